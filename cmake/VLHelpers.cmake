@@ -1,0 +1,69 @@
+# Shared build settings and the helpers every module's CMakeLists uses.
+
+set(VL_WARNINGS -Wall -Wextra -Wformat=2)
+
+if(VL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(VL_FUZZ)
+  # Everything gets coverage for the fuzzers; only the fuzz targets link libFuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  add_custom_target(vl_fuzzers)
+endif()
+if(VL_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# vl_module_enabled(<folder> <out-var>): true when VL_MODULES is empty or names the folder.
+function(vl_module_enabled folder out)
+  if(NOT VL_MODULES)
+    set(${out} ON PARENT_SCOPE)
+  else()
+    list(FIND VL_MODULES ${folder} idx)
+    if(idx EQUAL -1)
+      set(${out} OFF PARENT_SCOPE)
+    else()
+      set(${out} ON PARENT_SCOPE)
+    endif()
+  endif()
+endfunction()
+
+# vl_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A static library whose folder's parent is on the include path, so code says
+# #include "osa/OSAThread.h" or "transport/rtp/RTPPacket.h".
+function(vl_library target)
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;INCLUDE_DIRS" ${ARGN})
+  add_library(${target} STATIC ${A_SOURCES})
+  target_compile_options(${target} PRIVATE ${VL_WARNINGS})
+  target_include_directories(${target} PUBLIC ${A_INCLUDE_DIRS})
+  target_link_libraries(${target} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+endfunction()
+
+# vl_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...])
+# One GoogleTest binary, registered with CTest test by test.
+include(GoogleTest)
+function(vl_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${VL_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}" ENVIRONMENT "${A_ENVIRONMENT}")
+endfunction()
+
+# vl_fuzzer(<name> SOURCES ... LIBS ...): a libFuzzer target (VL_FUZZ builds only).
+function(vl_fuzzer name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+  add_dependencies(vl_fuzzers ${name})
+endfunction()

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite: a normal pass, a pass under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+JOBS=$(nproc)
+FUZZ_SECONDS=${VL_FUZZ_SECONDS:-20}
+status=0
+
+configure() { # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+echo "== build (normal)"
+configure build
+cmake --build build -j "$JOBS"
+echo "== tests (normal)"
+ctest --test-dir build -j "$JOBS" --output-on-failure --timeout 300 || status=1
+
+echo "== build (address and undefined-behaviour sanitizers)"
+configure build-asan -DVL_SANITIZE=ON -DVL_BENCH=OFF
+cmake --build build-asan -j "$JOBS"
+echo "== tests (sanitizers)"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan -j "$JOBS" --output-on-failure --timeout 600 || status=1
+
+if [ -d tests/fuzz ] && [ -f tests/fuzz/CMakeLists.txt ]; then
+  echo "== fuzzers (clang, ${FUZZ_SECONDS}s each)"
+  CC=clang CXX=clang++ configure build-fuzz -DVL_FUZZ=ON -DVL_BENCH=OFF
+  cmake --build build-fuzz -j "$JOBS" --target vl_fuzzers
+  fuzz_pass=0; fuzz_fail=0
+  for f in build-fuzz/fuzzers/*; do
+    [ -x "$f" ] || continue
+    name=$(basename "$f")
+    corpus="build-fuzz/corpus/$name"; mkdir -p "$corpus"
+    seeds="tests/fuzz/seeds/$name"
+    args=("$corpus"); [ -d "$seeds" ] && args+=("$seeds")
+    if "$f" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -print_final_stats=0 "${args[@]}" \
+         >"build-fuzz/$name.log" 2>&1; then
+      echo "fuzz $name: ok"; fuzz_pass=$((fuzz_pass+1))
+    else
+      echo "fuzz $name: FAILED"; tail -40 "build-fuzz/$name.log"; fuzz_fail=$((fuzz_fail+1)); status=1
+    fi
+  done
+  echo "fuzz: $fuzz_pass passed, $fuzz_fail failed"
+fi
+
+exit $status
