@@ -1,0 +1,263 @@
+// CQVEngine: base of the streaming engine, one object per streaming session.
+//
+// It owns the records of its connections (and, later, its coders), its
+// settings, one thread "EngineThread" and a command queue. Other threads never
+// change engine state: the TCP network thread, the RTP thread and the owner
+// post CQVEngineCmd records; the engine thread takes them off the queue in
+// arrival order and runs them, calling the virtual handlers that a derived
+// engine (the client engine) overrides.
+//
+// Threads: lifecycle calls (constructor, Setup, StartThread, StopThread,
+// destructor) on the owner's thread; On... and AddReceived... from the
+// network and RTP threads (they only post, except the immediate ping reply);
+// every Process... handler on the engine thread.
+//
+// Received payloads reach the handlers already parsed by the dispatcher: a
+// fixed-size record that is shorter than its layout is logged and dropped
+// before any handler sees it. Handlers that take raw bytes get the header,
+// whose dataSize is the number of bytes behind the pointer, and read them
+// with the QVParse... functions of QVPackets.h.
+#pragma once
+
+#include "engine/QVEngineCmd.h"
+#include "engine/QVEngineConnectInfo.h"
+#include "engine/QVEngineSettings.h"
+#include "engine/QVPackets.h"
+#include "engine/QVRTPSessionInterface.h"
+
+#include "coder/DataBuffer.h"
+#include "coder/CoderTypes.h"
+#include "osa/CritSect.h"
+#include "osa/LockedQueue.h"
+#include "osa/OSAThread.h"
+#include "osa/OSATimeProvider.h"
+#include "transport/QVConnectionInterfaces.h"
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <string>
+
+class CAudioBuffer;
+class CCoder;
+class CCoderInfo;
+class CDataBuffer;
+class CQVConnection;
+
+// Kinds of engine or peer (tQVEntityTypes): 3, 4 and 5 are audio/video sinks,
+// 3 and 5 input entities; the client engine is 5; a server record starts as 4.
+enum tQVEntityTypes : uint32_t {
+    QV_ENTITY_0 = 0,
+    QV_ENTITY_1 = 1,
+    QV_ENTITY_2 = 2,
+    QV_ENTITY_3 = 3,
+    QV_ENTITY_SERVER = 4,
+    QV_ENTITY_CLIENT = 5,
+};
+constexpr int QV_ENTITY_TYPE_COUNT = 6;
+
+// Transmit queues of a TCP connection used by the engine.
+constexpr int QV_QUEUE_CODER_OUTPUT = 1;
+constexpr int QV_QUEUE_CONTROL = 2;
+
+// Piggy-backing a 46-byte ping frame keeps the pair within one 1420-byte
+// TCP frame limit only up to this data size (46 + 6 + 1368 = 1420).
+constexpr uint32_t QV_PIGGYBACK_MAX_DATA_SIZE = 1368;
+
+class CQVEngine : public CIReceiver, public CIConnStatus, public CINewConnection {
+public:
+    CQVEngine();
+
+    // --- virtual operations, in slot order ---
+
+    // CIReceiver, network thread: counts the bytes, answers a ping request at
+    // once, posts every other frame as CMD_RECVPACKET.
+    int OnReceivePacket(CQVConnection* connection, tQVNetHeader* header, unsigned char* data) override;
+    virtual ~CQVEngine();
+    // Reads the settings (iniName empty or null: none, every default), sets
+    // the thresholds and starts the engine thread through StartThread.
+    // False when the spare buffer could not be made or the thread not started.
+    virtual bool Setup(const char* iniName);
+    virtual bool IsTerminating();
+    virtual bool StartThread();
+    // Sets terminating, posts CMD_NULL and joins the engine thread. A command
+    // in progress finishes; the rest of its batch is destroyed unprocessed.
+    virtual void StopThread();
+    virtual void FrameReceived() {}
+    // CINewConnection: adopt an accepted connection (peers and handshakes).
+    int OnNewConnection(CQVConnection* connection) override;
+    // CIConnStatus, network thread: post CMD_CONNRESULT / CMD_CONNEND.
+    bool OnConnectionResult(CQVConnection* connection, bool connected) override;
+    int OnEndConnection(CQVConnection* connection) override;
+    virtual int ProcessEngineCommand(CQVEngineCmd* command);
+    virtual void ProcessEngineIdle() {}
+    virtual int ProcessConnectionResult(CQVConnection* connection, bool connected);
+    virtual int ProcessVideoPacketSend(uint64_t payload);
+    // The dispatch by packet type (engine thread).
+    virtual int ProcessReceivePacket(CQVConnection* connection, const tQVNetHeader* header,
+                                     const unsigned char* data, unsigned receiveTime);
+    virtual int ProcessReceiveIdPacket(CQVConnection* connection, const tQVNetHeader* header, const tQVPacketID* id);
+    virtual int ProcessReceivePingReply(CQVConnection* connection, const tQVNetHeader* header,
+                                        const tQVPacketPing* reply, unsigned receiveTime);
+    virtual int ProcessReceivePauseControl(CQVConnection*, const tQVNetHeader*, const tQVPacketPauseControl*);
+    virtual int ProcessVideoStalled();
+    virtual int ProcessVideoFlush(unsigned frame);
+    virtual int ProcessReceiveVideoSetupPacket(CQVConnection* connection, const tQVNetHeader* header,
+                                               const tQVPacketScreenHeader* setup, const std::string& method);
+    virtual int ProcessReceiveAudioSetupPacket(CQVConnection* connection, const tQVNetHeader* header,
+                                               const tQVPacketAudioHeader* setup, const std::string& method);
+    // Exactly 28 payload bytes are required (else 0, no message).
+    virtual int ProcessReceiveInputSetupPacket(CQVConnection* connection, const tQVNetHeader* header,
+                                               const unsigned char* data);
+    virtual int ProcessReceiveDataDisplaySetup(CQVConnection*, const tQVNetHeader*, const tQVPacketDataDisplaySetup*);
+    virtual int ProcessReceiveSave(CQVConnection*, const tQVNetHeader*, const _tQVPacketSave*);
+    virtual int ProcessReceivePauseConfirm(CQVConnection*, const tQVNetHeader*, const _tQVPacketPauseConfirm*);
+    virtual int ProcessReceiveClientStats(CQVConnection*, const tQVNetHeader*, const unsigned char* data);
+    virtual int ProcessReceiveGameEvent(CQVConnection*, const tQVNetHeader*, const tQVPacketGameEvent*);
+    virtual int ProcessReceiveLocalPlayerSlot(CQVConnection*, const tQVNetHeader*, const _tQVPacketLocalPlayerSlot*);
+    virtual int ProcessReceiveSaveResponse(CQVConnection*, const tQVNetHeader*, const _tQVPacketSaveResponse*);
+    virtual int ProcessEndConnection(CQVConnection* connection);
+    // data: the coded bytes after the A/V header (header->dataSize minus
+    // av->HeaderSize() of them).
+    virtual int ProcessReceiveVideoPacket(CQVConnection* connection, const tQVNetHeader* header,
+                                          const tQVPacketAVdataHeader* av, const void* data, unsigned receiveTime);
+    virtual int ProcessReceiveAudioPacket(CQVConnection* connection, const tQVNetHeader* header,
+                                          const tQVPacketAVdataHeader* av, const void* data, unsigned receiveTime);
+    virtual int ProcessReceiveHelloRTPPacket(CQVConnection* connection, const tQVNetHeader* header,
+                                             const tQVPacketHelloRTP* hello);
+    virtual int ProcessReceiveFrameDebugInfoPacket(CQVConnection*, const tQVNetHeader*, const unsigned char* data);
+    virtual int ProcessReceiveFrameReport(CQVConnection*, const tQVNetHeader*, const _tQVPacketFrameReport*);
+    virtual int ProcessReceiveInputPacket(CQVConnection*, const tQVNetHeader*, const unsigned char* data,
+                                          unsigned receiveTime);
+    virtual int ProcessReceiveInputHistoryPacket(CQVConnection*, const tQVNetHeader*, const unsigned char* data,
+                                                 unsigned receiveTime);
+    // RTP thread: hand a received A/V packet to the engine thread.
+    virtual int AddReceivedVideoPacket(CQVConnection* connection, const tQVNetHeader* header,
+                                       const tQVPacketAVdataHeader* av, const void* data, unsigned receiveTime);
+    virtual int AddReceivedAudioPacket(CQVConnection* connection, const tQVNetHeader* header,
+                                       const tQVPacketAVdataHeader* av, const void* data, unsigned receiveTime);
+    // RTP thread: payload holds header->dataSize bytes (the RTP session has
+    // checked they fit its packet). Each posts a CMD_RECVPACKET.
+    virtual bool AddReceivedHelloRTPPacket(CQVConnection* connection, const tQVNetHeader* header,
+                                           const unsigned char* payload);
+    virtual bool AddReceivedDataDisplayUpdatePacket(CQVConnection* connection, const tQVNetHeader* header,
+                                                    const unsigned char* payload);
+    virtual bool AddReceivedFrameDebugInfoPacket(CQVConnection* connection, const tQVNetHeader* header,
+                                                 const unsigned char* payload);
+    // The RTP session serving a connection, or null.
+    virtual CIRTPSession* GetRTPSession(tEngineConnectInfo* record) = 0;
+    virtual bool AssignRTPSession(tEngineConnectInfo* record);
+    virtual void addRTPDestination(unsigned ipv4Address, const tEngineConnectInfo& record) = 0;
+    virtual uint16_t getRTPPort(const CQVConnection* connection) = 0;
+    virtual bool ClientOpenRTP(tEngineConnectInfo* record, unsigned short port);
+    // Raw payload: its layout depends on the type the item was set up with.
+    virtual int ProcessReceiveDataDisplayUpdate(CQVConnection*, const tQVNetHeader*, const unsigned char* data);
+    virtual bool OnInputSetup(const tQVPacketInputSetup& setup);
+    virtual void OnAudioStreamData(CCoderInfo* coder, CAudioBuffer* buffer);
+    virtual void processRTPThread() = 0;
+    virtual void DisconnectConnection(tEngineConnectInfo* record, bool alreadyClosed);
+    virtual bool SendHelloRTPPacket(tEngineConnectInfo* record);
+    virtual void ProcessDecodedAudio(CCoderInfo* coder, CAudioBuffer* buffer);
+    virtual std::string DiagCreateString(std::string text, bool readable);
+    virtual CCoder* createCoder() = 0;
+
+    // --- thread entry and identity ---
+    static void EngineThreadProcStatic(void* engine);
+    static void thisIsEngineThreadProc();
+    static bool IsEngineThread();
+    static void assertOnEngineThread() {}
+
+    // --- connection records (any thread) ---
+    // Copies the template into the list (stamping times, the own hello number
+    // and the TCP threshold) and points the connection's owner data at it.
+    void AddConnection(tEngineConnectInfo* record);
+    // The first record of the connection, or null. The pointer is used after
+    // the lock is released; records are erased only on the engine thread.
+    tEngineConnectInfo* FindConnectionInfo(const CQVConnection* connection);
+    // For callers already holding "CQVEngineConnections".
+    tEngineConnectInfo* FindConnectionInfoLocked(const CQVConnection* connection);
+    void SetTCPPacketThresholdAllConnections(int packets);
+    size_t GetConnectionCount();
+    int GetEntityCount(uint32_t type) const;
+
+    // --- pings (any thread that may send on the connection) ---
+    bool SendPingRequest(CQVConnection* connection);
+    // The reply to request: refused (false, logged) when the request is
+    // shorter than its 40-byte layout.
+    bool SendPingReply(CQVConnection* connection, const tQVNetHeader* header, const unsigned char* request);
+    void PreparePingRequest(tQVNetHeader* header, tQVPacketPing* ping);
+
+    // --- sending ---
+    // Over TCP on queue 0, 1 or 2; record may be null and is then looked up.
+    // Puts a ping request in front of the packet when one is due and the pair
+    // fits one frame limit.
+    bool TransmitPacket(tEngineConnectInfo* record, CQVConnection* connection, int queue,
+                        const tQVNetHeader* header, const unsigned char* data);
+    // One coder output packet to every destination of the coder.
+    bool SendOutputPacketImmediate(CCoder* coder, CDataBuffer* buffer);
+    bool SendInputSetupPacket(const tQVPacketInputSetup* setup, tEngineConnectInfo* record);
+    static bool WriteInputWithTransition(bool value, int& counter, bool invert);
+    void DebugDumpPacket(const char*, eCoderClasses, unsigned char*, unsigned long) {}
+
+    // The packet's name in the dispatcher's log lines.
+    static std::string GetPacketName(int16_t type);
+
+    // --- settings ---
+    const CQVEngineSettings& GetSettings() const { return m_settings; }
+    void ReadControlInfo(const CQVEngineSettings& settings, tQVPacketInputSetup& setup);
+    bool ReadAppSettingLong(int source, int application, const char* section, const char* key,
+                            const char* defaultValue, long* value);
+    int ReadAppSettingString(int source, int application, const char* section, const char* key,
+                             const char* defaultValue, char* buffer, int bufferSize);
+    int GetTransmitBufferLimit() const { return m_iTransmitBufferLimit; }
+    int GetTCPPacketThreshold() const { return m_iTCPPackets; }
+    const char* GetIniName() const { return m_szIniName; }
+
+protected:
+    // One destination of a coder's output (what the coder records hold).
+    struct tCoderOutputRoute {
+        eCoderClasses coderClass = CODER_CLASS_VIDEO;
+        std::list<CQVConnection*> destinations;
+    };
+    // Finds a coder's class and destinations in the coder list; false when
+    // the coder has no record. No coder list here yet: always false.
+    virtual bool GetCoderOutputRoute(CCoder* coder, tCoderOutputRoute& route);
+    bool SendOutputPacketToRoute(const tCoderOutputRoute& route, CDataBuffer* buffer);
+
+    // Clock of the dispatch timings and the ping checks (the engine's accurate
+    // provider unless a test supplies one before Setup).
+    void SetClock(OSATimeProvider* clock) { m_pClock = clock ? clock : &m_timeProvider; }
+    uint32_t NowMS() { return m_pClock->GetTimeMS(); }
+
+    // The engine thread's body.
+    void EngineThreadProc();
+    void AppendCommand(CQVEngineCmd* command) { m_commandQueue.AddItem(command); }
+
+    char m_szIniName[257] = {};
+    uint32_t m_uRTPDestinationPort = 0;
+    CQVEngineSettings m_settings;
+    OSAAccurateTimeProvider m_timeProvider;
+    OSATimeProvider* m_pClock;
+    CLockedQueue<CQVEngineCmd> m_commandQueue;
+    uint32_t m_uOwnEntityType = 0;
+    std::list<tEngineConnectInfo> m_connections; // under m_connectionsLock
+    CritSect m_connectionsLock;
+    int32_t m_aiEntityCounts[QV_ENTITY_TYPE_COUNT] = {};
+    CritSect m_coderLock;          // "CQVEngineCoderPacketQueue"
+    CVideoBuffer m_spareVideoBuffer;
+    CritSect m_inputStructuresLock; // "CQVEngineInputStructures"
+    uint32_t m_uMaxPlayers = 0;
+    int32_t m_iTransmitBufferLimit = -1;
+    int32_t m_iTCPPackets = -1;
+    COSAThread m_thread;
+    // Written by the stopping thread, read by the engine thread every pass
+    // and after every command.
+    std::atomic<bool> m_bTerminating{false};
+
+    void IncreaseEntityCount(uint32_t type);
+    void ReduceEntityCount(uint32_t type);
+
+private:
+    int DispatchPacket(CQVConnection* connection, const tQVNetHeader* header, const unsigned char* data,
+                       unsigned receiveTime, const std::string& name);
+};
