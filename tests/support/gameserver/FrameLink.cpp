@@ -41,11 +41,15 @@ bool FrameLink::Send(const Bytes& bytes)
 
 bool FrameLink::SendSplit(const Bytes& bytes, const std::vector<size_t>& cuts, std::chrono::milliseconds gap)
 {
+    size_t last = 0;
+    for (size_t cut : cuts) {
+        if (cut < last || cut > bytes.size())
+            return false;
+        last = cut;
+    }
     size_t from = 0;
     for (size_t i = 0; i <= cuts.size(); ++i) {
         const size_t to = i < cuts.size() ? cuts[i] : bytes.size();
-        if (to < from || to > bytes.size())
-            return false;
         if (to > from && !Send(Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
                                      bytes.begin() + static_cast<std::ptrdiff_t>(to))))
             return false;
