@@ -150,7 +150,8 @@ TEST_F(EngineCore, ReceivedFramesBecomeCommandsAndPingRequestsAreAnsweredAtOnce)
     CQVEngineCmd* first = queued.front();
     EXPECT_EQ(first->type, CMD_RECVPACKET);
     ASSERT_NE(first->data, nullptr) << "a zero-length frame still gets a data array";
-    EXPECT_EQ(first->header->dataSize, 0u);
+    const uint32_t firstSize = first->header->dataSize; // packed field: copy before binding
+    EXPECT_EQ(firstSize, 0u);
     CQVEngineCmd* second = queued.back();
     EXPECT_EQ(Bytes(second->data, second->data + 3), Bytes({9, 8, 7}));
     for (CQVEngineCmd* c : queued) delete c;
