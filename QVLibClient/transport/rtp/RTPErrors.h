@@ -189,6 +189,10 @@ constexpr int ERR_RTP_EXTERNALTRANS_NOTWAITING = -179;
 constexpr int ERR_RTP_EXTERNALTRANS_SENDERROR = -180;
 constexpr int ERR_RTP_EXTERNALTRANS_SPECIFIEDSIZETOOBIG = -181;
 
+// A send that reached none of the destinations. The table has one text for a
+// failed send; the UDP transmitters share it rather than report success.
+constexpr int ERR_RTP_TRANS_SENDERROR = ERR_RTP_EXTERNALTRANS_SENDERROR;
+
 // Text of a code: "No error" for 0 and above, the table text for a known code,
 // else "Unknown error code(<code>)". Any thread.
 std::string RTPGetErrorString(int errcode);
