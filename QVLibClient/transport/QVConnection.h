@@ -87,8 +87,9 @@ public:
 
     // CITransmitter. The frame is copied; data size + 6 above INT32_MAX, a
     // data size negative as a signed number, a queue outside 0..2 or null
-    // data with a non-zero size is refused (false, logged, nothing queued).
-    // Queueing wakes the network thread so the frame leaves at once.
+    // data with a non-zero size is refused (false, logged, nothing queued);
+    // so is an empty list for TransmitPackets. Queueing wakes the network
+    // thread so the frame leaves at once.
     bool TransmitPacket(int queue, const tQVNetHeader* header, const unsigned char* data) override;
     bool TransmitPackets(int queue, const std::list<PacketDetails>& frames) override;
 
@@ -100,6 +101,7 @@ public:
     // Starts the network thread; false without an initialised socket layer or
     // when the thread cannot be created.
     bool Open();
+    // As Open without the socket-layer test; false while a thread runs.
     bool StartThread();
     // Stop flag, wake-up, join. Not on the network thread.
     void StopThread();
@@ -136,7 +138,8 @@ private:
 
 public:
     // When set, a connection that reaches STATE_DISCONNECT starts again from
-    // STATE_INITIAL. Set before Open.
+    // STATE_INITIAL after 497 ms. Queued packets survive; a packet that was
+    // half sent on the old socket is dropped. Set before Open.
     bool m_bRetry;
 
 private:
