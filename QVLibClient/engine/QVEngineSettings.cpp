@@ -22,7 +22,7 @@ int ToInt(const std::string& text) {
 } // namespace
 
 std::string CQVEngineSettings::GetValue(const char* section, const char* key, const char* defaultValue) const {
-    return const_cast<CINIdata&>(m_data).GetValue(section, key, defaultValue);
+    return m_data.GetValue(section, key, defaultValue);
 }
 
 long CQVEngineSettings::GetLong(const char* section, const char* key, const char* defaultValue) const {

@@ -7,21 +7,7 @@
 
 #include <string>
 
-#if __has_include("osa/INIdata.h")
 #include "osa/INIdata.h"
-#define QV_ENGINE_HAVE_INIDATA 1
-#else
-// Without the OS layer's INI reader no file is read: every value is its
-// default, as for the client engine's empty INI name.
-#define QV_ENGINE_HAVE_INIDATA 0
-class CINIdata {
-public:
-    bool LoadFromFile(const char*) { return false; }
-    std::string GetValue(const char*, const char*, const char* defaultValue) const {
-        return defaultValue ? defaultValue : "";
-    }
-};
-#endif
 
 struct tQVAdaptiveBandwidthParameters {
     long measurePeriod = -1;

@@ -28,7 +28,6 @@ TEST(EngineSettings, EmptyNameReadsNoFileAndEveryValueIsItsDefault) {
 }
 
 TEST(EngineSettings, ValuesComeFromTheIniFileAndTheFirstNameStays) {
-    if (!QV_ENGINE_HAVE_INIDATA) GTEST_SKIP() << "no INI reader in the OS layer yet";
     TestEngine engine;
     ASSERT_TRUE(engine.Setup(kFixture.c_str()));
     engine.StopThread();
@@ -90,7 +89,6 @@ TEST(EngineSettings, ControlInfoFromSettings) {
     EXPECT_EQ(s.flags, 0);
     EXPECT_EQ(s.cursorType, 0);
 
-    if (!QV_ENGINE_HAVE_INIDATA) GTEST_SKIP() << "no INI reader in the OS layer yet";
     CQVEngineSettings fromFile;
     fromFile.LoadFromFile(kFixture.c_str());
     tQVPacketInputSetup t;
