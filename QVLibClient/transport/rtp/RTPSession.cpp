@@ -722,15 +722,14 @@ void RTPSession::ComposeCNAME(uint8_t* buffer, size_t* bufferlength, const char*
     std::memcpy(buffer, user, userlen);
     buffer[userlen] = 0;
     size_t n = userlen;
-    if (n < cap - 1)
-        buffer[n] = '@';
-    n = std::min(n + 1, cap);
-    const size_t room = cap - n;
-
-    if (room > 0 && hostname != nullptr) {
-        const size_t hostlen = std::min(std::strlen(hostname), room);
-        std::memcpy(buffer + n, hostname, hostlen);
-        n += hostlen;
+    if (n < cap - 1) {
+        buffer[n++] = '@';
+        const size_t room = cap - n;
+        if (hostname != nullptr) {
+            const size_t hostlen = std::min(std::strlen(hostname), room);
+            std::memcpy(buffer + n, hostname, hostlen);
+            n += hostlen;
+        }
     }
     *bufferlength = std::min(n, kMaxCNAMELength);
 }
@@ -752,7 +751,7 @@ int RTPSession::CreateCNAME(uint8_t* buffer, size_t* bufferlength, bool resolve)
     size_t cap = *bufferlength;
     ComposeCNAME(buffer, &cap, login, nullptr);
     size_t n = cap;
-    if (n >= *bufferlength) {
+    if (n >= *bufferlength || n == 0 || buffer[n - 1] != '@') {
         *bufferlength = std::min(n, kMaxCNAMELength);
         return 0;
     }
