@@ -5,7 +5,26 @@
 #include "osa/OSAClock.h"
 
 #include <curl/curl.h>
-#include <pthread.h>
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// Measurement threads that have finished, waiting to be joined. Never
+// destroyed, so a thread ending during process exit still finds it.
+struct FinishedThreads {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<void>> records; // guarded by mutex
+};
+
+FinishedThreads& Finished()
+{
+    static FinishedThreads* finished = new FinishedThreads();
+    return *finished;
+}
+
+} // namespace
 
 BandwidthMeter::BandwidthMeter(const char* url, Completion&& callback)
     : m_url(url ? url : ""), m_callback(std::move(callback)), m_shared(std::make_shared<Shared>())
@@ -31,8 +50,9 @@ void BandwidthMeter::run()
 {
     if (m_started.exchange(true))
         return;
+    ReapFinishedThreads();
     auto* start = new BandwidthMeterThreadStart{m_shared, m_url, m_callback};
-    if (!m_thread.CreateThread(&BandwidthMeter::ThreadProc, start, "BandwidthMeter")) {
+    if (!m_shared->thread.CreateThread(&BandwidthMeter::ThreadProc, start, "BandwidthMeter")) {
         delete start;
         Completion callback = m_callback; // the callback may destroy this meter
         callback(true, 0, 0);
@@ -58,9 +78,7 @@ int CheckCancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 void BandwidthMeter::ThreadProc(void* arg)
 {
-    // Runs on "BandwidthMeter". Nobody joins this thread: let it clean up
-    // after itself.
-    pthread_detach(pthread_self());
+    // Runs on "BandwidthMeter".
     std::unique_ptr<BandwidthMeterThreadStart> start(static_cast<BandwidthMeterThreadStart*>(arg));
     std::shared_ptr<Shared> shared = std::static_pointer_cast<Shared>(start->shared);
     Completion callback = std::move(start->callback);
@@ -126,4 +144,23 @@ void BandwidthMeter::ThreadProc(void* arg)
     callback(error, bytes, duration);
     if (error)
         QVLogLine(WARNING, "Error during bandwidth measurement: %s", errorText.c_str());
+    FinishedThreads& finished = Finished();
+    std::lock_guard<std::mutex> lock(finished.mutex);
+    finished.records.push_back(std::move(shared));
+}
+
+void BandwidthMeter::ReapFinishedThreads()
+{
+    std::vector<std::shared_ptr<void>> records;
+    {
+        FinishedThreads& finished = Finished();
+        std::lock_guard<std::mutex> lock(finished.mutex);
+        records.swap(finished.records);
+    }
+    for (auto& r : records) {
+        // Their procedures have returned: each join ends at once.
+        COSAThread& thread = std::static_pointer_cast<Shared>(r)->thread;
+        thread.WaitTerminate(0xFFFFFFFFu);
+        thread.CleanUp();
+    }
 }

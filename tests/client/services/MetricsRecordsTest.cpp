@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <regex>
+#include <cctype>
 
 using nlohmann::json;
 using nlohmann::ordered_json;
@@ -113,12 +113,22 @@ TEST_F(MetricsTest, JsonRecordHasTheFixedMembersThenTheMetrics)
     auto posts = Recorded("/diag");
     ASSERT_EQ(posts.size(), 1u);
     const std::string body = posts[0]["body"];
-    const std::regex expected(
-        R"(\{"ClientRunId":"C","ClientVersion":"2.1.1025.0","DeviceId":"D","GameId":"G",)"
-        R"("ServerIp":"10.1.2.3","SessionId":"S","Timestamp":"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d","UserId":"U",)"
-        R"("CpuLoad":"0","MemoryLoad":"0","Paused":"1","Unreliable":"0","Platform":"linux","BuildVariant":"LIVE",)"
-        R"("AudioLag":"12","Big":"1234567","ConnectionRating":"Good","VidFPSAvg":"59.94"\})");
-    EXPECT_TRUE(std::regex_match(body, expected)) << body;
+    const std::string head = R"({"ClientRunId":"C","ClientVersion":"2.1.1025.0","DeviceId":"D","GameId":"G",)"
+                             R"("ServerIp":"10.1.2.3","SessionId":"S","Timestamp":")";
+    const std::string tail =
+        R"(","UserId":"U","CpuLoad":"0","MemoryLoad":"0","Paused":"1","Unreliable":"0","Platform":"linux",)"
+        R"("BuildVariant":"LIVE","AudioLag":"12","Big":"1234567","ConnectionRating":"Good","VidFPSAvg":"59.94"})";
+    ASSERT_EQ(body.size(), head.size() + 19 + tail.size()) << body;
+    EXPECT_EQ(body.substr(0, head.size()), head) << body;
+    EXPECT_EQ(body.substr(head.size() + 19), tail) << body;
+    const std::string stamp = body.substr(head.size(), 19);
+    for (size_t i = 0; i < stamp.size(); ++i) {
+        const char want = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : '0';
+        if (want == '0')
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(stamp[i]))) << "timestamp " << stamp;
+        else
+            EXPECT_EQ(stamp[i], want) << "timestamp " << stamp;
+    }
     EXPECT_EQ(Header(posts[0], "Content-Type"), "application/json");
 }
 
