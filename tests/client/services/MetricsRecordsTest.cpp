@@ -260,8 +260,13 @@ TEST_F(MetricsTest, LineIsWrittenIntoInfluxDbAndReadBack)
     const std::string url = getDefaultMetricsURL(METRICS_FORMAT_LINE);
 
     // The user id tries to start a second point; it must stay one tag value.
+    // The user id and a quoted field try to start further points; each must
+    // stay one value of the one point.
     const std::string userId = "player one,x=1\nclient,userid=evil VidFPSAvg=1";
-    EXPECT_TRUE(Send(url, kMetrics, METRICS_FORMAT_LINE, userId)) << log.Dump();
+    const std::string rating = "Good \\\" ok\nclient,userid=evil2 VidFPSAvg=2";
+    json metrics = json::parse(kMetrics);
+    metrics["ConnectionRating"] = rating;
+    EXPECT_TRUE(Send(url, metrics.dump(), METRICS_FORMAT_LINE, userId)) << log.Dump();
 
     settings.linePassword = "wrong";
     SetMetricsEndpointSettings(settings);
@@ -281,7 +286,7 @@ TEST_F(MetricsTest, LineIsWrittenIntoInfluxDbAndReadBack)
     EXPECT_DOUBLE_EQ(values[0][1].get<double>(), 59.94) << answer;
     EXPECT_DOUBLE_EQ(values[0][2].get<double>(), 1234567.0) << answer;
     EXPECT_EQ(values[0][3], "linux") << answer;
-    EXPECT_EQ(values[0][4], "Good") << answer;
+    EXPECT_EQ(values[0][4], rating) << answer;
 
     const std::string tags = influx.Query("client_stats", "SHOW TAG VALUES FROM \"client\" WITH KEY = \"userid\"");
     EXPECT_NE(tags.find("player one,x=1 client,userid=evil VidFPSAvg=1"), std::string::npos) << tags;
@@ -293,4 +298,30 @@ TEST(SessionReply, ServerSessionUrl)
     EXPECT_EQ(serverSessionToVorteluneURL("10.0.0.1:5000"), L"vortelune://?server=10.0.0.1&port=5000");
     EXPECT_EQ(serverSessionToVorteluneURL("host"), L"vortelune://?server=host&port=host");
     EXPECT_EQ(getGameSession("", "", "", "", "", "", "", 0), "NoSession");
+}
+
+TEST(SessionReply, ReplyParserFillsTheTextsAndCompletesAtTheAnnouncedLength)
+{
+    const std::string reply = R"({"serverIP":"10.9.8.7","serverPort":5001,"sessionid":"abc"})";
+    const uint64_t id = curlsession::StartRequest(nullptr);
+    void* data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+    std::string header = "Content-Length: " + std::to_string(reply.size()) + "\r\n";
+    ASSERT_EQ(headerResult(&header[0], 1, header.size(), data), header.size());
+    EXPECT_EQ(curlsession::GetExpectedLength(id), static_cast<int64_t>(reply.size()));
+
+    std::string first = reply.substr(0, 20), rest = reply.substr(20);
+    EXPECT_EQ(receiveGetGameServerResponseData(&first[0], 1, first.size(), data), first.size());
+    EXPECT_TRUE(curlsession::IsPending(id));
+    EXPECT_EQ(receiveGetGameServerResponseData(&rest[0], 1, rest.size(), data), rest.size());
+    EXPECT_FALSE(curlsession::IsPending(id)) << "complete at the announced length";
+    EXPECT_EQ(getNetworkAPIGameServerIp(), "10.9.8.7");
+    EXPECT_EQ(getNetworkAPISessionId(), "abc");
+    std::string port;
+    curlsession::GetGameServerReply(nullptr, &port, nullptr);
+    EXPECT_EQ(port, "5001");
+
+    // Unknown requests: the callbacks refuse the data.
+    EXPECT_EQ(receiveGetGameServerResponseData(&rest[0], 1, rest.size(), data), 0u);
+    EXPECT_EQ(recordAndTrackResponseData(&rest[0], 1, rest.size(), data), 0u);
+    EXPECT_EQ(curlsession::GetExpectedLength(id), -1);
 }
