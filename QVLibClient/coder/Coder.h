@@ -13,61 +13,11 @@
 #include "coder/CoderStage.h"
 #include "coder/CoderTypes.h"
 #include "coder/DataBuffer.h"
+#include "osa/FPSStats.h"
 #include "osa/OSAClock.h"
 #include "osa/OSAPerformanceTimer.h"
 #include "osa/RollingWindow.h"
 #include "osa/StatsValue.h"
-#if __has_include("osa/FPSStats.h")
-#include "osa/FPSStats.h"
-#else
-// Stand-in for the OS layer's per-second frame counter until it is in the
-// tree: counts events per wall-clock second and averages the last ten.
-class FPSStats
-{
-public:
-    void FrameArrived(uint32_t time)
-    {
-        if (time == 0)
-            time = OSA_ReadMillisecondTimer();
-        ++m_events;
-        if (!m_started)
-        {
-            m_started = true;
-            m_secondStart = time;
-            return;
-        }
-        for (int closed = 0; static_cast<uint32_t>(time - m_secondStart) >= 1000 && closed < 10000; ++closed)
-        {
-            const uint32_t value = m_events - m_eventsAtClose - 1;
-            m_eventsAtClose = m_events - 1;
-            m_secondStart += 1000;
-            if (m_ringCount < 10)
-                ++m_ringCount;
-            else
-                m_ringSum -= m_ring[m_ringPos];
-            m_ringSum += value;
-            m_ring[m_ringPos] = value;
-            m_ringPos = (m_ringPos + 1) % 10;
-        }
-    }
-    float Get(STATS_VALUE value) const
-    {
-        if (value != STATS_AVERAGE || m_ringCount == 0)
-            return 0.0f;
-        return static_cast<float>(m_ringSum) / static_cast<float>(m_ringCount);
-    }
-
-private:
-    uint32_t m_ring[10] = {};
-    uint32_t m_ringCount = 0;
-    uint32_t m_ringPos = 0;
-    uint32_t m_ringSum = 0;
-    uint32_t m_events = 0;
-    uint32_t m_eventsAtClose = 0;
-    uint32_t m_secondStart = 0;
-    bool m_started = false;
-};
-#endif
 
 // One row of a coder's stage table.
 struct tCoderStageInfo

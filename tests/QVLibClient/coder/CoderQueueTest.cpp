@@ -13,6 +13,7 @@
 #include "coder/Coder.h"
 #include "coder/StageFactory.h"
 #include "support/common/LogCapture.h"
+#include "support/common/ManualTimeProvider.h"
 
 namespace
 {
@@ -185,6 +186,7 @@ public:
     unsigned getNumCoderStages() override { return sizeof(kMockTable) / sizeof(kMockTable[0]); }
 
     void CountLosses(uint64_t losses) { m_lossesCounted += losses; }
+    void UseClock(OSATimeProvider* clock) { m_fpsStats.SetTimeProvider(clock); }
 };
 
 class RecordingSink : public CICoderOutputSink
@@ -528,5 +530,38 @@ TEST_F(CoderQueue, StatisticsCountOnlyFramesWithInput)
     coder.ClearStats();
     EXPECT_EQ(0u, coder.GetFramesCounted());
     EXPECT_EQ(0u, coder.GetTotalBytesOut());
+}
+
+TEST_F(CoderQueue, StatisticsTextWithAFrameRate)
+{
+    vltest::ManualTimeProvider clock(5000);
+    coder.UseClock(&clock);
+    Build("[M:code=88;emit=2000]");
+    CVideoBuffer input;
+    CVideoBufferInfo coded;
+    ASSERT_TRUE(coded.ConvertFromString("8,8,1,3"));
+    ASSERT_TRUE(input.Create(&coded, 1000));
+    for (int frame = 0; frame < 150; ++frame)  // 50 frames a second for 3 s
+    {
+        input.SetDataSize(1000);
+        coder.Code(0, &input, CODE_FLAG_NONE);
+        coder.EndFrame();
+        clock.Advance(20);
+    }
+    std::list<std::string> lines;
+    coder.GetStatisticsText(&lines);
+    const std::vector<std::string> text(lines.begin(), lines.end());
+    const std::vector<std::string> expected = {
+        "Coder statistics",
+        "",
+        "Input bytes: 150000, Output bytes: 300000",
+        "Ratio: 50.00 %",
+        "Fps: 50.0, avg. code time 0.000 ms, max. code time 0.000 ms",
+        "Input Mbps: 0.381 (0.458 @60Hz), Output Mbps: 0.763 (0.916 @60Hz)",
+        "Input:  Avg B/f: 1000.0, Max frame bytes: 1000",
+        "Output: Avg KB/f:   1.95, Max frame bytes: 2000",
+        "",
+    };
+    EXPECT_EQ(expected, text);
 }
 } // namespace
