@@ -562,6 +562,35 @@ TEST_F(RTPUDPv4TransmitterTest, WaitAbortAndDataAvailable)
     EXPECT_TRUE(avail);
 }
 
+TEST_F(RTPUDPv4TransmitterTest, DestroyWakesAWaitAndLeavesItsFlagAlone)
+{
+    std::atomic<int> result{1};
+    std::atomic<bool> flag{true};
+    std::thread waiter([&] {
+        bool a = true;
+        int r = ERR_RTP_UDPV4TRANS_ALREADYWAITING;
+        for (int i = 0; i < 100 && r == ERR_RTP_UDPV4TRANS_ALREADYWAITING; i++)
+            r = tx.WaitForIncomingData(RTPTime(10, 0), &a);
+        result = r;
+        flag = a;
+    });
+    // Destroy writes the wake-up byte only while the wait is on; wait for it
+    // to be on (a second wait is refused then).
+    int probe = 0;
+    for (int i = 0; i < 400 && probe != ERR_RTP_UDPV4TRANS_ALREADYWAITING; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        probe = tx.WaitForIncomingData(RTPTime(0, 0), nullptr);
+    }
+    ASSERT_EQ(probe, ERR_RTP_UDPV4TRANS_ALREADYWAITING);
+    auto start = std::chrono::steady_clock::now();
+    tx.Destroy();
+    waiter.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "Destroy did not wake the wait";
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_TRUE(flag.load()) << "a wait ended by Destroy leaves the data flag untouched";
+    EXPECT_EQ(tx.Poll(), ERR_RTP_UDPV4TRANS_NOTCREATED);
+}
+
 TEST_F(RTPUDPv4TransmitterTest, MulticastGroups)
 {
     EXPECT_EQ(tx.JoinMulticastGroup(RTPIPv4Address(0xC0A80001u, 0)), ERR_RTP_UDPV4TRANS_NOTAMULTICASTADDRESS);
