@@ -536,8 +536,11 @@ TEST_F(RTPUDPv4TransmitterTest, WaitAbortAndDataAvailable)
         bool a = true;
         int r = ERR_RTP_UDPV4TRANS_ALREADYWAITING;
         // The main thread's probes below may hold the wait for an instant.
-        for (int i = 0; i < 100 && r == ERR_RTP_UDPV4TRANS_ALREADYWAITING; i++)
+        for (int i = 0; i < 100 && r == ERR_RTP_UDPV4TRANS_ALREADYWAITING; i++) {
+            if (i > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             r = tx.WaitForIncomingData(RTPTime(10, 0), &a);
+        }
         result = r;
         sawdata = a;
     });
@@ -569,8 +572,11 @@ TEST_F(RTPUDPv4TransmitterTest, DestroyWakesAWaitAndLeavesItsFlagAlone)
     std::thread waiter([&] {
         bool a = true;
         int r = ERR_RTP_UDPV4TRANS_ALREADYWAITING;
-        for (int i = 0; i < 100 && r == ERR_RTP_UDPV4TRANS_ALREADYWAITING; i++)
+        for (int i = 0; i < 100 && r == ERR_RTP_UDPV4TRANS_ALREADYWAITING; i++) {
+            if (i > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             r = tx.WaitForIncomingData(RTPTime(10, 0), &a);
+        }
         result = r;
         flag = a;
     });
