@@ -4,6 +4,22 @@
 
 #include "coder/StageFactory.h"
 
+// out[i] = a[i] ^ b[i], eight bytes at a time.
+static void XorBytes(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        x ^= y;
+        std::memcpy(out + i, &x, 8);
+    }
+    for (; i < n; ++i)
+        out[i] = a[i] ^ b[i];
+}
+
 static CDataBuffer* NewBufferOfKind(const CDataBuffer* like)
 {
     if (like->GetBufferKind() == DATA_KIND_VIDEO)
@@ -50,9 +66,7 @@ int TemporalXOR_Code(int, int inputCount, eCodeFlags flags, CDataBuffer** inputs
         {
             if (reference->GetDataSize() < n)
                 return SR_ERROR;
-            const uint8_t* ref = reference->GetData();
-            for (size_t i = 0; i < n; ++i)
-                dst[i] = ref[i] ^ src[i + 1];
+            XorBytes(reference->GetData(), src + 1, dst, n);
         }
         else
         {
@@ -84,9 +98,7 @@ int TemporalXOR_Code(int, int inputCount, eCodeFlags flags, CDataBuffer** inputs
         else
         {
             dst[0] = 0;
-            const uint8_t* ref = reference->GetData();
-            for (size_t i = 0; i < size; ++i)
-                dst[i + 1] = src[i] ^ ref[i];
+            XorBytes(src, reference->GetData(), dst + 1, size);
         }
         out->SetDataSize(size + 1);
         if (!KeepReference(reference, in))
