@@ -84,6 +84,13 @@ std::string JsonString(const std::string& text)
 
 bool ParseObject(const std::string& text, json* out)
 {
+    // The parser takes a NUL byte for the end of the text, which would let
+    // whatever follows it through unchecked.
+    if (text.find('\0') != std::string::npos) {
+        QVLogLine(ERROR, "Message contained JSON error: '%s', Message: '%s'", "NUL byte in the text",
+                  text.c_str());
+        return false;
+    }
     try {
         json parsed = json::parse(text);
         if (!parsed.is_object()) {

@@ -157,6 +157,8 @@ TEST_F(MetricsTest, FormatNoneUnknownAndInvalidInput)
     EXPECT_EQ(Recorded("/").size(), before) << "nothing may be posted";
     EXPECT_EQ(JsonToLineProtocol("nope"), "");
     EXPECT_EQ(JsonToEventHub("[]"), "");
+    // Text after a NUL byte must not slip past the check into the event.
+    EXPECT_EQ(JsonToEventHub(std::string("{}\0,\"evil\":1}", 13)), "");
 }
 
 TEST(LineProtocol, TagsFieldsAndEscaping)
