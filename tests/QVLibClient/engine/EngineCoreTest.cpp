@@ -205,6 +205,46 @@ TEST_F(EngineCore, ConnectionRecordsGetKernelRandomHelloNumbersAndTheThreshold) 
     engine.StopThread();
 }
 
+TEST_F(EngineCore, LoopPingsAConnectionEvery120PassesOnlyWhenDue) {
+    TestEngine engine;
+    engine.UseFakeClock();
+    FakeConnection connection;
+    tEngineConnectInfo record;
+    record.m_pConnection = &connection;
+    engine.AddConnection(&record);
+    ASSERT_TRUE(engine.Setup(""));
+
+    // Runs n passes back to back and waits until the last one has completed.
+    auto runPasses = [&](int n) {
+        int start = engine.rtpSteps.load();
+        engine.fastPasses = n;
+        ASSERT_TRUE(WaitFor([&] { return engine.rtpSteps.load() >= start + n + 1; }, 5000))
+            << "passes run: " << engine.rtpSteps.load() - start;
+    };
+
+    // 130 passes hold at least one check, but no ping is due yet.
+    runPasses(130);
+    EXPECT_TRUE(connection.Sent().empty());
+    // Due: the next check sends one; the stamp keeps later checks quiet.
+    engine.clock.Advance(QV_PING_INTERVAL_MS);
+    runPasses(130);
+    EXPECT_EQ(connection.Sent().size(), 1u);
+    runPasses(250);
+    EXPECT_EQ(connection.Sent().size(), 1u);
+    engine.clock.Advance(QV_PING_INTERVAL_MS);
+    runPasses(130);
+    engine.StopThread();
+
+    std::vector<SentUnit> sent = connection.Sent();
+    ASSERT_EQ(sent.size(), 2u);
+    for (const SentUnit& unit : sent) {
+        EXPECT_EQ(unit.frames, 1) << "a ping request carries no ping";
+        EXPECT_EQ(unit.bytes.size(), 46u);
+        EXPECT_EQ(unit.bytes[0], QV_PACKET_PING_REQ);
+        EXPECT_EQ(unit.queue, QV_QUEUE_CONTROL);
+    }
+}
+
 TEST_F(EngineCore, DestroyingWithoutStopLogsAndAStoppedEngineDoesNot) {
     {
         TestEngine engine;

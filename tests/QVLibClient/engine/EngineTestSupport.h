@@ -150,6 +150,11 @@ public:
     uint16_t getRTPPort(const CQVConnection*) override { return 0; }
     void processRTPThread() override {
         ++rtpSteps;
+        // A command in a pass makes the next pass follow at once.
+        if (fastPasses.load() > 0) {
+            --fastPasses;
+            AppendCommand(new CQVEngineCmd);
+        }
         for (int i = 0; i < 400 && holdFirstPass.load(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -195,6 +200,7 @@ public:
     std::atomic<int> rtpSteps{0};
     std::atomic<int> idleSteps{0};
     std::atomic<bool> holdFirstPass{false};
+    std::atomic<int> fastPasses{0};
     std::atomic<int> stalledHandled{0};
     std::function<void()> onStalled;
     int pauseHandled = 0;
