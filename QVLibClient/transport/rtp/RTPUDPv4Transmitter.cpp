@@ -193,6 +193,8 @@ void RTPUDPv4Transmitter::Destroy()
 {
     if (!init_ || !created_)
         return;
+    // Read first: a wait in progress still holds the descriptors closed below.
+    const bool wakewaiter = waitingfordata_;
     RTPDeleteBuffer(GetMemoryManager(), localhostname_);
     localhostname_ = nullptr;
     localhostnamelength_ = 0;
@@ -205,7 +207,7 @@ void RTPUDPv4Transmitter::Destroy()
     RTPDeleteBuffer(GetMemoryManager(), recvbuffer_);
     recvbuffer_ = nullptr;
     created_ = false;
-    if (waitingfordata_) {
+    if (wakewaiter) {
         const char c = '*';
         if (write(abortdesc_[1], &c, 1) < 0) {
             // Nothing to do: the descriptors close next either way.
@@ -403,12 +405,10 @@ int RTPUDPv4Transmitter::WaitForIncomingData(const RTPTime& delay, bool* dataava
     int status = CommonChecks();
     if (status < 0)
         return status;
-    bool idle = false;
-    if (!waitingfordata_.compare_exchange_strong(idle, true))
-        return ERR_RTP_UDPV4TRANS_ALREADYWAITING;
-
     // poll() rather than select(): descriptors at or above FD_SETSIZE would
-    // overflow an fd_set in a process that holds many files.
+    // overflow an fd_set in a process that holds many files. The descriptors
+    // are read before the wait is marked as on, so a Destroy that sees the
+    // mark (and closes them) comes after these reads.
     pollfd fds[3];
     fds[0] = {rtpsock_, POLLIN, 0};
     fds[1] = {rtcpsock_, POLLIN, 0};
@@ -416,6 +416,9 @@ int RTPUDPv4Transmitter::WaitForIncomingData(const RTPTime& delay, bool* dataava
     const uint64_t ms64 = uint64_t(delay.GetSeconds()) * 1000u + (delay.GetMicroSeconds() + 999u) / 1000u;
     const int timeoutms = ms64 > 0x7FFFFFFF ? 0x7FFFFFFF : int(ms64);
 
+    bool idle = false;
+    if (!waitingfordata_.compare_exchange_strong(idle, true))
+        return ERR_RTP_UDPV4TRANS_ALREADYWAITING;
     int n = poll(fds, 3, timeoutms);
     waitingfordata_ = false;
     if (n < 0 && errno != EINTR)
@@ -424,7 +427,7 @@ int RTPUDPv4Transmitter::WaitForIncomingData(const RTPTime& delay, bool* dataava
         return 0;
     if (n > 0 && (fds[2].revents & POLLIN)) {
         uint8_t c;
-        if (read(abortdesc_[0], &c, 1) < 0) {
+        if (read(fds[2].fd, &c, 1) < 0) {
             // Another reader took the byte; the wake-up already happened.
         }
     }
