@@ -9,6 +9,7 @@
 #include <poll.h>
 
 #include "log/QVLog.h"
+#include "osa/OSASocket.h"
 #include "transport/QVSocketCalls.h"
 
 namespace {
@@ -45,7 +46,7 @@ CQVConnection::CQVConnection()
       m_sentCount(0),
       m_transmitLock("ConnectionTransmit"),
       m_state(STATE_INITIAL),
-      m_bNetworkInitialised(qvsock::NetworkInit()),
+      m_bNetworkInitialised(osa_network_init()),
       m_activePollMs(QV_CONN_ACTIVE_POLL_MS),
       m_socketWaitMs(QV_CONN_SOCKET_WAIT_MS)
 {
@@ -59,7 +60,7 @@ CQVConnection::~CQVConnection()
     // The owner normally closed it already; a socket left open would leak.
     CloseNetworkSocket();
     if (m_bNetworkInitialised)
-        qvsock::NetworkCleanup();
+        osa_network_cleanup();
 }
 
 void CQVConnection::SetupConnection(int kind, int socketType, const char* address, const char* service)
@@ -110,8 +111,8 @@ void CQVConnection::CloseNetworkSocket()
 {
     if (m_socket < 0)
         return;
-    qvsock::Shutdown(m_socket, false, true);
-    qvsock::Close(m_socket);
+    osa_shutdown_socket(m_socket, false, true);
+    osa_close_socket(m_socket);
     m_socket = -1;
 }
 
@@ -362,8 +363,8 @@ unsigned CQVConnection::StepListening()
         return 1;
 
     sockaddr_in peer{};
-    socklen_t length = sizeof peer;
-    const int accepted = qvsock::Accept(m_socket, reinterpret_cast<sockaddr*>(&peer), &length);
+    uint32_t length = sizeof peer;
+    const int accepted = osa_socket_accept(m_socket, reinterpret_cast<sockaddr*>(&peer), &length);
     if (accepted < 0) {
         QVLogLine(ERROR, "QVConnection::NetworkThreadProc() STATE_LISTENING osa_socket_accept() failed");
         return QV_CONN_ACCEPT_FAIL_MS;
@@ -374,7 +375,7 @@ unsigned CQVConnection::StepListening()
     CQVConnection* connection = CreateFromSocket(accepted, peerAddress);
     if (connection == nullptr) {
         QVLogLine(ERROR, "QVConnection::NetworkThreadProc() STATE_LISTENING allocation failed");
-        qvsock::Close(accepted);
+        osa_close_socket(accepted);
     } else if (m_pNewConnection != nullptr) {
         QVLogLine(IMPORTANT, "QVConnection::NetworkThreadProc() STATE_LISTENING connection received");
         m_pNewConnection->OnNewConnection(connection);
@@ -562,12 +563,12 @@ bool CQVConnection::CreateOutSocket(const char* host, const char* service, int s
         return false;
     }
     bool ok = false;
-    m_socket = qvsock::Create(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    m_socket = osa_socket_create(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (m_socket < 0) {
         LogSocket(__LINE__, "QVConnection::CreateOutSocket() osa_socket_create() failed");
     } else if (!SetSocketOptions()) {
         LogSocket(__LINE__, "QVConnection::CreateOutSocket() SetSocketOptions() failed");
-    } else if (qvsock::Connect(m_socket, resolved->ai_addr, resolved->ai_addrlen) != 0 && errno != EINPROGRESS &&
+    } else if (osa_socket_connect(m_socket, resolved->ai_addr, resolved->ai_addrlen) != 0 && errno != EINPROGRESS &&
                errno != EWOULDBLOCK) {
         LogSocket(__LINE__, "QVConnection::CreateOutSocket() osa_socket_connect() failed");
     } else {
@@ -575,7 +576,7 @@ bool CQVConnection::CreateOutSocket(const char* host, const char* service, int s
     }
     freeaddrinfo(resolved);
     if (!ok && m_socket >= 0) {
-        qvsock::Close(m_socket);
+        osa_close_socket(m_socket);
         m_socket = -1;
     }
     return ok;
@@ -595,21 +596,21 @@ bool CQVConnection::CreateListenSocket(const char* service)
         return false;
     }
     bool ok = false;
-    m_socket = qvsock::Create(resolved->ai_family, resolved->ai_socktype, resolved->ai_protocol);
+    m_socket = osa_socket_create(resolved->ai_family, resolved->ai_socktype, resolved->ai_protocol);
     if (m_socket < 0) {
         LogSocket(__LINE__, "QVConnection::CreateListenSocket() osa_create_socket() failed");
     } else if (!SetSocketOptions()) {
         LogSocket(__LINE__, "QVConnection::CreateListenSocket() SetSocketOptions() failed");
-    } else if (qvsock::Bind(m_socket, resolved->ai_addr, resolved->ai_addrlen) != 0) {
+    } else if (osa_socket_bind(m_socket, resolved->ai_addr, resolved->ai_addrlen) != 0) {
         LogSocket(__LINE__, "QVConnection::CreateListenSocket() osa_socket_bind() failed");
-    } else if (qvsock::Listen(m_socket, LISTEN_BACKLOG) != 0) {
+    } else if (osa_socket_listen(m_socket, LISTEN_BACKLOG) != 0) {
         LogSocket(__LINE__, "QVConnection::CreateListenSocket() osa_socket_listen() failed");
     } else {
         ok = true;
     }
     freeaddrinfo(resolved);
     if (!ok && m_socket >= 0) {
-        qvsock::Close(m_socket);
+        osa_close_socket(m_socket);
         m_socket = -1;
     }
     return ok;
@@ -647,10 +648,7 @@ int CQVConnection::TestSocketState(int socket, bool read, bool write, bool excep
     fds[1].fd = m_wakeSignal.PollFd(); // -1 is ignored by poll
     fds[1].events = POLLIN;
     fds[1].revents = 0;
-    int count;
-    do {
-        count = ::poll(fds, 2, static_cast<int>(ms));
-    } while (count < 0 && errno == EINTR);
+    const int count = qvsock::Poll(fds, 2, static_cast<int>(ms));
     if (count < 0) {
         QVLogLine(ERROR, "QVConnection::TestSocketState() osa_socket_select() failed");
         return -1;
@@ -686,7 +684,7 @@ bool CQVConnection::IsSocketWriteable(int socket, long ms)
 
 int CQVConnection::ReceiveData(int socket, unsigned char* buffer, int length)
 {
-    const int got = qvsock::Recv(socket, buffer, static_cast<size_t>(length));
+    const int got = osa_socket_recv(socket, buffer, static_cast<uint64_t>(length), 0);
     if (got > 0)
         return got;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -705,7 +703,8 @@ int CQVConnection::TransmitData(int socket, const unsigned char* data, int lengt
         LogSocket(__LINE__, "QVConnection::TransmitData() attempt to send 0 size");
         return -1;
     }
-    const int sent = qvsock::Send(socket, data, static_cast<size_t>(length));
+    // MSG_NOSIGNAL: a broken connection must fail the send, not raise SIGPIPE.
+    const int sent = osa_socket_send(socket, data, static_cast<uint64_t>(length), MSG_NOSIGNAL);
     if (sent >= 0)
         return sent;
     if (errno == EAGAIN || errno == EWOULDBLOCK)

@@ -1,30 +1,16 @@
 #pragma once
-// The few socket calls the TCP connection makes, each the system call with
-// its own arguments, results and errno; calls that may block are repeated
-// when a signal interrupts them. The connection waits with poll (descriptors
-// above 1024 are fine) on its socket and its wake-up pipe together.
-// No state; any thread.
+// Socket calls the TCP connection needs beyond the OS layer's wrappers: the
+// poll it waits in (on its socket and its wake-up pipe together; descriptors
+// above 1024 are fine, unlike select), the pending error of a connect, and
+// non-blocking mode. No state; any thread.
 
-#include <cstddef>
-#include <sys/socket.h>
+#include <poll.h>
 
 namespace qvsock {
 
-// Nothing to prepare on POSIX systems; kept in pairs with NetworkCleanup.
-bool NetworkInit();
-void NetworkCleanup();
-
-int Create(int family, int type, int protocol);
-int Connect(int socket, const sockaddr* address, socklen_t length);
-int Bind(int socket, const sockaddr* address, socklen_t length);
-int Listen(int socket, int backlog);
-int Accept(int socket, sockaddr* address, socklen_t* length);
-// Never raises SIGPIPE: a send on a broken connection fails with EPIPE.
-int Send(int socket, const void* data, size_t length);
-int Recv(int socket, void* buffer, size_t size);
-// Neither flag set: false and no call.
-bool Shutdown(int socket, bool read, bool write);
-int Close(int socket);
+// poll, repeated while a signal interrupts it (with the full time-out
+// again). Ready count, 0 on time-out, -1 with errno.
+int Poll(pollfd* fds, nfds_t count, int timeoutMs);
 // The pending error of a socket (SO_ERROR), or the errno of getsockopt.
 int PendingError(int socket);
 bool SetNonBlocking(int socket);
