@@ -149,8 +149,15 @@ bool CCoder::Setup(const char* method)
     const char* cursor = method;
     int stepIndex = 0;
     bool ok = true;
+    m_pipelineBufferBytes = 0;
     while (*cursor == '[')
     {
+        if (stepIndex >= kMaxSteps)
+        {
+            QVLogLine(ERROR, "CCoder::Setup : Method string has more than %d steps", kMaxSteps);
+            ok = false;
+            break;
+        }
         std::string step;
         if (!ParseDelimited(cursor, step))
         {
@@ -345,6 +352,13 @@ bool CCoder::SetupOneStage(CPipelineStep* step, int index, int firstInput, int i
         step->m_outputs.push_back(buffer);
         slot->m_destinations.push_back(tStageIOident());
         ++created;
+        m_pipelineBufferBytes += buffer->GetAllocatedSize();
+        if (m_pipelineBufferBytes > kMaxPipelineBufferBytes)
+        {
+            QVLogLine(ERROR, "CCoder::Setup : Stage buffers would take more than %zu bytes", kMaxPipelineBufferBytes);
+            ok = false;
+            break;
+        }
     }
     for (CDataBufferInfo* info : formats)
         delete info;

@@ -46,6 +46,10 @@ public:
     // Bound on the items one Code or EndFrame call may run, so that a stage
     // that keeps asking to be called again cannot hang the engine thread.
     static constexpr uint32_t kMaxQueueItemsPerCall = 1u << 16;
+    // Bounds on what a method string from the server may make us allocate:
+    // real pipelines have a handful of steps and a few frames of buffers.
+    static constexpr int kMaxSteps = 32;
+    static constexpr size_t kMaxPipelineBufferBytes = size_t(256) << 20;
 
     CCoder();
     virtual ~CCoder();
@@ -164,4 +168,5 @@ protected:
 
     CCoderStagePipeline m_pipeline;
     CCodeQueue m_queue;
+    size_t m_pipelineBufferBytes = 0;  // allocated by the current Setup
 };

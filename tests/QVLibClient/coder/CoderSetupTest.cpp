@@ -121,12 +121,12 @@ TEST(MethodString, MalformedAndHugeTextsAreRefusedCleanly)
 
 TEST(MethodString, LongMethodStringsParseWhole)
 {
-    std::string method = "[I:[320,240,1,1]]";
-    while (method.size() < 400)
-        method += "[FD:2]";
+    // Parameters may run past the 255 characters the coder keeps.
+    const std::string method = "[I:[320,240,1,1]][FD:" + std::string(380, '0') + "3]";
     CDecoder coder;
     coder.SetCoderClass(CODER_CLASS_VIDEO);
     EXPECT_TRUE(coder.Setup(method.c_str()));
+    EXPECT_EQ(2, coder.GetNumSteps());
     EXPECT_EQ(255u, coder.GetMethodString().size());
 }
 
@@ -462,5 +462,30 @@ TEST(CoderWindows, TwoHundredFramesThenTheOldestLeaves)
 
     coder.ClearStats();
     EXPECT_EQ(0u, coder.GetInputWindow().GetCount());
+}
+} // namespace
+
+namespace
+{
+TEST(MethodString, StepCountAndBufferMemoryAreBounded)
+{
+    vltest::LogCapture log;
+    CDecoder coder;
+    coder.SetCoderClass(CODER_CLASS_VIDEO);
+    std::string method = "[I:[8,8,1,3]]";
+    for (int i = 1; i < CCoder::kMaxSteps; ++i)
+        method += "[FD:2]";
+    EXPECT_TRUE(coder.Setup(method.c_str())) << "32 steps are fine";
+    EXPECT_EQ(32, coder.GetNumSteps());
+    method += "[FD:2]";
+    EXPECT_FALSE(coder.Setup(method.c_str()));
+    EXPECT_EQ(0, coder.GetNumSteps());
+    EXPECT_TRUE(log.Contains("CCoder::Setup : Method string has more than 32 steps"));
+
+    // Each 4096 x 4096 XRGB step buffer is 64 MB; the fifth passes 256 MB.
+    EXPECT_TRUE(coder.Setup("[I:[4096,4096,1,1]][FD:2][FD:2][FD:2]"));
+    EXPECT_FALSE(coder.Setup("[I:[4096,4096,1,1]][FD:2][FD:2][FD:2][FD:2]"));
+    EXPECT_EQ(0, coder.GetNumSteps());
+    EXPECT_TRUE(log.Contains("CCoder::Setup : Stage buffers would take more than 268435456 bytes"));
 }
 } // namespace
