@@ -10,6 +10,7 @@
 
 #include "engine/BandwidthMeasurement.h"
 #include "engine/QVPackets.h"
+#include "osa/RollingWindow.h"
 #include "transport/QVNetHeader.h"
 
 #include <atomic>
@@ -45,6 +46,8 @@ private:
 
 // Milliseconds between pings of one connection (periodic and piggy-backed).
 constexpr int32_t QV_PING_INTERVAL_MS = 5001;
+// Longer round trips are logged but kept out of the ping statistics.
+constexpr int32_t QV_PING_MAX_KEPT_MS = 1000;
 
 struct tEngineConnectInfo {
     CQVConnection* m_pConnection = nullptr; // owned by the engine once in the list
@@ -61,7 +64,9 @@ struct tEngineConnectInfo {
     int32_t m_iHelloCount = 0;
     CQVCopyableAtomic<bool> m_bHaveHandshake{false};
     uint32_t m_uLastHelloTime = 0;
-    // Ping statistics (a RollingWindow of 8 round trips) belong here too.
+    // Round trips of the last 8 pings in ms (engine thread adds; the
+    // diagnostics read it).
+    RollingWindow<int32_t, 8> m_pingStatistics;
     CQVCopyableAtomic<uint32_t> m_uLastPingTime{0};
     uint32_t m_uAddedTime = 0;
     std::vector<int32_t> m_aiPlayerIndexes;

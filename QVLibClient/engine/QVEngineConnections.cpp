@@ -4,6 +4,7 @@
 #include "engine/QVSecureRandom.h"
 #include "log/QVLog.h"
 #include "osa/OSAClock.h"
+#include "osa/OSARollingDiff.h"
 #include "transport/QVConnection.h"
 
 #include <sys/time.h>
@@ -122,4 +123,14 @@ bool CQVEngine::SendPingReply(CQVConnection* connection, const tQVNetHeader* hea
     QVWritePing(reply, payload);
     tQVNetHeader replyHeader = MakeHeader(QV_PACKET_PING_REPLY, payload.size());
     return TransmitPacket(nullptr, connection, QV_QUEUE_CONTROL, &replyHeader, payload.data());
+}
+
+int CQVEngine::ProcessReceivePingReply(CQVConnection* connection, const tQVNetHeader*, const tQVPacketPing* reply,
+                                       unsigned receiveTime) {
+    // The reply carries back the accurate clock of the request it answers.
+    const int32_t roundTrip = RollingDiff(reply->echoMilliseconds, static_cast<uint32_t>(receiveTime));
+    QVLogLine(IMPORTANT, "Ping=%dms", static_cast<int>(roundTrip));
+    if (roundTrip <= QV_PING_MAX_KEPT_MS)
+        if (tEngineConnectInfo* record = FindConnectionInfo(connection)) record->m_pingStatistics.AddRollingSample(roundTrip);
+    return 1;
 }

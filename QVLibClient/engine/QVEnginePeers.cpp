@@ -25,9 +25,6 @@ int CQVEngine::ProcessReceiveIdPacket(CQVConnection* connection, const tQVNetHea
     return FindConnectionInfo(connection) ? 1 : 0;
 }
 
-int CQVEngine::ProcessReceivePingReply(CQVConnection*, const tQVNetHeader*, const tQVPacketPing*, unsigned) {
-    return 1;
-}
 
 int CQVEngine::ProcessReceiveHelloRTPPacket(CQVConnection*, const tQVNetHeader*, const tQVPacketHelloRTP*) {
     return 1;

@@ -344,6 +344,43 @@ TEST_F(EngineDispatch, CoderOutputUsesEachConnectionsTransportAndItsLimit) {
     engine.rtpSession = nullptr;
 }
 
+TEST_F(EngineDispatch, PingRepliesFeedThePingStatistics) {
+    auto reply = [&](uint32_t sentMs, uint32_t receivedMs) {
+        tQVPacketPing r = QVMakePingReply(QVMakePingRequest(0, 0, sentMs), 0, 0, 0);
+        Bytes payload;
+        QVWritePing(r, payload);
+        tQVNetHeader h = Header(QV_PACKET_PING_REPLY, payload.size());
+        return engine.ProcessReceivePacket(&connection, &h, payload.data(), receivedMs);
+    };
+    const RollingWindow<int32_t, 8>& window = stored->m_pingStatistics;
+    EXPECT_EQ(window.GetCount(), 0u);
+    EXPECT_EQ(window.GetMinimum(), 2147483647);
+
+    for (uint32_t rtt : {20u, 20u, 30u, 40u, 50u, 60u, 70u, 80u, 90u}) EXPECT_EQ(reply(5000, 5000 + rtt), 1);
+    EXPECT_EQ(window.GetCount(), 8u);
+    EXPECT_EQ(window.GetSum(), 440);
+    EXPECT_EQ(window.GetMinimum(), 20);
+    EXPECT_EQ(window.GetMaximum(), 90);
+    EXPECT_EQ(window.GetLast(), 90);
+    EXPECT_EQ(window.GetRunLength(), 1u);
+
+    log.Clear();
+    reply(0xFFFFFF00u, 0xFFFFFF00u + 1001); // across the clock wrap too
+    EXPECT_EQ(log.Count("Ping=1001ms", "IMPORTANT"), 1);
+    EXPECT_EQ(window.GetMaximum(), 90) << "1001 ms is not kept";
+    reply(0xFFFFFF00u, 0xFFFFFF00u + 1000);
+    EXPECT_EQ(window.GetMaximum(), 1000) << "1000 ms is kept";
+
+    // A reply from a connection without a record is logged and not kept.
+    FakeConnection stranger;
+    tQVPacketPing r = QVMakePingReply(QVMakePingRequest(0, 0, 10), 0, 0, 0);
+    Bytes payload;
+    QVWritePing(r, payload);
+    tQVNetHeader h = Header(QV_PACKET_PING_REPLY, payload.size());
+    EXPECT_EQ(engine.ProcessReceivePacket(&stranger, &h, payload.data(), 15), 1);
+    EXPECT_EQ(log.Count("Ping=5ms"), 1);
+}
+
 TEST(EngineInputTransition, CountsEveryChange) {
     struct Row {
         bool value, invert;

@@ -177,9 +177,10 @@ public:
         lastInputSetup = setup;
         return true;
     }
-    int ProcessReceivePingReply(CQVConnection*, const tQVNetHeader*, const tQVPacketPing*, unsigned) override {
+    int ProcessReceivePingReply(CQVConnection* c, const tQVNetHeader* h, const tQVPacketPing* p,
+                                unsigned receiveTime) override {
         ++pingRepliesHandled;
-        return 1;
+        return CQVEngine::ProcessReceivePingReply(c, h, p, receiveTime);
     }
 
     // Test access to protected parts.
