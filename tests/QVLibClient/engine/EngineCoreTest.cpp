@@ -45,6 +45,8 @@ TEST_F(EngineCore, ThreadRunsRtpStepIdleStepAndCommandWaits) {
     EXPECT_TRUE(engine.IsTerminating());
     EXPECT_EQ(log.Count("EngineThreadProc: Start", "IMPORTANT"), 1);
     EXPECT_EQ(log.Count("EngineThreadProc: Exit", "IMPORTANT"), 1);
+    std::string exitLine = log.Lines()[static_cast<size_t>(log.IndexOf("EngineThreadProc: Exit"))];
+    EXPECT_NE(exitLine.find(" EngineThread : "), std::string::npos) << "thread name in: " << exitLine;
     EXPECT_GE(log.Count("EngineThreadProc: Processed RTP: "), 2);
     EXPECT_GE(log.Count("EngineThreadProc: Processed Idle: "), 2);
     EXPECT_EQ(log.Count("ProcessEngineCommand: Event CMD_VIDEOSTALLED - Shown same video for two frames. Do "
