@@ -212,6 +212,23 @@ TEST_F(PacketBuilderTest, PeriodicPacketIsReportAndCNAME)
     delete pack;
 }
 
+TEST_F(PacketBuilderTest, FortyHeardSourcesFillTwoReceiverReports)
+{
+    ASSERT_EQ(rtcp.Init(4000, 1.0 / 90000, cname.data(), cname.size()), 0);
+    AddHeardSources(40);
+    RTCPCompoundPacket* pack = nullptr;
+    ASSERT_EQ(rtcp.BuildNextPacket(&pack), 0);
+    bool known = false;
+    EXPECT_EQ(Reparse(*pack, &known), (std::vector<int>{RTCPPacket::RR, RTCPPacket::RR, RTCPPacket::SDES}));
+    EXPECT_TRUE(known);
+    pack->GotoFirstPacket();
+    auto* first = static_cast<RTCPRRPacket*>(pack->GetNextPacket());
+    auto* second = static_cast<RTCPRRPacket*>(pack->GetNextPacket());
+    EXPECT_EQ(first->GetReceptionReportCount(), 31);
+    EXPECT_EQ(second->GetPacketData()[0], 0x4A);
+    delete pack;
+}
+
 TEST_F(PacketBuilderTest, SenderReportWhenTheOwnEntrySends)
 {
     ASSERT_EQ(rtcp.Init(1400, 1.0 / 90000, cname.data(), cname.size()), 0);
