@@ -4,10 +4,12 @@
 // instruction text.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "coder/Coder.h"
@@ -458,6 +460,20 @@ TEST_F(CoderQueue, OutputEvaluatesLossesAndAsksForBandwidthChanges)
     coder.Output(coder.GetOutput(), true);  // no loss, but no increase period
     coder.EndFrame();
     EXPECT_EQ("S1.0 bw=2\nS1.0 eof in=0 n=1 f=1\n", Calls());
+}
+
+TEST_F(CoderQueue, OutputAsksForMoreBandwidthAfterTheIncreasePeriod)
+{
+    RecordingSink sink;
+    coder.SetOutputSink(&sink);
+    Build("[M:code=88]");
+    coder.SetAdaptiveBandwidthParameters(0, 1, -1.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    coder.Output(coder.GetOutput(), false);  // no losses, increase period passed
+    coder.EndFrame();
+    EXPECT_EQ("S1.0 bw=1\nS1.0 eof in=0 n=1 f=1\n", Calls());
+    EXPECT_EQ(0, sink.finals);
+    EXPECT_EQ(1, coder.GetFrameNo()) << "no final output, no new frame number";
 }
 
 TEST_F(CoderQueue, ReverseInstructionGroupsRunsOfEqualTexts)
