@@ -276,6 +276,18 @@ TEST_F(ExternalSessionTest, BYEDestroyWithZeroWaitStillSendsTheBye)
     EXPECT_EQ(byeSSRCs, std::vector<uint32_t>{ssrc});
 }
 
+TEST_F(ExternalSessionTest, AppPacketLeavesAtOnceWithReportAndCNAME)
+{
+    const uint8_t name[4] = {'v', 'o', 'r', 't'};
+    const uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const int len = session.SendRTCPAPPPacket(3, name, data, sizeof(data));
+    // RR 8 + SDES (4 + chunk 4 + 12 CNAME + 1 -> 20) + APP 20.
+    EXPECT_EQ(len, 8 + 24 + 20);
+    ASSERT_EQ(out.rtcp.size(), 1u);
+    EXPECT_EQ(Kinds(out.rtcp[0].bytes), (std::vector<int>{RTCPPacket::RR, RTCPPacket::SDES, RTCPPacket::APP}));
+    EXPECT_EQ(session.SendRTCPAPPPacket(3, name, data, 6), ERR_RTP_RTCPCOMPPACKBUILDER_ILLEGALAPPDATALENGTH);
+}
+
 TEST_F(ExternalSessionTest, HostileDatagramsNeitherCrashNorStallThePoll)
 {
     std::mt19937 rng(3);
