@@ -36,6 +36,11 @@ LoggerState& State()
 
 using qvlog_internal::g_threshold;
 
+// Thread ids are reused once a thread has ended, so a new thread could
+// inherit a dead thread's entry; only threads that registered on their own
+// read their entry.
+thread_local bool t_registered = false;
+
 // Caller holds the destinations write lock.
 void RecomputeThresholdLocked(LoggerState& s)
 {
@@ -126,7 +131,10 @@ std::string QVLog::CreatePreamble(QVLogTimeAccuracy accuracy, int level)
         LoggerState& s = State();
         std::lock_guard<std::mutex> g(s.nameMutex);
         sequence = s.sequence++;
-        name = s.threadNames[pthread_self()];
+        std::string& entry = s.threadNames[pthread_self()];
+        if (!t_registered)
+            entry.clear();
+        name = entry;
     }
     const QVLogLevel lvl = static_cast<QVLogLevel>(level);
     std::string out;
@@ -199,6 +207,7 @@ void QVLogRegisterThread(const std::string& name)
     LoggerState& s = State();
     std::lock_guard<std::mutex> g(s.nameMutex);
     s.threadNames[pthread_self()] = name;
+    t_registered = true;
 }
 
 void QVLogAddDestination(QVLogDestination* destination)

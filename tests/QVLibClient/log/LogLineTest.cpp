@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <set>
@@ -141,13 +142,32 @@ TEST(LogLineTest, MessageIsCutAt4095BytesAndTrailingWhiteSpaceGoes)
 
 TEST(LogLineTest, NothingIsBuiltWithoutADestination)
 {
+    unsigned long before;
+    {
+        LogCapture log;
+        QVLogLine(ERROR, "first");
+        before = std::stoul(Split(log.Lines().at(0)).sequence);
+    }
     EXPECT_FALSE(QVLogIsWorthLogging(CRITICAL));
     EXPECT_TRUE(QVLogIsWorthLogging(MAXIMUM));
     QVLogLine(MAXIMUM, "goes nowhere"); // must not use a sequence number
     LogCapture log;
-    QVLogLine(ERROR, "first");
-    Preamble p = Split(log.Lines().at(0));
-    EXPECT_EQ(std::stoul(p.sequence), 0ul) << "a line without destination used a sequence number";
+    QVLogLine(ERROR, "second");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(std::stoul(Split(log.Lines().at(0)).sequence), before + 1)
+        << "a line without destination used a sequence number";
+}
+
+TEST(LogLineTest, ANewThreadDoesNotInheritTheNameOfAnEndedOne)
+{
+    LogCapture log;
+    // Thread ids of ended threads are reused; try a few to hit a reuse.
+    for (int i = 0; i < 20; ++i) {
+        std::thread([] { QVLogRegisterThread("Ended"); }).join();
+        std::thread([] { QVLogLine(ERROR, "fresh"); }).join();
+    }
+    for (const auto& l : log.Lines())
+        EXPECT_EQ(l.find("Ended"), std::string::npos) << "unregistered thread shows a dead thread's name: " << l;
 }
 
 TEST(LogLineTest, ThresholdFollowsTheRegisteredDestinations)
@@ -295,15 +315,25 @@ TEST(LogStructTest, TenBytesGiveAFullRowAndAShortRow)
 {
     LogCapture log;
     const uint8_t bytes[10] = {0x00, 0x01, 0xAB, 0xCD, 0xEF, 0x10, 0x20, 0xFF, 0xab, 0x0c};
+    QVLogStruct(TRACE, bytes, 0); // finds the block counter's value
+    const std::string first = log.Messages().at(0);
+    ASSERT_EQ(first.rfind("const uint8_t PACKET_", 0), 0u) << first;
+    const unsigned n = static_cast<unsigned>(std::stoul(first.substr(21)));
+    auto header = [](unsigned block) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "const uint8_t PACKET_%03u[] =", block);
+        return std::string(buf);
+    };
+    log.Clear();
     QVLogStruct(INFO, bytes, sizeof bytes);
     QVLogStruct(INFO, bytes, 0);
     EXPECT_EQ(log.Messages(), (std::vector<std::string>{
-                                  "const uint8_t PACKET_000[] =",
+                                  header(n + 1),
                                   "{",
                                   "\t0x00, 0x01, 0xAB, 0xCD, 0xEF, 0x10, 0x20, 0xFF,",
                                   "\t0xab, 0x0c,",
                                   "};",
-                                  "const uint8_t PACKET_001[] =",
+                                  header(n + 2),
                                   "{",
                                   "};",
                               }));

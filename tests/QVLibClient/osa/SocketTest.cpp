@@ -37,14 +37,18 @@ protected:
     }
     void TearDown() override { sigaction(SIGUSR1, &m_old, nullptr); }
 
-    // Interrupts `thread` with SIGUSR1 a few times while it blocks, then runs
-    // `release` to let the call complete.
+    // Interrupts `thread` with SIGUSR1 three times while it blocks, each
+    // time waiting (bounded) until the handler ran, since pending signals
+    // of one kind merge; then runs `release` to let the call complete.
     template <class Release>
     void InterruptThenRelease(pthread_t thread, Release release)
     {
         for (int i = 0; i < 3; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const int before = g_signals.load();
             pthread_kill(thread, SIGUSR1);
+            for (int spin = 0; spin < 2000 && g_signals.load() == before; ++spin)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         release();
@@ -159,6 +163,11 @@ TEST_F(SignalFixture, InterruptedBlockingCallsAreRetried)
         sender.join();
         drained = true;
         drainer.join();
+        // Whatever the drainer left (the ten bytes, say) would make the
+        // select below return before it could be interrupted.
+        std::vector<char> rest(65536);
+        while (recv(sv[0], rest.data(), rest.size(), MSG_DONTWAIT) > 0) {
+        }
         EXPECT_EQ(sent, 10) << "send did not survive the signals (filled " << filled << " bytes first)";
     }
 
