@@ -147,8 +147,8 @@ RTPTime RTCPScheduler::CalculateDeterministicInterval(bool sender)
     if (!m_hasSentRTCP && m_params.GetUseHalfAtStartup())
         tmin /= 2.0;
 
-    // A zero bandwidth makes C infinite (or NaN with no members to share it): fall
-    // back to the minimum interval rather than scheduling nothing ever again.
+    // A zero bandwidth makes C infinite (NaN with n = 0); such an interval cannot be
+    // held in an RTPTime, so the minimum interval stands in for it.
     const double computed = n * c;
     double td = tmin;
     if (computed > tmin && computed < 1e9)
@@ -226,7 +226,7 @@ RTPTime RTCPScheduler::GetTransmissionDelay()
     if (m_firstCall)
         ArmTimer();
     const RTPTime now = Now();
-    if (m_nextRTCPTime < now || m_nextRTCPTime == now)
+    if (m_nextRTCPTime <= now)
         return RTPTime(0, 0);
     return FromSeconds(Seconds(m_nextRTCPTime) - Seconds(now));
 }

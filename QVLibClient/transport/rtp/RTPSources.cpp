@@ -58,10 +58,9 @@ int RTPSources::CreateOwnSSRC(uint32_t ssrc)
         return status;
     }
     entry->SetOwnSSRC();
-    int s1 = entry->SetRTPDataAddress(nullptr);
-    int s2 = entry->SetRTCPDataAddress(nullptr);
-    (void)s1;
-    (void)s2;
+    // Null addresses mark "sent by this session"; setting them allocates nothing.
+    entry->SetRTPDataAddress(nullptr);
+    entry->SetRTCPDataAddress(nullptr);
     m_owndata = entry;
     m_totalcount++;
     m_activecount++;
