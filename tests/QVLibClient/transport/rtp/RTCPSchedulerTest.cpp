@@ -121,6 +121,16 @@ TEST_F(SchedulerTest, DeterministicIntervalCountsAtLeastOneMember)
     EXPECT_NEAR(s.CalculateDeterministicInterval(false).GetDouble(), 1000.0 / 75.0, 1e-6);
 }
 
+TEST_F(SchedulerTest, ZeroBandwidthFallsBackToTheMinimumInterval)
+{
+    RTCPSchedulerParams p;
+    ASSERT_EQ(p.SetRTCPBandwidth(0.0), 0);
+    sched.SetParameters(p);
+    EXPECT_DOUBLE_EQ(sched.CalculateDeterministicInterval(false).GetDouble(), 2.5);
+    EXPECT_FALSE(sched.IsTime());
+    EXPECT_GT(SecondsUntilDue(10.0), 0.0) << "reports still leave";
+}
+
 TEST_F(SchedulerTest, AverageSizeMovesBySixteenth)
 {
     RTCPCompoundPacketBuilder b;
