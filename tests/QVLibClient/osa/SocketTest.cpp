@@ -124,6 +124,9 @@ TEST(SocketTest, ShutdownFlagsChooseTheDirection)
 
 TEST_F(SignalFixture, InterruptedBlockingCallsAreRetried)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer defers and merges asynchronous signals";
+#endif
     int sv[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
 
