@@ -103,14 +103,27 @@ public:
         return item;
     }
 
+    // Waits given to GetAll from this value up never time out.
+    static constexpr uint32_t WAIT_FOREVER = 0x80000000u;
+
     // Everything that has arrived, in the order added; when nothing has,
-    // sleeps up to `waitMS` for the first item (0 returns at once). Ownership
-    // of the returned items passes to the caller. Consumer thread only.
+    // sleeps up to `waitMS` for the first item (0 returns at once; from
+    // WAIT_FOREVER up, until an item arrives: a deadline that far ahead
+    // cannot be told from the past on a wrapping clock). Ownership of the
+    // returned items passes to the caller. Consumer thread only.
     ItemList GetAll(uint32_t waitMS)
     {
         if (waitMS == 0)
             return TakeOnce(0, nullptr);
         ItemList result;
+        if (waitMS >= WAIT_FOREVER) {
+            bool refused = false;
+            while (result.empty() && !refused) {
+                ItemList part = TakeOnce(COSAEvent::INFINITE_WAIT, &refused);
+                result.splice(result.end(), part);
+            }
+            return result;
+        }
         uint32_t now = m_provider->GetTimeMS();
         const uint32_t deadline = now + waitMS;
         bool refused = false;

@@ -6,28 +6,36 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+// Shared by the handle and its running thread, so a thread that outlives
+// its COSAThread object (an owner that forgot StopThread) touches no freed
+// memory.
+struct COSAThreadPriorityState {
+    // Guards priority and tid: SetPriority on the owner's thread and the
+    // new thread's start both apply the priority, whichever comes second.
+    std::mutex mutex;
+    COSAThread::PRIORITY priority = COSAThread::PRIORITY_NORMAL;
+    pid_t tid = 0; // kernel id of the running thread, 0 when none
+};
+
 struct COSAThreadImpl {
     std::atomic<bool> created{false};
     std::atomic<bool> running{false};
     pthread_t handle{};
-    // Guards priority and tid: SetPriority on the owner's thread and the
-    // new thread's start both apply the priority, whichever comes second.
-    std::mutex prioMutex;
-    COSAThread::PRIORITY priority = COSAThread::PRIORITY_NORMAL;
-    pid_t tid = 0; // kernel id of the running thread, 0 when none
+    std::shared_ptr<COSAThreadPriorityState> prio = std::make_shared<COSAThreadPriorityState>();
 };
 
 namespace {
 struct ThreadStartRecord {
     COSAThread::Procedure procedure;
     void* argument;
-    COSAThreadImpl* impl;
+    std::shared_ptr<COSAThreadPriorityState> prio;
     char name[16];
 };
 
@@ -53,21 +61,22 @@ void* ThreadProcStubLinux(void* arg)
     auto* record = static_cast<ThreadStartRecord*>(arg);
     COSAThread::Procedure procedure = record->procedure;
     void* argument = record->argument;
-    COSAThreadImpl* impl = record->impl;
+    std::shared_ptr<COSAThreadPriorityState> prio = std::move(record->prio);
     if (record->name[0])
         pthread_setname_np(pthread_self(), record->name);
     delete record;
     {
-        std::lock_guard<std::mutex> g(impl->prioMutex);
-        impl->tid = static_cast<pid_t>(syscall(SYS_gettid));
-        if (impl->priority != COSAThread::PRIORITY_NORMAL)
-            ApplyNice(impl->tid, impl->priority);
+        std::lock_guard<std::mutex> g(prio->mutex);
+        prio->tid = static_cast<pid_t>(syscall(SYS_gettid));
+        if (prio->priority != COSAThread::PRIORITY_NORMAL)
+            ApplyNice(prio->tid, prio->priority);
     }
     procedure(argument);
     {
-        std::lock_guard<std::mutex> g(impl->prioMutex);
-        impl->tid = 0;
+        std::lock_guard<std::mutex> g(prio->mutex);
+        prio->tid = 0;
     }
+    prio.reset(); // pthread_exit does not run this frame's destructors
     pthread_exit(nullptr);
 }
 } // namespace
@@ -80,7 +89,7 @@ bool COSAThread::CreateThread(Procedure procedure, void* argument, const char* n
 {
     if (!m_impl || !procedure)
         return false;
-    auto* record = new ThreadStartRecord{procedure, argument, m_impl, {0}};
+    auto* record = new ThreadStartRecord{procedure, argument, m_impl->prio, {0}};
     if (name)
         std::strncpy(record->name, name, sizeof record->name - 1);
     int rc = pthread_create(&m_impl->handle, nullptr, ThreadProcStubLinux, record);
@@ -135,11 +144,12 @@ COSAThread::PRIORITY COSAThread::SetPriority(PRIORITY priority)
 {
     if (!m_impl)
         return PRIORITY_NORMAL;
-    std::lock_guard<std::mutex> g(m_impl->prioMutex);
-    PRIORITY previous = m_impl->priority;
-    m_impl->priority = priority;
-    if (m_impl->tid != 0)
-        ApplyNice(m_impl->tid, priority);
+    COSAThreadPriorityState& p = *m_impl->prio;
+    std::lock_guard<std::mutex> g(p.mutex);
+    PRIORITY previous = p.priority;
+    p.priority = priority;
+    if (p.tid != 0)
+        ApplyNice(p.tid, priority);
     return previous;
 }
 
@@ -147,8 +157,8 @@ COSAThread::PRIORITY COSAThread::GetPriority() const
 {
     if (!m_impl)
         return PRIORITY_NORMAL;
-    std::lock_guard<std::mutex> g(m_impl->prioMutex);
-    return m_impl->priority;
+    std::lock_guard<std::mutex> g(m_impl->prio->mutex);
+    return m_impl->prio->priority;
 }
 
 void COSAThread::StopThread(COSAThread& thread)

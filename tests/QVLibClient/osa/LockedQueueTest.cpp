@@ -81,6 +81,22 @@ TEST(LockedQueueTest, AddItemWakesAWaitingConsumerAtOnce)
     EXPECT_EQ(Values(items), std::vector<int>{42});
 }
 
+TEST(LockedQueueTest, EndlessWaitReturnsWithTheFirstItem)
+{
+    CLockedQueue<Item> q;
+    std::atomic<bool> started{false};
+    std::thread producer([&] {
+        while (!started.load())
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        q.AddItem(new Item(3));
+    });
+    started = true;
+    auto items = q.GetAll(0xFFFFFFFFu); // must neither return empty at once nor miss the item
+    producer.join();
+    EXPECT_EQ(Values(items), std::vector<int>{3});
+}
+
 TEST(LockedQueueTest, NoWakeUpIsLostUnderAStreamOfItems)
 {
     vltest::ManualTimeProvider clock; // frozen: a lost wake-up hangs for a minute
