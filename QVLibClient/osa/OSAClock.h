@@ -21,6 +21,16 @@ uint32_t OSA_ReadAccurateMillisecondTimer();
 // computed and truncated in 32 bits.
 uint32_t toAccurateOsaMillisecs(uint32_t seconds, uint32_t microseconds);
 
+// The same for a time with GetSeconds()/GetMicroSeconds() (qvrtp::RTPTime),
+// without the OS layer depending on the RTP library.
+template <class Time>
+auto toAccurateOsaMillisecs(const Time& time)
+    -> decltype(static_cast<uint32_t>(time.GetSeconds()), static_cast<uint32_t>(time.GetMicroSeconds()), uint32_t())
+{
+    return toAccurateOsaMillisecs(static_cast<uint32_t>(time.GetSeconds()),
+                                  static_cast<uint32_t>(time.GetMicroSeconds()));
+}
+
 // Sleeps the calling thread for about `milliseconds` ms; 0 returns at once.
 void osa_sleep(uint32_t milliseconds);
 

@@ -44,6 +44,11 @@ TEST(ClockTest, ClocksMoveForwardAndSleepZeroReturns)
     EXPECT_LT(d, 5000);
     EXPECT_EQ(toAccurateOsaMillisecs(2, 345678), 2345u);
     EXPECT_EQ(toAccurateOsaMillisecs(4294968, 0), static_cast<uint32_t>(4294968000ull)) << "32-bit wrap";
+    struct FakeRtpTime {
+        uint32_t GetSeconds() const { return 3; }
+        uint32_t GetMicroSeconds() const { return 999999; }
+    };
+    EXPECT_EQ(toAccurateOsaMillisecs(FakeRtpTime{}), 3999u);
 }
 
 TEST(CpuTimeTest, ReadsThisProcessStatRecord)
