@@ -37,6 +37,7 @@ public:
     void assertLockHeldOnThisThread(bool held = true) const { (void)held; }
 
     const char* GetName() const { return m_name; }
+    HOLD_TYPE GetHoldType() const { return m_holdType; }
 
 private:
     friend class CritSectScope;
