@@ -1,0 +1,303 @@
+#include "coder/CoderStageDecH264.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libavutil/log.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "coder/StageFactory.h"
+#include "log/QVLog.h"
+#include "log/QVLogTopics.h"
+#include "osa/OSAClock.h"
+
+namespace
+{
+// Shared by every H.264 stage: the log hook is process-wide.
+std::atomic<bool> g_corruptFrame{false};
+std::atomic<bool> g_frameProduced{false};
+std::atomic<bool> g_busy{false};
+
+const char kThreadEmulationWarning[] = "Warning: not compiled with thread support, using thread emulation\n";
+// Capability and flag bits of the truncated-bitstream mode (deprecated names).
+const int kCapTruncated = 1 << 3;
+const int kFlagTruncated = 1 << 16;
+
+// sum >> 8 clamped to 0..255, looked up instead of branching per pixel.
+struct ClampTable
+{
+    ClampTable()
+    {
+        for (int i = 0; i < 2048; ++i)
+        {
+            int v = i - 1024;
+            values[i] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+        }
+    }
+    uint8_t values[2048];
+};
+const ClampTable g_clamp;
+
+inline uint8_t Clamp(int sum)
+{
+    return g_clamp.values[(sum >> 8) + 1024];
+}
+} // namespace
+
+void ConvertYUVToRGBA(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
+                      int width, int height, int chromaShift, bool fullRange, uint8_t* out, int outStride)
+{
+    // Limited range: C = 298 (Y - 16) + 128, R = C + 409 E, G = C - 100 D - 208 E,
+    // B = C + 516 D. Full range: C = 256 Y + 128, R = C + 359 E,
+    // G = C - 88 D - 183 E, B = C + 454 D.
+    const int ky = fullRange ? 256 : 298, y0 = fullRange ? 0 : 16;
+    const int kr = fullRange ? 359 : 409, kgu = fullRange ? 88 : 100, kgv = fullRange ? 183 : 208,
+              kb = fullRange ? 454 : 516;
+    for (int row = 0; row < height; ++row)
+    {
+        const uint8_t* yr = y + static_cast<ptrdiff_t>(row) * yStride;
+        const uint8_t* ur = u + static_cast<ptrdiff_t>(row >> chromaShift) * uStride;
+        const uint8_t* vr = v + static_cast<ptrdiff_t>(row >> chromaShift) * vStride;
+        uint8_t* o = out + static_cast<ptrdiff_t>(row) * outStride;
+        for (int x = 0; x < width; ++x, o += 4)
+        {
+            const int c = ky * (yr[x] - y0) + 128;
+            const int d = ur[x >> chromaShift] - 128;
+            const int e = vr[x >> chromaShift] - 128;
+            o[0] = Clamp(c + kr * e);
+            o[1] = Clamp(c - kgu * d - kgv * e);
+            o[2] = Clamp(c + kb * d);
+            o[3] = 255;
+        }
+    }
+}
+
+CCoderStageDecH264::~CCoderStageDecH264()
+{
+    avcodec_free_context(&m_context);
+    av_frame_free(&m_picture);
+    av_frame_free(&m_received);
+    av_packet_free(&m_packet);
+    sws_freeContext(m_scaler);
+}
+
+CCoderStage* CCoderStageDecH264::CreateStage(eCoderClasses cls, const char*)
+{
+    if (cls != CODER_CLASS_VIDEO)
+        return nullptr;
+    return new CCoderStageDecH264();
+}
+
+CCoderStage* CreateStageDecH264(eCoderClasses cls, const char* params)
+{
+    return CCoderStageDecH264::CreateStage(cls, params);
+}
+
+bool CCoderStageDecH264::CorruptFrameFlag()
+{
+    return g_corruptFrame.load();
+}
+
+void CCoderStageDecH264::LogHook(void*, int level, const char* format, va_list args)
+{
+    if (level > AV_LOG_WARNING)
+        return;
+    if (format == nullptr || std::strcmp(format, kThreadEmulationWarning) != 0)
+        g_corruptFrame = true;
+    char text[1024];
+    int n = format ? std::vsnprintf(text, sizeof(text), format, args) : 0;
+    if (n < 0)
+        n = 0;
+    if (n >= static_cast<int>(sizeof(text)))
+        n = sizeof(text) - 1;
+    QVLogLineAvLog(text, n);
+}
+
+bool CCoderStageDecH264::SetInputFormat(int count, const CDataBufferInfo** formats)
+{
+    if (count != 1 || formats == nullptr || formats[0] == nullptr || formats[0]->GetInfoKind() != DATA_KIND_VIDEO)
+        return false;
+    if (!CCoderStage::SetInputFormat(count, formats))
+        return false;
+    const CVideoBufferInfo* in = static_cast<const CVideoBufferInfo*>(formats[0]);
+    if (in->dataFormat != VIDEO_FORMAT_CODED || in->decodedFormat != VIDEO_FORMAT_XRGB)
+        return false;
+    static_cast<CVideoBufferInfo*>(m_outputFormats[0])->dataFormat = VIDEO_FORMAT_RGBA;
+    m_width = in->fullWidth;
+    m_height = in->fullHeight;
+
+    av_log_set_callback(LogHook);
+    // Codecs register themselves in this library version.
+    m_codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    if (m_codec == nullptr)
+        return false;
+    avcodec_free_context(&m_context);
+    m_context = avcodec_alloc_context3(m_codec);
+    if (m_context == nullptr)
+        return false;
+    if (m_codec->capabilities & kCapTruncated)
+    {
+        m_truncatedFrames = true;
+        m_context->flags |= kFlagTruncated;
+    }
+    m_context->flags2 |= AV_CODEC_FLAG2_CHUNKS;
+    if (avcodec_open2(m_context, m_codec, nullptr) < 0)
+        return false;
+    av_frame_free(&m_picture);
+    m_picture = av_frame_alloc();
+    av_frame_free(&m_received);
+    m_received = av_frame_alloc();
+    av_packet_free(&m_packet);
+    m_packet = av_packet_alloc();
+    return m_picture != nullptr && m_received != nullptr && m_packet != nullptr;
+}
+
+bool CCoderStageDecH264::ConvertPicture(CDataBuffer* output)
+{
+    const AVFrame* p = m_picture;
+    if (p->data[0] == nullptr || output->GetData() == nullptr)
+        return false;
+    // The picture's own size and the frame's bound every loop.
+    const int width = p->width < m_width ? p->width : m_width;
+    const int height = p->height < m_height ? p->height : m_height;
+    if (width <= 0 || height <= 0 || output->GetDataSize() < static_cast<size_t>(m_width) * m_height * 4)
+        return false;
+    uint8_t* out = output->GetData();
+    const int outStride = m_width * 4;
+    const AVPixelFormat format = static_cast<AVPixelFormat>(p->format);
+    if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P)
+    {
+        ConvertYUVToRGBA(p->data[0], p->linesize[0], p->data[1], p->linesize[1], p->data[2], p->linesize[2], width,
+                         height, 1, format == AV_PIX_FMT_YUVJ420P, out, outStride);
+        return true;
+    }
+    // Other layouts (4:2:2, 4:4:4, high bit depth) go through libswscale,
+    // cropped to the frame by giving it only the rows and columns that fit.
+    m_scaler = sws_getCachedContext(m_scaler, width, height, format, width, height, AV_PIX_FMT_RGBA, SWS_POINT,
+                                    nullptr, nullptr, nullptr);
+    if (m_scaler == nullptr)
+    {
+        QVLogLine(ERROR, "CCoderStageDecH264 : cannot convert pixel format %s",
+                  av_get_pix_fmt_name(format) ? av_get_pix_fmt_name(format) : "unknown");
+        return false;
+    }
+    uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
+    int strides[4] = {outStride, 0, 0, 0};
+    sws_scale(m_scaler, p->data, p->linesize, 0, height, planes, strides);
+    return true;
+}
+
+int CCoderStageDecH264::Decode(CDataBuffer* in, CDataBuffer* out)
+{
+    const int frameNo = in->GetBufferKind() == DATA_KIND_VIDEO ? static_cast<CVideoBuffer*>(in)->GetFrameNumber() : 0;
+    QVLogLine(LOG_VIDEO_DECODER_LONGWINDED, "Code: CCoderStageDecH264 Frame entered decoder (frame no. %d)", frameNo);
+
+    // The library reads up to 64 bytes past the data: zero them.
+    const size_t size = in->GetDataSize();
+    if (!in->CheckAlloc(size + AV_INPUT_BUFFER_PADDING_SIZE))
+        return SR_ERROR;
+    std::memset(in->GetData() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    av_packet_unref(m_packet);
+    m_packet->data = in->GetData();
+    m_packet->size = static_cast<int>(size);
+    g_corruptFrame = false;
+
+    const uint32_t start = OSA_ReadAccurateMillisecondTimer();
+    // The send/receive pair stands for the one decode call: a packet that is
+    // taken counts as all its bytes used; a refusal as a negative result.
+    int result = avcodec_send_packet(m_context, m_packet);
+    if (result >= 0)
+        result = static_cast<int>(size);
+    bool gotPicture = false;
+    if (result >= 0)
+    {
+        for (;;)
+        {
+            // Receiving unrefs its frame first: receive into a spare one so
+            // the last picture survives the final "no more" answer.
+            int r = avcodec_receive_frame(m_context, m_received);
+            if (r == 0)
+            {
+                av_frame_unref(m_picture);
+                av_frame_move_ref(m_picture, m_received);
+                gotPicture = true;
+                // A picture with errors is reported at once; later ones wait.
+                if (m_picture->decode_error_flags != 0 || (m_picture->flags & AV_FRAME_FLAG_CORRUPT))
+                    break;
+                continue;
+            }
+            if (r != AVERROR(EAGAIN) && r != AVERROR_EOF)
+                result = r;
+            break;
+        }
+    }
+    m_packet->data = nullptr;
+    m_packet->size = 0;
+    QVLogLine(NONE, "Code: CCoderStageDecH264 Frame decoded, time: %d result %d (frame no. %d)",
+              static_cast<int>(OSA_ReadAccurateMillisecondTimer() - start), result, frameNo);
+
+    if (result < 0)
+    {
+        QVLogLine(ERROR, "decoder result<0");
+        return SR_CORRUPTION;
+    }
+    if (result == 0 && size != 0)
+        QVLogLine(WARNING, "decoder result==0 - not invalid, but not a number of bytes either. ???");
+    if (gotPicture && m_picture->decode_error_flags != 0)
+    {
+        QVLogLine(ERROR, "av_frame_get_decode_error_flags, rept. corrupt");
+        return SR_CORRUPTION;
+    }
+    if (gotPicture && (m_picture->flags & AV_FRAME_FLAG_CORRUPT))
+    {
+        QVLogLine(ERROR, "m_pDecoderFrame->flags, rept. corrupt");
+        return SR_CORRUPTION;
+    }
+    if (g_corruptFrame)
+    {
+        QVLogLine(ERROR, "bCorruptFrame, rept. corrupt. For H264 this can come from error logging.");
+        return SR_CORRUPTION;
+    }
+
+    int stageResult = SR_MOREDATA;
+    if (gotPicture)
+    {
+        QVLogLine(LOG_VIDEO_DECODER_LONGWINDED, "Code: CCoderStageDecH264 Frame available (frame no. %d)", frameNo);
+        QVLogLine(NONE, "H264 Code: CCoderStageDecH264 : Frame Ready");
+        ConvertPicture(out);
+        g_frameProduced = true;
+        stageResult = SR_FORWARD | SR_READY;
+    }
+    QVLogLine(LOG_VIDEO_DECODER_SUMMARY, "Decoding frame %d done.", frameNo);
+    in->Flush();
+    QVLogLine(NONE, "Code: CCoderStageDecH264 done");
+    return stageResult;
+}
+
+int CCoderStageDecH264::Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs)
+{
+    bool expected = false;
+    if (!g_busy.compare_exchange_strong(expected, true))
+        return SR_ERROR;
+    QVLogTiming(NONE, "Code: CCoderStageDecH264 input: %d numInputs: %d eFlags : %d pSrcBuffer[0]", input, inputCount,
+                static_cast<int>(flags));
+    int result = SR_ERROR;
+    if (inputCount == 1 && inputs != nullptr && outputs != nullptr && inputs[0] != nullptr && outputs[0] != nullptr &&
+        m_context != nullptr)
+        result = Decode(inputs[0], outputs[0]);
+    g_busy = false;
+    return result;
+}
+
+int CCoderStageDecH264::OnEndFrame(int, int, eCodeFlags, CDataBuffer**, CDataBuffer**)
+{
+    QVLogLine(NONE, "Code: CCoderStageDecH264 EndFrame");
+    return g_frameProduced.exchange(false) ? SR_READY : SR_MOREDATA;
+}

@@ -1,0 +1,65 @@
+// "HD": decodes one H.264 access unit per call with libavcodec (send and
+// receive API) and converts the picture into an RGBA frame (format 6) of the
+// input's frame size. Any warning or error the library logs during a call
+// marks the frame corrupt. Runs on the thread that owns the coder
+// (EngineThread); the library's log hook and the flags it sets are shared by
+// every H.264 stage of the process.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+
+#include "coder/CoderStage.h"
+
+struct AVCodec;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+// Fixed integer BT.601 conversion of planar YUV rows into RGBA, limited
+// range (Y 16..235). chromaShift 1: chroma planes at half width and height
+// (4:2:0); 0: at full size. fullRange: JPEG-range Y and chroma (YUVJ).
+// Writes width x height pixels at out with outStride bytes a row.
+void ConvertYUVToRGBA(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
+                      int width, int height, int chromaShift, bool fullRange, uint8_t* out, int outStride);
+
+class CCoderStageDecH264 : public CCoderStage
+{
+public:
+    CCoderStageDecH264() = default;
+    ~CCoderStageDecH264() override;
+
+    // Video coders only; the parameters are ignored.
+    static CCoderStage* CreateStage(eCoderClasses cls, const char* params);
+
+    CDataBuffer* CreateOutputBuffer() override { return new CVideoBuffer(); }
+    // One coded input decoding to XRGB; output 0 becomes RGBA. Opens the decoder.
+    bool SetInputFormat(int count, const CDataBufferInfo** formats) override;
+    int Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override;
+    // 0x02 when a picture was converted since the last end of frame, else 0x08.
+    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs,
+                   CDataBuffer** outputs) override;
+    bool SupportsTruncatedFrames() override { return m_truncatedFrames; }
+
+    // The library's log hook (av_log_set_callback).
+    static void LogHook(void* context, int level, const char* format, va_list args);
+    // Set by the hook; cleared before each decode.
+    static bool CorruptFrameFlag();
+
+private:
+    // Converts the decoded picture into output; false when it has no planes
+    // or a pixel format that cannot be converted.
+    bool ConvertPicture(CDataBuffer* output);
+    int Decode(CDataBuffer* in, CDataBuffer* out);
+
+    const AVCodec* m_codec = nullptr;
+    AVCodecContext* m_context = nullptr;
+    AVFrame* m_picture = nullptr;
+    bool m_truncatedFrames = false;
+    AVFrame* m_received = nullptr;
+    AVPacket* m_packet = nullptr;
+    SwsContext* m_scaler = nullptr;  // pixel formats other than 4:2:0 planar
+    int32_t m_width = 0;             // full width and height of the frame
+    int32_t m_height = 0;
+};
