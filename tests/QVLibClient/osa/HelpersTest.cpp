@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -53,9 +54,12 @@ TEST(ClockTest, ClocksMoveForwardAndSleepZeroReturns)
 
 TEST(CpuTimeTest, ReadsThisProcessStatRecord)
 {
+    // Burn at least 50 ms of CPU (the record counts 10 ms ticks), bounded.
+    const std::clock_t start = std::clock();
     volatile unsigned long spin = 0;
-    for (unsigned long i = 0; i < 20000000ul; ++i)
-        spin = spin + i;
+    while (std::clock() - start < CLOCKS_PER_SEC / 20 && spin < 4000000000ul)
+        for (int i = 0; i < 10000; ++i)
+            spin = spin + 1;
     EXPECT_GT(OSA_ReadTotalCPUTime(), 0u) << "no CPU time after a busy loop";
 }
 
