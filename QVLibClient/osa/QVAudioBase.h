@@ -12,7 +12,8 @@
 // state changes is either played or discarded.
 //
 // Built in the qv_audio target (this folder), which links OpenAL; code that
-// only calls StreamAudio links qv_audio too.
+// only calls StreamAudio links qv_audio too. "engine/QVAudioBase.h" forwards
+// here, beside the engine's other target interfaces.
 
 #include <atomic>
 
@@ -30,7 +31,7 @@ public:
     // Stops playing; the next buffer starts the output again.
     virtual void Stop() = 0;
     // True once any buffer has reached StreamAudio (also while muted).
-    virtual bool WasAudioReceived();
+    virtual bool WasAudioReceived() { return m_bFirstPacketReceived; }
     // Muting twice (or unmuting twice) logs at INFO and changes nothing.
     virtual void mute();
     virtual void unmute();
@@ -45,8 +46,9 @@ public:
     // Sets the first-packet flag, then discards while muted (true) or plays.
     bool StreamAudio(int stream, const CAudioBuffer* buffer);
 
-    // Every output starts muted; the native client unmutes it with the game view.
-    bool IsMuted() const { return m_muted.load(); }
+    // The base starts unmuted; AudioOpenAL starts muted and the native
+    // client unmutes it when the game view is shown.
+    bool IsMuted() const { return m_bMuted; }
 
     // Logs "OpenAL Audio object created" and makes an AudioOpenAL, which
     // starts muted. Never null; the caller owns it and deletes it through
@@ -55,6 +57,6 @@ public:
     static CQVAudioBase* create();
 
 protected:
-    std::atomic<bool> m_muted{true};
-    std::atomic<bool> m_firstPacketReceived{false};
+    std::atomic<bool> m_bMuted{false};
+    std::atomic<bool> m_bFirstPacketReceived{false};
 };
