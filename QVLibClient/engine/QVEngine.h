@@ -19,6 +19,7 @@
 // with the QVParse... functions of QVPackets.h.
 #pragma once
 
+#include "engine/QVCoderInfo.h"
 #include "engine/QVEngineCmd.h"
 #include "engine/QVEngineConnectInfo.h"
 #include "engine/QVEngineSettings.h"
@@ -36,6 +37,7 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <string>
 
 class CAudioBuffer;
@@ -202,6 +204,28 @@ public:
     // The packet's name in the dispatcher's log lines.
     static std::string GetPacketName(int16_t type);
 
+    // --- coder records (engine thread; QVEngineCoders.cpp) ---
+    // A record for method on that class and stream: an existing one that
+    // may be shared (same method, no adaptive bandwidth; *shared set), or a
+    // new coder from createCoder() put at the front of the list. Null when
+    // the coder cannot be made or set up. The caller sets the stream number.
+    CCoderInfo* AllocateCoder(eCoderClasses coderClass, int stream, std::string method, bool* shared);
+    // The coder's record, or CoderListEnd() when it has none.
+    std::list<CCoderInfo>::iterator FindCoderInfo(CCoder* coder);
+    std::list<CCoderInfo>::iterator CoderListEnd() { return m_coders.end(); }
+    bool CheckCoderAvailable(CCoderInfo* record);
+    size_t GetCoderCount() const { return m_coders.size(); }
+    bool LinkCoderToConnection(CCoderInfo* record, tEngineConnectInfo* connection);
+    // Ends with CheckCoderRefCount, which may release the record.
+    bool UnlinkCoderFromConnection(CCoderInfo* record, tEngineConnectInfo* connection, bool asOutput);
+    // Releases a record that lacks an input or an output link.
+    void CheckCoderRefCount(CCoderInfo* record);
+    void ReleaseCoder(CCoderInfo* record);
+    bool SendCoderSetupPacket(CCoderInfo* record, tEngineConnectInfo* connection);
+    bool GetTargetCodingMethod(CINIdata* settings, tEngineConnectInfo* connection, std::string& encodeVideo,
+                               std::string& decodeVideo, std::string& encodeAudio, std::string& decodeAudio);
+    void DumpCoderStats(CCoder* coder);
+
     // --- settings ---
     const CQVEngineSettings& GetSettings() const { return m_settings; }
     void ReadControlInfo(const CQVEngineSettings& settings, tQVPacketInputSetup& setup);
@@ -256,6 +280,15 @@ protected:
 
     void IncreaseEntityCount(uint32_t type);
     void ReduceEntityCount(uint32_t type);
+
+    // Coder records, newest first (engine thread; removal under m_coderLock).
+    std::list<CCoderInfo> m_coders;
+    std::map<int32_t, tQVApplicationInfo> m_applications;
+    // Set by the engine thread while it holds "CQVEngineConnections" around
+    // unlinking (UnlinkConnection), so the coder code's record look-ups do
+    // not take that non-recursive lock again.
+    bool m_bConnectionsHeldForUnlink = false;
+    tEngineConnectInfo* FindConnectionInfoForCoders(const CQVConnection* connection);
 
 private:
     int DispatchPacket(CQVConnection* connection, const tQVNetHeader* header, const unsigned char* data,
