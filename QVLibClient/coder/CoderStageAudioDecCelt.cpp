@@ -4,10 +4,30 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "coder/BoundedPrint.h"
 #include "coder/StageFactory.h"
 #include "log/QVLog.h"
+
+// Debian's libopus asserts, aborting the process, when it decodes with a
+// custom mode of more than 21 effective bands (48000 Hz with 256 or 512
+// samples, for example). The count is not public: it is read from the mode
+// record, whose first fields (sample rate, overlap, bands, effective bands)
+// have kept this layout since CELT 0.11. A record whose first field is not
+// the sample rate is not trusted.
+static bool ModeIsDecodable(const OpusCustomMode* mode, opus_int32 rate)
+{
+    struct ModeHead
+    {
+        opus_int32 Fs;
+        int overlap;
+        int nbEBands;
+        int effEBands;
+    } head;
+    std::memcpy(&head, mode, sizeof(head));
+    return head.Fs == rate && head.effEBands > 0 && head.effEBands <= 21 && head.effEBands <= head.nbEBands;
+}
 
 CCoderStageAudioDecCelt::~CCoderStageAudioDecCelt()
 {
@@ -100,6 +120,13 @@ bool CCoderStageAudioDecCelt::SetInputFormat(int count, const CDataBufferInfo** 
     Destroy();
     int error = 0;
     m_mode = opus_custom_mode_create(static_cast<opus_int32>(in->samplesPerSecond), m_frameSize, &error);
+    if (m_mode != nullptr && error == OPUS_OK &&
+        !ModeIsDecodable(m_mode, static_cast<opus_int32>(in->samplesPerSecond)))
+    {
+        QVLogLine(ERROR, "Celt: mode of %d samples at %u Hz has more bands than this decoder supports", m_frameSize,
+                  in->samplesPerSecond);
+        error = OPUS_UNIMPLEMENTED;
+    }
     if (m_mode == nullptr || error != OPUS_OK)
     {
         QVLogLine(CRITICAL, "Celt: internal creation error %d - samples/sec %ul, item %d", error, in->samplesPerSecond,

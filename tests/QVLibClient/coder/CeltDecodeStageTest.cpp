@@ -145,6 +145,35 @@ TEST(CeltStage, InputFormatsOutsideTheCodecAreRefusedWithTheLogLine)
     }
 }
 
+TEST(CeltStage, ModesTheLibraryCannotDecodeAreRefusedNotAborted)
+{
+    // These custom modes make libopus assert while decoding; the stage must
+    // refuse them at setup. The others decode a packet.
+    struct Case
+    {
+        const char* params;
+        unsigned rate;
+        bool ok;
+    } cases[] = {{"512,0", 48000, false}, {"256,0", 48000, false}, {"480,0", 44100, false},
+                 {"480,0", 48000, true},  {"240,0", 48000, true},  {"512,0", 32000, true}};
+    for (const Case& c : cases)
+    {
+        vltest::LogCapture log;
+        CeltStage s(c.params, Coded(2, 16, c.rate));
+        ASSERT_TRUE(s.stage) << c.params;
+        EXPECT_EQ(c.ok, s.ok) << c.params << " at " << c.rate;
+        if (!c.ok)
+        {
+            EXPECT_TRUE(log.Contains("Celt: internal creation error")) << c.params << " at " << c.rate;
+            continue;
+        }
+        std::vector<int16_t> pcm;
+        std::vector<Bytes> packets =
+            EncodePackets(static_cast<int>(c.rate), 2, s.stage->GetFrameSize(), 1, &pcm);
+        EXPECT_EQ(0x82, s.Code(packets[0])) << c.params << " at " << c.rate;
+    }
+}
+
 TEST(CeltStage, PacketsDecodeLikeTheBareDecoderAndResetOncePerFrame)
 {
     const int rate = 48000, channels = 2, frameSize = 480;
