@@ -181,11 +181,32 @@ void BM_Zlib_Bare(benchmark::State& state)
     SetBytes(state);
 }
 
+// What the server sends: the picture after its move-to-front transform.
+Bytes MoveToFrontEncoded()
+{
+    uint8_t table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = static_cast<uint8_t>(i);
+    Bytes out;
+    out.reserve(Picture().size());
+    for (uint8_t v : Picture())
+    {
+        int j = 0;
+        while (table[j] != v)
+            ++j;
+        out.push_back(static_cast<uint8_t>(j));
+        std::memmove(table + 1, table, static_cast<size_t>(j));
+        table[0] = v;
+    }
+    return out;
+}
+
 void BM_MoveToFront_Stage(benchmark::State& state)
 {
+    const Bytes encoded = MoveToFrontEncoded();
     Wired w(CCoderStageDecMoveToFront::CreateStage(CODER_CLASS_VIDEO, "3"));
     for (auto _ : state)
-        w.Code(Picture());
+        w.Code(encoded);
     SetBytes(state);
 }
 
