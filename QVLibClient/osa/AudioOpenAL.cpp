@@ -249,6 +249,23 @@ bool AudioOpenAL::StreamAudioBody(int, const CAudioBuffer* buffer)
         }
     }
 
+    // A source that ran dry has processed all it holds, and alSourcePlay
+    // would play every buffer still queued again from the start: at the
+    // ring end that replays stale sound, so the rest come back too.
+    if (state != AL_PLAYING && returned == returnable && processed > returned) {
+        int rest = ReturnableCount(m_returnIndex, processed - returned);
+        if (rest > 0) {
+            ALuint names[RING_SIZE];
+            alSourceUnqueueBuffers(m_source, rest, names);
+            if (AL_CHECK()) {
+                returned += rest;
+                m_returnIndex += rest;
+                if (m_returnIndex >= RING_SIZE)
+                    m_returnIndex = 0;
+            }
+        }
+    }
+
     // The buffers just returned are free again: only what is still queued
     // can fill the ring.
     const int stillQueued = queued - returned;
