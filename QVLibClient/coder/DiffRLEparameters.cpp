@@ -58,18 +58,18 @@ bool CDiffRLEparameters::ReadOffsetItem(const std::string& item)
     if (item.size() < 2 || !std::isdigit(static_cast<unsigned char>(item[0])) || item[1] != ':')
         return false;
     int digit = item[0] - '0';
-    std::string spec = item.substr(2);
-    if (spec.empty())
+    std::string term = item.substr(2);
+    if (term.empty())
         return false;
 
     tQVoffsetInfo info;
     info.frameDigit = digit;
-    if (spec[0] == 'm')
+    if (term[0] == 'm')
     {
-        if (spec.size() != 2 || !std::isdigit(static_cast<unsigned char>(spec[1])))
+        if (term.size() != 2 || !std::isdigit(static_cast<unsigned char>(term[1])))
             return false;
         info.type = OFFSET_TYPE_MOTION_ITEM;
-        info.K = spec[1] - '0';
+        info.K = term[1] - '0';
         if (m_motionTableEntry < 0)
         {
             tQVoffsetInfo table;
@@ -88,19 +88,19 @@ bool CDiffRLEparameters::ReadOffsetItem(const std::string& item)
     }
     else
     {
-        size_t h = spec.find('h');
+        size_t h = term.find('h');
         if (h == std::string::npos)
         {
             long v;
-            if (!ParseWholeNumber(spec, &v))
+            if (!ParseWholeNumber(term, &v))
                 return false;
             info.type = OFFSET_TYPE_PLAIN;
             info.offset = v;
         }
         else
         {
-            std::string a = spec.substr(0, h);
-            std::string b = spec.substr(h + 1);
+            std::string a = term.substr(0, h);
+            std::string b = term.substr(h + 1);
             long rows = 1, pixels = 0;
             if (a == "-")
             {

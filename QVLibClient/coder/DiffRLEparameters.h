@@ -3,7 +3,7 @@
 //
 // A parameter text such as 41[S](0:-1,1:0,0:-h) reads: method 4, length mode
 // 1, option [S] (set-position tokens), then the offset list, one entry per
-// item "digit:spec" where the digit names the frame (0 the frame being built,
+// item "digit:term" where the digit names the frame (0 the frame being built,
 // d >= 1 the d-th previous frame).
 #pragma once
 

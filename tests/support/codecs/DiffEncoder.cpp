@@ -60,9 +60,9 @@ bool DiffEncoder::Parse(const std::string& text) {
     if (item.size() < 3 || item[0] < '0' || item[0] > '9' || item[1] != ':') return false;
     Entry e;
     e.digit = item[0] - '0';
-    std::string spec = item.substr(2);
-    if (spec[0] == 'm') {
-      if (spec.size() != 2 || spec[1] < '0' || spec[1] > '9') return false;
+    std::string term = item.substr(2);
+    if (term[0] == 'm') {
+      if (term.size() != 2 || term[1] < '0' || term[1] > '9') return false;
       if (motionTableEntry_ < 0) {
         Entry table;
         table.type = 4;
@@ -70,11 +70,11 @@ bool DiffEncoder::Parse(const std::string& text) {
         entries_.push_back(table);
       }
       e.type = 8;
-      e.K = spec[1] - '0';
+      e.K = term[1] - '0';
       motionEntryOfDigit_[e.digit] = static_cast<int>(entries_.size());
-    } else if (spec.find('h') != std::string::npos) {
-      size_t h = spec.find('h');
-      std::string a = spec.substr(0, h), b = spec.substr(h + 1);
+    } else if (term.find('h') != std::string::npos) {
+      size_t h = term.find('h');
+      std::string a = term.substr(0, h), b = term.substr(h + 1);
       e.type = 2;
       e.rows = a.empty() ? 1 : (a == "-" ? -1 : 0);
       if (!a.empty() && a != "-" && !WholeNumber(a, &e.rows)) return false;
@@ -82,7 +82,7 @@ bool DiffEncoder::Parse(const std::string& text) {
       e.offset = e.rows * width_ + e.pixels;
     } else {
       e.type = 1;
-      if (!WholeNumber(spec, &e.offset)) return false;
+      if (!WholeNumber(term, &e.offset)) return false;
     }
     framesNeeded_ = std::max(framesNeeded_, e.digit);
     entries_.push_back(e);
