@@ -30,6 +30,7 @@
 #include "coder/CoderTypes.h"
 #include "osa/CritSect.h"
 #include "osa/LockedQueue.h"
+#include "osa/SimpleLockedQueue.h"
 #include "osa/OSAThread.h"
 #include "osa/OSATimeProvider.h"
 #include "transport/QVConnectionInterfaces.h"
@@ -39,6 +40,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 class CAudioBuffer;
 class CCoder;
@@ -65,6 +67,15 @@ constexpr int QV_QUEUE_CONTROL = 2;
 // Piggy-backing a 46-byte ping frame keeps the pair within one 1420-byte
 // TCP frame limit only up to this data size (46 + 6 + 1368 = 1420).
 constexpr uint32_t QV_PIGGYBACK_MAX_DATA_SIZE = 1368;
+
+// One local player slot: which peer's player holds it. The player's input
+// state joins it with the input work.
+struct tEnginePlayerSlot {
+    bool inUse = false;
+    tEngineConnectInfo* owner = nullptr;
+    int32_t peerPlayerIndex = -1; // on the owner's connection; -1 when free
+    CSimpleLockedQueue<unsigned short> inputIndexes;
+};
 
 class CQVEngine : public CIReceiver, public CIConnStatus, public CINewConnection {
 public:
@@ -178,6 +189,18 @@ public:
     tEngineConnectInfo* FindConnectionInfo(const CQVConnection* connection);
     // For callers already holding "CQVEngineConnections".
     tEngineConnectInfo* FindConnectionInfoLocked(const CQVConnection* connection);
+    // Runs use(record) with the connection's record while "CQVEngineConnections"
+    // is held, so the engine thread cannot erase the record meanwhile; false
+    // (use not run) without a record. For threads other than the engine
+    // thread (network, input); use must not take that lock again.
+    template <class Use>
+    bool WithConnectionInfo(const CQVConnection* connection, Use&& use) {
+        CritSectScope scope(&m_connectionsLock);
+        tEngineConnectInfo* record = FindConnectionInfoLocked(connection);
+        if (!record) return false;
+        use(*record);
+        return true;
+    }
     void SetTCPPacketThresholdAllConnections(int packets);
     size_t GetConnectionCount();
     int GetEntityCount(uint32_t type) const;
@@ -188,6 +211,31 @@ public:
     // shorter than its 40-byte layout.
     bool SendPingReply(CQVConnection* connection, const tQVNetHeader* header, const unsigned char* request);
     void PreparePingRequest(tQVNetHeader* header, tQVPacketPing* ping);
+
+    // --- peers: identification, RTP hello handshake, ending a connection ---
+    // QV_PACKET_ID on queue 2: own type, version 2.3.0, then mode 0 with
+    // getRTPPort(connection) when quality is -1, else mode 1 with quality.
+    bool SendIDpacket(CQVConnection* connection, int quality, unsigned char maxPlayers);
+    // Engine thread, once per pass: a hello to every record whose interval
+    // (50 ms until the peer's number is known, then 1000 ms) has passed.
+    void AttemptRTPHandshake();
+    void DumpHelloRTPPacket(const char* direction, const tQVPacketHelloRTP* hello);
+    // Takes the connection out of its player slots and coder links. Engine
+    // thread, caller holds "CQVEngineConnections".
+    void UnlinkConnection(tEngineConnectInfo* record);
+    static bool IsAVsinkEntity(tQVEntityTypes type) { return type == 3 || type == 4 || type == 5; }
+    static bool IsInputEntity(tQVEntityTypes type) { return type == 3 || type == 5; }
+
+    // --- player slots (engine thread; under "CQVEngineInputStructures") ---
+    void SetupPlayerSlots(int count);
+    void ResetPlayerSlot(int slot);
+    // The slot for the owner's player peerIndex (its slot already, else the
+    // free preferredSlot when above 0, else the lowest free one), or -1 when
+    // all are taken. The owner's player index entry must exist.
+    int AllocatePlayer(tEngineConnectInfo* owner, int peerIndex, int preferredSlot);
+    void ReleasePlayer(int slot);
+    size_t GetPlayerSlotCount();
+    tEnginePlayerSlot GetPlayerSlot(int slot);
 
     // --- sending ---
     // Over TCP on queue 0, 1 or 2; record may be null and is then looked up.
@@ -288,6 +336,7 @@ protected:
     // unlinking (UnlinkConnection), so the coder code's record look-ups do
     // not take that non-recursive lock again.
     bool m_bConnectionsHeldForUnlink = false;
+    std::vector<tEnginePlayerSlot> m_playerSlots; // under m_inputStructuresLock
     tEngineConnectInfo* FindConnectionInfoForCoders(const CQVConnection* connection);
 
 private:
