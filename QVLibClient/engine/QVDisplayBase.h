@@ -8,6 +8,8 @@
 // during the call.
 #pragma once
 
+#include "engine/QVDataDisplay.h"
+
 #include <cstdint>
 
 class CVideoBuffer;
@@ -47,5 +49,10 @@ protected:
     uint32_t m_uWidth = 0;
     uint32_t m_uHeight = 0;
     float m_fAspect = 0.0f;
-    // The HUD data model (CQVDataDisplay) joins here with the HUD items.
+    // The HUD items the engine client copies in (engine thread) and the
+    // overlays read (their thread); it guards itself.
+    CQVDataDisplay m_dataDisplay;
+
+public:
+    CQVDataDisplay& GetDataDisplay() { return m_dataDisplay; }
 };
