@@ -1,0 +1,163 @@
+// CQVEngineClient: the client side of one streaming session with one game
+// server, the only concrete engine. It owns the session's RTP endpoint and
+// drives four targets its owner creates and hands in: display, audio, input
+// and reporting. It is also the input sink the input target submits to.
+//
+// Owner's calling order (owner's thread): construct; SetPreConnectionStream
+// Quality; the four Set...Target calls (each optional, null clears);
+// setDisconnectImage (optional); Setup("a.b.c.d:port"); ... StopThread();
+// clear the targets; destroy. Targets must stay alive until then.
+//
+// Threads: every Process... handler and the idle step run on "EngineThread";
+// "RTPThread" hands received packets over; the owner's thread calls set-up,
+// target and input operations. Each target pointer is read and written
+// under its own lock ("ClientAudioTarget" many-readers, "ClientInputTarget",
+// "ClientVideoTarget", "ClientReportingTarget"); the client's code holds one
+// of them at a time.
+#pragma once
+
+#include "engine/QVDisplayBase.h"
+#include "engine/QVEngine.h"
+#include "engine/QVInputBase.h"
+#include "engine/QVReportingBase.h"
+#include "osa/QVAudioBase.h"
+#include "coder/DataBuffer.h"
+#include "osa/CritSect.h"
+#include "osa/WORMCritSect.h"
+#include "transport/QVRTPClientSession.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// The client's RTP session, with the destination probe taken under the
+// session's own lock (AddDestination requires the caller to hold it).
+class CQVClientRTPSession : public CRTPClientSession {
+public:
+    int AddDestinationLocked(uint32_t ipv4Address, int port) {
+        CritSectScope scope(&m_lock);
+        return AddDestination(ipv4Address, port);
+    }
+};
+
+// Disconnect picture before setDisconnectImage: 1280 x 720 of one colour.
+constexpr uint32_t QV_DISCONNECT_PICTURE_WIDTH = 1280;
+constexpr uint32_t QV_DISCONNECT_PICTURE_HEIGHT = 720;
+
+class CQVEngineClient : public CQVEngine, public CQVInputSink {
+public:
+    CQVEngineClient();
+    ~CQVEngineClient() override;
+    CQVEngineClient(const CQVEngineClient&) = delete;
+    CQVEngineClient& operator=(const CQVEngineClient&) = delete;
+
+    // --- set-up (owner's thread) ---
+    // server: "a.b.c.d:port", parsed strictly (a dotted IPv4 address that
+    // inet_pton takes, a decimal port 1..65535, nothing after it). False for
+    // any other text (nothing created), or when the engine could not start.
+    // Otherwise starts "EngineThread" and "RTPThread", shows the disconnect
+    // picture and returns whether the TCP connection could be opened.
+    bool Setup(const char* server) override;
+    void SetPreConnectionStreamQuality(int quality);
+    void SetVideoTarget(CQVDisplayBase* target);
+    void SetAudioTarget(CQVAudioBase* target);
+    void SetReportingTarget(CQVReportingBase* target);
+    void SetInputTarget(CQVInputBase* target);
+    // width x height 32-bit pixels (pixel format 1), copied.
+    void setDisconnectImage(const unsigned char* pixels, int width, int height);
+    // Test-only seam: the local RTP ports become the server's number plus
+    // offset, so a test server on the same host can own the port it names.
+    void SetRTPLocalPortOffset(int offset) { m_rtpSession.SetLocalPortOffset(offset); }
+
+    // --- state ---
+    bool IsTerminating() override;
+    // Starts the engine thread, then (only if that worked) the RTP thread.
+    bool StartThread() override;
+    // Stops the RTP thread first, then the engine thread.
+    void StopThread() override;
+    // RTP while the RTP session reports incoming data, else TCP.
+    CONNECTION_PROTOCOL GetConnectionType();
+    bool IsConnectionEnded() const { return m_bConnectionEnded.load(); }
+    const std::string& GetServerAddress() const { return m_serverAddress; }
+    // Under the video lock: the disconnect picture to the video target.
+    void ShowDisconnectedGraphic();
+    CRTPClientSession& GetRTPClientSession() { return m_rtpSession; }
+
+    // Save-status callback of the save request (success, reason); assigned
+    // by the owner directly.
+    using SaveStatusCallback = void (*)(bool success, const wchar_t* reason);
+    SaveStatusCallback m_pSaveStatusCallback = nullptr;
+
+    // --- engine operations (engine thread) ---
+    void ProcessEngineIdle() override;
+    int ProcessConnectionResult(CQVConnection* connection, bool connected) override;
+    int ProcessEndConnection(CQVConnection* connection) override;
+    void DisconnectConnection(tEngineConnectInfo* record, bool alreadyClosed) override;
+    int ProcessReceiveVideoSetupPacket(CQVConnection* connection, const tQVNetHeader* header,
+                                       const tQVPacketScreenHeader* setup, const std::string& method) override;
+    int ProcessReceiveAudioSetupPacket(CQVConnection* connection, const tQVNetHeader* header,
+                                       const tQVPacketAudioHeader* setup, const std::string& method) override;
+    CIRTPSession* GetRTPSession(tEngineConnectInfo* record) override;
+    void addRTPDestination(unsigned ipv4Address, const tEngineConnectInfo& record) override;
+    uint16_t getRTPPort(const CQVConnection* connection) override;
+    bool ClientOpenRTP(tEngineConnectInfo* record, unsigned short port) override;
+    bool OnInputSetup(const tQVPacketInputSetup& setup) override;
+    void processRTPThread() override;
+    CCoder* createCoder() override;
+
+    // --- CQVInputSink (input thread); the input packets land with the
+    // input work, until then submissions are dropped ---
+    void SubmitJoystickInput(int player, int joystick, eQVDigitalJoystick bits, bool pressed) override;
+    void SubmitAnalogueButtonInput(int player, eQVDigitalJoystick bits, bool pressed) override;
+    void SubmitAnalogueInputs(int player, eQVInputContents contents, eQVDigitalJoystick set,
+                              eQVDigitalJoystick clear, int* values) override;
+    void SubmitPauseSignal(int player, bool paused) override;
+    void SubmitCoinInput(int player, bool pressed) override;
+    void SubmitStartInput(int player, bool pressed) override;
+    void SubmitKeyboardInput(int player, eQVKeyCode key, bool pressed) override;
+    void SubmitPlayerDisconnected(int player) override;
+    int GetMaxPlayers() const override;
+
+protected:
+    // The health rating of the idle step; lands with the connection
+    // statistics (no rating until then).
+    virtual void CheckConnectionHealth() {}
+    // Links a new coder for a setup packet's stream to its source connection
+    // (replacing the stream's old coder). Null after a logged failure.
+    CCoderInfo* SetupStreamCoder(CQVConnection* connection, eCoderClasses coderClass, int stream,
+                                 const std::string& method, const char* who);
+
+    std::atomic<bool> m_bConnectionEnded{false};
+    CQVClientRTPSession m_rtpSession;
+    bool m_bClientControlsPausing = false;
+    CQVInputBase* m_pInputTarget = nullptr;       // under m_inputLock
+    CQVDisplayBase* m_pVideoTarget = nullptr;     // under m_videoLock
+    CQVAudioBase* m_pAudioTarget = nullptr;       // under m_audioLock
+    CQVReportingBase* m_pReportingTarget = nullptr; // under m_reportingLock
+    WORMCritSect m_audioLock;   // "ClientAudioTarget"
+    CritSect m_inputLock;       // "ClientInputTarget"
+    CritSect m_videoLock;       // "ClientVideoTarget"
+    CritSect m_reportingLock;   // "ClientReportingTarget"
+    CVideoBuffer m_disconnectPicture; // under m_videoLock once the engine runs
+    uint32_t m_uDisconnectWidth = QV_DISCONNECT_PICTURE_WIDTH;
+    uint32_t m_uDisconnectHeight = QV_DISCONNECT_PICTURE_HEIGHT;
+    CCoderInfo* m_pFakeVideoCoder = nullptr;
+    int m_iPreConnectionStreamQuality = 0;
+    // Packet counters (video, audio and audio setup packets received; lost;
+    // frames submitted and decoded), since start and since the last reset.
+    uint32_t m_uPacketsReceived = 0;
+    uint32_t m_uPacketsReceivedSinceReset = 0;
+    uint32_t m_uPacketsLost = 0;
+    uint32_t m_uPacketsLostSinceReset = 0;
+    uint32_t m_uFramesSubmitted = 0;
+    uint32_t m_uFramesDecoded = 0;
+    std::string m_serverAddress;
+    uint32_t m_uClientMaxPlayers = 0;
+    bool m_bSavePending = false;
+    std::wstring m_saveFailureReason;
+};
+
+// Parses "a.b.c.d:port" strictly: a dotted IPv4 address inet_pton accepts,
+// a decimal port 1..65535 and nothing else. On success address is the
+// dotted text and port the decimal text. Pure, any thread.
+bool QVParseServerAddress(const char* text, std::string& address, std::string& port);

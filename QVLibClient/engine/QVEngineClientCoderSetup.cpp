@@ -1,0 +1,65 @@
+// Engine client: a coder per announced stream from the video and audio
+// setup packets. Engine thread. The replay of video packets that arrived
+// before their setup joins with the video receive path.
+#include "engine/QVEngineClient.h"
+
+#include "coder/Coder.h"
+#include "log/QVLog.h"
+
+#include <algorithm>
+
+CCoderInfo* CQVEngineClient::SetupStreamCoder(CQVConnection* connection, eCoderClasses coderClass, int stream,
+                                              const std::string& method, const char* who) {
+    tEngineConnectInfo* record = FindConnectionInfo(connection);
+    if (!record) {
+        if (who) QVLogLine(CRITICAL, "%s : Missing connection", who);
+        return nullptr;
+    }
+    std::list<CCoder*>& streamCoders = coderClass == CODER_CLASS_VIDEO ? record->m_videoCoders : record->m_audioCoders;
+    for (CCoder* old : streamCoders) {
+        if (!old || old->GetStreamNo() != stream) continue;
+        auto oldRecord = FindCoderInfo(old);
+        if (oldRecord != CoderListEnd()) UnlinkCoderFromConnection(&*oldRecord, record, false);
+        break; // the unlink changed the list
+    }
+
+    CCoderInfo* info = AllocateCoder(coderClass, stream, method, nullptr);
+    if (!info || !info->m_pCoder) {
+        if (who) QVLogLine(CRITICAL, "%s : No coder was available (%s)", who, method.c_str());
+        return nullptr;
+    }
+    info->m_pCoder->SetStreamNo(stream);
+    // A shared record may already be linked to this connection.
+    std::list<CCoder*>& classList = info->m_pCoder->GetCoderClass() == CODER_CLASS_VIDEO ? record->m_videoCoders
+                                                                                          : record->m_audioCoders;
+    if (std::find(classList.begin(), classList.end(), info->m_pCoder) == classList.end())
+        classList.push_back(info->m_pCoder);
+    if (std::find(info->m_sources.begin(), info->m_sources.end(), connection) == info->m_sources.end())
+        info->m_sources.push_back(connection);
+    return info;
+}
+
+int CQVEngineClient::ProcessReceiveVideoSetupPacket(CQVConnection* connection, const tQVNetHeader*,
+                                                    const tQVPacketScreenHeader* setup, const std::string& method) {
+    if (!setup) return 0;
+    CCoderInfo* info =
+        SetupStreamCoder(connection, CODER_CLASS_VIDEO, setup->stream, method, "ProcessReceiveVideoSetupPacket");
+    if (!info) return 0;
+    info->m_videoHeader = *setup;
+    CritSectScope scope(&m_videoLock);
+    if (m_pVideoTarget)
+        m_pVideoTarget->SetFrameGeometry(static_cast<unsigned>(static_cast<int>(setup->width)),
+                                         static_cast<unsigned>(static_cast<int>(setup->height)), setup->aspect);
+    return 1;
+}
+
+int CQVEngineClient::ProcessReceiveAudioSetupPacket(CQVConnection* connection, const tQVNetHeader*,
+                                                    const tQVPacketAudioHeader* setup, const std::string& method) {
+    ++m_uPacketsReceived;
+    ++m_uPacketsReceivedSinceReset;
+    if (!setup) return 0;
+    CCoderInfo* info = SetupStreamCoder(connection, CODER_CLASS_AUDIO, setup->stream, method, nullptr);
+    if (!info) return 0;
+    info->m_audioHeader = *setup;
+    return 1;
+}
