@@ -175,6 +175,9 @@ int CQVEngine::ProcessEngineCommand(CQVEngineCmd* command) {
     case CMD_NULL:
         QVLogLine(LOG_ENGINE_EVENTS, "ProcessEngineCommand: Event CMD_NULL - Nothing to do");
         break;
+    case CMD_CALL:
+        r = RunEngineCall(command->object);
+        break;
     default:
         break;
     }
@@ -316,4 +319,3 @@ int CQVEngine::ProcessReceiveDataDisplayUpdate(CQVConnection*, const tQVNetHeade
 bool CQVEngine::OnInputSetup(const tQVPacketInputSetup&) { return true; }
 void CQVEngine::OnAudioStreamData(CCoderInfo*, CAudioBuffer*) {}
 void CQVEngine::ProcessDecodedAudio(CCoderInfo* coder, CAudioBuffer* buffer) { OnAudioStreamData(coder, buffer); }
-std::string CQVEngine::DiagCreateString(std::string text, bool) { return text; }

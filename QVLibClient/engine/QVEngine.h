@@ -37,6 +37,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <string>
@@ -179,6 +180,40 @@ public:
     static void thisIsEngineThreadProc();
     static bool IsEngineThread();
     static void assertOnEngineThread() {}
+
+    // --- work for the engine thread (QVEngineCalls.cpp) ---
+    // Runs work on the engine thread and waits up to timeoutMs for it when
+    // that thread runs and the caller is another one; otherwise runs it at
+    // once. False when it did not run in time (it may still run later, so it
+    // must keep only shared state) or was dropped by a stopping engine. The
+    // caller holds no lock that the engine thread takes.
+    bool RunOnEngineThread(std::function<void()> work, uint32_t timeoutMs = 2000);
+    // The engine thread runs and the caller is not it.
+    bool EngineThreadRunsElsewhere();
+
+    // --- statistics over the connection records (QVEngineStatistics.cpp;
+    // engine thread: the ping windows change there) ---
+    // Mean over the records of each ping window's mean; 0 without records.
+    float GetAvgPingAvg();
+    // Sum over the records of the TCP rate plus the rate of the record's RTP
+    // session.
+    uint32_t GetAvgBandwidthInBytesPerSecond();
+    uint32_t GetAvgBandwidthOutBytesPerSecond();
+    // Resets every record's ping window.
+    void ResetStats();
+
+    // --- diagnostics text of the base tokens (QVEngineDiagnostics.cpp) ---
+    std::string DiagGetLastPingAvg();
+    std::string DiagGetAvgPing();
+    std::string DiagGetMaxPing();
+    std::string DiagGetMinPing();
+    std::string DiagGetAvgPingStdDev();
+    std::string DiagGetAvgBandwidthIn();
+    std::string DiagGetAvgBandwidthOut();
+    // Raise the process-wide peaks (never reset).
+    std::string DiagGetPeakBandwidthIn();
+    std::string DiagGetPeakBandwidthOut();
+    std::string DiagGetAvgBandwidthCost();
 
     // --- connection records (any thread) ---
     // Copies the template into the list (stamping times, the own hello number
@@ -336,6 +371,10 @@ protected:
     // unlinking (UnlinkConnection), so the coder code's record look-ups do
     // not take that non-recursive lock again.
     bool m_bConnectionsHeldForUnlink = false;
+    // The base tokens of DiagCreateString, on the calling thread.
+    std::string DiagExpandBaseTokens(std::string text);
+    // CMD_CALL on the engine thread.
+    int RunEngineCall(CQVEngineCmdObject* object);
     std::vector<tEnginePlayerSlot> m_playerSlots; // under m_inputStructuresLock
     tEngineConnectInfo* FindConnectionInfoForCoders(const CQVConnection* connection);
 

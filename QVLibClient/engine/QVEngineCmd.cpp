@@ -25,6 +25,7 @@ CQVEngineCmd::~CQVEngineCmd() {
         break;
     case 1:
     case 2:
+    case CMD_CALL:
         delete object;
         break;
     case 0:

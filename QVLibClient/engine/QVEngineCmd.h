@@ -18,6 +18,7 @@ enum eQVEngineCmdType : uint32_t {
     CMD_VIDEOSTALLED = 10,
     CMD_VIDEOFLUSH = 11,
     CMD_NULL = 12,
+    CMD_CALL = 13, // object: a CQVEngineCall, run on the engine thread
 };
 
 // Owned payload object of command types 1 and 2 (no poster in this system).

@@ -16,6 +16,9 @@ public:
     // Millisecond time of the last RTP timestamp advance.
     virtual uint32_t GetLastTimeIncrementCheck() = 0;
     virtual void UpdateLastTimeIncrementCheck(uint32_t nowMs) = 0;
+    // Bytes per second over the last whole second, for the diagnostics.
+    virtual uint32_t GetInBandwidthBytesPerSecond() const { return 0; }
+    virtual uint32_t GetOutBandwidthBytesPerSecond() const { return 0; }
 
 protected:
     ~CIRTPSession() = default;

@@ -107,8 +107,8 @@ public:
     void SetConnectInfo(tEngineConnectInfo* connectInfo);
     tEngineConnectInfo* GetConnectInfo() const { return m_pConnectInfo.load(); }
     bool IsActive();
-    uint32_t GetInBandwidthBytesPerSecond() const;
-    uint32_t GetOutBandwidthBytesPerSecond() const;
+    uint32_t GetInBandwidthBytesPerSecond() const override;
+    uint32_t GetOutBandwidthBytesPerSecond() const override;
     uint32_t GetLastTimeIncrementCheck() override { return m_uLastTimeIncrementCheck.load(); }
     void UpdateLastTimeIncrementCheck(uint32_t nowMs) override { m_uLastTimeIncrementCheck.store(nowMs); }
     uint32_t GetLastKeepAlive() const { return m_uLastKeepAlive.load(); }
