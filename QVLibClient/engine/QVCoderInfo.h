@@ -50,6 +50,13 @@ public:
     void DuplicatePackets(const CVideoBufferPtrList& other);
     // Deletes the first buffer, when there is one.
     void pop_front();
+    // Hands every buffer over to the caller (who deletes them); the list is
+    // left empty.
+    std::list<CVideoBuffer*> TakeAll() {
+        std::list<CVideoBuffer*> out;
+        out.swap(static_cast<Base&>(*this));
+        return out;
+    }
 };
 
 // Frames waiting to be decoded in arrival order (no caller fills it in this
@@ -141,6 +148,12 @@ public:
 
     CVideoBufferPtrList m_outputPackets; // packets of the frame being assembled
     uint16_t m_uBufferedFrame = kNoBufferedFrame;
+    // No frame of this stream has gone to the decoder yet: the starting
+    // kNoBufferedFrame is no frame number then.
+    bool m_bFrameSubmitted = false;
+    // Frames-per-second reference of the diagnostics, re-based on a wrap.
+    uint16_t m_uFPSReferenceFrame = 0;
+    uint16_t m_uFPSReferenceOffset = 0;
 };
 
 // One application the engine serves (no operation of this client adds one).
