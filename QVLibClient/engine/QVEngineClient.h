@@ -18,6 +18,7 @@
 
 #include "engine/QVDisplayBase.h"
 #include "engine/QVEngine.h"
+#include "engine/QVEngineClientVideo.h"
 #include "engine/QVInputBase.h"
 #include "engine/QVReportingBase.h"
 #include "osa/QVAudioBase.h"
@@ -118,6 +119,42 @@ public:
     void SubmitPlayerDisconnected(int player) override;
     int GetMaxPlayers() const override;
 
+    // --- video receive and frame timing (QVEngineClientVideo.cpp,
+    // QVEngineClientFrameTiming.cpp) ---
+    // What a flush waits for: 0 whatever is buffered, 1 the whole frame.
+    enum SendFrameCondition { SEND_FRAME_ANY = 0, SEND_FRAME_COMPLETE = 1 };
+    int ProcessReceiveVideoPacket(CQVConnection* connection, const tQVNetHeader* header,
+                                  const tQVPacketAVdataHeader* av, const void* data, unsigned receiveTime) override;
+    // RTP thread: queues the packet for the engine thread.
+    int AddReceivedVideoPacket(CQVConnection* connection, const tQVNetHeader* header,
+                               const tQVPacketAVdataHeader* av, const void* data, unsigned receiveTime) override;
+    int ProcessVideoFlush(unsigned frame) override;
+    int ProcessVideoStalled() override;
+    CCoderInfo* FindVideoConnectionCoderInfo(CQVConnection* connection, unsigned short stream);
+    CCoderInfo* FindFirstCoder(eCoderClasses coderClass);
+    void ReportCorruptFrame(unsigned short frame);
+    void ReportValidFrame(unsigned short frame);
+    void repeatedFrameDisplayed() {}
+    void SetFakeVideoCoder(CCoderInfo* coder) { m_pFakeVideoCoder = coder; }
+    // Owner's thread: every fifth call one step of the sync offset.
+    unsigned ReviewSyncTimings(unsigned fine);
+    // Native client and draw loop: display steps 6 to 10 of a frame.
+    bool RecordFrameEventTime(uint16_t frame, VIDEO_DECODE_EVENT_STEP step, uint32_t time);
+    void RecordFrameDropped(uint16_t frame);
+    FrameTimingTracker& GetFrameTimingTracker() { return m_video.frameTiming; }
+    VideoEfficiencyStats& GetVideoEfficiencyStats() { return m_video.efficiency; }
+    InputTimingTracker& GetInputTimingTracker() { return m_video.inputTiming; }
+    // Reads of the 720-sample windows (any thread).
+    float GetVideoLag(STATS_VALUE value);
+    float GetInputLag(STATS_VALUE value);
+    float GetFrameBurstiness(STATS_VALUE value);
+    // Counters for a reader outside the engine thread (a snapshot; the
+    // engine thread alone writes them).
+    uint32_t GetPacketsReceived() const { return m_uPacketsReceived; }
+    uint32_t GetPacketsLost() const { return m_uPacketsLost; }
+    uint32_t GetFramesSubmitted() const { return m_uFramesSubmitted; }
+    uint32_t GetFramesDecoded() const { return m_uFramesDecoded; }
+
 protected:
     // The health rating of the idle step; lands with the connection
     // statistics (no rating until then).
@@ -126,6 +163,22 @@ protected:
     // (replacing the stream's old coder). Null after a logged failure.
     CCoderInfo* SetupStreamCoder(CQVConnection* connection, eCoderClasses coderClass, int stream,
                                  const std::string& method, const char* who);
+    int ProcessReceiveVideoPacketDetails(CQVConnection* connection, const tQVPacketAVdataHeader* header,
+                                         const void* data, size_t size, unsigned receiveTime);
+    void bufferPacket(CCoderInfo* record, const tQVPacketAVdataHeader& header, const void* data, size_t size);
+    void sendBufferedFrameAndSetupNext(CCoderInfo* record, const tQVPacketAVdataHeader& header, unsigned receiveTime);
+    bool sendBufferedFrame(CCoderInfo* record, int condition);
+    void submitBufferedFrame(CCoderInfo* record);
+    eCoderResult submitPacket(CCoder* coder, const tQVPacketAVdataHeader& header, CVideoBuffer* buffer);
+    void ProcessDecodedVideoFrame(CCoderInfo* record, CVideoBuffer* picture);
+    void OnVideoStreamData(CCoderInfo* record, CVideoBuffer* picture);
+    // The flush of one stream's coder (a packet's own stream, not the first).
+    int FlushVideoCoder(CCoderInfo* record, unsigned frame);
+    // After a video setup: the stored early packets, in arrival order.
+    void ReplayEarlyVideoPackets();
+    // Seam for the HUD items: copy them into the display's model when they
+    // changed. Engine thread, before DrawScreen; no lock held.
+    virtual void SynchroniseHUDWithDisplay() {}
 
     std::atomic<bool> m_bConnectionEnded{false};
     CQVClientRTPSession m_rtpSession;
@@ -155,6 +208,7 @@ protected:
     uint32_t m_uClientMaxPlayers = 0;
     bool m_bSavePending = false;
     std::wstring m_saveFailureReason;
+    CQVClientVideoState m_video{&m_timeProvider};
 };
 
 // Parses "a.b.c.d:port" strictly: a dotted IPv4 address inet_pton accepts,

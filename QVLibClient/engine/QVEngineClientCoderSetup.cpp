@@ -42,14 +42,25 @@ CCoderInfo* CQVEngineClient::SetupStreamCoder(CQVConnection* connection, eCoderC
 int CQVEngineClient::ProcessReceiveVideoSetupPacket(CQVConnection* connection, const tQVNetHeader*,
                                                     const tQVPacketScreenHeader* setup, const std::string& method) {
     if (!setup) return 0;
+    // The size comes from the server and sizes the target's picture: checked
+    // before anything is made.
+    if (setup->width <= 0 || setup->height <= 0 || setup->width > QV_MAX_VIDEO_DIMENSION ||
+        setup->height > QV_MAX_VIDEO_DIMENSION) {
+        QVLogLine(ERROR, "ProcessReceiveVideoSetupPacket : Bad frame size %dx%d (1 to %d)", static_cast<int>(setup->width),
+                  static_cast<int>(setup->height), QV_MAX_VIDEO_DIMENSION);
+        return 0;
+    }
     CCoderInfo* info =
         SetupStreamCoder(connection, CODER_CLASS_VIDEO, setup->stream, method, "ProcessReceiveVideoSetupPacket");
     if (!info) return 0;
     info->m_videoHeader = *setup;
-    CritSectScope scope(&m_videoLock);
-    if (m_pVideoTarget)
-        m_pVideoTarget->SetFrameGeometry(static_cast<unsigned>(static_cast<int>(setup->width)),
-                                         static_cast<unsigned>(static_cast<int>(setup->height)), setup->aspect);
+    {
+        CritSectScope scope(&m_videoLock);
+        if (m_pVideoTarget)
+            m_pVideoTarget->SetFrameGeometry(static_cast<unsigned>(static_cast<int>(setup->width)),
+                                             static_cast<unsigned>(static_cast<int>(setup->height)), setup->aspect);
+    }
+    ReplayEarlyVideoPackets();
     return 1;
 }
 
