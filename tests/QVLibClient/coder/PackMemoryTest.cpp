@@ -11,26 +11,20 @@
 #include "coder/BoundedPrint.h"
 #include "coder/DataBuffer.h"
 #include "coder/PackMemory.h"
+#include "support/common/RunCommand.h"
 #include "support/common/TempDir.h"
 
 namespace
 {
-// Debian's python, not the pyenv one on PATH.
-const char* const kPython = "/usr/bin/python3";
+const char* const kPython = vltest::kSystemPython;
 
+// The command's stdout, empty when it failed.
 std::vector<uint8_t> RunTool(const std::string& command)
 {
-    std::vector<uint8_t> out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof(chunk), pipe)) > 0)
-        out.insert(out.end(), chunk, chunk + n);
-    if (pclose(pipe) != 0)
-        out.clear();
-    return out;
+    std::string out;
+    if (!vltest::RunCommand(command, &out))
+        return {};
+    return std::vector<uint8_t>(out.begin(), out.end());
 }
 
 std::string Bytes(const std::vector<uint8_t>& v)

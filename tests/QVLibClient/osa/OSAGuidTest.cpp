@@ -3,6 +3,8 @@
 
 #include "osa/OSAGuid.h"
 
+#include "support/common/RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,16 +17,8 @@ namespace {
 
 std::string RunPython(const std::string& script)
 {
-    std::string cmd = "/usr/bin/python3 -c '" + script + "'";
     std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-        out.append(buf, n);
-    pclose(p);
+    vltest::RunCommand(std::string(vltest::kSystemPython) + " -c '" + script + "'", &out);
     return out;
 }
 

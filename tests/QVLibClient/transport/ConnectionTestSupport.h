@@ -1,6 +1,6 @@
 #pragma once
 // Fakes at the edges of a CQVConnection: an owner that records every sink
-// call, and a log destination that keeps the lines it is given.
+// call.
 
 #include <chrono>
 #include <condition_variable>
@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "log/QVLog.h"
-#include "log/QVLogDestination.h"
 #include "transport/QVConnection.h"
 
 namespace transport_test {
@@ -106,34 +104,6 @@ public:
     std::vector<Result> results;
     std::vector<Clock::time_point> endTimes;
     std::vector<CQVConnection*> accepted;
-};
-
-class CapturedLog : public QVLogDestination
-{
-public:
-    CapturedLog() : QVLogDestination(WARNING, WARNING, 0) { QVLogAddDestination(this); }
-    ~CapturedLog() override { QVLogRemoveDestination(this); }
-
-    void FlushLines(std::vector<std::string>& batch) override
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_captured.insert(m_captured.end(), batch.begin(), batch.end());
-        batch.clear();
-    }
-    void LogDestinationDetails() override {}
-
-    size_t Count(const std::string& part)
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        size_t n = 0;
-        for (const std::string& l : m_captured)
-            n += l.find(part) != std::string::npos;
-        return n;
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<std::string> m_captured;
 };
 
 } // namespace transport_test

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ConnectionTestSupport.h"
+#include "support/common/LogCapture.h"
 #include "support/gameserver/GameServer.h"
 
 namespace {
@@ -29,7 +30,6 @@ using gameserver::Frame;
 using gameserver::FrameLink;
 using gameserver::GameServer;
 using transport_test::Bytes;
-using transport_test::CapturedLog;
 using transport_test::Clock;
 using transport_test::RecordingOwner;
 
@@ -114,7 +114,7 @@ protected:
         }
     }
 
-    CapturedLog log;
+    vltest::LogCapture log{WARNING};
     RecordingOwner owner;
     GameServer server;
     std::shared_ptr<FrameLink> link;

@@ -3,7 +3,8 @@
 
 #include "client/services/BandwidthMeter.h"
 
-#include "LogCapture.h"
+#include "support/common/LogCapture.h"
+#include "support/common/RunCommand.h"
 #include "support/http/TestServers.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ protected:
         s_peer = nullptr;
     }
     static vltest::PythonHttpPeer* s_peer;
-    LogCapture log;
+    vltest::LogCapture log;
 };
 
 vltest::PythonHttpPeer* BandwidthMeterTest::s_peer = nullptr;
@@ -76,15 +77,12 @@ TEST_F(BandwidthMeterTest, AgreesWithCurlOnTheSameDownload)
     EXPECT_EQ(outcome.bytes, 1500000u);
 
     std::string cmd = "curl -s -o /dev/null -w '%{size_download} %{time_total}' '" + url + "'";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[128] = {};
-    size_t n = fread(buf, 1, sizeof(buf) - 1, p);
-    pclose(p);
-    ASSERT_GT(n, 0u);
+    std::string curlOut;
+    vltest::RunCommand(cmd, &curlOut);
+    ASSERT_FALSE(curlOut.empty()) << cmd;
     unsigned long curlBytes = 0;
     double curlSeconds = 0;
-    ASSERT_EQ(std::sscanf(buf, "%lu %lf", &curlBytes, &curlSeconds), 2) << buf;
+    ASSERT_EQ(std::sscanf(curlOut.c_str(), "%lu %lf", &curlBytes, &curlSeconds), 2) << curlOut;
     EXPECT_EQ(outcome.bytes, curlBytes);
     const double curlMs = curlSeconds * 1000.0;
     // Both are paced by the peer; allow for scheduling noise (and sanitizers).

@@ -3,7 +3,7 @@
 
 #include "client/services/CurlSession.h"
 
-#include "LogCapture.h"
+#include "support/common/LogCapture.h"
 #include "support/http/TestServers.h"
 
 #include <gtest/gtest.h>
@@ -31,28 +31,11 @@ protected:
         resetNativeNetworkAPI();
     }
 
-    // The requests the peer recorded whose path starts with `prefix`.
-    static std::vector<json> Recorded(const std::string& prefix)
-    {
-        std::vector<json> out;
-        json all = json::parse(s_peer->Requests(), nullptr, false);
-        if (!all.is_array())
-            return out;
-        for (const auto& r : all)
-            if (r["path"].get<std::string>().rfind(prefix, 0) == 0)
-                out.push_back(r);
-        return out;
-    }
-    static std::string Header(const json& request, const std::string& name)
-    {
-        for (const auto& h : request["headers"])
-            if (h[0].get<std::string>() == name)
-                return h[1].get<std::string>();
-        return "<none>";
-    }
+    static std::vector<json> Recorded(const std::string& prefix) { return s_peer->RequestsUnder(prefix); }
+    static std::string Header(const json& request, const std::string& name) { return vltest::RequestHeader(request, name); }
 
     static vltest::PythonHttpPeer* s_peer;
-    LogCapture log;
+    vltest::LogCapture log;
 };
 
 vltest::PythonHttpPeer* CurlSessionTest::s_peer = nullptr;

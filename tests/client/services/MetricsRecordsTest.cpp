@@ -5,7 +5,7 @@
 #include "client/services/MetricsRecords.h"
 
 #include "client/services/CurlSession.h"
-#include "LogCapture.h"
+#include "support/common/LogCapture.h"
 #include "osa/QVPlatform.h"
 #include "support/http/TestServers.h"
 
@@ -33,22 +33,8 @@ protected:
         s_peer = nullptr;
         resetNativeNetworkAPI();
     }
-    static std::vector<json> Recorded(const std::string& prefix)
-    {
-        std::vector<json> out;
-        json all = json::parse(s_peer->Requests(), nullptr, false);
-        for (const auto& r : all)
-            if (r["path"].get<std::string>().rfind(prefix, 0) == 0)
-                out.push_back(r);
-        return out;
-    }
-    static std::string Header(const json& request, const std::string& name)
-    {
-        for (const auto& h : request["headers"])
-            if (h[0].get<std::string>() == name)
-                return h[1].get<std::string>();
-        return "<none>";
-    }
+    static std::vector<json> Recorded(const std::string& prefix) { return s_peer->RequestsUnder(prefix); }
+    static std::string Header(const json& request, const std::string& name) { return vltest::RequestHeader(request, name); }
 
     static bool Send(const std::string& url, const std::string& metrics, METRICS_FORMAT format,
                      const std::string& userId = "U")
@@ -59,7 +45,7 @@ protected:
     }
 
     static vltest::PythonHttpPeer* s_peer;
-    LogCapture log;
+    vltest::LogCapture log;
 };
 
 vltest::PythonHttpPeer* MetricsTest::s_peer = nullptr;

@@ -4,7 +4,8 @@
 #include "client/services/QVLogNetworkDestination.h"
 
 #include "client/services/CurlSession.h"
-#include "LogCapture.h"
+#include "log/QVLog.h"
+#include "support/common/LogCapture.h"
 #include "osa/OSAStrings.h"
 #include "support/http/TestServers.h"
 
@@ -38,15 +39,7 @@ protected:
         s_peer = nullptr;
         resetNativeNetworkAPI();
     }
-    static std::vector<json> Recorded(const std::string& prefix)
-    {
-        std::vector<json> out;
-        json all = json::parse(s_peer->Requests(), nullptr, false);
-        for (const auto& r : all)
-            if (r["path"].get<std::string>().rfind(prefix, 0) == 0)
-                out.push_back(r);
-        return out;
-    }
+    static std::vector<json> Recorded(const std::string& prefix) { return s_peer->RequestsUnder(prefix); }
     static EventHubDetails Details(const std::string& url, int level = INFO)
     {
         EventHubDetails d;
@@ -147,7 +140,7 @@ TEST(EventHubMessage, IdentifiersAndRawLinesCannotAddMembers)
 
 TEST(EventHubMessage, ChangeConfigLowersTheLevelAndDetailsHideTheSignature)
 {
-    LogCapture log(IMPORTANT);
+    vltest::LogCapture log(IMPORTANT);
     QVLogEventHubDestination dest("D", "C", WARNING, VERY_IMPORTANT, 500);
     QVLogAddDestination(&dest);
     EXPECT_FALSE(QVLogIsWorthLogging(INFO));
@@ -201,7 +194,7 @@ TEST_F(EventHubTest, LoggedLinesArePostedNewestFirstWithTheSignature)
 
 TEST_F(EventHubTest, UnsentLinesAreKeptBoundedAndSentWhenTheEndpointReturns)
 {
-    LogCapture log(WARNING);
+    vltest::LogCapture log(WARNING);
     InspectableEventHub dest("D", "C", TRACE, CRITICAL, 100000);
     QVLogAddDestination(&dest);
 

@@ -76,6 +76,14 @@ bool LogCapture::WaitFor(const std::string& part, uint32_t timeoutMs) const
     }
 }
 
+std::string LogCapture::Dump() const
+{
+    std::string out;
+    for (const auto& l : Lines())
+        out += l + "\n";
+    return out;
+}
+
 void LogCapture::Clear()
 {
     std::lock_guard<std::mutex> g(m_recordedMutex);

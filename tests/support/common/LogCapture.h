@@ -36,6 +36,8 @@ public:
     size_t Count(const std::string& part) const;
     // Waits (real time, bounded) until a message contains `part`.
     bool WaitFor(const std::string& part, uint32_t timeoutMs) const;
+    // Every whole line, one a row, for an assertion message.
+    std::string Dump() const;
     void Clear();
 
     // The text after the first "QVLog : " of a formatted line.

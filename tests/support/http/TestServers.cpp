@@ -1,10 +1,11 @@
 #include "support/http/TestServers.h"
 
+#include "support/common/RunCommand.h"
+
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -27,11 +28,6 @@ extern char** environ;
 namespace vltest {
 
 namespace {
-
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    return ::remove(path);
-}
 
 size_t AppendBody(char* data, size_t size, size_t count, void* out)
 {
@@ -69,34 +65,7 @@ long Transfer(const std::string& url, const std::string* postData, std::string* 
     return status;
 }
 
-bool RunQuiet(const std::string& command, std::string* output)
-{
-    std::string cmd = command + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return false;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-        if (output)
-            output->append(buf, n);
-    return pclose(p) == 0;
-}
-
 } // namespace
-
-TempDir::TempDir()
-{
-    char templ[] = "/tmp/vl-test-XXXXXX";
-    if (char* p = mkdtemp(templ))
-        m_path = p;
-}
-
-TempDir::~TempDir()
-{
-    if (!m_path.empty())
-        nftw(m_path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
 
 long HttpGet(const std::string& url, std::string* body, const std::string& user,
              const std::string& password)
@@ -234,7 +203,7 @@ void ChildProcess::Stop()
 bool PythonHttpPeer::Start(const std::string& certFile, const std::string& keyFile)
 {
     m_tls = !certFile.empty();
-    std::vector<const char*> argv = {"/usr/bin/python3", VL_HTTP_PEER_SCRIPT};
+    std::vector<const char*> argv = {kSystemPython, VL_HTTP_PEER_SCRIPT};
     if (m_tls) {
         argv.push_back("--cert");
         argv.push_back(certFile.c_str());
@@ -268,6 +237,26 @@ std::string PythonHttpPeer::Requests(const std::string& caFile) const
     return body;
 }
 
+std::vector<nlohmann::json> PythonHttpPeer::RequestsUnder(const std::string& prefix) const
+{
+    std::vector<nlohmann::json> out;
+    nlohmann::json all = nlohmann::json::parse(Requests(), nullptr, false);
+    if (!all.is_array())
+        return out;
+    for (const auto& r : all)
+        if (r["path"].get<std::string>().rfind(prefix, 0) == 0)
+            out.push_back(r);
+    return out;
+}
+
+std::string RequestHeader(const nlohmann::json& request, const std::string& name)
+{
+    for (const auto& h : request["headers"])
+        if (h[0].get<std::string>() == name)
+            return h[1].get<std::string>();
+    return "<none>";
+}
+
 bool TestCertificates::Create(const std::string& dir, std::string* why)
 {
     caFile = dir + "/ca.pem";
@@ -294,7 +283,7 @@ bool TestCertificates::Create(const std::string& dir, std::string* why)
     };
     for (const auto& cmd : cmds) {
         std::string out;
-        if (!RunQuiet(cmd, &out)) {
+        if (!RunCommand(cmd + " 2>&1", &out)) {
             if (why)
                 *why = cmd + ": " + out;
             return false;

@@ -8,23 +8,15 @@
 //  - InfluxTestServer: Debian's influxd with a temporary config and data
 //    directory, authentication on, and one admin account.
 
+#include "support/common/TempDir.h"
+
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace vltest {
-
-// A directory under /tmp removed with its contents on destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 // Plain GET/POST through libcurl for tests: returns the HTTP status, -1 on a
 // transport error; the body goes to *body when given.
@@ -64,12 +56,18 @@ public:
     std::string Url(const std::string& path) const;
     // JSON list of the requests recorded so far (method, path, headers, body).
     std::string Requests(const std::string& caFile = "") const;
+    // The recorded requests whose path starts with `prefix`, in order; empty
+    // when the list cannot be read (a plain-HTTP peer only).
+    std::vector<nlohmann::json> RequestsUnder(const std::string& prefix) const;
 
 private:
     ChildProcess m_child;
     int m_port = 0;
     bool m_tls = false;
 };
+
+// The value of header `name` in a recorded request, "<none>" without one.
+std::string RequestHeader(const nlohmann::json& request, const std::string& name);
 
 class TestCertificates {
 public:
