@@ -26,6 +26,7 @@
 #include "osa/CritSect.h"
 #include "osa/WORMCritSect.h"
 #include "transport/QVRTPClientSession.h"
+#include "engine/QVAudioInputBuffer.h"
 
 #include <atomic>
 #include <cstdint>
@@ -105,6 +106,13 @@ public:
     bool OnInputSetup(const tQVPacketInputSetup& setup) override;
     void processRTPThread() override;
     CCoder* createCoder() override;
+    // Audio receive (QVEngineClientAudio.cpp): engine thread, except
+    // AddReceivedAudioPacket on the RTP thread.
+    int ProcessReceiveAudioPacket(CQVConnection* connection, const tQVNetHeader* header,
+                                  const tQVPacketAVdataHeader* av, const void* data, unsigned receiveTime) override;
+    int AddReceivedAudioPacket(CQVConnection* connection, const tQVNetHeader* header, const tQVPacketAVdataHeader* av,
+                               const void* data, unsigned receiveTime) override;
+    void OnAudioStreamData(CCoderInfo* coder, CAudioBuffer* buffer) override;
 
     // --- CQVInputSink (input thread); the input packets land with the
     // input work, until then submissions are dropped ---
@@ -208,6 +216,7 @@ protected:
     uint32_t m_uClientMaxPlayers = 0;
     bool m_bSavePending = false;
     std::wstring m_saveFailureReason;
+    CQVAudioInputBuffer m_audioInputBuffer; // engine thread
     CQVClientVideoState m_video{&m_timeProvider};
 };
 
