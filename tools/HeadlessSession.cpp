@@ -1,0 +1,228 @@
+// vl_headless_session: runs the real client engine against a game server for
+// a given time, without a window, and prints what a user of the client would
+// want to know: the connection to the server, the server's identification,
+// the RTP session on the port the server names and its hello handshake, the
+// protocol the stream uses (TCP or RTP), ping round trips, the stream setups
+// and the disconnect picture, then a summary.
+//
+//   vl_headless_session ADDRESS:PORT [--seconds N] [--rtp-port-offset N] [--log]
+//
+// --rtp-port-offset is the test-only seam for a server on the same host: the
+// client's RTP ports become the server's number plus N. --log also prints
+// the engine's own log lines of level IMPORTANT and above.
+#include "engine/QVEngineClient.h"
+#include "log/QVLog.h"
+#include "log/QVLogDestination.h"
+#include "transport/QVConnection.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const Clock::time_point g_start = Clock::now();
+std::mutex g_printLock;
+
+void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Say(const char* format, ...) {
+    const double s = std::chrono::duration<double>(Clock::now() - g_start).count();
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::lock_guard<std::mutex> g(g_printLock);
+    std::printf("[%7.3f s] %s\n", s, text);
+    std::fflush(stdout);
+}
+
+// Turns the engine's own lines about the session into plain events; with
+// --log it also passes every line through.
+class SessionEvents : public QVLogDestination {
+public:
+    explicit SessionEvents(bool echo) : QVLogDestination(IMPORTANT, MAXIMUM, 0), m_echo(echo) {}
+    void FlushLines(std::vector<std::string>& lines) override {
+        for (const std::string& line : lines) {
+            const size_t at = line.find("QVLog : ");
+            const std::string msg = at == std::string::npos ? line : line.substr(at + 8);
+            if (m_echo) {
+                std::lock_guard<std::mutex> g(g_printLock);
+                std::printf("    log: %s\n", msg.c_str());
+            }
+            int value = 0;
+            if (std::sscanf(msg.c_str(), "Ping=%dms", &value) == 1) {
+                ++pings;
+                Say("Ping: %d ms round trip", value);
+            } else if (msg.find("moving to STATE_ACTIVE") != std::string::npos) {
+                Say("TCP: connected (protocol in use: TCP)");
+            } else if (msg.find("STATE_CONNECTING connect failed") != std::string::npos) {
+                Say("TCP: could not connect (%s)", msg.c_str() + msg.find("connect failed"));
+            } else if (msg.rfind("ID from peer version", 0) == 0) {
+                Say("Server identified itself: %s", msg.c_str() + std::strlen("ID from "));
+            } else if (msg.rfind("UDP to ", 0) == 0) {
+                Say("RTP: opening the session %s", msg.c_str());
+            } else if (msg == "Peer RTP handshake number received.") {
+                Say("RTP: hello from the server received");
+            } else if (msg == "RTP handshake successful from my side.") {
+                Say("RTP: hello handshake complete");
+            } else if (msg.find("Could not open RTP connection") != std::string::npos) {
+                Say("RTP: the session could not be opened");
+            }
+        }
+        lines.clear();
+    }
+    void LogDestinationDetails() override {}
+    int pings = 0;
+
+private:
+    bool m_echo;
+};
+
+class ConsoleDisplay : public CQVDisplayBase {
+public:
+    void SetFrameGeometry(unsigned width, unsigned height, float aspect) override {
+        CQVDisplayBase::SetFrameGeometry(width, height, aspect);
+        if (width != m_lastWidth || height != m_lastHeight)
+            Say("Display: picture size %u x %u (aspect %.3f)", width, height, static_cast<double>(m_fAspect));
+        m_lastWidth = width;
+        m_lastHeight = height;
+    }
+    void DrawScreen(CVideoBuffer* picture, const FRAME_TYPE& type) override {
+        if (type == FRAME_TYPE_DISCONNECTED) {
+            ++disconnectPictures;
+            Say("Display: disconnect picture shown (%d x %d)", picture ? picture->GetInfo().width : 0,
+                picture ? picture->GetInfo().height : 0);
+            return;
+        }
+        if (frames++ == 0) Say("Display: first video frame");
+    }
+    bool WasVideoReceived() override { return frames > 0; }
+    int frames = 0;
+    int disconnectPictures = 0;
+
+private:
+    unsigned m_lastWidth = 0, m_lastHeight = 0;
+};
+
+class ConsoleAudio : public CQVAudioBase {
+public:
+    void Stop() override { Say("Audio: stopped"); }
+    bool StreamAudioBody(int, const CAudioBuffer*) override {
+        if (buffers++ == 0) Say("Audio: first sound buffer");
+        return true;
+    }
+    int buffers = 0;
+};
+
+class ConsoleInput : public CQVInputBase {
+public:
+    explicit ConsoleInput(CQVInputSink* sink) : CQVInputBase(sink) {}
+    bool OnInputSetup(const tQVPacketInputSetup& setup) override {
+        CQVInputBase::OnInputSetup(setup);
+        if (setup.controlsMask == 0 && setup.controlStyle == 0 && setup.maxPlayers == 0)
+            Say("Input: setup cleared");
+        else
+            Say("Input: setup received (control style %u, controls mask 0x%04x, up to %u players)",
+                static_cast<unsigned>(setup.controlStyle), static_cast<unsigned>(setup.controlsMask),
+                static_cast<unsigned>(setup.maxPlayers));
+        return true;
+    }
+    void DispatchMappable(int, unsigned int, bool) override {}
+    void DispatchMappable(int, unsigned int, float, bool) override {}
+    void DispatchMappedSingle(int, unsigned int, float, bool) override {}
+};
+
+int Usage(const char* program) {
+    std::fprintf(stderr, "usage: %s ADDRESS:PORT [--seconds N] [--rtp-port-offset N] [--log]\n", program);
+    return 2;
+}
+
+bool ParseInt(const char* text, long low, long high, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage(argv[0]);
+    const char* server = argv[1];
+    long seconds = 5, offset = 0;
+    bool echo = false;
+    for (int i = 2; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
+            if (!ParseInt(argv[++i], 1, 3600, seconds)) return Usage(argv[0]);
+        } else if (!std::strcmp(argv[i], "--rtp-port-offset") && i + 1 < argc) {
+            if (!ParseInt(argv[++i], -1000, 1000, offset) || offset % 2) {
+                std::fprintf(stderr, "the RTP port offset must be even (the RTP/RTCP pair)\n");
+                return 2;
+            }
+        } else if (!std::strcmp(argv[i], "--log")) {
+            echo = true;
+        } else {
+            return Usage(argv[0]);
+        }
+    }
+
+    SessionEvents events(echo);
+    QVLogAddDestination(&events);
+    int result = 0;
+    {
+        ConsoleDisplay display;
+        ConsoleAudio audio;
+        CQVReportingBase reporting(nullptr);
+        CQVEngineClient client;
+        ConsoleInput input(&client);
+        client.SetPreConnectionStreamQuality(0);
+        client.SetVideoTarget(&display);
+        client.SetAudioTarget(&audio);
+        client.SetReportingTarget(&reporting);
+        client.SetInputTarget(&input);
+        if (offset) client.SetRTPLocalPortOffset(static_cast<int>(offset));
+
+        Say("Connecting to %s for %ld s", server, seconds);
+        if (!client.Setup(server)) {
+            Say("Could not start the session with '%s' (an IPv4 address and port 1-65535)", server);
+            result = 1;
+        } else {
+            CONNECTION_PROTOCOL lastProtocol = CONNECTION_PROTOCOL_TCP;
+            bool ended = false;
+            const auto end = Clock::now() + std::chrono::seconds(seconds);
+            while (Clock::now() < end) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                const CONNECTION_PROTOCOL protocol = client.GetConnectionType();
+                if (protocol != lastProtocol) {
+                    Say("Protocol in use: %s (stream data arrives over RTP)", connectionProtocolString(protocol));
+                    lastProtocol = protocol;
+                }
+                if (!ended && client.IsConnectionEnded()) {
+                    ended = true;
+                    Say("Connection to the server ended");
+                }
+            }
+            Say("Stopping after %ld s", seconds);
+            client.StopThread();
+            Say("Summary: protocol %s, %d ping replies, %d video frames, %d sound buffers, %d disconnect pictures%s",
+                connectionProtocolString(lastProtocol), events.pings, display.frames, audio.buffers,
+                display.disconnectPictures, ended ? ", connection ended" : "");
+        }
+        client.SetVideoTarget(nullptr);
+        client.SetAudioTarget(nullptr);
+        client.SetReportingTarget(nullptr);
+        client.SetInputTarget(nullptr);
+    }
+    QVLogRemoveDestination(&events);
+    return result;
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Starts the bundled test game-server peer on loopback and runs the headless
+# session runner against it for a few seconds (first argument: seconds,
+# default 5), printing what each side sees.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+seconds="${1:-5}"
+log="$(mktemp)"
+"$here/vl_test_game_server" --seconds $((seconds + 5)) >"$log" 2>&1 &
+peer=$!
+cleanup() {
+  kill "$peer" 2>/dev/null || true
+  wait "$peer" 2>/dev/null || true
+  rm -f "$log"
+}
+trap cleanup EXIT
+
+# The peer prints "LISTEN <tcp> RTP <rtp> OFFSET <n>" once it listens.
+line=""
+for _ in $(seq 1 100); do
+  line="$(grep -m1 '^LISTEN ' "$log" || true)"
+  [ -n "$line" ] && break
+  kill -0 "$peer" 2>/dev/null || break
+  sleep 0.05
+done
+if [ -z "$line" ]; then
+  echo "the test game server did not start:" >&2
+  cat "$log" >&2
+  exit 1
+fi
+read -r _ tcp _ rtp _ offset <<<"$line"
+echo "Test game server on 127.0.0.1:$tcp (RTP port $rtp)"
+status=0
+"$here/vl_headless_session" "127.0.0.1:$tcp" --seconds "$seconds" --rtp-port-offset "$offset" || status=$?
+echo "--- what the test game server saw ---"
+kill "$peer" 2>/dev/null || true
+wait "$peer" 2>/dev/null || true
+grep -v '^LISTEN ' "$log" || true
+exit $status
