@@ -5,6 +5,7 @@
 
 #include "coder/PackMemory.h"
 #include "log/QVLog.h"
+#include "osa/OSAByteOrder.h"
 #include "osa/OSAMemory.h"
 
 namespace
@@ -23,16 +24,6 @@ bool FrameBytes(int32_t width, int32_t height, size_t elemSize, size_t* bytes)
     return !__builtin_mul_overflow(pixels, elemSize, bytes);
 }
 
-uint32_t ReadLE32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint32_t ReadLE16(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
-}
 } // namespace
 
 // ---- CDataBuffer
@@ -354,9 +345,9 @@ bool CVideoBuffer::IsSingleColour() const
     case VIDEO_FORMAT_XRGB:
     case VIDEO_FORMAT_RGBA:
     {
-        const uint32_t first = ReadLE32(p) & 0xFFFFFFu;
+        const uint32_t first = osa_read_le32(p) & 0xFFFFFFu;
         for (size_t i = 1; i < pixels; ++i)
-            if ((ReadLE32(p + i * 4) & 0xFFFFFFu) != first)
+            if ((osa_read_le32(p + i * 4) & 0xFFFFFFu) != first)
                 return false;
         return true;
     }
@@ -369,9 +360,9 @@ bool CVideoBuffer::IsSingleColour() const
     case VIDEO_FORMAT_RGB15:
     {
         const uint32_t mask = format == VIDEO_FORMAT_RGB15 ? 0x7FFFu : 0xFFFFu;
-        const uint32_t first = ReadLE16(p) & mask;
+        const uint32_t first = osa_read_le16(p) & mask;
         for (size_t i = 1; i < pixels; ++i)
-            if ((ReadLE16(p + i * 2) & mask) != first)
+            if ((osa_read_le16(p + i * 2) & mask) != first)
                 return false;
         return true;
     }

@@ -2,11 +2,7 @@
 
 #include <new>
 
-static uint32_t ReadLE32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
+#include "osa/OSAByteOrder.h"
 
 CLosslessBlockAssembler::CLosslessBlockAssembler(uint8_t magic0, uint8_t magic1, size_t (*compressBound)(size_t))
     : m_magic{magic0, magic1}, m_compressBound(compressBound)
@@ -46,8 +42,8 @@ eLosslessBlockFeed CLosslessBlockAssembler::Feed(const uint8_t* data, size_t siz
             used = take;
             if (m_assembled.size() < kLosslessBlockHeaderBytes)
                 return BLOCK_MORE;
-            m_compressed = ReadLE32(m_assembled.data() + 2);
-            m_decompressed = ReadLE32(m_assembled.data() + 6);
+            m_compressed = osa_read_le32(m_assembled.data() + 2);
+            m_decompressed = osa_read_le32(m_assembled.data() + 6);
             // Both lengths come from the network: bound them before sizing
             // anything, in 64 bits so C + 10 cannot wrap.
             if (m_decompressed > maxDecompressed ||
