@@ -14,13 +14,6 @@ static size_t Lz4CompressBound(size_t size)
     return static_cast<size_t>(LZ4_compressBound(static_cast<int>(size)));
 }
 
-uint64_t LosslessMaxDecompressed(const CDataBuffer* output)
-{
-    if (output->IsFixedSize())
-        return output->GetAllocatedSize();
-    return kLosslessMaxOutputBytes;
-}
-
 CCoderStageDecLZ4::CCoderStageDecLZ4(eCoderClasses cls)
     : CCoderStageLossless(cls), m_block('L', 'Z', Lz4CompressBound)
 {
@@ -48,29 +41,10 @@ int CCoderStageDecLZ4::Code(int, int inputCount, eCodeFlags, CDataBuffer** input
 {
     if (!HasBuffers(inputCount, inputs, outputs))
         return SR_ERROR;
-    CDataBuffer* in = inputs[0];
     CDataBuffer* out = outputs[0];
-    const size_t size = in->GetDataSize();
-    eLosslessBlockFeed fed = m_block.Feed(in->GetData(), size, LosslessMaxDecompressed(out));
-    if (fed != BLOCK_STRAY)
-        m_bytesIn += size;
-    in->Flush();
-
-    switch (fed)
-    {
-    case BLOCK_STRAY:
-    case BLOCK_MORE:
-        return SR_MOREDATA;
-    case BLOCK_CORRUPT:
-        QVLogLine(ERROR, "CCoderStageDecLZ4 : block lengths out of range (compressed %u, decompressed %u)",
-                  m_block.GetCompressedLength(), m_block.GetDecompressedLength());
-        return SR_CORRUPTION;
-    case BLOCK_NO_MEMORY:
-        QVLogLine(ERROR, "CCoderStageDecLZ4 : could not hold a block");
-        return SR_ERROR;
-    case BLOCK_COMPLETE:
-        break;
-    }
+    int result = SR_ERROR;
+    if (!FeedBlock(m_block, "CCoderStageDecLZ4", inputs[0], out, &result))
+        return result;
 
     const uint32_t expected = m_block.GetDecompressedLength();
     if (!out->CheckAlloc(expected))

@@ -24,7 +24,3 @@ public:
 private:
     CLosslessBlockAssembler m_block;
 };
-
-// R bounded by the output: the frame of a fixed-size output, a fixed limit
-// for a variable one. Shared by the LZ4 and Zstandard stages.
-uint64_t LosslessMaxDecompressed(const CDataBuffer* output);

@@ -43,29 +43,10 @@ int CCoderStageDecZstandard::Code(int, int inputCount, eCodeFlags, CDataBuffer**
 {
     if (!HasBuffers(inputCount, inputs, outputs))
         return SR_ERROR;
-    CDataBuffer* in = inputs[0];
     CDataBuffer* out = outputs[0];
-    const size_t size = in->GetDataSize();
-    eLosslessBlockFeed fed = m_block.Feed(in->GetData(), size, LosslessMaxDecompressed(out));
-    if (fed != BLOCK_STRAY)
-        m_bytesIn += size;
-    in->Flush();
-
-    switch (fed)
-    {
-    case BLOCK_STRAY:
-    case BLOCK_MORE:
-        return SR_MOREDATA;
-    case BLOCK_CORRUPT:
-        QVLogLine(ERROR, "CCoderStageDecZstandard : block lengths out of range (compressed %u, decompressed %u)",
-                  m_block.GetCompressedLength(), m_block.GetDecompressedLength());
-        return SR_CORRUPTION;
-    case BLOCK_NO_MEMORY:
-        QVLogLine(ERROR, "CCoderStageDecZstandard : could not hold a block");
-        return SR_ERROR;
-    case BLOCK_COMPLETE:
-        break;
-    }
+    int result = SR_ERROR;
+    if (!FeedBlock(m_block, "CCoderStageDecZstandard", inputs[0], out, &result))
+        return result;
 
     const uint32_t expected = m_block.GetDecompressedLength();
     if (m_context == nullptr)

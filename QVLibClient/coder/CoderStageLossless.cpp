@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "coder/BoundedPrint.h"
+#include "log/QVLog.h"
 
 CDataBuffer* CCoderStageLossless::CreateOutputBuffer()
 {
@@ -60,4 +61,41 @@ bool CCoderStageLossless::HasBuffers(int inputCount, CDataBuffer** inputs, CData
 {
     return inputCount == 1 && inputs != nullptr && outputs != nullptr && inputs[0] != nullptr &&
            outputs[0] != nullptr;
+}
+
+bool CCoderStageLossless::FeedBlock(CLosslessBlockAssembler& block, const char* stageName, CDataBuffer* in,
+                                    const CDataBuffer* out, int* result)
+{
+    const size_t size = in->GetDataSize();
+    eLosslessBlockFeed fed = block.Feed(in->GetData(), size, LosslessMaxDecompressed(out));
+    if (fed != BLOCK_STRAY)
+        m_bytesIn += size;
+    in->Flush();
+
+    switch (fed)
+    {
+    case BLOCK_STRAY:
+    case BLOCK_MORE:
+        *result = SR_MOREDATA;
+        return false;
+    case BLOCK_CORRUPT:
+        QVLogLine(ERROR, "%s : block lengths out of range (compressed %u, decompressed %u)", stageName,
+                  block.GetCompressedLength(), block.GetDecompressedLength());
+        *result = SR_CORRUPTION;
+        return false;
+    case BLOCK_NO_MEMORY:
+        QVLogLine(ERROR, "%s : could not hold a block", stageName);
+        *result = SR_ERROR;
+        return false;
+    case BLOCK_COMPLETE:
+        break;
+    }
+    return true;
+}
+
+uint64_t LosslessMaxDecompressed(const CDataBuffer* output)
+{
+    if (output->IsFixedSize())
+        return output->GetAllocatedSize();
+    return kLosslessMaxOutputBytes;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "coder/CoderStage.h"
+#include "coder/LosslessBlock.h"
 
 class CCoderStageLossless : public CCoderStage
 {
@@ -35,6 +36,13 @@ protected:
     bool AppendStatistics(std::list<std::string>* lines, const char* label) const;
     // True when the call carries one input and both buffers.
     static bool HasBuffers(int inputCount, CDataBuffer** inputs, CDataBuffer** outputs);
+    // Feeds input `in` into `block` (R bounded by LosslessMaxDecompressed of
+    // `out`), counts its bytes when they belong to a block and empties it.
+    // True when the block is complete: the caller decodes and closes it.
+    // Otherwise false with the stage result in *result (SR_MOREDATA, or
+    // SR_CORRUPTION / SR_ERROR logged under `stageName`).
+    bool FeedBlock(CLosslessBlockAssembler& block, const char* stageName, CDataBuffer* in, const CDataBuffer* out,
+                   int* result);
 
     eCoderClasses m_coderClass;
     int32_t m_format = 0;
@@ -46,3 +54,7 @@ protected:
 // frame, and the largest decompressed block it accepts: a whole 4096x4096
 // XRGB frame. Larger lengths come only from corrupt or hostile streams.
 constexpr uint64_t kLosslessMaxOutputBytes = 4096ull * 4096ull * 4ull;
+
+// R bounded by the output: the frame of a fixed-size output, a fixed limit
+// for a variable one. Shared by the LZ4 and Zstandard stages.
+uint64_t LosslessMaxDecompressed(const CDataBuffer* output);
