@@ -1,0 +1,317 @@
+// Video receive through the client engine's real entry points (the packet
+// dispatch, as the engine thread runs it) with H.264 clips made by ffmpeg and
+// libx264 at test time: pictures against ffmpeg's own decode, frame assembly
+// with reordered, duplicated, missing and skipped packets, the frame-number
+// wrap, early packets, setup checks and per-stream flushing.
+#include "EngineTestSupport.h"
+
+#include "coder/Coder.h"
+#include "coder/DataBuffer.h"
+#include "engine/QVEngineClient.h"
+#include "support/gameserver/VideoStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+namespace {
+
+using namespace enginetest;
+using gameserver::ClipOptions;
+
+// Keeps a copy of every picture: the engine reuses the buffer it passes.
+class CopyingDisplay : public CQVDisplayBase {
+public:
+    struct Picture {
+        FRAME_TYPE type;
+        int frame;
+        int width, height;
+        Bytes rgba;
+    };
+    void DrawScreen(CVideoBuffer* picture, const FRAME_TYPE& type) override {
+        std::lock_guard<std::mutex> g(m_mutex);
+        const CVideoBufferInfo& info = picture->GetInfo();
+        m_pictures.push_back({type, picture->GetFrameNumber(), static_cast<int>(info.fullWidth),
+                              static_cast<int>(info.fullHeight),
+                              Bytes(picture->GetData(), picture->GetData() + picture->GetDataSize())});
+    }
+    bool WasVideoReceived() override { return !m_pictures.empty(); }
+    std::vector<Picture> Pictures() {
+        std::lock_guard<std::mutex> g(m_mutex);
+        return m_pictures;
+    }
+    size_t Count() { return Pictures().size(); }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Picture> m_pictures;
+};
+
+struct Clip {
+    std::vector<Bytes> units;
+    std::vector<Bytes> reference;
+};
+
+// Clips are made once per options for the whole binary.
+const Clip& GetClip(const ClipOptions& o) {
+    static std::map<std::string, Clip> clips;
+    const std::string key = std::to_string(o.width) + "x" + std::to_string(o.height) + o.pixelFormat + o.x264Params +
+                            std::to_string(o.frames);
+    auto it = clips.find(key);
+    if (it != clips.end()) return it->second;
+    Clip c;
+    Bytes stream;
+    if (gameserver::MakeH264Clip(o, &stream)) {
+        c.units = gameserver::SplitAccessUnits(stream);
+        gameserver::ReferenceDecodeRGBA(stream, o.width, o.height, &c.reference);
+    }
+    return clips[key] = c;
+}
+
+std::string Method(int w, int h) { return "[I:[" + std::to_string(w) + "," + std::to_string(h) + ",1,3]][HD]"; }
+
+int MaxDifference(const Bytes& a, const Bytes& b, double* mean) {
+    int max = 0;
+    long sum = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const int d = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+        max = d > max ? d : max;
+        sum += d;
+    }
+    *mean = a.empty() ? 0.0 : static_cast<double>(sum) / static_cast<double>(a.size());
+    return max;
+}
+
+class VideoReceive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        client.SetVideoTarget(&display);
+        server = new FakeConnection;
+        server->m_bRetry = false;
+        tEngineConnectInfo t;
+        t.m_pConnection = server;
+        t.m_uEntityType = QV_ENTITY_SERVER;
+        client.AddConnection(&t);
+    }
+    void TearDown() override { client.SetVideoTarget(nullptr); }
+
+    int Receive(uint16_t type, const Bytes& payload) {
+        tQVNetHeader h = Header(type, payload.size());
+        return client.ProcessReceivePacket(server, &h, payload.data(), 0);
+    }
+    int Setup(int16_t stream, int16_t w, int16_t h, const std::string& method = "") {
+        return Receive(QV_PACKET_VIDEO_SETUP,
+                       gameserver::EncodeVideoSetup(stream, w, h, 0.0f, method.empty() ? Method(w, h) : method));
+    }
+    // A unit cut into exactly `parts` packets (the last may be shorter).
+    static std::vector<Bytes> Packets(uint16_t frame, const Bytes& unit, size_t parts, unsigned stream = 0) {
+        return gameserver::PacketizeFrame(frame, static_cast<uint16_t>(frame * 33u), stream, unit,
+                                          (unit.size() + parts - 1) / parts);
+    }
+    void SendAll(uint16_t frame, const Bytes& unit, size_t parts = 3, unsigned stream = 0) {
+        for (const Bytes& p : Packets(frame, unit, parts, stream)) Receive(QV_PACKET_VIDEO, p);
+    }
+
+    CaptureLog log;
+    CopyingDisplay display;
+    CQVEngineClient client;
+    FakeConnection* server = nullptr; // owned by the engine
+};
+
+struct PictureCase {
+    const char* name;
+    int width, height;
+    const char* pixelFormat;
+    size_t packetsPerFrame;
+};
+
+class VideoPictures : public VideoReceive, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(VideoPictures, MatchTheReferenceDecode) {
+    const PictureCase& c = GetParam();
+    ClipOptions o;
+    o.width = c.width;
+    o.height = c.height;
+    o.frames = 8;
+    o.pixelFormat = c.pixelFormat;
+    const Clip& clip = GetClip(o);
+    ASSERT_EQ(clip.units.size(), 8u) << "ffmpeg with libx264 made the clip";
+    ASSERT_EQ(clip.reference.size(), 8u);
+    ASSERT_EQ(Setup(0, static_cast<int16_t>(c.width), static_cast<int16_t>(c.height)), 1);
+    EXPECT_EQ(display.GetWidth(), static_cast<unsigned>(c.width));
+    EXPECT_EQ(display.GetHeight(), static_cast<unsigned>(c.height));
+
+    for (size_t f = 0; f < clip.units.size(); ++f) {
+        // Packets arrive last first: the frame is put back in order.
+        std::vector<Bytes> packets = Packets(static_cast<uint16_t>(f + 1), clip.units[f], c.packetsPerFrame);
+        for (size_t i = packets.size(); i-- > 0;) Receive(QV_PACKET_VIDEO, packets[i]);
+        ASSERT_EQ(display.Count(), f + 1) << c.name << ": frame " << f + 1 << " shown once its last packet came";
+    }
+    const std::vector<CopyingDisplay::Picture> pictures = display.Pictures();
+    for (size_t f = 0; f < pictures.size(); ++f) {
+        const CopyingDisplay::Picture& p = pictures[f];
+        EXPECT_EQ(p.type, FRAME_TYPE_DECODED);
+        EXPECT_EQ(p.frame, static_cast<int>(f + 1));
+        ASSERT_EQ(p.rgba.size(), clip.reference[f].size()) << c.name << " frame " << f + 1;
+        double mean = 0;
+        const int max = MaxDifference(p.rgba, clip.reference[f], &mean);
+        EXPECT_LE(max, 12) << c.name << " frame " << f + 1 << " (mean " << mean << ")";
+        EXPECT_LT(mean, 1.5) << c.name << " frame " << f + 1;
+    }
+    EXPECT_EQ(client.GetFramesSubmitted(), 8u);
+    EXPECT_EQ(client.GetFramesDecoded(), 8u);
+    EXPECT_EQ(client.GetPacketsLost(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, VideoPictures,
+                         ::testing::Values(PictureCase{"yuv420p_320x240", 320, 240, "yuv420p", 3},
+                                           PictureCase{"yuv420p_1280x720", 1280, 720, "yuv420p", 40},
+                                           PictureCase{"yuvj420p_full_range", 320, 240, "yuvj420p", 2},
+                                           PictureCase{"yuv444p_through_swscale", 160, 120, "yuv444p", 1}),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
+ClipOptions SmallClip() {
+    ClipOptions o;
+    o.frames = 12;
+    o.x264Params = "aud=1:keyint=1"; // every picture decodes on its own
+    return o;
+}
+
+TEST_F(VideoReceive, ReorderDuplicateLossSkipAndOldPackets) {
+    const Clip& clip = GetClip(SmallClip());
+    ASSERT_EQ(clip.units.size(), 12u);
+    ASSERT_EQ(Setup(0, 320, 240), 1);
+    CCoderInfo* r = client.FindVideoConnectionCoderInfo(server, 0);
+    ASSERT_NE(r, nullptr);
+    const bool truncated = r->m_pCoder->SupportsTruncatedFrames();
+
+    // The stream's first frame is 7: the frames before it were never sent,
+    // so nothing counts as lost.
+    std::vector<Bytes> f7 = Packets(7, clip.units[0], 3);
+    Receive(QV_PACKET_VIDEO, f7[2]);
+    Receive(QV_PACKET_VIDEO, f7[0]);
+    Receive(QV_PACKET_VIDEO, f7[0]); // a duplicate
+    EXPECT_EQ(log.Count("Packet with duplicate sequence number discarded"), 1);
+    EXPECT_EQ(display.Count(), 0u) << "two of three packets";
+    Receive(QV_PACKET_VIDEO, f7[1]);
+    ASSERT_EQ(display.Count(), 1u) << "submitted after the third packet";
+    EXPECT_EQ(client.GetPacketsLost(), 0u) << "first frame of a stream";
+
+    // Frame 8 loses its last packet; frame 9 starts: 8 goes with two of three.
+    std::vector<Bytes> f8 = Packets(8, clip.units[1], 3);
+    Receive(QV_PACKET_VIDEO, f8[0]);
+    Receive(QV_PACKET_VIDEO, f8[1]);
+    SendAll(9, clip.units[2]);
+    EXPECT_EQ(client.GetPacketsLost(), 1u);
+    EXPECT_EQ(client.GetFramesSubmitted(), 3u);
+    if (!truncated) {
+        EXPECT_EQ(log.Count("Corrupt frame 8: Missing final packet got 2 of 3", "WARNING"), 1);
+        EXPECT_EQ(display.Count(), 2u) << "frame 8 not decoded, frame 9 shown";
+    }
+    // A packet of frame 8 now is old.
+    Receive(QV_PACKET_VIDEO, f8[2]);
+    EXPECT_EQ(log.Count("Video decoder: Old packet received"), 1);
+    // Frames 10 and 11 skipped: 5 packets each counted lost.
+    SendAll(12, clip.units[3]);
+    EXPECT_EQ(client.GetPacketsLost(), 11u);
+    EXPECT_EQ(display.Pictures().back().frame, 12);
+}
+
+TEST_F(VideoReceive, FrameNumberWrap) {
+    const Clip& clip = GetClip(SmallClip());
+    ASSERT_EQ(clip.units.size(), 12u);
+    ASSERT_EQ(Setup(0, 320, 240), 1);
+    // A new stream far up the numbers is taken (its first frames are not
+    // "already supplied"), and counts nothing lost.
+    SendAll(65534, clip.units[0]);
+    SendAll(65535, clip.units[1]);
+    SendAll(1, clip.units[2]);
+    EXPECT_EQ(log.Count("Packet from already supplied frame delivered"), 0);
+    EXPECT_EQ(log.Count("Video frame number wrap. Was 65535 now 1", "IMPORTANT"), 1);
+    EXPECT_EQ(client.GetPacketsLost(), 0u);
+    SendAll(2, clip.units[3]);
+    // Across the wrap: 65535 -> 3 skips 1 and 2; here 2 -> 5 skips 3 and 4.
+    SendAll(5, clip.units[4]);
+    EXPECT_EQ(client.GetPacketsLost(), 10u);
+    ASSERT_EQ(display.Count(), 5u);
+    EXPECT_EQ(display.Pictures()[2].frame, 1);
+
+    // A skip across the wrap itself: 65533 -> 2 misses 65534, 65535 and 1.
+    CQVEngineClient other;
+    CopyingDisplay otherDisplay;
+    other.SetVideoTarget(&otherDisplay);
+    FakeConnection* c = new FakeConnection;
+    c->m_bRetry = false;
+    tEngineConnectInfo t;
+    t.m_pConnection = c;
+    t.m_uEntityType = QV_ENTITY_SERVER;
+    other.AddConnection(&t);
+    const Bytes setup = gameserver::EncodeVideoSetup(0, 320, 240, 0.0f, Method(320, 240));
+    tQVNetHeader h = Header(QV_PACKET_VIDEO_SETUP, setup.size());
+    ASSERT_EQ(other.ProcessReceivePacket(c, &h, setup.data(), 0), 1);
+    for (uint16_t frame : {uint16_t(65533), uint16_t(2)})
+        for (const Bytes& p : Packets(frame, clip.units[frame == 2 ? 1 : 0], 3)) {
+            tQVNetHeader ph = Header(QV_PACKET_VIDEO, p.size());
+            other.ProcessReceivePacket(c, &ph, p.data(), 0);
+        }
+    EXPECT_EQ(other.GetPacketsLost(), 15u);
+    EXPECT_EQ(otherDisplay.Count(), 2u);
+    other.SetVideoTarget(nullptr);
+}
+
+TEST_F(VideoReceive, EarlyPacketsAreDecodedAfterTheSetup) {
+    const Clip& clip = GetClip(SmallClip());
+    ASSERT_EQ(clip.units.size(), 12u);
+    SendAll(1, clip.units[0]);
+    SendAll(2, clip.units[1]);
+    EXPECT_EQ(log.Count("Video data arrived, but no video setup"), 6);
+    EXPECT_EQ(display.Count(), 0u);
+    ASSERT_EQ(Setup(0, 320, 240), 1);
+    ASSERT_EQ(display.Count(), 2u);
+    EXPECT_EQ(display.Pictures()[0].frame, 1);
+    EXPECT_EQ(display.Pictures()[1].frame, 2);
+    // The store is empty now: a second setup replays nothing.
+    ASSERT_EQ(Setup(0, 320, 240), 1);
+    EXPECT_EQ(display.Count(), 2u);
+}
+
+TEST_F(VideoReceive, SetupSizeIsCheckedBeforeAnythingIsMade) {
+    struct Case {
+        int16_t w, h;
+        bool ok;
+    } cases[] = {{0, 240, false}, {320, 0, false}, {-320, 240, false}, {4097, 240, false},
+                 {320, 5000, false}, {4096, 16, true}, {1, 1, true}};
+    for (const Case& c : cases) {
+        const size_t coders = client.GetCoderCount();
+        const Bytes setup = gameserver::EncodeVideoSetup(0, c.w, c.h, 0.0f, Method(320, 240));
+        EXPECT_EQ(Receive(QV_PACKET_VIDEO_SETUP, setup), c.ok ? 1 : 0) << c.w << "x" << c.h;
+        if (!c.ok)
+            EXPECT_EQ(client.GetCoderCount(), coders) << c.w << "x" << c.h;
+        else
+            EXPECT_EQ(display.GetWidth(), static_cast<unsigned>(c.w));
+    }
+    EXPECT_EQ(log.Count("ProcessReceiveVideoSetupPacket : Bad frame size", "ERROR"), 5);
+}
+
+TEST_F(VideoReceive, EachStreamIsFlushedToItsOwnCoder) {
+    const Clip& clip = GetClip(SmallClip());
+    ASSERT_EQ(clip.units.size(), 12u);
+    ASSERT_EQ(Setup(0, 320, 240), 1);
+    // Another method, so the two streams do not share one coder.
+    ASSERT_EQ(Setup(1, 320, 240, "[I:[320,240,1,3]][HD:second]"), 1);
+    CCoderInfo* first = client.FindVideoConnectionCoderInfo(server, 0);
+    CCoderInfo* second = client.FindVideoConnectionCoderInfo(server, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second);
+    // A complete frame of stream 1 is decoded at once, though stream 0's
+    // coder comes first on the connection.
+    SendAll(1, clip.units[0], 3, 1);
+    EXPECT_EQ(display.Count(), 1u);
+    EXPECT_EQ(second->m_uBufferedFrame, 1);
+    EXPECT_FALSE(first->m_bFrameSubmitted);
+}
+
+} // namespace
