@@ -19,7 +19,9 @@
 #include "engine/QVDisplayBase.h"
 #include "engine/QVEngine.h"
 #include "engine/QVEngineClientVideo.h"
+#include "engine/QVClientHUDItems.h"
 #include "engine/QVInputBase.h"
+#include "engine/QVInputPackets.h"
 #include "engine/QVReportingBase.h"
 #include "osa/QVAudioBase.h"
 #include "coder/DataBuffer.h"
@@ -127,6 +129,49 @@ public:
     void SubmitPlayerDisconnected(int player) override;
     int GetMaxPlayers() const override;
 
+    // --- input, pause, save and control packets (QVEngineClientInputSink.cpp,
+    // QVEngineClientControl.cpp) ---
+    // Players 0..3 own a fixed table of input state, under
+    // "CQVEngineInputStructures"; an entry counts once input named it.
+    bool AllocatePlayerClientInfo(int index);
+    void ResetPlayerClientInfoSlot(int index);
+    size_t GetPlayerClientInfoCount();
+    tInputData GetPlayerClientInfo(int index);
+    uint16_t GenerateInputPacketIndex(tEngineConnectInfo* record);
+    void AddInputSequenceData(tEngineConnectInfo* record, tQVNetHeader& header, std::vector<unsigned char>& data);
+    // Input thread: TCP for peers before 2.1.1 or before RTP is usable,
+    // otherwise the whole input history over RTP (TCP as the fallback).
+    bool TransmitInputPacket(tEngineConnectInfo* record, CQVConnection* connection, tQVNetHeader* header,
+                             unsigned char* data);
+    size_t GetInputHistoryEntryCount() { return m_inputHistory.EntryCount(); }
+    uint32_t GetLastInputTime() const;
+    void SetFakeMaxPlayers(int players);
+    // Owner's thread. The targets are optional: a missing one is skipped.
+    enum ResumeType { RESUME_NORMAL = 0, RESUME_OTHER = 1 };
+    void ClientTakeOverPauseControl();
+    void ClientRelinquishPauseControl();
+    void PauseGame();
+    void ResumeGame(ResumeType type);
+    // False with the reason set (or, without a connection, unset) when the
+    // request could not be queued.
+    bool SendSaveRequest(int player, const std::string& json);
+    bool IsSavePending();
+    std::wstring GetSaveFailureReason();
+    int ProcessReceiveIdPacket(CQVConnection* connection, const tQVNetHeader* header, const tQVPacketID* id) override;
+    int ProcessReceivePauseConfirm(CQVConnection*, const tQVNetHeader*, const _tQVPacketPauseConfirm*) override;
+    int ProcessReceiveGameEvent(CQVConnection*, const tQVNetHeader*, const tQVPacketGameEvent*) override;
+    int ProcessReceiveSaveResponse(CQVConnection*, const tQVNetHeader*, const _tQVPacketSaveResponse*) override;
+    int ProcessReceiveFrameDebugInfoPacket(CQVConnection*, const tQVNetHeader*, const unsigned char* data) override;
+
+    // --- HUD items (QVEngineClientHUD.cpp; engine thread) ---
+    int ProcessReceiveDataDisplaySetup(CQVConnection*, const tQVNetHeader*, const tQVPacketDataDisplaySetup*) override;
+    int ProcessReceiveDataDisplayUpdate(CQVConnection*, const tQVNetHeader*, const unsigned char* data) override;
+    // Copies the items into the video target's model under "ClientVideoTarget"
+    // (caller holds no target lock); nothing without a video target.
+    void SyncHUDDataWithDisplay();
+    // Owner's thread, session without a server: two items and a sync.
+    void fakeHUDData();
+
     // --- video receive and frame timing (QVEngineClientVideo.cpp,
     // QVEngineClientFrameTiming.cpp) ---
     // What a flush waits for: 0 whatever is buffered, 1 the whole frame.
@@ -186,11 +231,20 @@ protected:
     void ReplayEarlyVideoPackets();
     // Seam for the HUD items: copy them into the display's model when they
     // changed. Engine thread, before DrawScreen; no lock held.
-    virtual void SynchroniseHUDWithDisplay() {}
+    virtual void SynchroniseHUDWithDisplay(); // QVEngineClientHUD.cpp
+
+    // Input helpers (input thread): the first connection record after the
+    // common steps, or null; a record's peer version.
+    tEngineConnectInfo* PrepareInput(int player);
+    tQVPeerVersion PeerVersion(const tEngineConnectInfo* record);
+    bool SendInputPayload(tEngineConnectInfo* record, std::vector<unsigned char> payload);
+    // Seam: the diagnostics JSON is produced and dropped at every resume,
+    // which resets the frame-rate statistics.
+    virtual void OnResumeDiagnostics() {}
 
     std::atomic<bool> m_bConnectionEnded{false};
     CQVClientRTPSession m_rtpSession;
-    bool m_bClientControlsPausing = false;
+    std::atomic<bool> m_bClientControlsPausing{false}; // owner sets, engine thread reads
     CQVInputBase* m_pInputTarget = nullptr;       // under m_inputLock
     CQVDisplayBase* m_pVideoTarget = nullptr;     // under m_videoLock
     CQVAudioBase* m_pAudioTarget = nullptr;       // under m_audioLock
@@ -213,9 +267,17 @@ protected:
     uint32_t m_uFramesSubmitted = 0;
     uint32_t m_uFramesDecoded = 0;
     std::string m_serverAddress;
-    uint32_t m_uClientMaxPlayers = 0;
-    bool m_bSavePending = false;
-    std::wstring m_saveFailureReason;
+    std::atomic<uint32_t> m_uClientMaxPlayers{0};
+    CritSect m_saveLock{"ClientSaveRequest"}; // save pending, reason, callback read
+    bool m_bSavePending = false;              // under m_saveLock
+    std::wstring m_saveFailureReason;         // under m_saveLock
+    CQVInputHistory m_inputHistory;
+    tInputData m_aPlayerClientInfos[QV_INPUT_MAX_LOCAL_PLAYERS]; // under m_inputStructuresLock
+    size_t m_uPlayerClientInfoCount = 0;                         // under m_inputStructuresLock
+    // Game-event text parts of each local player until the last part (engine thread).
+    std::map<int, std::string> m_gameEventTexts;
+    CQVClientHUDItems m_hudItems; // engine thread
+    std::atomic<uint32_t> m_uLastInputTime{0}; // any input operation
     CQVAudioInputBuffer m_audioInputBuffer; // engine thread
     CQVClientVideoState m_video{&m_timeProvider};
 };

@@ -32,10 +32,20 @@ int CQVEngineClient::ProcessEndConnection(CQVConnection* connection) {
 }
 
 void CQVEngineClient::DisconnectConnection(tEngineConnectInfo* record, bool alreadyClosed) {
-    if (m_bSavePending && m_pSaveStatusCallback) {
+    // The owner's SendSaveRequest writes the save state: read it under its lock,
+    // call back without it.
+    SaveStatusCallback callback = nullptr;
+    {
+        CritSectScope scope(&m_saveLock);
+        if (m_bSavePending && m_pSaveStatusCallback) {
+            callback = m_pSaveStatusCallback;
+            m_bSavePending = false;
+            m_saveFailureReason = L"Connection Lost";
+        }
+    }
+    if (callback) {
         QVLogLine(IMPORTANT, "Reporting save failed due to disconnection");
-        m_pSaveStatusCallback(false, L"Connection Lost");
-        m_bSavePending = false;
+        callback(false, L"Connection Lost");
     }
     CQVEngine::DisconnectConnection(record, alreadyClosed);
 }
