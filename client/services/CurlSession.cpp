@@ -414,6 +414,25 @@ bool CurlSession::WaitForResponseOrTimeout(unsigned long requestId, unsigned int
     return curlsession::IsPending(requestId);
 }
 
+namespace {
+
+// A POST of `body` (copied by libcurl) with `headers`, its response headers
+// and body going to the callbacks of request `id`.
+void SetPostOptions(CURL* curl, const std::string& url, curl_slist* headers, const std::string& body, uint64_t id)
+{
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, headerResult);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, PtrOf(id));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, dontCareResponseData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, PtrOf(id));
+}
+
+} // namespace
+
 bool CurlSession::postJson(const std::string& url, const std::string& body, unsigned int waitMs)
 {
     m_lastResponseCode = 0;
@@ -426,15 +445,7 @@ bool CurlSession::postJson(const std::string& url, const std::string& body, unsi
     headers = AddHeader(headers, "Content-Type: application/json");
     headers = AddHeader(headers, "Access-Control-Allow-Credentials: true");
     headers = AddHeader(headers, "Accept:");
-    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(m_curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
-    curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, headerResult);
-    curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, PtrOf(id));
-    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, dontCareResponseData);
-    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, PtrOf(id));
+    SetPostOptions(m_curl, url, headers, body, id);
 
     CURLcode rc = curl_easy_perform(m_curl);
     curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &m_lastResponseCode);
@@ -465,15 +476,7 @@ bool CurlSession::postFormUrlEncoded(const std::string& url, const std::string& 
         return false;
     }
     curl_slist* headers = AddHeader(nullptr, "Content-Type: application/x-www-form-urlencoded");
-    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(m_curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
-    curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, headerResult);
-    curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, PtrOf(id));
-    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, dontCareResponseData);
-    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, PtrOf(id));
+    SetPostOptions(m_curl, url, headers, body, id);
 
     CURLcode rc = curl_easy_perform(m_curl);
     curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &m_lastResponseCode);
@@ -505,17 +508,9 @@ bool CurlSession::PostEventHub(const std::string& url, const std::string& author
     curl_slist* headers = nullptr;
     headers = AddHeader(headers, "Content-Type: application/json");
     headers = AddHeader(headers, "Authorization: " + authorization);
-    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
+    SetPostOptions(m_curl, url, headers, body, id);
     curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, 1000L);
     curl_easy_setopt(m_curl, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
-    curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(m_curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
-    curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, headerResult);
-    curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, PtrOf(id));
-    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, dontCareResponseData);
-    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, PtrOf(id));
 
     CURLcode rc = CURLE_OK;
     for (int attempt = 1;; ++attempt) {
