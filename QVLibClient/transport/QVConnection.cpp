@@ -28,6 +28,21 @@ template <size_t N> void CopyCut(char (&dst)[N], const char* src)
     dst[n] = '\0';
 }
 
+// A packet of `total` bytes (header(s) included, at most INT32_MAX), or
+// null when memory runs out.
+CQueuedPacket* NewQueuedPacket(uint64_t total)
+{
+    CQueuedPacket* packet = new (std::nothrow) CQueuedPacket;
+    if (packet != nullptr)
+        packet->data = new (std::nothrow) unsigned char[total];
+    if (packet == nullptr || packet->data == nullptr) {
+        delete packet;
+        return nullptr;
+    }
+    packet->size = static_cast<int32_t>(total);
+    return packet;
+}
+
 } // namespace
 
 CQVConnection::CQVConnection()
@@ -158,15 +173,11 @@ bool CQVConnection::TransmitPacket(int queue, const tQVNetHeader* header, const 
         LogSocket(__LINE__, "QVConnection::TransmitPacket() Allocate data failed");
         return false;
     }
-    CQueuedPacket* packet = new (std::nothrow) CQueuedPacket;
-    if (packet != nullptr)
-        packet->data = new (std::nothrow) unsigned char[total];
-    if (packet == nullptr || packet->data == nullptr) {
-        delete packet;
+    CQueuedPacket* packet = NewQueuedPacket(total);
+    if (packet == nullptr) {
         LogSocket(__LINE__, "QVConnection::TransmitPacket() Allocate data failed");
         return false;
     }
-    packet->size = static_cast<int32_t>(total);
     QVNetHeaderEncode(*header, packet->data);
     if (dataSize > 0)
         std::memcpy(packet->data + QV_NET_HEADER_SIZE, data, dataSize);
@@ -193,15 +204,11 @@ bool CQVConnection::TransmitPackets(int queue, const std::list<PacketDetails>& f
             return false;
         }
     }
-    CQueuedPacket* packet = new (std::nothrow) CQueuedPacket;
-    if (packet != nullptr)
-        packet->data = new (std::nothrow) unsigned char[total];
-    if (packet == nullptr || packet->data == nullptr) {
-        delete packet;
+    CQueuedPacket* packet = NewQueuedPacket(total);
+    if (packet == nullptr) {
         LogSocket(__LINE__, "QVConnection::TransmitPackets() Allocate data failed");
         return false;
     }
-    packet->size = static_cast<int32_t>(total);
     unsigned char* at = packet->data;
     for (const PacketDetails& f : frames) {
         QVNetHeaderEncode(*f.header, at);
