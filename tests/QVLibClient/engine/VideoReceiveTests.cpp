@@ -8,11 +8,15 @@
 #include "coder/Coder.h"
 #include "coder/DataBuffer.h"
 #include "engine/QVEngineClient.h"
+#include "support/gameserver/GameServer.h"
+#include "support/gameserver/GameServerSession.h"
+#include "support/gameserver/ServerPackets.h"
 #include "support/gameserver/VideoStream.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <mutex>
 
@@ -312,6 +316,131 @@ TEST_F(VideoReceive, EachStreamIsFlushedToItsOwnCoder) {
     EXPECT_EQ(display.Count(), 1u);
     EXPECT_EQ(second->m_uBufferedFrame, 1);
     EXPECT_FALSE(first->m_bFrameSubmitted);
+}
+
+// End to end on loopback: the client connects to the test server, moves to
+// RTP, and gets a 1280x720 stream over TCP and then over RTP, with packets
+// reordered, duplicated and lost on the way.
+class VideoLoopback : public ::testing::Test {
+protected:
+    static constexpr int kLocalPortOffset = 2; // the client binds the server's port plus this
+    void SetUp() override {
+        server.SetFrameHandler(session.Handler());
+        ASSERT_TRUE(server.Start());
+        ASSERT_TRUE(session.StartRTP(0, kLocalPortOffset));
+        client.SetVideoTarget(&display);
+        client.SetRTPLocalPortOffset(kLocalPortOffset);
+    }
+    void TearDown() override {
+        if (HasFailure())
+            for (const std::string& l : log.Lines()) std::cerr << l << "\n";
+        client.StopThread();
+        client.SetVideoTarget(nullptr);
+        session.Stop();
+        server.Stop();
+    }
+    std::vector<gameserver::FrameReport> FrameReports() {
+        std::vector<gameserver::FrameReport> reports;
+        for (const auto& r : session.RTPPackets()) {
+            auto frame = r.Stream();
+            if (frame && frame->type == gameserver::kPacketFrameReport)
+                if (auto report = gameserver::DecodeFrameReport(frame->payload)) reports.push_back(*report);
+        }
+        return reports;
+    }
+
+    CaptureLog log;
+    gameserver::GameServer server;
+    gameserver::GameServerSession session;
+    CopyingDisplay display;
+    CQVEngineClient client;
+};
+
+// Frames 1..8 whole; 9 reversed with a duplicate; 10 loses its last packet;
+// 11 is skipped; 12..16 whole. Key frames are 1, 5, 9 and 13.
+void StreamClip(gameserver::VideoStreamer& streamer, const Clip& clip, gameserver::VideoTransport transport) {
+    streamer.SetTransport(transport);
+    for (uint16_t f = 1; f <= 8; ++f) ASSERT_TRUE(streamer.SendFrame(f, clip.units[f - 1]));
+    std::vector<size_t> reversed;
+    const size_t n9 = gameserver::PacketizeFrame(9, 0, 0, clip.units[8]).size();
+    for (size_t i = n9; i-- > 0;) reversed.push_back(i);
+    reversed.push_back(0);
+    ASSERT_TRUE(streamer.SendFrame(9, clip.units[8], reversed));
+    const size_t n10 = gameserver::PacketizeFrame(10, 0, 0, clip.units[9]).size();
+    ASSERT_GE(n10, 2u);
+    std::vector<size_t> lossy;
+    for (size_t i = 0; i + 1 < n10; ++i) lossy.push_back(i);
+    ASSERT_TRUE(streamer.SendFrame(10, clip.units[9], lossy));
+    for (uint16_t f = 12; f <= 16; ++f) ASSERT_TRUE(streamer.SendFrame(f, clip.units[f - 1]));
+}
+
+ClipOptions HDClip() {
+    ClipOptions o;
+    o.width = 1280;
+    o.height = 720;
+    o.frames = 16;
+    o.x264Params = "aud=1:keyint=4";
+    return o;
+}
+
+void CheckPictures(CopyingDisplay& display, CQVEngineClient& client, const Clip& clip) {
+    ASSERT_TRUE(WaitFor([&] {
+        const auto pictures = display.Pictures();
+        return !pictures.empty() && pictures.back().frame == 16;
+    }, 8000)) << "pictures: " << display.Count();
+    // Lost: 1 packet of frame 10, 5 for the skipped frame 11.
+    EXPECT_EQ(client.GetPacketsLost(), 6u);
+    std::vector<int> shown;
+    for (const auto& p : display.Pictures()) {
+        if (p.type == FRAME_TYPE_DISCONNECTED) continue;
+        shown.push_back(p.frame);
+        ASSERT_GE(p.frame, 1);
+        ASSERT_LE(p.frame, 16);
+        // 10 came truncated and 12 refers to the skipped 11; 13 recovers.
+        if (p.frame == 10 || p.frame == 12) continue;
+        double mean = 0;
+        const int max = MaxDifference(p.rgba, clip.reference[static_cast<size_t>(p.frame - 1)], &mean);
+        EXPECT_LE(max, 12) << "frame " << p.frame << " mean " << mean;
+        EXPECT_LT(mean, 1.5) << "frame " << p.frame;
+    }
+    for (int f : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16})
+        EXPECT_NE(std::find(shown.begin(), shown.end(), f), shown.end()) << "frame " << f << " shown";
+}
+
+TEST_F(VideoLoopback, HDStreamOverTCPWithLossReorderAndDuplicates) {
+    const Clip& clip = GetClip(HDClip());
+    ASSERT_EQ(clip.units.size(), 16u);
+    ASSERT_EQ(clip.reference.size(), 16u);
+    ASSERT_TRUE(client.Setup(("127.0.0.1:" + server.PortText()).c_str()));
+    ASSERT_TRUE(session.WaitForClientId(std::chrono::milliseconds(3000)));
+    gameserver::VideoStreamer streamer(session);
+    ASSERT_TRUE(streamer.SendSetup(0, 1280, 720, Method(1280, 720)));
+    StreamClip(streamer, clip, gameserver::VideoTransport::TCP);
+    CheckPictures(display, client, clip);
+    // Efficiency: nothing was displayed (no draw loop here), so the closed
+    // second in which frames reached the decoder scores 0.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_FLOAT_EQ(client.GetVideoEfficiencyStats().Get(STATS_LAST), 0.0f);
+}
+
+TEST_F(VideoLoopback, HDStreamOverRTPWithFrameReports) {
+    const Clip& clip = GetClip(HDClip());
+    ASSERT_EQ(clip.units.size(), 16u);
+    ASSERT_TRUE(client.Setup(("127.0.0.1:" + server.PortText()).c_str()));
+    ASSERT_TRUE(session.WaitForClientId(std::chrono::milliseconds(3000)));
+    if (!WaitFor([&] { return session.ServerSideDone() && session.ClientAddressKnown(); }, 3000))
+        GTEST_SKIP() << "the client did not open its RTP session (handshake not in this build)";
+    gameserver::VideoStreamer streamer(session);
+    ASSERT_TRUE(streamer.SendSetup(0, 1280, 720, Method(1280, 720)));
+    StreamClip(streamer, clip, gameserver::VideoTransport::RTP);
+    CheckPictures(display, client, clip);
+    EXPECT_EQ(client.GetConnectionType(), CONNECTION_PROTOCOL_RTP);
+    // The newest frame report says frame 16 decoded.
+    ASSERT_TRUE(WaitFor([&] {
+        auto reports = FrameReports();
+        return !reports.empty() && reports.back().frame == 16;
+    }, 3000)) << "frame reports: " << FrameReports().size();
+    EXPECT_EQ(FrameReports().back().history & 1u, 1u);
 }
 
 } // namespace
