@@ -1,9 +1,8 @@
 // AudioOpenAL on OpenAL Soft back ends chosen by the test: the wave-file
 // writer (what was played is read back with sox and compared with the PCM
-// fed in) and no usable device at all. OpenAL Soft
-// reads its configuration once per process, so each test needs a process
-// of its own: CTest runs them one per process; run by hand together, the
-// later ones skip.
+// fed in) and no usable device at all. OpenAL Soft reads its configuration
+// once per process, so each test needs a process of its own: CTest runs
+// them one per process; run by hand together, the later ones skip.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <gtest/gtest.h>
@@ -11,13 +10,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <iterator>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +21,7 @@
 #include "osa/QVAudioBase.h"
 #include "support/common/LogCapture.h"
 #include "support/common/TempDir.h"
+#include "support/wavecheck/WaveCheck.h"
 
 namespace
 {
@@ -56,48 +51,13 @@ std::unique_ptr<CAudioBuffer> MakeStereo16(const std::vector<int16_t>& samples, 
     return buffer;
 }
 
-// Reads a wave file with sox: its channels, rate and sample width from
-// soxi, and its samples converted to raw 16-bit little-endian.
-bool ReadWave(const std::string& wavePath, const std::string& rawPath, int* channels, int* rate, int* width,
-              std::vector<int16_t>* samples)
-{
-    auto soxi = [&](const char* option, int* value) {
-        std::string command = "soxi " + std::string(option) + " '" + wavePath + "'";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return false;
-        bool ok = std::fscanf(pipe, "%d", value) == 1;
-        return pclose(pipe) == 0 && ok;
-    };
-    if (!soxi("-c", channels) || !soxi("-r", rate) || !soxi("-b", width))
-        return false;
-    *width /= 8;
-    std::string command = "sox '" + wavePath + "' -t raw -e signed-integer -b 16 -L '" + rawPath + "'";
-    if (std::system(command.c_str()) != 0)
-        return false;
-    std::ifstream in(rawPath, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    samples->resize(bytes.size() / 2);
-    std::memcpy(samples->data(), bytes.data(), samples->size() * 2);
-    return true;
-}
-
 TEST(AudioDevice, WaveBackEndWritesThePcmFedIn)
 {
     if (!ClaimOpenAL())
         GTEST_SKIP() << "OpenAL already started in this process; run this test on its own";
     vltest::TempDir dir("vl-audio");
     const std::string wavePath = dir.File("played.wav");
-    const std::string conf = dir.WriteFile("alsoft.conf", "[general]\n"
-                                                          "drivers = wave\n"
-                                                          "frequency = 48000\n"
-                                                          "channels = stereo\n"
-                                                          "sample-type = int16\n"
-                                                          "dither = false\n"
-                                                          "output-limiter = false\n"
-                                                          "[wave]\n"
-                                                          "file = " +
-                                                              wavePath + "\n");
+    const std::string conf = dir.WriteFile("alsoft.conf", wavecheck::WaveBackEndConfig(wavePath));
     setenv("ALSOFT_CONF", conf.c_str(), 1);
     setenv("ALSOFT_DRIVERS", "wave", 1);
 
@@ -137,52 +97,22 @@ TEST(AudioDevice, WaveBackEndWritesThePcmFedIn)
     }  // closing the device completes the file
     EXPECT_EQ(log.Count("OpenAL error"), 0u);
 
-    int channels = 0, rate = 0, width = 0;
-    std::vector<int16_t> written;
-    ASSERT_TRUE(ReadWave(wavePath, dir.File("played.raw"), &channels, &rate, &width, &written));
-    ASSERT_EQ(channels, 2);
-    ASSERT_EQ(rate, 48000);
-    ASSERT_EQ(width, 2);
+    wavecheck::Wave wave;
+    std::string error;
+    ASSERT_TRUE(wavecheck::ReadWave(wavePath, dir.File("played.raw"), &wave, &error)) << error;
+    ASSERT_EQ(wave.channels, 2);
+    ASSERT_EQ(wave.rate, 48000);
+    ASSERT_EQ(wave.bytesPerSample, 2);
 
-    // Align the fed PCM with the file (the writer starts with silence),
-    // take each channel's gain by least squares, then every sample must
-    // match the fed one times that gain.
-    const size_t fedFrames = fed.size() / 2;
-    const size_t writtenFrames = written.size() / 2;
-    ASSERT_GE(writtenFrames, fedFrames) << "the file holds less than was played";
-    size_t bestOffset = 0;
-    double bestScore = -1;
-    for (size_t offset = 0; offset + fedFrames <= writtenFrames; ++offset) {
-        double score = 0;
-        for (size_t i = 0; i < 2 * 480; ++i)
-            score += static_cast<double>(written[2 * offset + i]) * fed[i];
-        if (score > bestScore) {
-            bestScore = score;
-            bestOffset = offset;
-        }
-    }
-    double gain[2];
-    for (int ch = 0; ch < 2; ++ch) {
-        double dot = 0, norm = 0;
-        for (size_t f = 0; f < fedFrames; ++f) {
-            dot += static_cast<double>(written[2 * (bestOffset + f) + ch]) * fed[2 * f + ch];
-            norm += static_cast<double>(fed[2 * f + ch]) * fed[2 * f + ch];
-        }
-        gain[ch] = dot / norm;
-        EXPECT_NEAR(gain[ch], 1.0, 0.05) << "channel " << ch << " (left and right kept apart, at full level)";
-    }
-    size_t mismatches = 0;
-    double worst = 0;
-    for (size_t i = 0; i < fed.size(); ++i) {
-        double error = std::fabs(written[2 * bestOffset + i] - fed[i] * gain[i % 2]);
-        worst = std::max(worst, error);
-        if (error > 4.0)
-            ++mismatches;
-    }
-    EXPECT_EQ(mismatches, 0u) << "of " << fed.size() << " samples; worst error " << worst << ", gains " << gain[0]
-                              << " " << gain[1] << ", offset " << bestOffset;
-    for (size_t f = bestOffset + fedFrames; f < writtenFrames; ++f)
-        ASSERT_EQ(written[2 * f], 0) << "sound after the fed PCM ended, frame " << f;
+    // The writer starts with silence; past it, every sample must be the fed
+    // one (left and right kept apart, at full level).
+    wavecheck::StereoMatch match = wavecheck::MatchStereo(wave.samples, fed, 4.0);
+    ASSERT_TRUE(match.aligned) << "the fed sound is not in the file (" << wave.samples.size() << " samples)";
+    EXPECT_NEAR(match.gain[0], 1.0, 0.05);
+    EXPECT_NEAR(match.gain[1], 1.0, 0.05);
+    EXPECT_EQ(match.mismatches, 0u) << "of " << fed.size() << " samples; worst error " << match.worstError
+                                    << ", offset " << match.offsetFrames;
+    EXPECT_EQ(match.soundAfterEnd, 0u) << "sound after the fed PCM ended";
 }
 
 TEST(AudioDevice, WithoutADeviceTheOutputIsMadeAndPlaysNothing)
