@@ -1,5 +1,6 @@
 // Bounded formatted print used for every formatted text of the coder and the
 // engine. Callers pass the buffer's size and one less as count (256, 255).
+// No state; any thread.
 #pragma once
 
 // Prints at most count bytes including the terminator and returns what

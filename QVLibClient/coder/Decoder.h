@@ -1,4 +1,5 @@
-// The decoder: a coder whose stage table holds the decode stages.
+// The decoder: a coder whose stage table holds the decode stages. Same
+// thread rule as CCoder; the stages it creates belong to its pipeline.
 #pragma once
 
 #include "coder/Coder.h"

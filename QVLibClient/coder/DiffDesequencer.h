@@ -5,6 +5,9 @@
 // Every copy is checked against the frame before it is made: hostile streams
 // come from the network, and a source or destination outside the frame is
 // refused (result 2), never clamped.
+//
+// The frame and the reference frames stay the caller's. Runs on the thread
+// that owns the coder (EngineThread); no locks.
 #pragma once
 
 #include <cstdint>

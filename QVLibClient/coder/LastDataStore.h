@@ -1,4 +1,6 @@
-// The reference frames of the difference decoder, newest first.
+// The reference frames of the difference decoder, newest first. The store
+// owns its frames; one difference decoder uses it on the thread that owns
+// the coder (EngineThread), without locks.
 #pragma once
 
 #include <cstdint>

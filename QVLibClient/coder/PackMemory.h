@@ -1,4 +1,5 @@
-// One-shot zlib helpers (zlib stream format, default window).
+// One-shot zlib helpers (zlib stream format, default window). Lengths are in
+// bytes; the buffers stay the caller's. No state; any thread.
 #pragma once
 
 #include <cstdint>

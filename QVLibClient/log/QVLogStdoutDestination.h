@@ -1,6 +1,8 @@
 #pragma once
 // Destination that writes each flushed line, with a newline, to standard
 // output (for tools and by-hand runs; the application never creates one).
+// FlushLines runs on the thread whose line flushes the buffer (see
+// QVLogDestination); a failed write is not reported.
 
 #include "log/QVLogDestination.h"
 

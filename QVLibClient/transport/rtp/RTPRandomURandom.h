@@ -1,5 +1,6 @@
 #pragma once
-// Random numbers read from the kernel's /dev/urandom.
+// Random numbers read from the kernel's /dev/urandom. Like every generator,
+// used by one session's thread at a time; no locks.
 
 #include "transport/rtp/RTPRandom.h"
 
