@@ -6,10 +6,16 @@
 // and the disconnect picture, then a summary.
 //
 //   vl_headless_session ADDRESS:PORT [--seconds N] [--rtp-port-offset N] [--log]
+//                       [--png-every N --png-dir DIR]
+//
+// --png-every writes every Nth decoded picture as DIR/frame-NNNNN.png (the
+// frame number), so what the client received can be looked at; the summary
+// then gives frames submitted, decoded and lost and the decode times.
 //
 // --rtp-port-offset is the test-only seam for a server on the same host: the
 // client's RTP ports become the server's number plus N. --log also prints
 // the engine's own log lines of level IMPORTANT and above.
+#include "coder/Coder.h"
 #include "engine/QVEngineClient.h"
 #include "log/QVLog.h"
 #include "log/QVLogDestination.h"
@@ -24,6 +30,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -86,6 +95,42 @@ private:
     bool m_echo;
 };
 
+// A PNG of width x height RGBA pixels (colour type 6, 8 bits), with zlib.
+bool WritePNG(const std::string& path, const uint8_t* rgba, unsigned width, unsigned height) {
+    auto be32 = [](std::vector<uint8_t>& v, uint32_t x) {
+        for (int i = 3; i >= 0; --i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+    };
+    auto chunk = [&](std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+        be32(out, static_cast<uint32_t>(data.size()));
+        std::vector<uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        out.insert(out.end(), body.begin(), body.end());
+        be32(out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+    };
+    std::vector<uint8_t> raw;
+    raw.reserve(static_cast<size_t>(height) * (width * 4 + 1));
+    for (unsigned y = 0; y < height; ++y) {
+        raw.push_back(0); // no filter
+        raw.insert(raw.end(), rgba + static_cast<size_t>(y) * width * 4, rgba + static_cast<size_t>(y + 1) * width * 4);
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) return false;
+    packed.resize(packedSize);
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> ihdr;
+    be32(ihdr, width);
+    be32(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    chunk(out, "IHDR", ihdr);
+    chunk(out, "IDAT", packed);
+    chunk(out, "IEND", {});
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 class ConsoleDisplay : public CQVDisplayBase {
 public:
     void SetFrameGeometry(unsigned width, unsigned height, float aspect) override {
@@ -103,7 +148,20 @@ public:
             return;
         }
         if (frames++ == 0) Say("Display: first video frame");
+        // The picture is the coder's: it is written out during the call.
+        if (pngEvery > 0 && picture && (frames - 1) % pngEvery == 0) {
+            const CVideoBufferInfo& info = picture->GetInfo();
+            const size_t need = static_cast<size_t>(info.fullWidth) * info.fullHeight * 4;
+            if (info.dataFormat == 6 && picture->GetDataSize() >= need && need > 0) {
+                char name[64];
+                std::snprintf(name, sizeof name, "/frame-%05d.png", picture->GetFrameNumber());
+                if (WritePNG(pngDir + name, picture->GetData(), info.fullWidth, info.fullHeight)) ++pngsWritten;
+            }
+        }
     }
+    int pngEvery = 0;
+    std::string pngDir;
+    int pngsWritten = 0;
     bool WasVideoReceived() override { return frames > 0; }
     int frames = 0;
     int disconnectPictures = 0;
@@ -141,7 +199,9 @@ public:
 };
 
 int Usage(const char* program) {
-    std::fprintf(stderr, "usage: %s ADDRESS:PORT [--seconds N] [--rtp-port-offset N] [--log]\n", program);
+    std::fprintf(stderr,
+                 "usage: %s ADDRESS:PORT [--seconds N] [--rtp-port-offset N] [--log] [--png-every N --png-dir DIR]\n",
+                 program);
     return 2;
 }
 
@@ -161,6 +221,8 @@ int main(int argc, char** argv) {
     const char* server = argv[1];
     long seconds = 5, offset = 0;
     bool echo = false;
+    long pngEvery = 0;
+    std::string pngDir = ".";
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
             if (!ParseInt(argv[++i], 1, 3600, seconds)) return Usage(argv[0]);
@@ -171,6 +233,10 @@ int main(int argc, char** argv) {
             }
         } else if (!std::strcmp(argv[i], "--log")) {
             echo = true;
+        } else if (!std::strcmp(argv[i], "--png-every") && i + 1 < argc) {
+            if (!ParseInt(argv[++i], 1, 100000, pngEvery)) return Usage(argv[0]);
+        } else if (!std::strcmp(argv[i], "--png-dir") && i + 1 < argc) {
+            pngDir = argv[++i];
         } else {
             return Usage(argv[0]);
         }
@@ -181,6 +247,8 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         ConsoleDisplay display;
+        display.pngEvery = static_cast<int>(pngEvery);
+        display.pngDir = pngDir;
         ConsoleAudio audio;
         CQVReportingBase reporting(nullptr);
         CQVEngineClient client;
@@ -217,6 +285,16 @@ int main(int argc, char** argv) {
             Say("Summary: protocol %s, %d ping replies, %d video frames, %d sound buffers, %d disconnect pictures%s",
                 connectionProtocolString(lastProtocol), events.pings, display.frames, audio.buffers,
                 display.disconnectPictures, ended ? ", connection ended" : "");
+            double averageMs = 0, maxMs = 0;
+            if (CCoderInfo* video = client.FindFirstCoder(CODER_CLASS_VIDEO))
+                if (video->m_pCoder) {
+                    averageMs = video->m_pCoder->GetAverageCodeTimeMS();
+                    maxMs = video->m_pCoder->GetMaxCodeTimeMS();
+                }
+            Say("Video: %u frames submitted, %u decoded, %u packets lost; decode time average %.2f ms, max %.2f ms"
+                "; %d PNG files written",
+                client.GetFramesSubmitted(), client.GetFramesDecoded(), client.GetPacketsLost(), averageMs, maxMs,
+                display.pngsWritten);
         }
         client.SetVideoTarget(nullptr);
         client.SetAudioTarget(nullptr);
