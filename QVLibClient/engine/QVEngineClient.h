@@ -87,6 +87,82 @@ public:
     void ShowDisconnectedGraphic();
     CRTPClientSession& GetRTPClientSession() { return m_rtpSession; }
 
+    // --- connection health and statistics (QVEngineClientHealth.cpp) ---
+    // Any thread: the counters are atomics, the windows and figures lock
+    // themselves, and DiagGetCodecFPS and the reset run on the engine thread
+    // (posted there from other threads, which hold no engine-client lock).
+    // lost * 100 / (lost + received), per dump and in total; 0 for no packets.
+    float GetPacketsLostPercentRecent();
+    float GetPacketsLostPercentEver();
+    float GetNormalisedVideoEfficiency(STATS_VALUE value);
+    float DiagGetDisplayFPS(STATS_VALUE value);
+    // Average rate of the video coder (the test card's without a server);
+    // 60 when there is neither.
+    float DiagGetCodecFPS();
+    int DiagGetMsSinceLastInputAsInt();
+    float DiagGetInputLagStatAsFloat(const STATS_VALUE& value);
+    float DiagGetVideoLagStatAsFloat(const STATS_VALUE& value);
+    float DiagGetBurstinessAsFloat(const STATS_VALUE& value);
+    // "RTP", "TCP"; "Unknown" (logged) for any other value.
+    static const char* GetConnectionTypeString(CONNECTION_PROTOCOL protocol);
+    std::string DiagGetConnectionTypeDescription();
+    // "1" over RTP, "0" over TCP.
+    std::string DiagGetConnectionType();
+    // Clears the per-dump statistics: coder statistics and frame-rate
+    // references, per-dump counters, the health window, the lag and
+    // burstiness windows and the ping windows.
+    void DiagResetFPSStats();
+
+    // --- diagnostics text and JSON (QVEngineClientDiagnostics.cpp) ---
+    // The base tokens, then the client tokens; on the engine thread (posted
+    // there from other threads; "" when the engine thread did not answer).
+    std::string DiagCreateString(std::string text, bool human) override;
+    // The diagnostics record (plain values), then DiagResetFPSStats.
+    virtual std::string DiagGetJSON();
+    // The record's template: 33 pairs "Key": "%TOKEN%" in one line.
+    static const std::string& DiagJSONTemplate();
+    std::string DiagGetAvAvgBytesInPerFrame(bool human, eCoderClasses coderClass);
+    std::string DiagGetAvTotalBytesIn(bool human, eCoderClasses coderClass);
+    // Video plus audio.
+    std::string DiagGetAvTotalBytesIn(bool human);
+    std::string DiagGetAvRollAvgBytesInPerFrame(bool human, eCoderClasses coderClass);
+    std::string DiagGetAvRollStdDevBytesInPerFrame(bool human, eCoderClasses coderClass);
+    std::string DiagGetAvMaxBytesInPerFrame(bool human, eCoderClasses coderClass);
+    std::string DiagGetCoderFPS(STATS_VALUE value, bool human, eCoderClasses coderClass);
+    // Frames decoded / submitted since the last dump; 0 when none submitted.
+    std::string DiagGetVideoCodecEfficiency();
+    std::string DiagGetDisplayFPS(STATS_VALUE value, bool human);
+    std::string DiagGetVideoEfficiency();
+    std::string DiagGetAvAvgDecodeTime(bool human, eCoderClasses coderClass);
+    std::string DiagGetAvMaxDecodeTime(bool human, eCoderClasses coderClass);
+    std::string DiagGetAvRollAvgTimestampDelta(bool human, eCoderClasses coderClass);
+    std::string DiagGetAvRollStdDevTimestampDelta(bool human, eCoderClasses coderClass);
+    std::string DiagGetAvRollAvgPacketArrivalDelta(bool human, eCoderClasses coderClass);
+    std::string DiagGetAvRollStdDevPacketArrivalDelta(bool human, eCoderClasses coderClass);
+    std::string DiagGetAvRollAvgPacketQueuedDelta(bool human);
+    std::string DiagGetAvRollStdDevPacketQueuedDelta(bool human);
+    std::string DiagGetAvRollAvgPacketDeliveryDelta(bool human);
+    std::string DiagGetAvRollStdDevPacketDeliveryDelta(bool human);
+    std::string DiagGetPacketsLostTotal();
+    std::string DiagGetPacketsReceivedTotal();
+    std::string DiagGetPacketsLost();
+    std::string DiagGetPacketsReceived();
+    std::string DiagGetPacketsLostPercent();
+    // "Reporting disabled" without a reporting target.
+    std::string DiagGetConnectionHealthRating(bool human);
+    std::string DiagGetConnectionHealthStat(STATS_VALUE value);
+    std::string DiagGetVideoLagStat(STATS_VALUE value);
+    std::string DiagGetInputLagStat(STATS_VALUE value);
+    std::string DiagGetBurstinessStat();
+    std::string DiagGetMyVersion();
+    // "None reported." without connections.
+    std::string DiagGetPeerVersion();
+    std::string DiagGetFrameGenerationFPS();
+    std::string DiagGetFrameArrivalFPS();
+    std::string DiagGetFrameQueuedFPS();
+    std::string DiagGetFrameDeliveredFPS();
+    std::string DiagGetMsSinceLastInput();
+
     // Save-status callback of the save request (success, reason); assigned
     // by the owner directly.
     using SaveStatusCallback = void (*)(bool success, const wchar_t* reason);
@@ -209,9 +285,14 @@ public:
     uint32_t GetFramesDecoded() const { return m_uFramesDecoded; }
 
 protected:
-    // The health rating of the idle step; lands with the connection
-    // statistics (no rating until then).
-    virtual void CheckConnectionHealth() {}
+    // The health rating of every idle pass, to the reporting target
+    // (QVEngineClientHealth.cpp). Engine thread.
+    virtual void CheckConnectionHealth();
+    // The diagnostics' coder record of a class: the first connection's
+    // first coder of it; for video the test card's record in its place.
+    // Engine thread (records change there).
+    CCoderInfo* DiagCoderRecord(eCoderClasses coderClass);
+    CCoder* DiagCoder(eCoderClasses coderClass);
     // Links a new coder for a setup packet's stream to its source connection
     // (replacing the stream's old coder). Null after a logged failure.
     CCoderInfo* SetupStreamCoder(CQVConnection* connection, eCoderClasses coderClass, int stream,
@@ -260,12 +341,13 @@ protected:
     int m_iPreConnectionStreamQuality = 0;
     // Packet counters (video, audio and audio setup packets received; lost;
     // frames submitted and decoded), since start and since the last reset.
-    uint32_t m_uPacketsReceived = 0;
-    uint32_t m_uPacketsReceivedSinceReset = 0;
-    uint32_t m_uPacketsLost = 0;
-    uint32_t m_uPacketsLostSinceReset = 0;
-    uint32_t m_uFramesSubmitted = 0;
-    uint32_t m_uFramesDecoded = 0;
+    // Atomics: the engine thread counts, the diagnostics read from others.
+    std::atomic<uint32_t> m_uPacketsReceived{0};
+    std::atomic<uint32_t> m_uPacketsReceivedSinceReset{0};
+    std::atomic<uint32_t> m_uPacketsLost{0};
+    std::atomic<uint32_t> m_uPacketsLostSinceReset{0};
+    std::atomic<uint32_t> m_uFramesSubmitted{0};
+    std::atomic<uint32_t> m_uFramesDecoded{0};
     std::string m_serverAddress;
     std::atomic<uint32_t> m_uClientMaxPlayers{0};
     CritSect m_saveLock{"ClientSaveRequest"}; // save pending, reason, callback read

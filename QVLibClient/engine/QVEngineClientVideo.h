@@ -48,8 +48,10 @@ struct CQVClientVideoState {
     InputTimingTracker inputTiming;
     VideoEfficiencyStats efficiency;
     CritSect windowLock{"ClientFrameStatistics"};
-    ClientFrameWindow videoLag{std::numeric_limits<float>::max()};
-    ClientFrameWindow inputLag{std::numeric_limits<float>::max()};
-    ClientFrameWindow burstiness{std::numeric_limits<float>::max()};
+    // The argument is what an empty window's minimum reads (the diagnostics
+    // print 0 then); the running minimum itself starts at the largest float.
+    ClientFrameWindow videoLag{0.0f};
+    ClientFrameWindow inputLag{0.0f};
+    ClientFrameWindow burstiness{0.0f};
     std::vector<tQVEarlyVideoPacket> earlyPackets;
 };
