@@ -99,7 +99,7 @@ TEST_F(EngineCore, DestroyingACommandFreesByTypeAndReleasesItsPoster) {
     struct Row {
         uint32_t type;
         bool unrecognised;
-    } rows[] = {{0, false}, {3, true}, {5, false}, {6, false}, {12, false}, {13, true}, {200, true}};
+    } rows[] = {{0, false}, {3, true}, {5, false}, {6, false}, {12, false}, {13, false}, {14, true}, {200, true}};
     for (const Row& r : rows) {
         log.Clear();
         COSAEvent done;
