@@ -302,6 +302,21 @@ TEST_F(EngineClientInput, SaveRequestsAndEveryFailureReason) {
     EXPECT_FALSE(client.SendSaveRequest(0, "{\"slot\":1}"));
     EXPECT_EQ(client.GetSaveFailureReason(), L"Network error");
     EXPECT_FALSE(client.IsSavePending());
+
+    // A pending save whose connection is dropped fails with "Connection Lost".
+    server->fail = false;
+    g_saveStatus.clear();
+    client.m_pSaveStatusCallback = &SaveStatus;
+    ASSERT_TRUE(client.SendSaveRequest(0, "{}"));
+    client.DisconnectConnection(record, true);
+    ASSERT_EQ(g_saveStatus.size(), 1u);
+    EXPECT_FALSE(g_saveStatus[0].first);
+    EXPECT_TRUE(g_saveStatus[0].second == L"Connection Lost");
+    EXPECT_FALSE(client.IsSavePending());
+    EXPECT_EQ(log.Count("Reporting save failed due to disconnection", "IMPORTANT"), 1);
+    client.DisconnectConnection(record, true);
+    EXPECT_EQ(g_saveStatus.size(), 1u) << "reported once";
+    client.m_pSaveStatusCallback = nullptr;
 }
 
 TEST_F(EngineClientInput, SaveResponsesReachTheCallback) {
