@@ -82,6 +82,10 @@ public:
     // pair and whose clientPortOffset pair are free) and starts its thread.
     bool StartRTP(uint16_t port = 0, int clientPortOffset = 0);
     uint16_t RTPPort() const { return m_rtpPort; }
+    // The port named in the identification instead of RTPPort(), for a UDP
+    // proxy in front of the session (0: the session's own). Set before the
+    // client identifies.
+    void SetAnnouncedRTPPort(uint16_t port) { m_announcedRtpPort = port; }
     // Stops the RTP thread and destroys the session (no BYE). Idempotent.
     void Stop();
 
@@ -136,6 +140,7 @@ private:
     // RTP: the library session is used under m_lock only.
     std::unique_ptr<qvrtp::RTPSession> m_rtp;
     uint16_t m_rtpPort = 0;
+    std::atomic<uint16_t> m_announcedRtpPort{0};
     bool m_clientKnown = false;
     std::vector<RTPReceived> m_rtpPackets;
     std::vector<HelloPacket> m_hellos;
