@@ -102,7 +102,7 @@ void GameServerSession::OnFrame(FrameLink& link, const Frame& frame)
         ours.minor = m_options.minor;
         ours.patch = m_options.patch;
         ours.mode = 0;
-        ours.rtpPort = m_announcedRtpPort ? m_announcedRtpPort : m_rtpPort;
+        ours.rtpPort = m_announcedRtpPort.load() ? m_announcedRtpPort.load() : m_rtpPort;
         ours.players = m_options.maxPlayers;
         g.unlock();
         link.SendFrame({kPacketId, EncodeId(ours)});
