@@ -1,6 +1,5 @@
 #include "support/wavecheck/WaveCheck.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,18 +63,25 @@ StereoMatch MatchStereo(const std::vector<int16_t>& written, const std::vector<i
     const size_t writtenFrames = written.size() / 2;
     if (expectedFrames == 0 || writtenFrames < expectedFrames)
         return m;
-    const size_t probe = 2 * std::min<size_t>(480, expectedFrames);
+    // The offset with the least squared difference over the whole sound
+    // (codec output starts near silence, so a short probe would not do).
     double best = -1;
     for (size_t offset = 0; offset + expectedFrames <= writtenFrames; ++offset) {
-        double score = 0;
-        for (size_t i = 0; i < probe; ++i)
-            score += static_cast<double>(written[2 * offset + i]) * expected[i];
-        if (score > best) {
-            best = score;
+        double error = 0;
+        for (size_t i = 0; i < expected.size() && (best < 0 || error < best); ++i) {
+            double d = static_cast<double>(written[2 * offset + i]) - expected[i];
+            error += d * d;
+        }
+        if (best < 0 || error < best) {
+            best = error;
             m.offsetFrames = offset;
         }
     }
-    m.aligned = best > 0;
+    double energy = 0;
+    for (int16_t v : expected)
+        energy += static_cast<double>(v) * v;
+    // Aligned when the remaining difference is well below the sound itself.
+    m.aligned = best >= 0 && best < 0.25 * energy;
     for (int ch = 0; ch < 2; ++ch) {
         double dot = 0, norm = 0;
         for (size_t f = 0; f < expectedFrames; ++f) {

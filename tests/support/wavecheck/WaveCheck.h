@@ -37,8 +37,8 @@ struct StereoMatch
     size_t soundAfterEnd = 0;  // non-zero samples after the expected sound
 };
 
-// Lines expected up with written on its first 480 frames, then compares
-// every sample. Both are interleaved stereo.
+// Lines expected up with written where their squared difference is least,
+// then compares every sample. Both are interleaved stereo.
 StereoMatch MatchStereo(const std::vector<int16_t>& written, const std::vector<int16_t>& expected,
                         double tolerance);
 
