@@ -11,6 +11,7 @@
 
 #include "coder/CoderStage.h"
 #include "coder/DataBuffer.h"
+#include "coder/StageFactory.h"
 
 namespace stagefuzz {
 
@@ -128,5 +129,30 @@ private:
     std::unique_ptr<CDataBuffer> m_output;
     size_t m_fixedSize = 0;
 };
+
+// One run of a lossless stage (zlib, LZ4, Zstandard, move-to-front, temporal
+// XOR): the first byte picks the coder class (bit 0: audio) and whether the
+// output is a fixed-size frame (bit 1 clear: format 3) or variable-size data
+// (format 1); the rest is packets for Run.
+inline int FuzzLosslessStage(tStageCreator create, const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const bool audio = data[0] & 1;
+    const char* format = (data[0] & 2) ? "1" : "3";
+    CVideoBufferInfo video = VideoFormat(16, 8, 1, VIDEO_FORMAT_CODED);
+    CAudioBufferInfo sound;
+    sound.channels = 2;
+    sound.bitsPerSample = 16;
+    sound.samplesPerSecond = 48000;
+    sound.decodedEncoding = 1;
+    sound.dataEncoding = 3;
+    const CDataBufferInfo& in = audio ? static_cast<const CDataBufferInfo&>(sound) : video;
+    Harness h(create(audio ? CODER_CLASS_AUDIO : CODER_CLASS_VIDEO, format), in);
+    if (!h.Ready())
+        std::abort();
+    h.Run(data + 1, size - 1);
+    return 0;
+}
 
 } // namespace stagefuzz
