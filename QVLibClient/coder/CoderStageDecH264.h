@@ -43,7 +43,8 @@ public:
     bool SupportsTruncatedFrames() override { return m_truncatedFrames; }
 
     // The library's log hook (av_log_set_callback).
-    static void LogHook(void* context, int level, const char* format, va_list args);
+    static void LogHook(void* context, int level, const char* format, va_list args)
+        __attribute__((format(printf, 3, 0)));
     // Set by the hook; cleared before each decode.
     static bool CorruptFrameFlag();
 

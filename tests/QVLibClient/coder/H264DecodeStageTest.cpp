@@ -183,6 +183,7 @@ TEST(H264Conversion, ChromaIsReadAtHalfPositionsForFourTwoZero)
 
 // ---- log hook ----
 
+void Hook(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Hook(int level, const char* format, ...)
 {
     va_list args;
