@@ -21,6 +21,7 @@
 #include "log/QVLogDestination.h"
 #include "transport/QVConnection.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <chrono>
@@ -148,6 +149,17 @@ public:
             return;
         }
         if (frames++ == 0) Say("Display: first video frame");
+        if (timing && picture) {
+            // Ready for the decoder to decoded, on the engine's frame clock.
+            const uint16_t f = static_cast<uint16_t>(picture->GetFrameNumber());
+            const uint32_t ready = timing->GetLag(f, FRAME_READY_TO_SUBMIT);
+            const uint32_t decoded = timing->GetLag(f, FRAME_DECODED);
+            if (decoded >= ready) {
+                decodeMsTotal += decoded - ready;
+                decodeMsMax = std::max(decodeMsMax, decoded - ready);
+                ++decodesTimed;
+            }
+        }
         // The picture is the coder's: it is written out during the call.
         if (pngEvery > 0 && picture && (frames - 1) % pngEvery == 0) {
             const CVideoBufferInfo& info = picture->GetInfo();
@@ -159,6 +171,10 @@ public:
             }
         }
     }
+    const FrameTimingTracker* timing = nullptr;
+    uint64_t decodeMsTotal = 0;
+    uint32_t decodeMsMax = 0;
+    uint32_t decodesTimed = 0;
     int pngEvery = 0;
     std::string pngDir;
     int pngsWritten = 0;
@@ -253,6 +269,7 @@ int main(int argc, char** argv) {
         CQVReportingBase reporting(nullptr);
         CQVEngineClient client;
         ConsoleInput input(&client);
+        display.timing = &client.GetFrameTimingTracker();
         client.SetPreConnectionStreamQuality(0);
         client.SetVideoTarget(&display);
         client.SetAudioTarget(&audio);
@@ -285,16 +302,12 @@ int main(int argc, char** argv) {
             Say("Summary: protocol %s, %d ping replies, %d video frames, %d sound buffers, %d disconnect pictures%s",
                 connectionProtocolString(lastProtocol), events.pings, display.frames, audio.buffers,
                 display.disconnectPictures, ended ? ", connection ended" : "");
-            double averageMs = 0, maxMs = 0;
-            if (CCoderInfo* video = client.FindFirstCoder(CODER_CLASS_VIDEO))
-                if (video->m_pCoder) {
-                    averageMs = video->m_pCoder->GetAverageCodeTimeMS();
-                    maxMs = video->m_pCoder->GetMaxCodeTimeMS();
-                }
-            Say("Video: %u frames submitted, %u decoded, %u packets lost; decode time average %.2f ms, max %.2f ms"
+            const double averageMs =
+                display.decodesTimed ? static_cast<double>(display.decodeMsTotal) / display.decodesTimed : 0.0;
+            Say("Video: %u frames submitted, %u decoded, %u packets lost; decode time average %.2f ms, max %u ms"
                 "; %d PNG files written",
-                client.GetFramesSubmitted(), client.GetFramesDecoded(), client.GetPacketsLost(), averageMs, maxMs,
-                display.pngsWritten);
+                client.GetFramesSubmitted(), client.GetFramesDecoded(), client.GetPacketsLost(), averageMs,
+                display.decodeMsMax, display.pngsWritten);
         }
         client.SetVideoTarget(nullptr);
         client.SetAudioTarget(nullptr);

@@ -7,10 +7,15 @@
 // when ready (n: the local port offset the client must use on this host),
 // then what it sees, and exits after the given time.
 //
-//   vl_test_game_server [--seconds N] [--port P]
+//   vl_test_game_server [--seconds N] [--port P] [--video WxH]
+//
+// --video streams an H.264 clip of that size (made by ffmpeg with libx264 at
+// start-up, repeated) at 30 frames a second instead of the plain setup: over
+// TCP until the hello handshake is done, then over RTP.
 #include "engine/QVPackets.h"
 #include "support/gameserver/GameServer.h"
 #include "support/gameserver/GameServerSession.h"
+#include "support/gameserver/VideoStream.h"
 
 #include <chrono>
 #include <csignal>
@@ -33,6 +38,7 @@ void OnSignal(int) { g_stop = 1; }
 
 int main(int argc, char** argv) {
     long seconds = 30, port = 0;
+    int videoWidth = 0, videoHeight = 0;
     for (int i = 1; i < argc; ++i) {
         char* end = nullptr;
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
@@ -41,16 +47,38 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
             port = std::strtol(argv[++i], &end, 10);
             if (*end || port < 0 || port > 65535) return 2;
+        } else if (!std::strcmp(argv[i], "--video") && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &videoWidth, &videoHeight) != 2 || videoWidth < 16 ||
+                videoHeight < 16 || videoWidth > 1920 || videoHeight > 1080)
+                return 2;
         } else {
-            std::fprintf(stderr, "usage: %s [--seconds N] [--port P]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seconds N] [--port P] [--video WxH]\n", argv[0]);
             return 2;
         }
     }
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
 
+    std::vector<gameserver::Bytes> clip;
+    if (videoWidth) {
+        gameserver::ClipOptions o;
+        o.width = videoWidth;
+        o.height = videoHeight;
+        o.frames = 60;
+        gameserver::Bytes stream;
+        if (!gameserver::MakeH264Clip(o, &stream)) {
+            std::fprintf(stderr, "test game server: ffmpeg with libx264 could not make the clip\n");
+            return 1;
+        }
+        clip = gameserver::SplitAccessUnits(stream);
+    }
+
     gameserver::GameServer server;
     gameserver::GameServerSession session;
+    gameserver::VideoStreamer streamer(session);
+    uint16_t nextFrame = 1;
+    size_t framesSent = 0;
+    auto lastFrame = std::chrono::steady_clock::now();
     server.SetFrameHandler(session.Handler());
     if (!server.Start(static_cast<uint16_t>(port)) || !session.StartRTP(0, kClientPortOffset)) {
         std::fprintf(stderr, "test game server: could not listen on loopback\n");
@@ -70,7 +98,24 @@ int main(int argc, char** argv) {
                         static_cast<unsigned>(session.ClientId()->entityType),
                         static_cast<unsigned>(session.ClientId()->players));
         }
-        if (identified && !setupSent) {
+        if (identified && !setupSent && !clip.empty()) {
+            const std::string method =
+                "[I:[" + std::to_string(videoWidth) + "," + std::to_string(videoHeight) + ",1,3]][HD]";
+            setupSent = streamer.SendSetup(0, static_cast<int16_t>(videoWidth), static_cast<int16_t>(videoHeight), method);
+            if (setupSent) std::printf("server: H.264 video setup sent (%d x %d)\n", videoWidth, videoHeight);
+            lastFrame = std::chrono::steady_clock::now();
+        }
+        // 30 frames a second, catching up after a late wake-up.
+        while (setupSent && !clip.empty() && std::chrono::steady_clock::now() - lastFrame >= 33ms) {
+            lastFrame += 33ms;
+            streamer.SetTransport(session.ServerSideDone() && session.ClientAddressKnown()
+                                      ? gameserver::VideoTransport::RTP
+                                      : gameserver::VideoTransport::TCP);
+            // The clip repeats from its first (key) frame.
+            if (streamer.SendFrame(nextFrame, clip[framesSent % clip.size()])) ++framesSent;
+            nextFrame = nextFrame == 65535 ? 1 : static_cast<uint16_t>(nextFrame + 1);
+        }
+        if (identified && !setupSent && clip.empty()) {
             tQVPacketScreenHeader setup;
             setup.width = 320;
             setup.height = 240;
@@ -91,6 +136,7 @@ int main(int argc, char** argv) {
         pings = nowPings;
         std::fflush(stdout);
     }
+    if (framesSent) std::printf("server: %zu video frames sent\n", framesSent);
     std::printf("server: stopping (%zu RTP packets received)\n", rtpPackets);
     std::fflush(stdout);
     session.Stop();
