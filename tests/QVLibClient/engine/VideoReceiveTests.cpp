@@ -19,6 +19,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -441,6 +442,55 @@ TEST_F(VideoLoopback, HDStreamOverRTPWithFrameReports) {
         return !reports.empty() && reports.back().frame == 16;
     }, 3000)) << "frame reports: " << FrameReports().size();
     EXPECT_EQ(FrameReports().back().history & 1u, 1u);
+}
+
+
+// The display steps from the native client and the draw loop: the input-lag
+// loop through the reporting target, the lag windows, the sync review.
+TEST(ClientFrameTiming, BufferSwapClosesTheInputLagLoop) {
+    CaptureLog log;
+    CQVReportingBase reporting(nullptr);
+    CQVEngineClient client;
+    client.SetReportingTarget(&reporting);
+    reporting.ReportReceivedInputIndexes(5, {100, 101});
+    client.GetInputTimingTracker().recordEventTime(100, MESSAGE_GENERATED, 1000);
+
+    EXPECT_TRUE(client.RecordFrameEventTime(5, FIRST_PACKET_ARRIVAL, 900));
+    EXPECT_TRUE(client.RecordFrameEventTime(5, FRAME_SET_TO_VIDEO_TARGET, 950));
+    EXPECT_TRUE(client.RecordFrameEventTime(5, FRAME_SET_TO_TEXTURE, 970));
+    EXPECT_EQ(log.Count("Frame 5 : Too large a pause between FRAME_SET_TO_TEXTURE and FRAME_SET_TO_VIDEO_TARGET (20ms)",
+                        "TRACE"),
+              1);
+    EXPECT_TRUE(client.RecordFrameEventTime(5, GL_DRAW_BEGIN, 1010));
+    EXPECT_TRUE(client.RecordFrameEventTime(5, GL_BUFFER_SWAP, 1020));
+    // Input 100: 20 ms from its message; 101 has no earlier step: 30000.
+    EXPECT_FLOAT_EQ(client.GetInputLag(STATS_MIN), 20.0f);
+    EXPECT_FLOAT_EQ(client.GetInputLag(STATS_MAX), 30000.0f);
+    EXPECT_FLOAT_EQ(client.GetVideoLag(STATS_LAST), 120.0f);
+    EXPECT_FLOAT_EQ(client.GetFrameBurstiness(STATS_LAST), 0.0f);
+    std::set<uint16_t> left;
+    reporting.ReadInputIndexes(5, left);
+    EXPECT_TRUE(left.empty()) << "the frame's inputs are cleared once shown";
+    // The frame is old now: a second swap is not recorded.
+    EXPECT_FALSE(client.RecordFrameEventTime(5, GL_BUFFER_SWAP, 1030));
+    EXPECT_EQ(client.GetVideoLag(STATS_LAST), 120.0f);
+    client.SetReportingTarget(nullptr);
+}
+
+TEST(ClientFrameTiming, SyncReviewEveryFifthCallAndNotWithoutADisplayRate) {
+    CQVEngineClient client;
+    for (uint16_t f = 1; f <= 5; ++f) {
+        client.RecordFrameEventTime(f, FIRST_PACKET_ARRIVAL, 1000u * f);
+        client.RecordFrameEventTime(f, GL_DRAW_BEGIN, 1000u * f + 5);
+        client.RecordFrameEventTime(f, GL_BUFFER_SWAP, 1000u * f + 11); // draw-to-swap 6 ms
+    }
+    // At 60 Hz the period is 16 ms: a bottom of 6 moves the offset up by one,
+    // on one call in five.
+    int moved = 0;
+    for (int i = 0; i < 5; ++i) moved += client.ReviewSyncTimings(7) == 8 ? 1 : 0;
+    EXPECT_EQ(moved, 1);
+    client.GetVideoEfficiencyStats().SetDisplayFrameRate(0.0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(client.ReviewSyncTimings(7), 7u) << "call " << i;
 }
 
 } // namespace
