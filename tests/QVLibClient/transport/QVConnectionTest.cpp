@@ -21,6 +21,7 @@
 
 #include "ConnectionTestSupport.h"
 #include "support/common/LogCapture.h"
+#include "support/common/Loopback.h"
 #include "support/gameserver/GameServer.h"
 
 namespace {
@@ -607,10 +608,7 @@ int ConnectLoopback(uint16_t port)
 {
     for (int attempt = 0; attempt < 200; ++attempt) {
         const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
+        sockaddr_in a = vltest::LoopbackAddress(port);
         if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
             return s;
         ::close(s);

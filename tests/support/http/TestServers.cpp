@@ -1,5 +1,6 @@
 #include "support/http/TestServers.h"
 
+#include "support/common/Loopback.h"
 #include "support/common/RunCommand.h"
 
 #include <curl/curl.h>
@@ -91,17 +92,10 @@ std::string UrlEscape(const std::string& text)
 
 int FreeLoopbackPort()
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    uint16_t port = 0;
+    const int fd = BindLoopbackSocket(SOCK_STREAM, 0, &port);
     if (fd < 0)
         return 0;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(addr);
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
     ::close(fd);
     return port;
 }

@@ -1,5 +1,7 @@
 #include "support/udpproxy/UdpProxy.h"
 
+#include "support/common/Loopback.h"
+
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -9,35 +11,14 @@
 
 namespace vltest {
 
-namespace {
-
-int BindLoopback(uint16_t port, uint16_t* bound) {
-  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  if (fd < 0) return -1;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  socklen_t l = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l);
-  *bound = ntohs(a.sin_port);
-  return fd;
-}
-
-}  // namespace
-
 UdpProxy::UdpProxy(uint16_t listen_port, uint16_t server_port)
     : listen_port_(listen_port), server_port_(server_port) {}
 
 UdpProxy::~UdpProxy() { Stop(); }
 
 bool UdpProxy::Start() {
-  listen_fd_ = BindLoopback(listen_port_, &listen_port_);
-  upstream_fd_ = BindLoopback(0, &upstream_port_);
+  listen_fd_ = BindLoopbackSocket(SOCK_DGRAM, listen_port_, &listen_port_);
+  upstream_fd_ = BindLoopbackSocket(SOCK_DGRAM, 0, &upstream_port_);
   if (listen_fd_ < 0 || upstream_fd_ < 0) return false;
   stop_ = false;
   thread_ = std::thread([this] { Run(); });
@@ -87,10 +68,7 @@ void UdpProxy::Run() {
 
 void UdpProxy::SendOn(UdpDirection dir, const uint8_t* data, size_t len) {
   if (dir == UdpDirection::ToServer) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(server_port_);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in to = LoopbackAddress(server_port_);
     ::sendto(upstream_fd_, data, len, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
   } else if (have_client_) {
     ::sendto(listen_fd_, data, len, 0, reinterpret_cast<sockaddr*>(&client_addr_), sizeof client_addr_);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "support/common/Loopback.h"
 #include "support/udpproxy/UdpProxy.h"
 
 namespace vltest {
@@ -14,22 +15,10 @@ namespace {
 struct Socket {
   int fd = -1;
   uint16_t port = 0;
-  Socket() {
-    fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t l = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l);
-    port = ntohs(a.sin_port);
-  }
+  Socket() { fd = BindLoopbackSocket(SOCK_DGRAM, 0, &port); }
   ~Socket() { ::close(fd); }
   void SendTo(uint16_t to_port, uint8_t value) const {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(to_port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in a = LoopbackAddress(to_port);
     ::sendto(fd, &value, 1, 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
   }
   // Reads datagrams until none arrives for 200 ms.
