@@ -2,7 +2,8 @@
 // Opus custom-mode encoder and streams the audio setup and audio frames over
 // TCP, and over RTP once the client's RTP session is up; the client engine
 // decodes them through its coder and hands the PCM to the audio target.
-// Frame numbers cross the 65535 wrap.
+// Frame numbers cross the 65535 wrap. One run interleaves the audio with an
+// H.264 video stream, as a server sends them.
 // One run plays through AudioOpenAL into OpenAL Soft's wave-file back end,
 // and the file is matched against a reference decode of the packets sent.
 #include "EngineTestSupport.h"
@@ -14,6 +15,8 @@
 #include "support/gameserver/AudioStream.h"
 #include "support/gameserver/GameServer.h"
 #include "support/gameserver/GameServerSession.h"
+#include "support/gameserver/VideoStream.h"
+#include "support/targets/RecordingTargets.h"
 #include "support/wavecheck/WaveCheck.h"
 
 #include <AL/al.h>
@@ -180,6 +183,40 @@ TEST_F(AudioStream, FramesOverTCPThenRTPAcrossTheWrapAllReachTheTarget) {
     std::vector<int16_t> reference = gameserver::DecodeReference(streamer.Encoder().Options(), packets);
     reference.erase(reference.begin() + 10 * 480 * 2, reference.begin() + 11 * 480 * 2);
     EXPECT_TRUE(seen.Pcm() == reference) << "the decoded stream differs from the reference decode";
+}
+
+TEST_F(AudioStream, AudioInterleavedWithVideoReachesBothTargets) {
+    gameserver::ClipOptions clipOptions;
+    gameserver::Bytes clip;
+    ASSERT_TRUE(gameserver::MakeH264Clip(clipOptions, &clip)) << "ffmpeg with libx264 made no clip";
+    std::vector<gameserver::Bytes> units = gameserver::SplitAccessUnits(clip);
+    ASSERT_EQ(units.size(), 10u);
+
+    vltargets::RecordingDisplay display;
+    client.SetVideoTarget(&display);
+    RecordingOutput seen;
+    ASSERT_NO_FATAL_FAILURE(Connect(&seen));
+    gameserver::VideoStreamer video(session);
+    ASSERT_TRUE(video.SendSetup(0, 320, 240, "[I:[320,240,1,3]][HD]"));
+
+    // Two audio frames (two subframes each) after every video frame.
+    std::vector<gameserver::Bytes> packets = streamer.Encoder().EncodeAll(Tone(480 * 40));
+    for (size_t f = 0; f < units.size(); ++f) {
+        ASSERT_TRUE(video.SendFrame(static_cast<uint16_t>(f + 1), units[f]));
+        std::vector<gameserver::Bytes> part(packets.begin() + 4 * f, packets.begin() + 4 * f + 4);
+        ASSERT_TRUE(streamer.SendPackets(part, false, 2));
+    }
+    auto decoded = [&] {
+        return display.CountDraws(FRAME_TYPE_DECODED) + display.CountDraws(FRAME_TYPE_DECODED_NO_FLAG);
+    };
+    ASSERT_TRUE(WaitFor([&] { return seen.Buffers() == packets.size() && decoded() >= units.size(); }, 5000))
+        << "audio buffers " << seen.Buffers() << " of " << packets.size() << ", pictures " << decoded();
+    EXPECT_EQ(log.Count("Audio frame number bad"), 0);
+    EXPECT_EQ(log.Count("Audio subframe sequence bad"), 0);
+    EXPECT_TRUE(seen.Pcm() == gameserver::DecodeReference(streamer.Encoder().Options(), packets))
+        << "the decoded audio differs from the reference decode";
+    client.StopThread();
+    client.SetVideoTarget(nullptr);
 }
 
 TEST_F(AudioStream, OpenALWaveFileHoldsTheDecodedStream) {
