@@ -51,6 +51,27 @@ TEST(GameServerPacketsTest, LayoutsMatchTheWireBytes)
     EXPECT_EQ(r->stream, 1);
 }
 
+TEST(GameServerPacketsTest, SetupAndDataLayouts)
+{
+    VideoSetup v;
+    v.stream = 1;
+    v.width = 320;
+    v.height = 240;
+    v.aspect = 1.5f; // 0x3FC00000
+    v.rateNumerator = 60;
+    v.rateDenominator = 1;
+    EXPECT_EQ(EncodeVideoSetup(v, "[I]"), (Bytes{1, 0, 0x40, 1, 0xF0, 0, 0, 0, 0xC0, 0x3F, 60, 0, 0, 0, 1, 0, 0, 0,
+                                                 '[', 'I', ']', 0}));
+    AudioSetup a;
+    a.stream = 2;
+    a.channels = 2;
+    a.bitsPerSample = 16;
+    a.sampleRate = 48000;
+    EXPECT_EQ(EncodeAudioSetup(a, ""), (Bytes{2, 0, 2, 16, 0x80, 0xBB, 0}));
+    EXPECT_EQ(EncodeAVPacket({7, 9, 0x0002, 3}, {0xAA}), (Bytes{7, 0, 9, 0, 2, 0, 0xAA})) << "no count without bit 0";
+    EXPECT_EQ(EncodeAVPacket({7, 9, 0x0003, 3}, {}), (Bytes{7, 0, 9, 0, 3, 0, 3, 0}));
+}
+
 TEST(GameServerPacketsTest, StreamPacketsInRTPPayloads)
 {
     struct Case {

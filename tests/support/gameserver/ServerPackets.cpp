@@ -119,6 +119,47 @@ std::optional<FrameReport> DecodeFrameReport(const Bytes& p)
     return r;
 }
 
+Bytes EncodeVideoSetup(const VideoSetup& v, const std::string& method)
+{
+    Bytes b;
+    Put16(b, static_cast<uint16_t>(v.stream));
+    Put16(b, static_cast<uint16_t>(v.width));
+    Put16(b, static_cast<uint16_t>(v.height));
+    uint32_t aspect;
+    static_assert(sizeof aspect == sizeof v.aspect, "f32 on the wire");
+    std::memcpy(&aspect, &v.aspect, sizeof aspect);
+    Put32(b, aspect);
+    Put32(b, static_cast<uint32_t>(v.rateNumerator));
+    Put32(b, static_cast<uint32_t>(v.rateDenominator));
+    b.insert(b.end(), method.begin(), method.end());
+    b.push_back(0);
+    return b;
+}
+
+Bytes EncodeAudioSetup(const AudioSetup& a, const std::string& method)
+{
+    Bytes b;
+    Put16(b, static_cast<uint16_t>(a.stream));
+    b.push_back(a.channels);
+    b.push_back(a.bitsPerSample);
+    Put16(b, a.sampleRate);
+    b.insert(b.end(), method.begin(), method.end());
+    b.push_back(0);
+    return b;
+}
+
+Bytes EncodeAVPacket(const AVHeader& h, const Bytes& coded)
+{
+    Bytes b;
+    Put16(b, h.frame);
+    Put16(b, h.timestamp);
+    Put16(b, h.flags);
+    if (h.flags & 1)
+        Put16(b, h.packetCount);
+    b.insert(b.end(), coded.begin(), coded.end());
+    return b;
+}
+
 Bytes EncodeStreamPacket(uint16_t type, const Bytes& payload)
 {
     Bytes b = EncodeHeader(type, static_cast<uint32_t>(payload.size()));

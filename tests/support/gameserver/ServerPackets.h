@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "support/gameserver/Frame.h"
 
@@ -70,6 +71,34 @@ struct FrameReport
     uint8_t stream = 0;
 };
 std::optional<FrameReport> DecodeFrameReport(const Bytes& payload);
+
+// Video setup (type 2): 18 bytes, then the coder method string and its NUL.
+struct VideoSetup
+{
+    int16_t stream = 0, width = 0, height = 0;
+    float aspect = 0.0f;
+    int32_t rateNumerator = 0, rateDenominator = 0;
+};
+Bytes EncodeVideoSetup(const VideoSetup& setup, const std::string& method);
+
+// Audio setup (type 4): 6 bytes, then the coder method string and its NUL.
+struct AudioSetup
+{
+    int16_t stream = 0;
+    uint8_t channels = 0, bitsPerSample = 0;
+    uint16_t sampleRate = 0;
+};
+Bytes EncodeAudioSetup(const AudioSetup& setup, const std::string& method);
+
+// Video or audio data (types 3 and 5): the A/V header, then the coded bytes.
+// Flags: bit 0 packet count follows, bit 1 frame flag, bit 2 reset, bits 3-5
+// stream, 6-8 coder input, 9-15 packet sequence within the frame.
+struct AVHeader
+{
+    uint16_t frame = 0, timestamp = 0, flags = 0;
+    uint16_t packetCount = 0; // written only when flags bit 0 is set
+};
+Bytes EncodeAVPacket(const AVHeader& header, const Bytes& coded);
 
 // A stream packet as an RTP payload: 6-byte net header, then the payload.
 Bytes EncodeStreamPacket(uint16_t type, const Bytes& payload);
