@@ -596,63 +596,36 @@ int RTPUDPv4Transmitter::SetReceiveMode(RTPTransmitter::ReceiveMode m)
     return 0;
 }
 
-int RTPUDPv4Transmitter::AddToIgnoreList(const RTPAddress& addr)
+int RTPUDPv4Transmitter::EditList(const RTPAddress& addr, ReceiveMode listMode, bool add)
 {
     int status = CheckAddress(addr);
     if (status < 0)
         return status;
-    if (receivemode_ != IgnoreListed)
+    if (receivemode_ != listMode)
         return ERR_RTP_UDPV4TRANS_DIFFERENTRECEIVEMODE;
     const auto& a = static_cast<const RTPIPv4Address&>(addr);
-    return ProcessAddAcceptIgnoreEntry(a.GetIP(), a.GetPort());
+    return add ? ProcessAddAcceptIgnoreEntry(a.GetIP(), a.GetPort())
+               : ProcessDeleteAcceptIgnoreEntry(a.GetIP(), a.GetPort());
 }
 
-int RTPUDPv4Transmitter::DeleteFromIgnoreList(const RTPAddress& addr)
+void RTPUDPv4Transmitter::ClearList(ReceiveMode listMode)
 {
-    int status = CheckAddress(addr);
-    if (status < 0)
-        return status;
-    if (receivemode_ != IgnoreListed)
-        return ERR_RTP_UDPV4TRANS_DIFFERENTRECEIVEMODE;
-    const auto& a = static_cast<const RTPIPv4Address&>(addr);
-    return ProcessDeleteAcceptIgnoreEntry(a.GetIP(), a.GetPort());
-}
-
-void RTPUDPv4Transmitter::ClearIgnoreList()
-{
-    if (CommonChecks() < 0 || receivemode_ != IgnoreListed)
+    if (CommonChecks() < 0 || receivemode_ != listMode)
         return;
     ClearAcceptIgnoreInfo();
 }
 
-int RTPUDPv4Transmitter::AddToAcceptList(const RTPAddress& addr)
-{
-    int status = CheckAddress(addr);
-    if (status < 0)
-        return status;
-    if (receivemode_ != AcceptListed)
-        return ERR_RTP_UDPV4TRANS_DIFFERENTRECEIVEMODE;
-    const auto& a = static_cast<const RTPIPv4Address&>(addr);
-    return ProcessAddAcceptIgnoreEntry(a.GetIP(), a.GetPort());
-}
+int RTPUDPv4Transmitter::AddToIgnoreList(const RTPAddress& addr) { return EditList(addr, IgnoreListed, true); }
 
-int RTPUDPv4Transmitter::DeleteFromAcceptList(const RTPAddress& addr)
-{
-    int status = CheckAddress(addr);
-    if (status < 0)
-        return status;
-    if (receivemode_ != AcceptListed)
-        return ERR_RTP_UDPV4TRANS_DIFFERENTRECEIVEMODE;
-    const auto& a = static_cast<const RTPIPv4Address&>(addr);
-    return ProcessDeleteAcceptIgnoreEntry(a.GetIP(), a.GetPort());
-}
+int RTPUDPv4Transmitter::DeleteFromIgnoreList(const RTPAddress& addr) { return EditList(addr, IgnoreListed, false); }
 
-void RTPUDPv4Transmitter::ClearAcceptList()
-{
-    if (CommonChecks() < 0 || receivemode_ != AcceptListed)
-        return;
-    ClearAcceptIgnoreInfo();
-}
+void RTPUDPv4Transmitter::ClearIgnoreList() { ClearList(IgnoreListed); }
+
+int RTPUDPv4Transmitter::AddToAcceptList(const RTPAddress& addr) { return EditList(addr, AcceptListed, true); }
+
+int RTPUDPv4Transmitter::DeleteFromAcceptList(const RTPAddress& addr) { return EditList(addr, AcceptListed, false); }
+
+void RTPUDPv4Transmitter::ClearAcceptList() { ClearList(AcceptListed); }
 
 int RTPUDPv4Transmitter::SetMaximumPacketSize(size_t s)
 {

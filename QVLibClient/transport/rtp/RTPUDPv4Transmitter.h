@@ -186,6 +186,10 @@ private:
     int SendData(int sock, const void* data, size_t len, bool rtp);
     int PollSocket(bool rtp);
     bool ShouldAcceptData(uint32_t srcip, uint16_t srcport);
+    // Adds or deletes addr on the list of listMode; refused in another mode.
+    int EditList(const RTPAddress& addr, ReceiveMode listMode, bool add);
+    // Empties the list when the transmitter is in listMode.
+    void ClearList(ReceiveMode listMode);
     int ProcessAddAcceptIgnoreEntry(uint32_t ip, uint16_t port);
     int ProcessDeleteAcceptIgnoreEntry(uint32_t ip, uint16_t port);
     void ClearAcceptIgnoreInfo();

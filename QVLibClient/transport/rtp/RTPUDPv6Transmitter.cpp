@@ -665,7 +665,7 @@ int RTPUDPv6Transmitter::SetReceiveMode(RTPTransmitter::ReceiveMode m)
     return 0;
 }
 
-int RTPUDPv6Transmitter::AddToIgnoreList(const RTPAddress& addr)
+int RTPUDPv6Transmitter::EditList(const RTPAddress& addr, RTPTransmitter::ReceiveMode listMode, bool add)
 {
     int status = CheckState();
     if (status < 0)
@@ -673,61 +673,41 @@ int RTPUDPv6Transmitter::AddToIgnoreList(const RTPAddress& addr)
     const RTPIPv6Address* a = AsIPv6(addr);
     if (a == nullptr)
         return ERR_RTP_UDPV6TRANS_INVALIDADDRESSTYPE;
-    if (m_receivemode != RTPTransmitter::IgnoreListed)
+    if (m_receivemode != listMode)
         return ERR_RTP_UDPV6TRANS_DIFFERENTRECEIVEMODE;
-    return ProcessAddAcceptIgnoreEntry(a->GetIP(), a->GetPort());
+    return add ? ProcessAddAcceptIgnoreEntry(a->GetIP(), a->GetPort())
+               : ProcessDeleteAcceptIgnoreEntry(a->GetIP(), a->GetPort());
+}
+
+void RTPUDPv6Transmitter::ClearList(RTPTransmitter::ReceiveMode listMode)
+{
+    if (CheckState() >= 0 && m_receivemode == listMode)
+        ClearAcceptIgnoreInfo();
+}
+
+int RTPUDPv6Transmitter::AddToIgnoreList(const RTPAddress& addr)
+{
+    return EditList(addr, RTPTransmitter::IgnoreListed, true);
 }
 
 int RTPUDPv6Transmitter::DeleteFromIgnoreList(const RTPAddress& addr)
 {
-    int status = CheckState();
-    if (status < 0)
-        return status;
-    const RTPIPv6Address* a = AsIPv6(addr);
-    if (a == nullptr)
-        return ERR_RTP_UDPV6TRANS_INVALIDADDRESSTYPE;
-    if (m_receivemode != RTPTransmitter::IgnoreListed)
-        return ERR_RTP_UDPV6TRANS_DIFFERENTRECEIVEMODE;
-    return ProcessDeleteAcceptIgnoreEntry(a->GetIP(), a->GetPort());
+    return EditList(addr, RTPTransmitter::IgnoreListed, false);
 }
 
-void RTPUDPv6Transmitter::ClearIgnoreList()
-{
-    if (CheckState() >= 0 && m_receivemode == RTPTransmitter::IgnoreListed)
-        ClearAcceptIgnoreInfo();
-}
+void RTPUDPv6Transmitter::ClearIgnoreList() { ClearList(RTPTransmitter::IgnoreListed); }
 
 int RTPUDPv6Transmitter::AddToAcceptList(const RTPAddress& addr)
 {
-    int status = CheckState();
-    if (status < 0)
-        return status;
-    const RTPIPv6Address* a = AsIPv6(addr);
-    if (a == nullptr)
-        return ERR_RTP_UDPV6TRANS_INVALIDADDRESSTYPE;
-    if (m_receivemode != RTPTransmitter::AcceptListed)
-        return ERR_RTP_UDPV6TRANS_DIFFERENTRECEIVEMODE;
-    return ProcessAddAcceptIgnoreEntry(a->GetIP(), a->GetPort());
+    return EditList(addr, RTPTransmitter::AcceptListed, true);
 }
 
 int RTPUDPv6Transmitter::DeleteFromAcceptList(const RTPAddress& addr)
 {
-    int status = CheckState();
-    if (status < 0)
-        return status;
-    const RTPIPv6Address* a = AsIPv6(addr);
-    if (a == nullptr)
-        return ERR_RTP_UDPV6TRANS_INVALIDADDRESSTYPE;
-    if (m_receivemode != RTPTransmitter::AcceptListed)
-        return ERR_RTP_UDPV6TRANS_DIFFERENTRECEIVEMODE;
-    return ProcessDeleteAcceptIgnoreEntry(a->GetIP(), a->GetPort());
+    return EditList(addr, RTPTransmitter::AcceptListed, false);
 }
 
-void RTPUDPv6Transmitter::ClearAcceptList()
-{
-    if (CheckState() >= 0 && m_receivemode == RTPTransmitter::AcceptListed)
-        ClearAcceptIgnoreInfo();
-}
+void RTPUDPv6Transmitter::ClearAcceptList() { ClearList(RTPTransmitter::AcceptListed); }
 
 int RTPUDPv6Transmitter::ProcessAddAcceptIgnoreEntry(const in6_addr& ip, uint16_t port)
 {

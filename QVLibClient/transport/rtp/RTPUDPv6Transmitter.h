@@ -163,6 +163,10 @@ private:
     bool SetMulticastTTL(uint8_t ttl);
     int PollSocket(bool rtp);
     bool ShouldAcceptData(const in6_addr& srcip, uint16_t srcport);
+    // Adds or deletes addr on the list of listMode; refused in another mode.
+    int EditList(const RTPAddress& addr, RTPTransmitter::ReceiveMode listMode, bool add);
+    // Empties the list when the transmitter is in listMode.
+    void ClearList(RTPTransmitter::ReceiveMode listMode);
     int ProcessAddAcceptIgnoreEntry(const in6_addr& ip, uint16_t port);
     int ProcessDeleteAcceptIgnoreEntry(const in6_addr& ip, uint16_t port);
     void ClearAcceptIgnoreInfo();
