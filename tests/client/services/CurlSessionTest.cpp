@@ -3,6 +3,7 @@
 
 #include "client/services/CurlSession.h"
 
+#include "NetworkApiPeerTest.h"
 #include "support/common/LogCapture.h"
 #include "support/http/TestServers.h"
 
@@ -16,29 +17,10 @@ using nlohmann::json;
 
 namespace {
 
-class CurlSessionTest : public ::testing::Test {
+class CurlSessionTest : public NetworkApiPeerTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        initNativeNetworkAPI("");
-        s_peer = new vltest::PythonHttpPeer();
-        ASSERT_TRUE(s_peer->Start()) << "python3 http.server peer did not start";
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_peer;
-        s_peer = nullptr;
-        resetNativeNetworkAPI();
-    }
-
-    static std::vector<json> Recorded(const std::string& prefix) { return s_peer->RequestsUnder(prefix); }
-    static std::string Header(const json& request, const std::string& name) { return vltest::RequestHeader(request, name); }
-
-    static vltest::PythonHttpPeer* s_peer;
     vltest::LogCapture log;
 };
-
-vltest::PythonHttpPeer* CurlSessionTest::s_peer = nullptr;
 
 int64_t MsSince(std::chrono::steady_clock::time_point t0)
 {

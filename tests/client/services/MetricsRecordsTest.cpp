@@ -7,6 +7,7 @@
 #include "client/services/CurlSession.h"
 #include "support/common/LogCapture.h"
 #include "osa/QVPlatform.h"
+#include "NetworkApiPeerTest.h"
 #include "support/http/TestServers.h"
 
 #include <gtest/gtest.h>
@@ -19,23 +20,8 @@ using nlohmann::ordered_json;
 
 namespace {
 
-class MetricsTest : public ::testing::Test {
+class MetricsTest : public NetworkApiPeerTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        initNativeNetworkAPI("");
-        s_peer = new vltest::PythonHttpPeer();
-        ASSERT_TRUE(s_peer->Start()) << "python3 http.server peer did not start";
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_peer;
-        s_peer = nullptr;
-        resetNativeNetworkAPI();
-    }
-    static std::vector<json> Recorded(const std::string& prefix) { return s_peer->RequestsUnder(prefix); }
-    static std::string Header(const json& request, const std::string& name) { return vltest::RequestHeader(request, name); }
-
     static bool Send(const std::string& url, const std::string& metrics, METRICS_FORMAT format,
                      const std::string& userId = "U")
     {
@@ -44,11 +30,8 @@ protected:
                                          false, format);
     }
 
-    static vltest::PythonHttpPeer* s_peer;
     vltest::LogCapture log;
 };
-
-vltest::PythonHttpPeer* MetricsTest::s_peer = nullptr;
 
 const char* kMetrics = R"({"VidFPSAvg":"59.94","Bandwidth":"100","BandwidthCost":"3",)"
                        R"("ConnectionRating":"Good","Junk":"abc","AsNumber":5,"AudioLag":"12",)"

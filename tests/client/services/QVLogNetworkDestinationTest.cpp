@@ -7,6 +7,7 @@
 #include "log/QVLog.h"
 #include "support/common/LogCapture.h"
 #include "osa/OSAStrings.h"
+#include "NetworkApiPeerTest.h"
 #include "support/http/TestServers.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +26,8 @@ std::string StoredLine(QVLogLevel level, const std::string& message)
     return encodeJSON(QVLog::CreatePreamble(1, level) + message);
 }
 
-class EventHubTest : public ::testing::Test {
+class EventHubTest : public NetworkApiPeerTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        initNativeNetworkAPI("");
-        s_peer = new vltest::PythonHttpPeer();
-        ASSERT_TRUE(s_peer->Start()) << "python3 http.server peer did not start";
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_peer;
-        s_peer = nullptr;
-        resetNativeNetworkAPI();
-    }
-    static std::vector<json> Recorded(const std::string& prefix) { return s_peer->RequestsUnder(prefix); }
     static EventHubDetails Details(const std::string& url, int level = INFO)
     {
         EventHubDetails d;
@@ -61,15 +49,9 @@ protected:
         json event = json::parse(request["body"].get<std::string>(), nullptr, false);
         if (!event.is_object())
             return "<not json>";
-        std::string m = event["message"];
-        size_t p = m.find("QVLog : ");
-        return p == std::string::npos ? m : m.substr(p + 8);
+        return vltest::LogCapture::MessageOf(event["message"].get<std::string>());
     }
-
-    static vltest::PythonHttpPeer* s_peer;
 };
-
-vltest::PythonHttpPeer* EventHubTest::s_peer = nullptr;
 
 // Shows the lines buffered in the destination.
 class InspectableEventHub : public QVLogEventHubDestination {
