@@ -186,8 +186,14 @@ void VideoEfficiencyStats::DecoderFrameArrived(uint16_t frame)
     const uint32_t now = m_provider->GetTimeMS();
     {
         CritSectScope scope(&m_lock);
-        if (m_intervalStart == kUnset)
+        if (m_intervalStart == kUnset) {
             m_intervalStart = now;
+            // The first interval counts from the frame before the first one
+            // given, not from 0: a stream that starts high and wraps would
+            // otherwise count too few frames and score above 1.
+            m_intervalStartFrame = frame <= 1 ? 65535 : static_cast<uint16_t>(frame - 1);
+            m_latestDecoderFrame = m_intervalStartFrame;
+        }
     }
     CheckForSampleInterval();
     CritSectScope scope(&m_lock);
