@@ -12,6 +12,12 @@
 #include "support/gameserver/GameServerSession.h"
 #include "support/gameserver/ServerPackets.h"
 #include "support/gameserver/VideoStream.h"
+#include "support/udpproxy/UdpProxy.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -333,8 +339,9 @@ protected:
         client.SetRTPLocalPortOffset(kLocalPortOffset);
     }
     void TearDown() override {
-        if (HasFailure())
-            for (const std::string& l : log.Lines()) std::cerr << l << "\n";
+        if (HasFailure() || IsSkipped())
+            for (const std::string& l : log.Lines())
+                if (l.find(" NONE : ") == std::string::npos) std::cerr << l << "\n";
         client.StopThread();
         client.SetVideoTarget(nullptr);
         session.Stop();
@@ -429,7 +436,7 @@ TEST_F(VideoLoopback, HDStreamOverRTPWithFrameReports) {
     ASSERT_EQ(clip.units.size(), 16u);
     ASSERT_TRUE(client.Setup(("127.0.0.1:" + server.PortText()).c_str()));
     ASSERT_TRUE(session.WaitForClientId(std::chrono::milliseconds(3000)));
-    if (!WaitFor([&] { return session.ServerSideDone() && session.ClientAddressKnown(); }, 3000))
+    if (!WaitFor([&] { return session.ClientAddressKnown(); }, 3000))
         GTEST_SKIP() << "the client did not open its RTP session (handshake not in this build)";
     gameserver::VideoStreamer streamer(session);
     ASSERT_TRUE(streamer.SendSetup(0, 1280, 720, Method(1280, 720)));
@@ -491,6 +498,130 @@ TEST(ClientFrameTiming, SyncReviewEveryFifthCallAndNotWithoutADisplayRate) {
     EXPECT_EQ(moved, 1);
     client.GetVideoEfficiencyStats().SetDisplayFrameRate(0.0);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(client.ReviewSyncTimings(7), 7u) << "call " << i;
+}
+
+
+// Whether UDP port and port + 1 on 127.0.0.1 can be bound now.
+bool UdpPairFree(uint16_t port) {
+    bool free = true;
+    for (int k = 0; k < 2 && free; ++k) {
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port + k));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        free = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        if (fd >= 0) close(fd);
+    }
+    return free;
+}
+
+// A video packet in a datagram from the server: 12-byte RTP header, then the
+// 6-byte net header and the A/V header. False for anything else.
+bool VideoPacketOf(const uint8_t* d, size_t len, uint16_t* frame, unsigned* sequence, unsigned* count) {
+    if (len < 12 + 6 + 8) return false;
+    const uint8_t* p = d + 12;
+    const uint32_t size = p[2] | (p[3] << 8) | (p[4] << 16) | (static_cast<uint32_t>(p[5]) << 24);
+    if ((p[0] | (p[1] << 8)) != QV_PACKET_VIDEO || size != len - 18) return false;
+    *frame = static_cast<uint16_t>(p[6] | (p[7] << 8));
+    const unsigned flags = p[10] | (p[11] << 8);
+    *sequence = flags >> 9;
+    *count = p[12] | (p[13] << 8);
+    return true;
+}
+
+TEST_F(VideoLoopback, RTPThroughALossyProxyAcrossTheFrameNumberWrap) {
+    ClipOptions o;
+    o.frames = 16;
+    o.x264Params = "aud=1:keyint=4";
+    const Clip& clip = GetClip(o);
+    ASSERT_EQ(clip.units.size(), 16u);
+    ASSERT_EQ(clip.reference.size(), 16u);
+    // Frame i of the clip goes out as number 65529 + i: 65535 is i = 6,
+    // then 1, 2, ...
+    auto number = [](size_t i) { return static_cast<uint16_t>(i < 7 ? 65529 + i : i - 6); };
+
+    // The server names the proxy's port; the client binds it plus the offset.
+    std::unique_ptr<vltest::UdpProxy> proxy;
+    for (int attempt = 0; attempt < 50 && !proxy; ++attempt) {
+        const uint16_t p = static_cast<uint16_t>(gameserver::FindFreeLoopbackPort() & ~1u);
+        if (p < 1024 || p > 65000 || !UdpPairFree(static_cast<uint16_t>(p + kLocalPortOffset))) continue;
+        auto candidate = std::make_unique<vltest::UdpProxy>(p, session.RTPPort());
+        if (candidate->Start()) proxy = std::move(candidate);
+    }
+    ASSERT_TRUE(proxy) << "no proxy port with a free client pair";
+    session.SetAnnouncedRTPPort(proxy->Port());
+    // Towards the client: frame i = 3 has its first packet held back (sent
+    // after the next), i = 5 its second packet twice, frame 1 (i = 7, just
+    // after the wrap) loses its last packet and frame 3 (i = 9) is lost whole.
+    proxy->SetPolicy([&](vltest::UdpDirection dir, uint64_t, const uint8_t* d, size_t len) {
+        uint16_t frame;
+        unsigned sequence, count;
+        if (dir != vltest::UdpDirection::ToClient || !VideoPacketOf(d, len, &frame, &sequence, &count))
+            return vltest::UdpAction::Forward;
+        if (frame == number(3) && sequence == 0) return vltest::UdpAction::Hold;
+        if (frame == number(5) && sequence == 1) return vltest::UdpAction::Duplicate;
+        if (frame == number(7) && sequence + 1 == count) return vltest::UdpAction::Drop;
+        if (frame == number(9)) return vltest::UdpAction::Drop;
+        return vltest::UdpAction::Forward;
+    });
+
+    ASSERT_TRUE(client.Setup(("127.0.0.1:" + server.PortText()).c_str()));
+    ASSERT_TRUE(session.WaitForClientId(std::chrono::milliseconds(3000)));
+    if (!WaitFor([&] { return session.ClientAddressKnown(); }, 3000))
+        GTEST_SKIP() << "the client did not open its RTP session (handshake not in this build)";
+    gameserver::VideoStreamer streamer(session, gameserver::VideoTransport::RTP);
+    ASSERT_TRUE(streamer.SendSetup(0, 320, 240, Method(320, 240)));
+    for (size_t i = 0; i < clip.units.size(); ++i) {
+        // Small packets, so each frame has several.
+        for (const Bytes& p : gameserver::PacketizeFrame(number(i), static_cast<uint16_t>(i * 33), 0, clip.units[i], 400))
+            ASSERT_TRUE(streamer.SendPacket(p));
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        const auto pictures = display.Pictures();
+        return !pictures.empty() && pictures.back().frame == number(15);
+    }, 5000)) << "pictures: " << display.Count();
+
+    EXPECT_EQ(client.GetPacketsLost(), 6u) << "one packet of frame 1, five for frame 3";
+    EXPECT_GE(proxy->Stats().duplicated[1], 1u);
+    EXPECT_GE(proxy->Stats().held[1], 1u);
+    std::map<int, const CopyingDisplay::Picture*> byFrame;
+    const auto pictures = display.Pictures();
+    for (const auto& p : pictures)
+        if (p.type != FRAME_TYPE_DISCONNECTED) byFrame[p.frame] = &p;
+    // Whole frames match the reference; 7 came truncated, 9 was lost and 10,
+    // 11 refer to it; the key frame 12 recovers the stream.
+    for (size_t i : {0, 1, 2, 3, 4, 5, 6, 8, 12, 13, 14, 15}) {
+        auto it = byFrame.find(number(i));
+        ASSERT_NE(it, byFrame.end()) << "frame " << number(i) << " (clip picture " << i << ") shown";
+        double mean = 0;
+        EXPECT_LE(MaxDifference(it->second->rgba, clip.reference[i], &mean), 12) << "clip picture " << i;
+        EXPECT_LT(mean, 1.5) << "clip picture " << i;
+    }
+    EXPECT_EQ(log.Count("Video frame number wrap. Was 65535 now 1", "IMPORTANT"), 1);
+    EXPECT_EQ(log.Count("Packet from already supplied frame delivered"), 0);
+
+    // Frame reports: the newest is for the last frame; frame 1 (7 back from
+    // frame 8 when that was reported) was bad.
+    ASSERT_TRUE(WaitFor([&] {
+        auto reports = FrameReports();
+        return !reports.empty() && reports.back().frame == number(15);
+    }, 3000)) << "frame reports: " << FrameReports().size();
+
+    // The draw loop shows every picture: the closed second scores shown
+    // over given, between 0 and 1.
+    uint32_t t = 1000;
+    for (const auto& p : pictures) {
+        if (p.type == FRAME_TYPE_DISCONNECTED) continue;
+        client.RecordFrameEventTime(static_cast<uint16_t>(p.frame), GL_DRAW_BEGIN, t);
+        client.RecordFrameEventTime(static_cast<uint16_t>(p.frame), GL_BUFFER_SWAP, t + 5);
+        t += 16;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const float efficiency = client.GetVideoEfficiencyStats().Get(STATS_MAX);
+    EXPECT_GT(efficiency, 0.0f);
+    EXPECT_LE(efficiency, 1.0f);
+    proxy->Stop();
 }
 
 } // namespace
