@@ -7,34 +7,10 @@
 
 namespace gameserver {
 
-namespace {
-void Put16(Bytes& b, unsigned v)
+uint16_t AudioFlags(unsigned subframe, int stream, bool reset)
 {
-    b.push_back(static_cast<uint8_t>(v & 0xFF));
-    b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-}
-} // namespace
-
-Bytes EncodeAudioSetup(int stream, int channels, int bits, int sampleRate, const std::string& method)
-{
-    Bytes b;
-    Put16(b, static_cast<unsigned>(stream) & 0xFFFF);
-    b.push_back(static_cast<uint8_t>(channels));
-    b.push_back(static_cast<uint8_t>(bits));
-    Put16(b, static_cast<unsigned>(sampleRate) & 0xFFFF);
-    b.insert(b.end(), method.begin(), method.end());
-    return b;
-}
-
-Bytes EncodeAudioPacket(uint16_t frame, uint16_t timestamp, unsigned subframe, int stream, bool reset,
-                        const Bytes& coded)
-{
-    Bytes b;
-    Put16(b, frame);
-    Put16(b, timestamp);
-    Put16(b, ((subframe & 0x7F) << 9) | ((static_cast<unsigned>(stream) & 7) << 3) | (reset ? 4u : 0u));
-    b.insert(b.end(), coded.begin(), coded.end());
-    return b;
+    return static_cast<uint16_t>(((subframe & 0x7F) << 9) | ((static_cast<unsigned>(stream) & 7) << 3) |
+                                 (reset ? 4u : 0u));
 }
 
 AudioEncoder::AudioEncoder(const AudioStreamOptions& options) : m_options(options)
@@ -66,7 +42,12 @@ std::string AudioEncoder::DecodeMethod() const
 
 Bytes AudioEncoder::SetupPayload() const
 {
-    return EncodeAudioSetup(m_options.stream, m_options.channels, 16, m_options.sampleRate, DecodeMethod());
+    AudioSetup setup;
+    setup.stream = static_cast<int16_t>(m_options.stream);
+    setup.channels = static_cast<uint8_t>(m_options.channels);
+    setup.bitsPerSample = 16;
+    setup.sampleRate = static_cast<uint16_t>(m_options.sampleRate);
+    return EncodeAudioSetup(setup, DecodeMethod());
 }
 
 Bytes AudioEncoder::Encode(const int16_t* pcm)
@@ -139,7 +120,11 @@ bool AudioStreamer::SendPackets(const std::vector<Bytes>& packets, bool overRTP,
     const int stream = m_encoder.Options().stream;
     for (size_t i = 0; i < packets.size(); ++i) {
         const unsigned subframe = static_cast<unsigned>(i % subframesPerFrame);
-        Bytes payload = EncodeAudioPacket(m_nextFrame, m_timestamp, subframe, stream, false, packets[i]);
+        AVHeader header;
+        header.frame = m_nextFrame;
+        header.timestamp = m_timestamp;
+        header.flags = AudioFlags(subframe, stream, false);
+        Bytes payload = EncodeAVPacket(header, packets[i]);
         bool sent = overRTP ? m_session.SendRTP(kPacketAudio, payload) : m_session.SendTCP(kPacketAudio, payload);
         if (!sent)
             return false;

@@ -1,8 +1,8 @@
 #pragma once
 // The test game server's audio: PCM encoded with the Opus custom-mode
-// encoder (the stand-in for the server's CELT 0.11 encoder) and laid out as
-// the audio setup packet and audio packets the server streams, written apart
-// from the engine's records. An AudioStreamer sends them through a
+// encoder (the stand-in for the server's CELT 0.11 encoder) and sent as the
+// audio setup packet and audio packets the server streams (laid out by
+// ServerPackets, apart from the engine's records). An AudioStreamer sends them through a
 // GameServerSession over TCP or RTP, numbering frames as a server does
 // (1 up to 65535, then 1 again) and splitting a frame into subframes.
 //
@@ -30,14 +30,9 @@ struct AudioStreamOptions
     int stream = 0;        // 0..7: the A/V flags carry three bits
 };
 
-// Audio setup payload: stream (i16), channels, bits per sample, sample
-// rate (u16), then the method text.
-Bytes EncodeAudioSetup(int stream, int channels, int bits, int sampleRate, const std::string& method);
-
-// A/V payload of one audio packet: frame, timestamp, flags (subframe in
-// bits 9-15, decode stage in 6-8, stream in 3-5, reset in 2), coded data.
-Bytes EncodeAudioPacket(uint16_t frame, uint16_t timestamp, unsigned subframe, int stream, bool reset,
-                        const Bytes& coded);
+// A/V flags of an audio packet: subframe in bits 9-15, stream in 3-5, the
+// decoder reset in 2 (the packet layouts themselves are ServerPackets').
+uint16_t AudioFlags(unsigned subframe, int stream, bool reset);
 
 class AudioEncoder
 {

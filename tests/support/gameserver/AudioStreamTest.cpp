@@ -1,5 +1,5 @@
-// The test server's audio packets: their byte layout, and a round trip of a
-// tone through the custom-mode encoder and a reference decoder.
+// The test server's audio: the setup payload and the A/V flags, and a round
+// trip of a tone through the custom-mode encoder and a reference decoder.
 #include "support/gameserver/AudioStream.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +9,16 @@
 namespace gameserver {
 namespace {
 
-TEST(AudioStreamPackets, SetupAndAudioPacketLayout)
+TEST(AudioStreamPackets, SetupAndFlags)
 {
-    Bytes setup = EncodeAudioSetup(-2, 2, 16, 48000, "[ACD:480,120]");
-    Bytes expected = {0xFE, 0xFF, 2, 16, 0x80, 0xBB, '[', 'A', 'C', 'D', ':', '4', '8', '0', ',', '1', '2', '0', ']'};
-    EXPECT_EQ(setup, expected);
+    AudioStreamOptions options;
+    options.stream = 3;
+    AudioEncoder encoder(options);
+    const std::string method = "[I:[2,16,48000,1,3]][ACD:480,120]";
+    Bytes expected = {3, 0, 2, 16, 0x80, 0xBB};
+    expected.insert(expected.end(), method.begin(), method.end());
+    expected.push_back(0);
+    EXPECT_EQ(encoder.SetupPayload(), expected);
 
     struct Case {
         unsigned subframe;
@@ -21,16 +26,9 @@ TEST(AudioStreamPackets, SetupAndAudioPacketLayout)
         bool reset;
         uint16_t flags;
     } cases[] = {{0, 0, false, 0x0000}, {1, 0, false, 0x0200}, {127, 7, true, 0xFE3C}, {130, 9, false, 0x0408}};
-    for (const Case& c : cases) {
-        Bytes packet = EncodeAudioPacket(0xFFFF, 0x1234, c.subframe, c.stream, c.reset, {0xAA});
-        ASSERT_EQ(packet.size(), 7u);
-        EXPECT_EQ(packet[0], 0xFF);
-        EXPECT_EQ(packet[1], 0xFF);
-        EXPECT_EQ(packet[2], 0x34);
-        EXPECT_EQ(packet[3], 0x12);
-        EXPECT_EQ(packet[4] | (packet[5] << 8), c.flags) << "subframe " << c.subframe << " stream " << c.stream;
-        EXPECT_EQ(packet[6], 0xAA);
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(AudioFlags(c.subframe, c.stream, c.reset), c.flags)
+            << "subframe " << c.subframe << " stream " << c.stream << " reset " << c.reset;
 }
 
 TEST(AudioStreamPackets, EncoderRoundTripKeepsTheTone)
