@@ -332,8 +332,9 @@ TEST_F(AudioReceive, RTPHandOverQueuesHeaderAndData) {
     EXPECT_EQ(cmd->connection, connection);
     EXPECT_EQ(cmd->receiveTime, 555u);
     ASSERT_NE(cmd->header, nullptr);
-    EXPECT_EQ(cmd->header->dataSize, payload.size());
-    EXPECT_TRUE(Bytes(cmd->data, cmd->data + cmd->header->dataSize) == payload);
+    const uint32_t size = cmd->header->dataSize; // the header record is packed
+    EXPECT_EQ(size, payload.size());
+    EXPECT_TRUE(Bytes(cmd->data, cmd->data + size) == payload);
     // Run as the engine thread would.
     EXPECT_EQ(client.ProcessEngineCommand(cmd), 1);
     for (CQVEngineCmd* c : queued) delete c;
