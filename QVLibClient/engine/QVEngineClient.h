@@ -319,9 +319,6 @@ protected:
     tEngineConnectInfo* PrepareInput(int player);
     tQVPeerVersion PeerVersion(const tEngineConnectInfo* record);
     bool SendInputPayload(tEngineConnectInfo* record, std::vector<unsigned char> payload);
-    // Seam: the diagnostics JSON is produced and dropped at every resume,
-    // which resets the frame-rate statistics.
-    virtual void OnResumeDiagnostics() {}
 
     std::atomic<bool> m_bConnectionEnded{false};
     CQVClientRTPSession m_rtpSession;

@@ -62,7 +62,8 @@ void CQVEngineClient::ResumeGame(ResumeType type) {
             QVLogLine(IMPORTANT, "Game Resume Ignored - It is my opinion that the game is already running.");
         }
     }
-    OnResumeDiagnostics();
+    // Produced and dropped: making the record resets the frame-rate statistics.
+    (void)DiagGetJSON();
 }
 
 int CQVEngineClient::ProcessReceivePauseConfirm(CQVConnection*, const tQVNetHeader*,
