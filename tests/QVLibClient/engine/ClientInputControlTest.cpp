@@ -58,6 +58,18 @@ public:
 
 Bytes Frame(uint16_t type, const Bytes& payload) { return QVBuildFrame(type, payload); }
 
+// Drops the test's server record. An engine that deletes a dropped
+// connection and erases its record does so here; otherwise the test takes
+// the connection back and deletes it.
+void ReleaseServer(CQVEngineClient& client, FakeConnection* connection) {
+    tEngineConnectInfo* record = client.FindConnectionInfo(connection);
+    if (!record) return;
+    client.DisconnectConnection(record, true);
+    if (client.GetConnectionCount() == 0) return;
+    record->m_pConnection = nullptr;
+    delete connection;
+}
+
 std::vector<Bytes> History(const Bytes& rtpPayload) {
     // Net header of the history, then its entries' payloads.
     tQVNetHeaderFields h;
@@ -77,6 +89,7 @@ protected:
         client.SetReportingTarget(&reporting);
     }
     void TearDown() override {
+        if (server) ReleaseServer(client, server);
         client.SetInputTarget(nullptr);
         client.SetReportingTarget(nullptr);
     }
@@ -98,6 +111,7 @@ protected:
         record->m_bHaveHandshake = rtpReady;
         // No ping in front of the input packets.
         record->m_uLastPingTime = OSA_ReadMillisecondTimer();
+        server = c;
         return c;
     }
     std::vector<Bytes> SentFrames(FakeConnection* c) {
@@ -111,6 +125,7 @@ protected:
     TestInputTarget input{&client};
     RecordingReporting reporting;
     tEngineConnectInfo* record = nullptr;
+    FakeConnection* server = nullptr;
 };
 
 } // namespace
@@ -314,8 +329,10 @@ TEST_F(EngineClientInput, SaveRequestsAndEveryFailureReason) {
     EXPECT_TRUE(g_saveStatus[0].second == L"Connection Lost");
     EXPECT_FALSE(client.IsSavePending());
     EXPECT_EQ(log.Count("Reporting save failed due to disconnection", "IMPORTANT"), 1);
-    client.DisconnectConnection(record, true);
-    EXPECT_EQ(g_saveStatus.size(), 1u) << "reported once";
+    if (client.GetConnectionCount() > 0) { // an engine that keeps the record
+        client.DisconnectConnection(record, true);
+        EXPECT_EQ(g_saveStatus.size(), 1u) << "reported once";
+    }
     client.m_pSaveStatusCallback = nullptr;
 }
 
@@ -470,6 +487,7 @@ TEST_F(EngineClientInput, IdentificationNamesTheMaximumPlayers) {
         tQVNetHeader h = Header(QV_PACKET_ID, payload.size());
         fresh.ProcessReceivePacket(conn, &h, payload.data(), 0);
         EXPECT_EQ(fresh.GetMaxPlayers(), c.players) << int(c.maj) << "." << int(c.min) << "." << int(c.pat);
+        ReleaseServer(fresh, conn);
     }
     EXPECT_EQ(log.Count("Server reports a maximum of 3 players for this game", "IMPORTANT"), 1);
     EXPECT_EQ(log.Count("Old server version, assuming 1 player max", "IMPORTANT"), 2);

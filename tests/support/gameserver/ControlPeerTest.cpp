@@ -9,6 +9,7 @@
 #include "engine/QVEngineClient.h"
 #include "log/QVLog.h"
 #include "log/QVLogDestination.h"
+#include "transport/QVConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,14 @@ class InputTarget : public CQVInputBase
 {
 public:
     using CQVInputBase::CQVInputBase;
+    // The engine thread calls this under the client's input lock; the test
+    // reads the copy.
+    void SubmitPauseSignal(int player, bool paused) override
+    {
+        lastPause = paused;
+        CQVInputBase::SubmitPauseSignal(player, paused);
+    }
+    std::atomic<bool> lastPause{false};
     void DispatchMappable(int, unsigned int, bool) override {}
     void DispatchMappable(int, unsigned int, float, bool) override {}
     void DispatchMappedSingle(int, unsigned int, float, bool) override {}
@@ -90,6 +99,16 @@ class Reporting : public CQVReportingBase
 {
 public:
     Reporting() : CQVReportingBase(nullptr) {}
+    // Written on the engine thread under the client's reporting lock; the
+    // test thread reads these copies.
+    void ReportServerPauseState(bool paused) override
+    {
+        CQVReportingBase::ReportServerPauseState(paused);
+        serverPaused = paused;
+        outOfSync = IsPauseStateOutOfSync();
+    }
+    std::atomic<bool> serverPaused{false};
+    std::atomic<bool> outOfSync{false};
     void ReportGameEvent(int player, const std::string& text) override
     {
         {
@@ -122,6 +141,31 @@ std::vector<std::pair<bool, std::wstring>> Saves()
     return g_saves;
 }
 
+// The client engine, able to hand back the connection its Setup made.
+class Client : public CQVEngineClient
+{
+public:
+    // After StopThread: an engine that deletes a dropped connection and
+    // erases its record does so here; otherwise the test deletes it.
+    void ReleaseConnection()
+    {
+        tEngineConnectInfo* record = nullptr;
+        {
+            CritSectScope scope(&m_connectionsLock);
+            if (!m_connections.empty())
+                record = &m_connections.front();
+        }
+        if (!record)
+            return;
+        CQVConnection* connection = record->m_pConnection;
+        DisconnectConnection(record, false);
+        if (GetConnectionCount() == 0)
+            return;
+        record->m_pConnection = nullptr;
+        delete connection;
+    }
+};
+
 class ControlLoopback : public ::testing::Test
 {
 protected:
@@ -148,6 +192,7 @@ protected:
             for (const std::string& l : log.All())
                 std::cerr << l << "\n";
         client.StopThread();
+        client.ReleaseConnection();
         client.SetVideoTarget(nullptr);
         client.SetInputTarget(nullptr);
         client.SetReportingTarget(nullptr);
@@ -169,7 +214,7 @@ protected:
     gameserver::ControlPeer peer{session};
     Display display;
     Reporting reporting;
-    CQVEngineClient client;
+    Client client;
     InputTarget input{&client};
 };
 
@@ -182,8 +227,8 @@ TEST_F(ControlLoopback, PauseIsConfirmedAndAContradictionRepeatsTheRequest)
     ASSERT_TRUE(peer.WaitForPauseRequests(1, milliseconds(3000)));
     EXPECT_TRUE(peer.PauseRequests()[0].paused);
     EXPECT_EQ(peer.PauseRequests()[0].player, 0);
-    ASSERT_TRUE(WaitFor([&] { return reporting.GetServerPaused(); })) << "the echo reached the reporting target";
-    EXPECT_FALSE(reporting.IsPauseStateOutOfSync());
+    ASSERT_TRUE(WaitFor([&] { return reporting.serverPaused.load(); })) << "the echo reached the reporting target";
+    EXPECT_FALSE(reporting.outOfSync.load());
     std::this_thread::sleep_for(milliseconds(50));
     EXPECT_EQ(peer.PauseRequests().size(), 1u) << "a matching confirmation sends nothing";
 
@@ -194,13 +239,13 @@ TEST_F(ControlLoopback, PauseIsConfirmedAndAContradictionRepeatsTheRequest)
     ASSERT_TRUE(peer.SendPauseConfirm(false));
     ASSERT_TRUE(peer.WaitForPauseRequests(2, milliseconds(3000)));
     EXPECT_TRUE(peer.PauseRequests()[1].paused);
-    ASSERT_TRUE(WaitFor([&] { return reporting.GetServerPaused(); })) << "the repeat was confirmed";
+    ASSERT_TRUE(WaitFor([&] { return reporting.serverPaused.load(); })) << "the repeat was confirmed";
 
     client.ResumeGame(CQVEngineClient::RESUME_NORMAL);
     ASSERT_TRUE(peer.WaitForPauseRequests(3, milliseconds(3000)));
     EXPECT_FALSE(peer.PauseRequests()[2].paused);
-    EXPECT_FALSE(input.GetPauseState(0));
-    ASSERT_TRUE(WaitFor([&] { return !reporting.GetServerPaused(); }));
+    EXPECT_FALSE(input.lastPause.load());
+    ASSERT_TRUE(WaitFor([&] { return !reporting.serverPaused.load(); }));
 }
 
 TEST_F(ControlLoopback, SaveRequestsWithEveryAnswer)
