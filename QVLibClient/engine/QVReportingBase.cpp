@@ -38,8 +38,11 @@ void CQVReportingBase::UpdateConnectionHealth(tReportingConnectionHealth health)
     {
         CritSectScope scope(&m_stateLock);
         m_connectionHealth.AddRollingSample(static_cast<int32_t>(health));
-        QVLogLine(LOG_CONNECTION_QUALITY, "Connection: New health stat: %d", static_cast<int>(health));
-        if (!m_pSettleEvent) return;
+    }
+    QVLogLine(LOG_CONNECTION_QUALITY, "Connection: New health stat: %d", static_cast<int>(health));
+    if (!m_pSettleEvent) return;
+    {
+        CritSectScope scope(&m_stateLock);
         if (m_connectionHealth.GetCount() != kSettleRatings || m_connectionHealth.GetRunLength() < kSettleRatings) {
             m_bSettled = false;
         } else if (!m_bSettled) {
