@@ -1,9 +1,16 @@
 // Statistics of the engine base over its connection records: pings and
-// bandwidth. Engine thread (the ping windows change there); other threads
-// read them through the diagnostics text, which runs on the engine thread.
+// bandwidth. The ping windows change on the engine thread without a lock, so
+// the ping reader and the reset move there when called from another thread.
 #include "engine/QVEngine.h"
 
+#include <memory>
+
 float CQVEngine::GetAvgPingAvg() {
+    if (EngineThreadRunsElsewhere()) {
+        auto out = std::make_shared<float>(0.0f);
+        if (!RunOnEngineThread([this, out] { *out = GetAvgPingAvg(); })) return 0.0f;
+        return *out;
+    }
     CritSectScope scope(&m_connectionsLock);
     if (m_connections.empty()) return 0.0f;
     float sum = 0.0f;
@@ -32,6 +39,10 @@ uint32_t CQVEngine::GetAvgBandwidthOutBytesPerSecond() {
 }
 
 void CQVEngine::ResetStats() {
+    if (EngineThreadRunsElsewhere()) {
+        RunOnEngineThread([this] { ResetStats(); });
+        return;
+    }
     CritSectScope scope(&m_connectionsLock);
     for (tEngineConnectInfo& record : m_connections) record.m_pingStatistics.Reset();
 }

@@ -457,11 +457,14 @@ TEST_F(ClientStatistics, ReadersPostToARunningEngineThread) {
     // gives the same texts.
     EXPECT_EQ(client.DiagCreateString("%AVGPING%|%TOTBYTESINVID%|%PACKETSRECEIVEDPERDUMP%", false), "30.00|15000|500");
     EXPECT_FLOAT_EQ(client.DiagGetCodecFPS(), 45.0f);
+    EXPECT_FLOAT_EQ(client.GetAvgPingAvg(), 30.0f);
     const std::string json = client.DiagGetJSON();
     EXPECT_EQ(ParseRecord(json).value("PacketsReceived", std::string()), "500");
     EXPECT_EQ(client.DiagCreateString("%PACKETSRECEIVEDPERDUMP%", false), "0");
     client.DiagResetFPSStats();
     EXPECT_EQ(client.DiagCreateString("%TOTBYTESINVID%", false), "0");
+    client.ResetStats();
+    EXPECT_FLOAT_EQ(client.GetAvgPingAvg(), 0.0f);
 }
 
 } // namespace
