@@ -12,8 +12,7 @@
 // state changes is either played or discarded.
 //
 // Built in the qv_audio target (this folder), which links OpenAL; code that
-// only calls StreamAudio links qv_audio too. "engine/QVAudioBase.h" forwards
-// here, beside the engine's other target interfaces.
+// only calls StreamAudio links qv_audio too.
 
 #include <atomic>
 
