@@ -7,21 +7,12 @@
 #include <vector>
 
 #include "coder/DataBuffer.h"
+#include "support/codecs/Formats.h"
 #include "support/common/LogCapture.h"
 
 namespace
 {
-CVideoBufferInfo VideoFormat(int width, int height, int decoded, int data)
-{
-    CVideoBufferInfo info;
-    info.width = width;
-    info.height = height;
-    info.fullWidth = width;
-    info.fullHeight = height;
-    info.decodedFormat = decoded;
-    info.dataFormat = data;
-    return info;
-}
+using vltest::VideoFormat;
 
 struct CreateCase
 {

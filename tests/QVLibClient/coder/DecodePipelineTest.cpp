@@ -11,20 +11,11 @@
 #include "coder/DiffDesequencer.h"
 #include "support/codecs/CompressTools.h"
 #include "support/codecs/DiffEncoder.h"
+#include "support/codecs/Formats.h"
 
 namespace
 {
 using Bytes = std::vector<uint8_t>;
-
-CVideoBufferInfo CodedInput(int width, int height, int decoded)
-{
-    CVideoBufferInfo info;
-    info.width = info.fullWidth = width;
-    info.height = info.fullHeight = height;
-    info.decodedFormat = decoded;
-    info.dataFormat = VIDEO_FORMAT_CODED;
-    return info;
-}
 
 // Feeds one frame's packets and ends the frame; the results of every call.
 std::vector<eCoderResult> DecodeFrame(CDecoder& coder, CVideoBuffer& input, const std::vector<Bytes>& packets,
@@ -83,7 +74,7 @@ TEST_P(DecodePipeline, ReferencePicturesRoundTripThroughTheMethodString)
     CDecoder coder;
     coder.SetCoderClass(CODER_CLASS_VIDEO);
     ASSERT_TRUE(coder.Setup(method.c_str())) << method;
-    CVideoBufferInfo inFormat = CodedInput(c.width, c.height, c.format);
+    CVideoBufferInfo inFormat = vltest::VideoFormat(c.width, c.height, c.format, VIDEO_FORMAT_CODED);
     CVideoBuffer input;
     ASSERT_TRUE(input.Create(&inFormat, 0));
 
@@ -170,7 +161,7 @@ TEST(DecodePipeline, CorruptBlockEndsTheCallWithCorruptionAndTheNextFrameDecodes
     CDecoder coder;
     coder.SetCoderClass(CODER_CLASS_VIDEO);
     ASSERT_TRUE(coder.Setup("[I:[8,2,1,3]][LZD:3][DRD:41(0:-1,1:0,0:-h)]"));
-    CVideoBufferInfo inFormat = CodedInput(8, 2, 1);
+    CVideoBufferInfo inFormat = vltest::VideoFormat(8, 2, 1, VIDEO_FORMAT_CODED);
     CVideoBuffer input;
     ASSERT_TRUE(input.Create(&inFormat, 0));
     Bytes tokens = {0x00, 9, 8, 7, 0x31, 0x3D};  // 1 literal, 7 from one back, the row above
@@ -196,7 +187,7 @@ TEST(DecodePipeline, TemporalXorThenMoveToFront)
     CDecoder coder;
     coder.SetCoderClass(CODER_CLASS_VIDEO);
     ASSERT_TRUE(coder.Setup("[I:[16,4,1,3]][TXD:3][MFD:1]"));
-    CVideoBufferInfo inFormat = CodedInput(16, 4, 1);
+    CVideoBufferInfo inFormat = vltest::VideoFormat(16, 4, 1, VIDEO_FORMAT_CODED);
     CVideoBuffer input;
     ASSERT_TRUE(input.Create(&inFormat, 0));
     Bytes previous;

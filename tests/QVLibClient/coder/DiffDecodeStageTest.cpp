@@ -14,20 +14,11 @@
 #include "coder/DiffRLEparameters.h"
 #include "support/codecs/CompressTools.h"
 #include "support/codecs/DiffEncoder.h"
+#include "support/codecs/Formats.h"
 
 namespace
 {
 using Bytes = std::vector<uint8_t>;
-
-CVideoBufferInfo CodedFormat(int width, int height, int decoded)
-{
-    CVideoBufferInfo info;
-    info.width = info.fullWidth = width;
-    info.height = info.fullHeight = height;
-    info.decodedFormat = decoded;
-    info.dataFormat = VIDEO_FORMAT_CODED;
-    return info;
-}
 
 // One "DRD" stage wired as the coder would: input format set, output frame
 // created from the stage's output format.
@@ -39,7 +30,7 @@ public:
         stage.reset(static_cast<CCoderStageDecDiff*>(CCoderStageDecDiff::CreateStage(CODER_CLASS_VIDEO, params.c_str())));
         if (!stage)
             return;
-        CVideoBufferInfo in = CodedFormat(width, height, decoded);
+        CVideoBufferInfo in = vltest::VideoFormat(width, height, decoded, VIDEO_FORMAT_CODED);
         const CDataBufferInfo* formats[1] = {&in};
         if (!stage->SetInputFormat(1, formats))
         {
@@ -263,13 +254,13 @@ TEST(DiffStage, CreationAndFormats)
     for (int decoded : {1, 2, 3, 4, 5, 6})
     {
         std::unique_ptr<CCoderStage> s(CCoderStageDecDiff::CreateStage(CODER_CLASS_VIDEO, "41(0:-1)"));
-        CVideoBufferInfo in = CodedFormat(16, 8, decoded);
+        CVideoBufferInfo in = vltest::VideoFormat(16, 8, decoded, VIDEO_FORMAT_CODED);
         const CDataBufferInfo* formats[1] = {&in};
         const bool expected = decoded == 1 || decoded == 2 || decoded == 4 || decoded == 5;
         EXPECT_EQ(expected, s->SetInputFormat(1, formats)) << "decoded format " << decoded;
     }
     std::unique_ptr<CCoderStage> s(CCoderStageDecDiff::CreateStage(CODER_CLASS_VIDEO, "41(0:-1)"));
-    CVideoBufferInfo notCoded = CodedFormat(16, 8, 1);
+    CVideoBufferInfo notCoded = vltest::VideoFormat(16, 8, 1, VIDEO_FORMAT_CODED);
     notCoded.dataFormat = 1;
     const CDataBufferInfo* formats[1] = {&notCoded};
     EXPECT_FALSE(s->SetInputFormat(1, formats));

@@ -12,6 +12,7 @@
 #include "coder/CoderStageDecH264.h"
 #include "coder/Decoder.h"
 #include "support/codecs/CompressTools.h"
+#include "support/codecs/Formats.h"
 
 namespace
 {
@@ -90,11 +91,7 @@ public:
     H264Stage(int width, int height)
     {
         stage.reset(CCoderStageDecH264::CreateStage(CODER_CLASS_VIDEO, ""));
-        CVideoBufferInfo in;
-        in.width = in.fullWidth = width;
-        in.height = in.fullHeight = height;
-        in.decodedFormat = 1;
-        in.dataFormat = 3;
+        CVideoBufferInfo in = vltest::VideoFormat(width, height, 1, VIDEO_FORMAT_CODED);
         const CDataBufferInfo* formats[1] = {&in};
         ok = stage->SetInputFormat(1, formats);
         int count = 0;

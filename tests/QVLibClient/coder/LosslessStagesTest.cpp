@@ -15,22 +15,14 @@
 #include "coder/CoderStageDecZlib.h"
 #include "coder/CoderStageDecZstandard.h"
 #include "support/codecs/CompressTools.h"
+#include "support/codecs/Formats.h"
 
 namespace
 {
 using Bytes = std::vector<uint8_t>;
 using vltest::SplitBytes;
+using vltest::VideoFormat;
 using vltest::WrapBlock;
-
-CVideoBufferInfo VideoFormat(int width, int height, int decoded, int data)
-{
-    CVideoBufferInfo info;
-    info.width = info.fullWidth = width;
-    info.height = info.fullHeight = height;
-    info.decodedFormat = decoded;
-    info.dataFormat = data;
-    return info;
-}
 
 // A stage wired as the coder wires it: input format set and output 0
 // created from the stage's output format.
