@@ -389,6 +389,13 @@ TEST_F(ClientStatistics, JsonRecordThenPerDumpReset) {
     LoadFixture();
     const std::string first = client.DiagGetJSON();
     nlohmann::ordered_json record = ParseRecord(first);
+    // The text itself: the template's layout with the plain values in it.
+    const std::string head = "{\"BandwidthIn\": \"0.000 Mbps (0.000 MBps)\",\"VidFPSAvg\": \"55.0\",";
+    const std::string tail = ",\"AudBytesIn\": \"4096\",\"VidBytesIn\": \"15000\"}";
+    EXPECT_EQ(first.substr(0, head.size()), head) << first;
+    ASSERT_GE(first.size(), tail.size());
+    EXPECT_EQ(first.substr(first.size() - tail.size()), tail) << first;
+    EXPECT_EQ(first.find('\n'), std::string::npos) << "one line";
     EXPECT_EQ(PythonKeys(first), JoinedKeys()) << first;
     struct Expect {
         const char* key;
