@@ -290,9 +290,8 @@ TEST_F(AudioOpenALTest, FullRingDropsThePacketAndReturnedBuffersMakeRoom)
 {
     audio->unmute();
     auto pcm = MakePcm(1, 16, 8000, 80);
-    ASSERT_TRUE(audio->StreamAudio(0, pcm.get()));
     Pause();
-    for (int i = 1; i < AudioOpenAL::RING_SIZE; ++i)
+    for (int i = 0; i < AudioOpenAL::RING_SIZE; ++i)
         ASSERT_TRUE(audio->StreamAudio(0, pcm.get())) << "buffer " << i;
     ASSERT_EQ(audio->GetQueuedCount(), 96);
     const int processedBefore = SourceInt(AL_BUFFERS_PROCESSED);
