@@ -60,6 +60,32 @@ private:
     std::vector<Picture> m_pictures;
 };
 
+// The client engine; connections that it still lists once it is done with
+// them (an engine whose DisconnectConnection does not yet delete the
+// connection and erase its record) are closed and deleted here, so the
+// tests do not leak whichever engine they run on.
+class TestClient : public CQVEngineClient {
+public:
+    ~TestClient() override {
+        StopThread();
+        for (int pass = 0; pass < 16; ++pass) {
+            tEngineConnectInfo* first = nullptr;
+            {
+                CritSectScope scope(&m_connectionsLock);
+                if (m_connections.empty()) return;
+                first = &m_connections.front();
+            }
+            CQVConnection* connection = first->m_pConnection;
+            DisconnectConnection(first, false);
+            CritSectScope scope(&m_connectionsLock);
+            if (m_connections.empty() || &m_connections.front() != first) continue;
+            m_connections.pop_front();
+            scope._Unlock();
+            delete connection;
+        }
+    }
+};
+
 struct Clip {
     std::vector<Bytes> units;
     std::vector<Bytes> reference;
@@ -127,7 +153,7 @@ protected:
 
     CaptureLog log;
     CopyingDisplay display;
-    CQVEngineClient client;
+    TestClient client;
     FakeConnection* server = nullptr; // owned by the engine
 };
 
@@ -250,7 +276,7 @@ TEST_F(VideoReceive, FrameNumberWrap) {
     EXPECT_EQ(display.Pictures()[2].frame, 1);
 
     // A skip across the wrap itself: 65533 -> 2 misses 65534, 65535 and 1.
-    CQVEngineClient other;
+    TestClient other;
     CopyingDisplay otherDisplay;
     other.SetVideoTarget(&otherDisplay);
     FakeConnection* c = new FakeConnection;
@@ -361,7 +387,7 @@ protected:
     gameserver::GameServer server;
     gameserver::GameServerSession session;
     CopyingDisplay display;
-    CQVEngineClient client;
+    TestClient client;
 };
 
 // Frames 1..8 whole; 9 reversed with a duplicate; 10 loses its last packet;
@@ -457,7 +483,7 @@ TEST_F(VideoLoopback, HDStreamOverRTPWithFrameReports) {
 TEST(ClientFrameTiming, BufferSwapClosesTheInputLagLoop) {
     CaptureLog log;
     CQVReportingBase reporting(nullptr);
-    CQVEngineClient client;
+    TestClient client;
     client.SetReportingTarget(&reporting);
     reporting.ReportReceivedInputIndexes(5, {100, 101});
     client.GetInputTimingTracker().recordEventTime(100, MESSAGE_GENERATED, 1000);
@@ -485,7 +511,7 @@ TEST(ClientFrameTiming, BufferSwapClosesTheInputLagLoop) {
 }
 
 TEST(ClientFrameTiming, SyncReviewEveryFifthCallAndNotWithoutADisplayRate) {
-    CQVEngineClient client;
+    TestClient client;
     for (uint16_t f = 1; f <= 5; ++f) {
         client.RecordFrameEventTime(f, FIRST_PACKET_ARRIVAL, 1000u * f);
         client.RecordFrameEventTime(f, GL_DRAW_BEGIN, 1000u * f + 5);
