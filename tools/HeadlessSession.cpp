@@ -6,11 +6,15 @@
 // and the disconnect picture, then a summary.
 //
 //   vl_headless_session ADDRESS:PORT [--seconds N] [--rtp-port-offset N] [--log]
-//                       [--png-every N --png-dir DIR]
+//                       [--png-every N --png-dir DIR] [--diagnostics]
 //
 // --png-every writes every Nth decoded picture as DIR/frame-NNNNN.png (the
 // frame number), so what the client received can be looked at; the summary
 // then gives frames submitted, decoded and lost and the decode times.
+//
+// --diagnostics prints the overlay's statistics line once a second (ping,
+// bandwidth, frame rates, loss, health) and the diagnostics JSON record at
+// the end, as the metrics thread would post it.
 //
 // --rtp-port-offset is the test-only seam for a server on the same host: the
 // client's RTP ports become the server's number plus N. --log also prints
@@ -216,7 +220,8 @@ public:
 
 int Usage(const char* program) {
     std::fprintf(stderr,
-                 "usage: %s ADDRESS:PORT [--seconds N] [--rtp-port-offset N] [--log] [--png-every N --png-dir DIR]\n",
+                 "usage: %s ADDRESS:PORT [--seconds N] [--rtp-port-offset N] [--log] [--png-every N --png-dir DIR] "
+                 "[--diagnostics]\n",
                  program);
     return 2;
 }
@@ -237,6 +242,7 @@ int main(int argc, char** argv) {
     const char* server = argv[1];
     long seconds = 5, offset = 0;
     bool echo = false;
+    bool diagnostics = false;
     long pngEvery = 0;
     std::string pngDir = ".";
     for (int i = 2; i < argc; ++i) {
@@ -249,6 +255,8 @@ int main(int argc, char** argv) {
             }
         } else if (!std::strcmp(argv[i], "--log")) {
             echo = true;
+        } else if (!std::strcmp(argv[i], "--diagnostics")) {
+            diagnostics = true;
         } else if (!std::strcmp(argv[i], "--png-every") && i + 1 < argc) {
             if (!ParseInt(argv[++i], 1, 100000, pngEvery)) return Usage(argv[0]);
         } else if (!std::strcmp(argv[i], "--png-dir") && i + 1 < argc) {
@@ -285,8 +293,19 @@ int main(int argc, char** argv) {
             CONNECTION_PROTOCOL lastProtocol = CONNECTION_PROTOCOL_TCP;
             bool ended = false;
             const auto end = Clock::now() + std::chrono::seconds(seconds);
+            auto nextDiagnostics = Clock::now() + std::chrono::seconds(1);
             while (Clock::now() < end) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (diagnostics && Clock::now() >= nextDiagnostics) {
+                    nextDiagnostics += std::chrono::seconds(1);
+                    Say("%s", client.DiagCreateString("Ping %AVGPING% ms (min %MINPING%, max %MAXPING%), in "
+                                                      "%BANDWIDTHIN%, video %AVGVIDFPS% fps decoded, audio "
+                                                      "%AVGAUDFPS% fps, lost %PACKETSLOST% of %PACKETSRECEIVED% "
+                                                      "(%PACKETSLOSTPERCENT% %), %CONNECTIONTYPE%, health "
+                                                      "%CONNECTIONHEALTH%, server %SERVERVERSION%",
+                                                      true)
+                                 .c_str());
+                }
                 const CONNECTION_PROTOCOL protocol = client.GetConnectionType();
                 if (protocol != lastProtocol) {
                     Say("Protocol in use: %s (stream data arrives over RTP)", connectionProtocolString(protocol));
@@ -308,6 +327,8 @@ int main(int argc, char** argv) {
                 "; %d PNG files written",
                 client.GetFramesSubmitted(), client.GetFramesDecoded(), client.GetPacketsLost(), averageMs,
                 display.decodeMsMax, display.pngsWritten);
+            // Last: the record resets the per-dump counters the summary reads.
+            if (diagnostics) Say("Diagnostics record: %s", client.DiagGetJSON().c_str());
         }
         client.SetVideoTarget(nullptr);
         client.SetAudioTarget(nullptr);
