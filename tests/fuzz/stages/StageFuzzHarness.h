@@ -12,18 +12,11 @@
 #include "coder/CoderStage.h"
 #include "coder/DataBuffer.h"
 #include "coder/StageFactory.h"
+#include "support/codecs/Formats.h"
 
 namespace stagefuzz {
 
-inline CVideoBufferInfo VideoFormat(int width, int height, int decoded, int data)
-{
-    CVideoBufferInfo info;
-    info.width = info.fullWidth = width;
-    info.height = info.fullHeight = height;
-    info.decodedFormat = decoded;
-    info.dataFormat = data;
-    return info;
-}
+using vltest::VideoFormat;
 
 class Harness
 {
