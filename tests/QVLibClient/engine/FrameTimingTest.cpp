@@ -171,6 +171,14 @@ TEST_F(VideoEfficiency, SilentSecondsAddZerosWhenTheNextCallComes)
     EXPECT_FLOAT_EQ(stats.Get(STATS_AVERAGE), 1.0f / 3.0f) << "1.0 then two zeros";
 }
 
+TEST_F(VideoEfficiency, StreamStartingHighAndWrappingScoresOne)
+{
+    // 65530..65535 then 1..4: ten frames given, ten shown.
+    next = 65530;
+    Second(10, 10);
+    EXPECT_FLOAT_EQ(stats.Get(STATS_LAST), 1.0f) << "counted from the frame before the first one given";
+}
+
 TEST_F(VideoEfficiency, FrameNumberWrapAndZeroDisplayRate)
 {
     next = 65500;
