@@ -97,7 +97,8 @@ public:
     float GetNormalisedVideoEfficiency(STATS_VALUE value);
     float DiagGetDisplayFPS(STATS_VALUE value);
     // Average rate of the video coder (the test card's without a server);
-    // 60 when there is neither.
+    // 60 when there is neither. Other threads than the engine thread get the
+    // figure of its last idle pass, so a drawing thread never waits.
     float DiagGetCodecFPS();
     int DiagGetMsSinceLastInputAsInt();
     float DiagGetInputLagStatAsFloat(const STATS_VALUE& value);
@@ -357,6 +358,7 @@ protected:
     std::map<int, std::string> m_gameEventTexts;
     CQVClientHUDItems m_hudItems; // engine thread
     std::atomic<uint32_t> m_uLastInputTime{0}; // any input operation
+    std::atomic<float> m_fCodecFPS{60.0f}; // DiagGetCodecFPS as of the last idle pass
     CQVAudioInputBuffer m_audioInputBuffer; // engine thread
     CQVClientVideoState m_video{&m_timeProvider};
 };

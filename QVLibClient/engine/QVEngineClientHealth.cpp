@@ -28,6 +28,7 @@ void RestartFrameRate(CCoderInfo& record) {
 } // namespace
 
 void CQVEngineClient::CheckConnectionHealth() {
+    DiagGetCodecFPS(); // refreshes the copy other threads read
     if (m_bConnectionEnded.load()) {
         CritSectScope scope(&m_reportingLock);
         if (m_pReportingTarget) {
@@ -58,15 +59,13 @@ float CQVEngineClient::GetNormalisedVideoEfficiency(STATS_VALUE value) { return 
 float CQVEngineClient::DiagGetDisplayFPS(STATS_VALUE value) { return m_video.frameTiming.GetFPS(value); }
 
 float CQVEngineClient::DiagGetCodecFPS() {
-    if (EngineThreadRunsElsewhere()) {
-        // The coder may be released on the engine thread meanwhile.
-        auto out = std::make_shared<float>(60.0f);
-        if (!RunOnEngineThread([this, out] { *out = DiagGetCodecFPS(); })) return 60.0f;
-        return *out;
-    }
+    // The coder may be released on the engine thread meanwhile: other
+    // threads read the copy made there.
+    if (EngineThreadRunsElsewhere()) return m_fCodecFPS.load();
     CCoderInfo* record = DiagCoderRecord(CODER_CLASS_VIDEO);
-    if (!record || !record->m_pCoder) return 60.0f;
-    return record->m_pCoder->GetFPSStats().Get(STATS_AVERAGE);
+    const float fps = record && record->m_pCoder ? record->m_pCoder->GetFPSStats().Get(STATS_AVERAGE) : 60.0f;
+    m_fCodecFPS.store(fps);
+    return fps;
 }
 
 int CQVEngineClient::DiagGetMsSinceLastInputAsInt() {

@@ -463,7 +463,8 @@ TEST_F(ClientStatistics, ReadersPostToARunningEngineThread) {
     // From this (non-engine) thread: the work runs on the engine thread and
     // gives the same texts.
     EXPECT_EQ(client.DiagCreateString("%AVGPING%|%TOTBYTESINVID%|%PACKETSRECEIVEDPERDUMP%", false), "30.00|15000|500");
-    EXPECT_FLOAT_EQ(client.DiagGetCodecFPS(), 45.0f);
+    // The drawing thread's codec rate: the engine's idle pass keeps a copy.
+    EXPECT_TRUE(WaitFor([&] { return client.DiagGetCodecFPS() == 45.0f; })) << client.DiagGetCodecFPS();
     EXPECT_FLOAT_EQ(client.GetAvgPingAvg(), 30.0f);
     const std::string json = client.DiagGetJSON();
     EXPECT_EQ(ParseRecord(json).value("PacketsReceived", std::string()), "500");
