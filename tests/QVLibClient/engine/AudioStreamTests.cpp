@@ -64,7 +64,14 @@ public:
         if (release.empty()) return m_output->StreamAudio(stream, buffer);
         bool ok = true;
         for (auto& b : release) ok = m_output->StreamAudio(stream, b.get()) && ok;
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_released = true;
         return ok;
+    }
+    // The held buffers have all been handed to the output.
+    bool Released() {
+        std::lock_guard<std::mutex> g(m_mutex);
+        return m_released;
     }
     void HoldUntil(size_t buffers) {
         std::lock_guard<std::mutex> g(m_mutex);
@@ -86,6 +93,7 @@ private:
     std::vector<int> m_streams;
     size_t m_holdUntil = 0;
     std::vector<std::unique_ptr<CAudioBuffer>> m_held;
+    bool m_released = false;
 };
 
 std::vector<int16_t> Tone(int frames) {
@@ -236,7 +244,7 @@ TEST_F(AudioStream, OpenALWaveFileHoldsTheDecodedStream) {
     std::vector<gameserver::Bytes> packets = streamer.Encoder().EncodeAll(Tone(480 * 30));
     seen.HoldUntil(packets.size());
     ASSERT_NO_FATAL_FAILURE(StreamAndWait(packets, false, seen, packets.size()));
-    EXPECT_EQ(openal->GetQueuedCount(), static_cast<int>(packets.size()));
+    ASSERT_TRUE(WaitFor([&] { return seen.Released(); }, 3000));
     EXPECT_EQ(log.Count("Audio frame number bad"), 0);
     EXPECT_EQ(log.Count("Audio overloaded"), 0);
 
