@@ -649,4 +649,37 @@ TEST_F(VideoLoopback, RTPThroughALossyProxyAcrossTheFrameNumberWrap) {
     proxy->Stop();
 }
 
+
+// The RTP thread's hand-over: each video packet is queued as a command with
+// its A/V header and coded bytes, and the engine thread decodes it like a
+// packet from TCP. A packet shorter than its A/V header is refused.
+TEST_F(VideoReceive, RTPHandOverQueuesPacketsForTheEngineThread) {
+    const Clip& clip = GetClip(SmallClip());
+    ASSERT_EQ(clip.units.size(), 12u);
+    client.StartThread(); // the engine thread; the RTP session has no thread without a server
+    Bytes setup = gameserver::EncodeVideoSetup(0, 320, 240, 0.0f, Method(320, 240));
+    tQVNetHeader sh = Header(QV_PACKET_VIDEO_SETUP, setup.size());
+    client.OnReceivePacket(server, &sh, setup.data());
+    for (uint16_t f = 1; f <= 3; ++f) {
+        for (const Bytes& p : Packets(f, clip.units[f - 1], 3)) {
+            tQVPacketAVdataHeader av;
+            ASSERT_TRUE(QVParseAVdataHeader(p.data(), p.size(), av));
+            tQVNetHeader h = Header(QV_PACKET_VIDEO, p.size());
+            EXPECT_TRUE(client.AddReceivedVideoPacket(server, &h, &av, p.data() + av.HeaderSize(), 0));
+        }
+    }
+    ASSERT_TRUE(WaitFor([&] { return display.Count() == 3; }, 3000)) << "pictures: " << display.Count();
+    EXPECT_EQ(display.Pictures()[2].frame, 3);
+    double mean = 0;
+    EXPECT_LE(MaxDifference(display.Pictures()[2].rgba, clip.reference[2], &mean), 12);
+
+    tQVPacketAVdataHeader av;
+    av.frameNumber = 4;
+    av.flags = 0x0003; // a packet count announced: 8 header bytes
+    tQVNetHeader shortHeader = Header(QV_PACKET_VIDEO, 6);
+    const uint8_t none[1] = {0};
+    EXPECT_FALSE(client.AddReceivedVideoPacket(server, &shortHeader, &av, none, 0));
+    client.StopThread();
+}
+
 } // namespace
