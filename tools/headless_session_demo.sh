@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Starts the bundled test game-server peer on loopback and runs the headless
 # session runner against it for a few seconds (first argument: seconds,
-# default 5), printing what each side sees.
+# default 5), printing what each side sees. The server streams an H.264 clip
+# (DEMO_VIDEO, default 320x240; "none" for no video) and the runner writes
+# every 30th picture it receives to build/tools/frames/ as PNG.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 seconds="${1:-5}"
+video="${DEMO_VIDEO:-320x240}"
+video_args=(); png_args=()
+if [ "$video" != "none" ]; then
+  video_args=(--video "$video")
+  mkdir -p "$here/frames"
+  png_args=(--png-every 30 --png-dir "$here/frames")
+fi
 log="$(mktemp)"
-"$here/vl_test_game_server" --seconds $((seconds + 5)) >"$log" 2>&1 &
+"$here/vl_test_game_server" --seconds $((seconds + 5)) "${video_args[@]}" >"$log" 2>&1 &
 peer=$!
 cleanup() {
   kill "$peer" 2>/dev/null || true
@@ -31,7 +40,8 @@ fi
 read -r _ tcp _ rtp _ offset <<<"$line"
 echo "Test game server on 127.0.0.1:$tcp (RTP port $rtp)"
 status=0
-"$here/vl_headless_session" "127.0.0.1:$tcp" --seconds "$seconds" --rtp-port-offset "$offset" || status=$?
+"$here/vl_headless_session" "127.0.0.1:$tcp" --seconds "$seconds" --rtp-port-offset "$offset" "${png_args[@]}" || status=$?
+[ ${#png_args[@]} -gt 0 ] && echo "Pictures received: $here/frames/"
 echo "--- what the test game server saw ---"
 kill "$peer" 2>/dev/null || true
 wait "$peer" 2>/dev/null || true
