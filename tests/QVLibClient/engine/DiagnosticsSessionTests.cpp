@@ -54,6 +54,31 @@ private:
     std::atomic<int> m_pictures{0};
 };
 
+// The client engine; connections it still lists once it is done with them
+// (while DisconnectConnection neither deletes the connection nor erases its
+// record) are closed and deleted here, so the tests do not leak.
+class TestClient : public CQVEngineClient {
+public:
+    ~TestClient() override {
+        StopThread();
+        for (int pass = 0; pass < 16; ++pass) {
+            tEngineConnectInfo* first = nullptr;
+            {
+                CritSectScope scope(&m_connectionsLock);
+                if (m_connections.empty()) return;
+                first = &m_connections.front();
+            }
+            CQVConnection* connection = first->m_pConnection;
+            DisconnectConnection(first, false);
+            CritSectScope scope(&m_connectionsLock);
+            if (m_connections.empty() || &m_connections.front() != first) continue;
+            m_connections.pop_front();
+            scope._Unlock();
+            delete connection;
+        }
+    }
+};
+
 float Number(const nlohmann::ordered_json& record, const char* key) {
     const std::string text = record.value(key, std::string("nan"));
     return std::strtof(text.c_str(), nullptr);
@@ -276,7 +301,7 @@ protected:
     NewestFrameDisplay display;
     vltargets::RecordingAudio audio;
     CQVReportingBase reporting{nullptr};
-    CQVEngineClient client;
+    TestClient client;
 
     std::vector<gameserver::Bytes> units;
     std::vector<gameserver::Bytes> audioPackets;
