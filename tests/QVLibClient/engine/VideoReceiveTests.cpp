@@ -682,4 +682,24 @@ TEST_F(VideoReceive, RTPHandOverQueuesPacketsForTheEngineThread) {
     client.StopThread();
 }
 
+
+TEST_F(VideoReceive, EarlyStoreIsBoundedAndFirstPacketsStampTheirInputs) {
+    CQVReportingBase reporting(nullptr);
+    client.SetReportingTarget(&reporting);
+    reporting.ReportReceivedInputIndexes(1, {40, 41});
+    const Bytes packet = gameserver::PacketizeFrame(1, 0, 0, Bytes(16, 0))[0];
+    for (size_t i = 0; i <= QV_MAX_EARLY_VIDEO_PACKETS; ++i) Receive(QV_PACKET_VIDEO, packet);
+    EXPECT_EQ(log.Count("Video Decoder: early video store full (2048 packets), packet of frame 1 dropped", "WARNING"), 1);
+    EXPECT_EQ(client.GetPacketsReceived(), QV_MAX_EARLY_VIDEO_PACKETS + 1);
+
+    // With a coder, the first packet of frame 1 stamps FRAME_RECEIVED on the
+    // inputs the server said frame 1 consumed (the stored packets are all
+    // duplicates of one sequence and decode as nothing).
+    ASSERT_EQ(Setup(0, 320, 240), 1);
+    EXPECT_NE(client.GetInputTimingTracker().getEventTime(40, FRAME_RECEIVED), 0u);
+    EXPECT_NE(client.GetInputTimingTracker().getEventTime(41, FRAME_RECEIVED), 0u);
+    EXPECT_EQ(client.GetInputTimingTracker().getEventTime(42, FRAME_RECEIVED), 0u);
+    client.SetReportingTarget(nullptr);
+}
+
 } // namespace
