@@ -128,7 +128,7 @@ Bytes AudioPacket(unsigned frame, unsigned subframe, const Bytes& coded, int str
 }
 
 // Test access to the client's counters and command queue.
-class AudioClient : public CQVEngineClient {
+class AudioClient : public ReapingEngine<CQVEngineClient> {
 public:
     uint32_t Received() const { return m_uPacketsReceived; }
     uint32_t ReceivedSinceReset() const { return m_uPacketsReceivedSinceReset; }

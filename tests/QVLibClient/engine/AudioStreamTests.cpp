@@ -149,7 +149,7 @@ protected:
     gameserver::GameServer server;
     gameserver::GameServerSession session;
     gameserver::AudioStreamer streamer{session};
-    CQVEngineClient client;
+    ReapingEngine<CQVEngineClient> client;
 };
 
 TEST_F(AudioStream, FramesOverTCPAcrossTheWrapAllReachTheTarget) {
