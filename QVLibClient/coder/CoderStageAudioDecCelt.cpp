@@ -29,6 +29,18 @@ static bool ModeIsDecodable(const OpusCustomMode* mode, opus_int32 rate)
     return head.Fs == rate && head.effEBands > 0 && head.effEBands <= 21 && head.effEBands <= head.nbEBands;
 }
 
+// libopus's transform only factors into 2, 3, 4 and 5; for any other size
+// its mode creation fails and then frees fields it never set, crashing the
+// process (280 samples, say). Such sizes are refused before the call.
+static bool FrameSizeFactorsForTransform(int32_t frameSize)
+{
+    int32_t n = frameSize / 2;
+    for (int32_t f : {2, 3, 5})
+        while (n > 1 && n % f == 0)
+            n /= f;
+    return n == 1;
+}
+
 CCoderStageAudioDecCelt::~CCoderStageAudioDecCelt()
 {
     Destroy();
@@ -119,6 +131,12 @@ bool CCoderStageAudioDecCelt::SetInputFormat(int count, const CDataBufferInfo** 
 
     Destroy();
     int error = 0;
+    if (!FrameSizeFactorsForTransform(m_frameSize))
+    {
+        QVLogLine(CRITICAL, "Celt: internal creation error %d - samples/sec %ul, item %d", OPUS_BAD_ARG,
+                  in->samplesPerSecond, m_frameSize);
+        return false;
+    }
     m_mode = opus_custom_mode_create(static_cast<opus_int32>(in->samplesPerSecond), m_frameSize, &error);
     if (m_mode != nullptr && error == OPUS_OK &&
         !ModeIsDecodable(m_mode, static_cast<opus_int32>(in->samplesPerSecond)))

@@ -147,15 +147,17 @@ TEST(CeltStage, InputFormatsOutsideTheCodecAreRefusedWithTheLogLine)
 
 TEST(CeltStage, ModesTheLibraryCannotDecodeAreRefusedNotAborted)
 {
-    // These custom modes make libopus assert while decoding; the stage must
-    // refuse them at setup. The others decode a packet.
+    // These custom modes make libopus assert while decoding, or crash while
+    // the mode is made (280 and 448: sizes its transform cannot factor); the
+    // stage must refuse them at setup. The others decode a packet.
     struct Case
     {
         const char* params;
         unsigned rate;
         bool ok;
     } cases[] = {{"512,0", 48000, false}, {"256,0", 48000, false}, {"480,0", 44100, false},
-                 {"480,0", 48000, true},  {"240,0", 48000, true},  {"512,0", 32000, true}};
+                 {"480,0", 48000, true},  {"240,0", 48000, true},  {"512,0", 32000, true},
+                 {"280,0", 48000, false}, {"448,0", 48000, false}, {"360,0", 48000, true}};
     for (const Case& c : cases)
     {
         vltest::LogCapture log;
