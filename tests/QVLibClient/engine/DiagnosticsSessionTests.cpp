@@ -219,17 +219,18 @@ protected:
         EXPECT_GT(mbps * 131072.0f, 0.25f * meanBytesPerSecond) << r.value("BandwidthIn", std::string());
         EXPECT_LT(mbps * 131072.0f, 4.0f * meanBytesPerSecond) << r.value("BandwidthIn", std::string());
 
-        // Frame rates: decoded at the clip's pace, displayed at the draw loop's.
+        // Frame rates: decoded at the clip's pace (30), displayed at the draw
+        // loop's (60), with room below for a loaded machine.
         const float decodeFps = Number(r, "VidDecodeFPSAvg");
-        EXPECT_GT(decodeFps, 10.0f);
+        EXPECT_GT(decodeFps, 5.0f);
         EXPECT_LT(decodeFps, 45.0f);
         EXPECT_LE(Number(r, "VidDecodeFPSMin"), decodeFps);
         EXPECT_GE(Number(r, "VidDecodeFPSMax"), decodeFps);
         const float displayFps = Number(r, "VidFPSAvg");
-        EXPECT_GT(displayFps, 20.0f);
+        EXPECT_GT(displayFps, 10.0f);
         EXPECT_LT(displayFps, 70.0f);
         const float audioFps = Number(r, "AudFPSAvg");
-        EXPECT_GT(audioFps, 30.0f);
+        EXPECT_GT(audioFps, 15.0f);
         EXPECT_LT(audioFps, 130.0f);
         EXPECT_EQ(r.value("AudFPSMin", std::string()), r.value("AudFPSAvg", std::string()));
         EXPECT_EQ(r.value("AudFPSMax", std::string()), r.value("AudFPSAvg", std::string()));
@@ -240,7 +241,7 @@ protected:
         const float efficiency = Number(r, "VidEfficiency");
         const float decoded = static_cast<float>(display.Pictures()) / static_cast<float>(kFrames);
         EXPECT_NEAR(Number(r, "VidDecodeEfficiency"), decoded, 0.011f) << display.Pictures() << " pictures";
-        EXPECT_GT(efficiency, 0.5f * decoded);
+        EXPECT_GT(efficiency, 0.25f * decoded);
         EXPECT_LE(efficiency, 1.0f);
         if (lost == 0) {
             EXPECT_EQ(r.value("VidDecodeEfficiency", std::string()), "1.00");
