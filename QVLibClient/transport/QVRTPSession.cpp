@@ -8,6 +8,7 @@
 #include "transport/rtp/RTPIPv4Address.h"
 #include "transport/rtp/RTPLibraryVersion.h"
 #include "transport/rtp/RTPPacket.h"
+#include "transport/rtp/RTPReceiveStamp.h"
 #include "transport/rtp/RTPSourceData.h"
 
 #include <utility>
@@ -33,6 +34,10 @@ struct TakenPacket {
 CRTPSession::CRTPSession()
     : m_pClock(&m_accurateClock), m_lock("CRTPSession"), m_session(nullptr, nullptr) {
     QVLogLine(IMPORTANT, "Using qvrtp version %s", qvrtp::RTPLibraryVersion::GetVersion().GetVersionString().c_str());
+    // Receive stamps on the OS layer's accurate clock, the clock the engine
+    // times frames and round trips with (the library's own default is the
+    // wall clock).
+    qvrtp::RTPSetReceiveStampClock(&OSA_ReadAccurateMillisecondTimer);
     const uint32_t now = NowMs();
     m_uLastKeepAlive = now;
     m_uLastTimeIncrementCheck = now;
