@@ -124,6 +124,9 @@ TEST_F(EngineClientLoopback, OpensRTPOnTheNamedPortHandshakesAndMovesToRTP) {
 
     ASSERT_TRUE(WaitFor([&] { return session.ServerSideDone(); }, 3000)) << "the client echoed the server's number";
     ASSERT_TRUE(WaitForLog("RTP handshake successful from my side."));
+    // Stream data (an A/V packet: frame 1, frame flag, one coded byte) is
+    // what marks the RTP session as receiving.
+    ASSERT_TRUE(session.SendRTP(QV_PACKET_VIDEO, {1, 0, 0, 0, 0x02, 0x00, 0xAB}));
     ASSERT_TRUE(WaitFor([&] { return client.GetConnectionType() == CONNECTION_PROTOCOL_RTP; }, 3000))
         << "RTP data from the server moves the client to RTP";
 }
