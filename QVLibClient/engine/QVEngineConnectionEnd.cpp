@@ -8,6 +8,7 @@
 #include "transport/QVConnection.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -45,6 +46,52 @@ void CQVEngine::UnlinkConnection(tEngineConnectInfo* record) {
             // Whatever the unlink did, this entry goes, so the loop ends.
             RemoveEvery(*inputs, coder);
         }
+    }
+    m_bConnectionsHeldForUnlink = wasHeld;
+}
+
+int CQVEngine::ProcessEndConnection(CQVConnection* connection) {
+    if (!FindConnectionInfo(connection)) return 0;
+    QVLogLine(IMPORTANT, "CQVEngine : ProcessEndConnection");
+    CritSectScope scope(&m_connectionsLock);
+    tEngineConnectInfo* record = FindConnectionInfoLocked(connection);
+    if (!record) return 0;
+    const bool wasHeld = m_bConnectionsHeldForUnlink;
+    m_bConnectionsHeldForUnlink = true;
+    if (connection->m_bRetry)
+        UnlinkConnection(record); // it connects again by itself: record and connection stay
+    else
+        DisconnectConnection(record, true);
+    m_bConnectionsHeldForUnlink = wasHeld;
+    return 0;
+}
+
+void CQVEngine::DisconnectConnection(tEngineConnectInfo* record, bool alreadyClosed) {
+    if (!record) return;
+    // Closed before the lock is taken: Close joins the network thread, which
+    // may be waiting for "CQVEngineConnections" in a look-up.
+    if (!alreadyClosed && record->m_pConnection) {
+        QVLogLine(IMPORTANT, "CQVEngine::DisconnectConnection() calling Close()");
+        record->m_pConnection->Close();
+    }
+    // Under the lock (taken here unless ProcessEndConnection holds it), so no
+    // other thread's look-up sees the record while it goes.
+    const bool wasHeld = m_bConnectionsHeldForUnlink;
+    std::unique_ptr<CritSectScope> scope;
+    if (!wasHeld) scope = std::make_unique<CritSectScope>(&m_connectionsLock);
+    m_bConnectionsHeldForUnlink = true;
+
+    QVLogLine(IMPORTANT, "CQVEngine::DisconnectConnection() calling UnlinkConnection()");
+    UnlinkConnection(record);
+    ReduceEntityCount(record->m_uEntityType);
+    QVLogLine(IMPORTANT, "CQVEngine::DisconnectConnection() deleting connection");
+    delete record->m_pConnection;
+    record->m_pConnection = nullptr;
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+        if (&*it != record) continue;
+        QVLogLine(IMPORTANT, "CQVEngine::DisconnectConnection() erasing connection from list");
+        m_connections.erase(it);
+        break;
     }
     m_bConnectionsHeldForUnlink = wasHeld;
 }

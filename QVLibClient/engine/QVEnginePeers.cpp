@@ -1,20 +1,13 @@
-// Peer operations of the engine base whose full behaviour (identification,
-// ping statistics, the RTP hello handshake, ending and adopting connections)
-// belongs with the connection and handshake work; the bodies here keep the
-// base's results so a derived engine runs before that work lands.
+// Peer operations of the engine base: the connection result, the received
+// identification and the RTP hello handshake's sends and answers. Adopting
+// and ending connections are in QVEngineIdentification.cpp and
+// QVEngineConnectionEnd.cpp.
 #include "engine/QVEngine.h"
 
 #include "log/QVLog.h"
 #include "transport/QVConnection.h"
 
 #include <vector>
-
-int CQVEngine::OnNewConnection(CQVConnection* connection) {
-    // Not adopted: no serving engine in this system accepts connections yet.
-    QVLogLine(ERROR, "No available RTP session for new connection.");
-    delete connection;
-    return 0;
-}
 
 int CQVEngine::ProcessConnectionResult(CQVConnection* connection, bool) {
     // The next idle pass sends a hello.
@@ -89,13 +82,4 @@ bool CQVEngine::SendHelloRTPPacket(tEngineConnectInfo* record) {
     }
     DumpHelloRTPPacket("Sending", &hello);
     return true;
-}
-
-int CQVEngine::ProcessEndConnection(CQVConnection*) { return 0; }
-
-void CQVEngine::DisconnectConnection(tEngineConnectInfo* record, bool alreadyClosed) {
-    if (!alreadyClosed && record && record->m_pConnection) {
-        QVLogLine(IMPORTANT, "CQVEngine::DisconnectConnection() calling Close()");
-        record->m_pConnection->Close();
-    }
 }
