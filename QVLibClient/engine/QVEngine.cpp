@@ -189,8 +189,11 @@ int CQVEngine::ProcessEngineCommand(CQVEngineCmd* command) {
 
 int CQVEngine::OnReceivePacket(CQVConnection* connection, tQVNetHeader* header, unsigned char* data) {
     if (!header) return 0;
-    if (tEngineConnectInfo* record = FindConnectionInfo(connection))
-        record->m_bytesIn.AddBytes(static_cast<int>(header->dataSize + QV_NET_HEADER_SIZE));
+    // Counted under the connections lock: the engine thread may erase the
+    // record at any moment on this network thread's behalf.
+    WithConnectionInfo(connection, [header](tEngineConnectInfo& record) {
+        record.m_bytesIn.AddBytes(static_cast<int>(header->dataSize + QV_NET_HEADER_SIZE));
+    });
     if (header->packetType == QV_PACKET_PING_REQ) {
         // Answered here on the network thread so the round trip does not
         // include the engine thread's queue.

@@ -170,25 +170,37 @@ int CQVEngine::DispatchPacket(CQVConnection* connection, const tQVNetHeader* hea
 bool CQVEngine::TransmitPacket(tEngineConnectInfo* record, CQVConnection* connection, int queue,
                                const tQVNetHeader* header, const unsigned char* data) {
     if (!header) return false;
-    if (!record) record = FindConnectionInfo(connection);
-    if (!connection && record) connection = record->m_pConnection;
-    if (!connection) return false;
 
     // The ping check comes last: asking stamps the record when a ping is due.
-    if (record && header->dataSize <= QV_PIGGYBACK_MAX_DATA_SIZE && header->packetType != QV_PACKET_PING_REQ &&
-        record->CheckPingDue(NowMS())) {
+    const bool mayPiggyBack = header->dataSize <= QV_PIGGYBACK_MAX_DATA_SIZE && header->packetType != QV_PACKET_PING_REQ;
+    bool pingDue = false;
+    auto account = [&](tEngineConnectInfo& r) {
+        if (!connection) connection = r.m_pConnection;
+        if (!connection) return;
+        pingDue = mayPiggyBack && r.CheckPingDue(NowMS());
+        const size_t bytes = header->dataSize + QV_NET_HEADER_SIZE + (pingDue ? QV_NET_HEADER_SIZE + tQVPacketPing::kSize : 0);
+        r.m_bytesOut.AddBytes(static_cast<int>(bytes));
+    };
+    if (record)
+        account(*record);
+    else
+        // Without a record the caller may be a network or input thread: the
+        // record is used only while the lock keeps the engine thread from
+        // erasing it.
+        WithConnectionInfo(connection, account);
+    if (!connection) return false;
+
+    if (pingDue) {
         tQVNetHeader pingHeader{};
         tQVPacketPing ping;
         PreparePingRequest(&pingHeader, &ping);
         std::vector<uint8_t> pingPayload;
         QVWritePing(ping, pingPayload);
-        record->m_bytesOut.AddBytes(static_cast<int>(header->dataSize + 2 * QV_NET_HEADER_SIZE + tQVPacketPing::kSize));
         std::list<PacketDetails> frames;
         frames.push_back({&pingHeader, pingPayload.data()});
         frames.push_back({header, data});
         return connection->TransmitPackets(queue, frames);
     }
-    if (record) record->m_bytesOut.AddBytes(static_cast<int>(header->dataSize + QV_NET_HEADER_SIZE));
     return connection->TransmitPacket(queue, header, data);
 }
 
