@@ -19,6 +19,7 @@ extern "C" {
 #include "coder/CoderStageDecH264.h"
 #include "coder/DataBuffer.h"
 #include "coder/Decoder.h"
+#include "coder/YUVToRGBA.h"
 #include "support/codecs/CompressTools.h"
 
 namespace {

@@ -14,6 +14,7 @@ extern "C" {
 #include <cstring>
 
 #include "coder/StageFactory.h"
+#include "coder/YUVToRGBA.h"
 #include "log/QVLog.h"
 #include "log/QVLogTopics.h"
 #include "osa/OSAClock.h"
@@ -29,55 +30,7 @@ const char kThreadEmulationWarning[] = "Warning: not compiled with thread suppor
 // Capability and flag bits of the truncated-bitstream mode (deprecated names).
 const int kCapTruncated = 1 << 3;
 const int kFlagTruncated = 1 << 16;
-
-// sum >> 8 clamped to 0..255, looked up instead of branching per pixel.
-struct ClampTable
-{
-    ClampTable()
-    {
-        for (int i = 0; i < 2048; ++i)
-        {
-            int v = i - 1024;
-            values[i] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-        }
-    }
-    uint8_t values[2048];
-};
-const ClampTable g_clamp;
-
-inline uint8_t Clamp(int sum)
-{
-    return g_clamp.values[(sum >> 8) + 1024];
-}
 } // namespace
-
-void ConvertYUVToRGBA(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
-                      int width, int height, int chromaShift, bool fullRange, uint8_t* out, int outStride)
-{
-    // Limited range: C = 298 (Y - 16) + 128, R = C + 409 E, G = C - 100 D - 208 E,
-    // B = C + 516 D. Full range: C = 256 Y + 128, R = C + 359 E,
-    // G = C - 88 D - 183 E, B = C + 454 D.
-    const int ky = fullRange ? 256 : 298, y0 = fullRange ? 0 : 16;
-    const int kr = fullRange ? 359 : 409, kgu = fullRange ? 88 : 100, kgv = fullRange ? 183 : 208,
-              kb = fullRange ? 454 : 516;
-    for (int row = 0; row < height; ++row)
-    {
-        const uint8_t* yr = y + static_cast<ptrdiff_t>(row) * yStride;
-        const uint8_t* ur = u + static_cast<ptrdiff_t>(row >> chromaShift) * uStride;
-        const uint8_t* vr = v + static_cast<ptrdiff_t>(row >> chromaShift) * vStride;
-        uint8_t* o = out + static_cast<ptrdiff_t>(row) * outStride;
-        for (int x = 0; x < width; ++x, o += 4)
-        {
-            const int c = ky * (yr[x] - y0) + 128;
-            const int d = ur[x >> chromaShift] - 128;
-            const int e = vr[x >> chromaShift] - 128;
-            o[0] = Clamp(c + kr * e);
-            o[1] = Clamp(c - kgu * d - kgv * e);
-            o[2] = Clamp(c + kb * d);
-            o[3] = 255;
-        }
-    }
-}
 
 CCoderStageDecH264::~CCoderStageDecH264()
 {

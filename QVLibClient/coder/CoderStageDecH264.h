@@ -17,13 +17,6 @@ struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 
-// Fixed integer BT.601 conversion of planar YUV rows into RGBA, limited
-// range (Y 16..235). chromaShift 1: chroma planes at half width and height
-// (4:2:0); 0: at full size. fullRange: JPEG-range Y and chroma (YUVJ).
-// Writes width x height pixels at out with outStride bytes a row.
-void ConvertYUVToRGBA(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
-                      int width, int height, int chromaShift, bool fullRange, uint8_t* out, int outStride);
-
 class CCoderStageDecH264 : public CCoderStage
 {
 public:

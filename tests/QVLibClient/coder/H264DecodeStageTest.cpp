@@ -11,6 +11,7 @@
 
 #include "coder/CoderStageDecH264.h"
 #include "coder/Decoder.h"
+#include "coder/YUVToRGBA.h"
 #include "support/codecs/CompressTools.h"
 #include "support/codecs/Formats.h"
 

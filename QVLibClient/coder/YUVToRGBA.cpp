@@ -1,0 +1,328 @@
+#include "coder/YUVToRGBA.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace
+{
+// 8.8 fixed-point factors of one range (see the header).
+struct Factors
+{
+    int y0, ky, kr, kgu, kgv, kb;
+};
+constexpr Factors kLimited{16, 298, 409, 100, 208, 516};
+constexpr Factors kFull{0, 256, 359, 88, 183, 454};
+
+// Each factor k is split as 256 w + p with |p| <= 128, so that
+// (ky Y' + k C + 128) >> 8 == Y' + w C + ((p_y Y' + p C + 128) >> 8) exactly
+// (ky = 256 + p_y) and every term fits a 16-bit lane.
+constexpr int FloorDiv256(int v)
+{
+    return v >= 0 ? v / 256 : -((-v + 255) / 256);
+}
+constexpr int Whole(int k)
+{
+    return FloorDiv256(k + 128);
+}
+constexpr int Part(int k)
+{
+    return k - 256 * Whole(k);
+}
+
+// Per channel (R, G, B): whole and fractional weights of D and E.
+struct Weights
+{
+    int y0, yPart;
+    int wholeD[3], wholeE[3], partD[3], partE[3];
+};
+
+constexpr Weights MakeWeights(const Factors& f)
+{
+    return Weights{f.y0,
+                   Part(f.ky),
+                   {0, Whole(-f.kgu), Whole(f.kb)},
+                   {Whole(f.kr), Whole(-f.kgv), 0},
+                   {0, Part(-f.kgu), Part(f.kb)},
+                   {Part(f.kr), Part(-f.kgv), 0}};
+}
+
+constexpr int MaxOf(int k, int lo, int hi)
+{
+    return k * lo > k * hi ? k * lo : k * hi;
+}
+constexpr int MinOf(int k, int lo, int hi)
+{
+    return k * lo < k * hi ? k * lo : k * hi;
+}
+
+// The fractional sum p_y Y' + p_D D + p_E E + 128 (and so each of its terms,
+// as Y', D and E can be 0) must fit int16 for the vector path.
+constexpr bool FitsInt16(const Weights& w)
+{
+    for (int c = 0; c < 3; ++c)
+    {
+        const int hi = MaxOf(w.yPart, -w.y0, 255 - w.y0) + MaxOf(w.partD[c], -128, 127) +
+                       MaxOf(w.partE[c], -128, 127) + 128;
+        const int lo = MinOf(w.yPart, -w.y0, 255 - w.y0) + MinOf(w.partD[c], -128, 127) +
+                       MinOf(w.partE[c], -128, 127) + 128;
+        if (hi > 32767 || lo < -32768)
+            return false;
+    }
+    return true;
+}
+
+constexpr Weights kLimitedWeights = MakeWeights(kLimited);
+constexpr Weights kFullWeights = MakeWeights(kFull);
+static_assert(Whole(kLimited.ky) == 1 && Whole(kFull.ky) == 1, "luma factor is 256 + a fraction");
+static_assert(FitsInt16(kLimitedWeights) && FitsInt16(kFullWeights), "fractional sums fit 16-bit lanes");
+
+template <bool Full>
+constexpr const Weights& W()
+{
+    return Full ? kFullWeights : kLimitedWeights;
+}
+
+inline ptrdiff_t Offset(int index, int stride)
+{
+    return static_cast<ptrdiff_t>(index) * stride;
+}
+
+// ---- portable path ----
+
+struct Chroma
+{
+    int whole[3], part[3];
+};
+
+inline Chroma ChromaOf(const Weights& w, int u, int v)
+{
+    const int d = u - 128, e = v - 128;
+    Chroma c;
+    for (int k = 0; k < 3; ++k)
+    {
+        c.whole[k] = w.wholeD[k] * d + w.wholeE[k] * e;
+        c.part[k] = w.partD[k] * d + w.partE[k] * e + 128;
+    }
+    return c;
+}
+
+inline uint8_t Clamp255(int v)
+{
+    return static_cast<uint8_t>(std::min(std::max(v, 0), 255));
+}
+
+inline void PixelOf(const Weights& w, const Chroma& c, int y, uint8_t* o)
+{
+    const int yy = y - w.y0, t = w.yPart * yy;
+    for (int k = 0; k < 3; ++k)
+        o[k] = Clamp255(yy + c.whole[k] + ((t + c.part[k]) >> 8));
+    o[3] = 255;
+}
+
+// Columns x..width-1 of the one row (S 0) or the two rows (S 1; y1 == y0 and
+// o1 == o0 on an odd last row) that share a chroma row.
+template <int S, bool Full>
+void SpanScalar(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, int x, int width,
+                uint8_t* o0, uint8_t* o1)
+{
+    const Weights& w = W<Full>();
+    for (; x + (1 << S) <= width; x += 1 << S)
+    {
+        const Chroma c = ChromaOf(w, u[x >> S], v[x >> S]);
+        for (int i = x; i < x + (1 << S); ++i)
+        {
+            PixelOf(w, c, y0[i], o0 + Offset(i, 4));
+            if (S == 1)
+                PixelOf(w, c, y1[i], o1 + Offset(i, 4));
+        }
+    }
+    if (S == 1 && x < width)  // odd width: the last column has its own chroma sample
+    {
+        const Chroma c = ChromaOf(w, u[x >> S], v[x >> S]);
+        PixelOf(w, c, y0[x], o0 + Offset(x, 4));
+        PixelOf(w, c, y1[x], o1 + Offset(x, 4));
+    }
+}
+
+// ---- SSE2 path: 16 pixels a step in 16-bit lanes ----
+
+#if defined(__SSE2__)
+struct ChromaLanes
+{
+    __m128i whole[3], part[3];
+};
+
+template <bool Full>
+inline ChromaLanes ChromaLanesOf(__m128i d, __m128i e)
+{
+    const Weights& w = W<Full>();
+    ChromaLanes c;
+    for (int k = 0; k < 3; ++k)
+    {
+        c.whole[k] = _mm_add_epi16(_mm_mullo_epi16(d, _mm_set1_epi16(static_cast<short>(w.wholeD[k]))),
+                                   _mm_mullo_epi16(e, _mm_set1_epi16(static_cast<short>(w.wholeE[k]))));
+        c.part[k] = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(d, _mm_set1_epi16(static_cast<short>(w.partD[k]))),
+                          _mm_mullo_epi16(e, _mm_set1_epi16(static_cast<short>(w.partE[k])))),
+            _mm_set1_epi16(128));
+    }
+    return c;
+}
+
+inline __m128i Channel(__m128i yy, __m128i t, __m128i whole, __m128i part)
+{
+    return _mm_add_epi16(_mm_add_epi16(yy, whole), _mm_srai_epi16(_mm_add_epi16(t, part), 8));
+}
+
+// 16 pixels: lo holds the chroma of pixels 0..7, hi of 8..15.
+template <bool Full>
+inline void Pixels16(const uint8_t* y, const ChromaLanes& lo, const ChromaLanes& hi, uint8_t* o)
+{
+    const Weights& w = W<Full>();
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i y0 = _mm_set1_epi16(static_cast<short>(w.y0));
+    const __m128i yPart = _mm_set1_epi16(static_cast<short>(w.yPart));
+    const __m128i yv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+    const __m128i yl = _mm_sub_epi16(_mm_unpacklo_epi8(yv, zero), y0);
+    const __m128i yh = _mm_sub_epi16(_mm_unpackhi_epi8(yv, zero), y0);
+    const __m128i tl = _mm_mullo_epi16(yl, yPart);
+    const __m128i th = _mm_mullo_epi16(yh, yPart);
+    __m128i ch[3];
+    for (int k = 0; k < 3; ++k)  // unsigned saturation is the clamp to 0..255
+        ch[k] = _mm_packus_epi16(Channel(yl, tl, lo.whole[k], lo.part[k]), Channel(yh, th, hi.whole[k], hi.part[k]));
+    const __m128i alpha = _mm_set1_epi8(-1);
+    const __m128i rgLo = _mm_unpacklo_epi8(ch[0], ch[1]), rgHi = _mm_unpackhi_epi8(ch[0], ch[1]);
+    const __m128i baLo = _mm_unpacklo_epi8(ch[2], alpha), baHi = _mm_unpackhi_epi8(ch[2], alpha);
+    __m128i* dst = reinterpret_cast<__m128i*>(o);
+    _mm_storeu_si128(dst, _mm_unpacklo_epi16(rgLo, baLo));
+    _mm_storeu_si128(dst + 1, _mm_unpackhi_epi16(rgLo, baLo));
+    _mm_storeu_si128(dst + 2, _mm_unpacklo_epi16(rgHi, baHi));
+    _mm_storeu_si128(dst + 3, _mm_unpackhi_epi16(rgHi, baHi));
+}
+
+// Whole steps of 16 columns of the rows SpanScalar takes; returns the
+// columns done. 4:2:0 chroma is worked out once per 2x2 block.
+template <int S, bool Full>
+int SpanSSE2(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, int width, uint8_t* o0,
+             uint8_t* o1)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi16(128);
+    int x = 0;
+    for (; x + 16 <= width; x += 16)
+    {
+        ChromaLanes lo, hi;
+        if (S == 1)
+        {
+            // 8 chroma samples for 16 columns, each doubled across its pair.
+            const __m128i uv = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + x / 2));
+            const __m128i vv = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + x / 2));
+            const ChromaLanes c = ChromaLanesOf<Full>(_mm_sub_epi16(_mm_unpacklo_epi8(uv, zero), bias),
+                                                      _mm_sub_epi16(_mm_unpacklo_epi8(vv, zero), bias));
+            for (int k = 0; k < 3; ++k)
+            {
+                lo.whole[k] = _mm_unpacklo_epi16(c.whole[k], c.whole[k]);
+                hi.whole[k] = _mm_unpackhi_epi16(c.whole[k], c.whole[k]);
+                lo.part[k] = _mm_unpacklo_epi16(c.part[k], c.part[k]);
+                hi.part[k] = _mm_unpackhi_epi16(c.part[k], c.part[k]);
+            }
+        }
+        else
+        {
+            const __m128i uv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + x));
+            const __m128i vv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x));
+            lo = ChromaLanesOf<Full>(_mm_sub_epi16(_mm_unpacklo_epi8(uv, zero), bias),
+                                     _mm_sub_epi16(_mm_unpacklo_epi8(vv, zero), bias));
+            hi = ChromaLanesOf<Full>(_mm_sub_epi16(_mm_unpackhi_epi8(uv, zero), bias),
+                                     _mm_sub_epi16(_mm_unpackhi_epi8(vv, zero), bias));
+        }
+        Pixels16<Full>(y0 + x, lo, hi, o0 + Offset(x, 4));
+        if (S == 1)
+            Pixels16<Full>(y1 + x, lo, hi, o1 + Offset(x, 4));
+    }
+    return x;
+}
+#endif
+
+template <int S, bool Full, bool Vector>
+void ConvertRows(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
+                 int width, int height, uint8_t* out, int outStride)
+{
+    for (int row = 0; row < height; row += 1 << S)
+    {
+        const bool second = S == 1 && row + 1 < height;
+        const uint8_t* y0 = y + Offset(row, yStride);
+        const uint8_t* y1 = second ? y0 + yStride : y0;
+        uint8_t* o0 = out + Offset(row, outStride);
+        uint8_t* o1 = second ? o0 + outStride : o0;
+        const uint8_t* ur = u + Offset(row >> S, uStride);
+        const uint8_t* vr = v + Offset(row >> S, vStride);
+        int x = 0;
+#if defined(__SSE2__)
+        if (Vector)
+            x = SpanSSE2<S, Full>(y0, y1, ur, vr, width, o0, o1);
+#endif
+        SpanScalar<S, Full>(y0, y1, ur, vr, x, width, o0, o1);
+    }
+}
+
+// Subsampling beyond 4:2:0: the plain per-pixel loop.
+void ConvertAnyShift(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
+                     int width, int height, int shift, const Weights& w, uint8_t* out, int outStride)
+{
+    for (int row = 0; row < height; ++row)
+    {
+        const uint8_t* yr = y + Offset(row, yStride);
+        const uint8_t* ur = u + Offset(row >> shift, uStride);
+        const uint8_t* vr = v + Offset(row >> shift, vStride);
+        uint8_t* o = out + Offset(row, outStride);
+        for (int x = 0; x < width; ++x)
+            PixelOf(w, ChromaOf(w, ur[x >> shift], vr[x >> shift]), yr[x], o + Offset(x, 4));
+    }
+}
+
+template <bool Vector>
+void Convert(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride, int width,
+             int height, int chromaShift, bool fullRange, uint8_t* out, int outStride)
+{
+    if (width <= 0 || height <= 0 || chromaShift < 0)
+        return;
+    if (chromaShift == 1)
+    {
+        if (fullRange)
+            ConvertRows<1, true, Vector>(y, yStride, u, uStride, v, vStride, width, height, out, outStride);
+        else
+            ConvertRows<1, false, Vector>(y, yStride, u, uStride, v, vStride, width, height, out, outStride);
+    }
+    else if (chromaShift == 0)
+    {
+        if (fullRange)
+            ConvertRows<0, true, Vector>(y, yStride, u, uStride, v, vStride, width, height, out, outStride);
+        else
+            ConvertRows<0, false, Vector>(y, yStride, u, uStride, v, vStride, width, height, out, outStride);
+    }
+    else
+    {
+        const int shift = chromaShift < 31 ? chromaShift : 31;
+        ConvertAnyShift(y, yStride, u, uStride, v, vStride, width, height, shift,
+                        fullRange ? kFullWeights : kLimitedWeights, out, outStride);
+    }
+}
+} // namespace
+
+void ConvertYUVToRGBA(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
+                      int width, int height, int chromaShift, bool fullRange, uint8_t* out, int outStride)
+{
+    Convert<true>(y, yStride, u, uStride, v, vStride, width, height, chromaShift, fullRange, out, outStride);
+}
+
+void ConvertYUVToRGBAScalar(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v,
+                            int vStride, int width, int height, int chromaShift, bool fullRange, uint8_t* out,
+                            int outStride)
+{
+    Convert<false>(y, yStride, u, uStride, v, vStride, width, height, chromaShift, fullRange, out, outStride);
+}
