@@ -162,6 +162,10 @@ protected:
         const bool overRTP = transport == gameserver::VideoTransport::RTP;
         EXPECT_TRUE(streamer.SendSetup(0, 320, 240, "[I:[320,240,1,3]][HD]"));
         EXPECT_TRUE(audioStream.SendSetup());
+        // The setups go over TCP: the stream starts once both coders exist,
+        // so no RTP packet can overtake its setup.
+        EXPECT_TRUE(WaitFor([&] { return log.Count("AllocateCoder: Coder inserted at") >= 2; }, 3000))
+            << "coders for the setups";
         size_t dropped = 0;
         for (int f = 1; f <= kFrames; ++f) {
             const gameserver::Bytes& unit = units[static_cast<size_t>(f - 1)];
