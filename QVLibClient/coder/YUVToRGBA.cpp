@@ -151,26 +151,42 @@ void SpanScalar(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const ui
 // ---- SSE2 path: 16 pixels a step in 16-bit lanes ----
 
 #if defined(__SSE2__)
+// Named per channel (not arrays) so that every lane stays in a register.
 struct ChromaLanes
 {
-    __m128i whole[3], part[3];
+    __m128i wholeR, partR, wholeG, partG, wholeB, partB;
 };
+
+inline __m128i Set(int k)
+{
+    return _mm_set1_epi16(static_cast<short>(k));
+}
+
+// a k. Compilers turn a multiply by a constant into shift and add chains,
+// slower than one pmullw for the larger factors: those are hidden from them.
+inline __m128i Times(__m128i a, int k)
+{
+    __m128i f = Set(k);
+#if defined(__GNUC__)
+    if (k < -2 || k > 2)
+        __asm__("" : "+x"(f));
+#endif
+    return _mm_mullo_epi16(a, f);
+}
+
+// wD D + wE E (+ 128 for a fractional sum).
+inline __m128i Weighted(__m128i d, __m128i e, int wD, int wE, int bias)
+{
+    return _mm_add_epi16(_mm_add_epi16(Times(d, wD), Times(e, wE)), Set(bias));
+}
 
 template <bool Full>
 inline ChromaLanes ChromaLanesOf(__m128i d, __m128i e)
 {
     const Weights& w = W<Full>();
-    ChromaLanes c;
-    for (int k = 0; k < 3; ++k)
-    {
-        c.whole[k] = _mm_add_epi16(_mm_mullo_epi16(d, _mm_set1_epi16(static_cast<short>(w.wholeD[k]))),
-                                   _mm_mullo_epi16(e, _mm_set1_epi16(static_cast<short>(w.wholeE[k]))));
-        c.part[k] = _mm_add_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(d, _mm_set1_epi16(static_cast<short>(w.partD[k]))),
-                          _mm_mullo_epi16(e, _mm_set1_epi16(static_cast<short>(w.partE[k])))),
-            _mm_set1_epi16(128));
-    }
-    return c;
+    return ChromaLanes{Weighted(d, e, w.wholeD[0], w.wholeE[0], 0), Weighted(d, e, w.partD[0], w.partE[0], 128),
+                       Weighted(d, e, w.wholeD[1], w.wholeE[1], 0), Weighted(d, e, w.partD[1], w.partE[1], 128),
+                       Weighted(d, e, w.wholeD[2], w.wholeE[2], 0), Weighted(d, e, w.partD[2], w.partE[2], 128)};
 }
 
 inline __m128i Channel(__m128i yy, __m128i t, __m128i whole, __m128i part)
@@ -184,24 +200,30 @@ inline void Pixels16(const uint8_t* y, const ChromaLanes& lo, const ChromaLanes&
 {
     const Weights& w = W<Full>();
     const __m128i zero = _mm_setzero_si128();
-    const __m128i y0 = _mm_set1_epi16(static_cast<short>(w.y0));
-    const __m128i yPart = _mm_set1_epi16(static_cast<short>(w.yPart));
     const __m128i yv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
-    const __m128i yl = _mm_sub_epi16(_mm_unpacklo_epi8(yv, zero), y0);
-    const __m128i yh = _mm_sub_epi16(_mm_unpackhi_epi8(yv, zero), y0);
-    const __m128i tl = _mm_mullo_epi16(yl, yPart);
-    const __m128i th = _mm_mullo_epi16(yh, yPart);
-    __m128i ch[3];
-    for (int k = 0; k < 3; ++k)  // unsigned saturation is the clamp to 0..255
-        ch[k] = _mm_packus_epi16(Channel(yl, tl, lo.whole[k], lo.part[k]), Channel(yh, th, hi.whole[k], hi.part[k]));
+    const __m128i yl = _mm_sub_epi16(_mm_unpacklo_epi8(yv, zero), Set(w.y0));
+    const __m128i yh = _mm_sub_epi16(_mm_unpackhi_epi8(yv, zero), Set(w.y0));
+    const __m128i tl = Times(yl, w.yPart);
+    const __m128i th = Times(yh, w.yPart);
+    // Unsigned saturation is the clamp to 0..255.
+    const __m128i r = _mm_packus_epi16(Channel(yl, tl, lo.wholeR, lo.partR), Channel(yh, th, hi.wholeR, hi.partR));
+    const __m128i g = _mm_packus_epi16(Channel(yl, tl, lo.wholeG, lo.partG), Channel(yh, th, hi.wholeG, hi.partG));
+    const __m128i b = _mm_packus_epi16(Channel(yl, tl, lo.wholeB, lo.partB), Channel(yh, th, hi.wholeB, hi.partB));
     const __m128i alpha = _mm_set1_epi8(-1);
-    const __m128i rgLo = _mm_unpacklo_epi8(ch[0], ch[1]), rgHi = _mm_unpackhi_epi8(ch[0], ch[1]);
-    const __m128i baLo = _mm_unpacklo_epi8(ch[2], alpha), baHi = _mm_unpackhi_epi8(ch[2], alpha);
+    const __m128i rgLo = _mm_unpacklo_epi8(r, g), rgHi = _mm_unpackhi_epi8(r, g);
+    const __m128i baLo = _mm_unpacklo_epi8(b, alpha), baHi = _mm_unpackhi_epi8(b, alpha);
     __m128i* dst = reinterpret_cast<__m128i*>(o);
     _mm_storeu_si128(dst, _mm_unpacklo_epi16(rgLo, baLo));
     _mm_storeu_si128(dst + 1, _mm_unpackhi_epi16(rgLo, baLo));
     _mm_storeu_si128(dst + 2, _mm_unpacklo_epi16(rgHi, baHi));
     _mm_storeu_si128(dst + 3, _mm_unpackhi_epi16(rgHi, baHi));
+}
+
+// Each 16-bit lane twice: chroma of a pixel pair.
+inline void Double(__m128i c, __m128i& lo, __m128i& hi)
+{
+    lo = _mm_unpacklo_epi16(c, c);
+    hi = _mm_unpackhi_epi16(c, c);
 }
 
 // Whole steps of 16 columns of the rows SpanScalar takes; returns the
@@ -223,13 +245,12 @@ int SpanSSE2(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8
             const __m128i vv = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + x / 2));
             const ChromaLanes c = ChromaLanesOf<Full>(_mm_sub_epi16(_mm_unpacklo_epi8(uv, zero), bias),
                                                       _mm_sub_epi16(_mm_unpacklo_epi8(vv, zero), bias));
-            for (int k = 0; k < 3; ++k)
-            {
-                lo.whole[k] = _mm_unpacklo_epi16(c.whole[k], c.whole[k]);
-                hi.whole[k] = _mm_unpackhi_epi16(c.whole[k], c.whole[k]);
-                lo.part[k] = _mm_unpacklo_epi16(c.part[k], c.part[k]);
-                hi.part[k] = _mm_unpackhi_epi16(c.part[k], c.part[k]);
-            }
+            Double(c.wholeR, lo.wholeR, hi.wholeR);
+            Double(c.partR, lo.partR, hi.partR);
+            Double(c.wholeG, lo.wholeG, hi.wholeG);
+            Double(c.partG, lo.partG, hi.partG);
+            Double(c.wholeB, lo.wholeB, hi.wholeB);
+            Double(c.partB, lo.partB, hi.partB);
         }
         else
         {
