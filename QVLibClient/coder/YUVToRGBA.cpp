@@ -59,8 +59,9 @@ constexpr int MinOf(int k, int lo, int hi)
     return k * lo < k * hi ? k * lo : k * hi;
 }
 
-// The fractional sum p_y Y' + p_D D + p_E E + 128 (and so each of its terms,
-// as Y', D and E can be 0) must fit int16 for the vector path.
+// The fractional sum p_y Y' + p_D D + p_E E + 128 must fit int16 for the
+// vector path; so then does each partial sum it forms, as Y, Y', D and E can
+// each be 0.
 constexpr bool FitsInt16(const Weights& w)
 {
     for (int c = 0; c < 3; ++c)
@@ -180,18 +181,21 @@ inline __m128i Weighted(__m128i d, __m128i e, int wD, int wE, int bias)
     return _mm_add_epi16(_mm_add_epi16(Times(d, wD), Times(e, wE)), Set(bias));
 }
 
+// The luma offset is taken in here, once per chroma sample: with raw Y,
+// whole - y0 + Y and part - p_y y0 + p_y Y are the same sums as before.
 template <bool Full>
 inline ChromaLanes ChromaLanesOf(__m128i d, __m128i e)
 {
     const Weights& w = W<Full>();
-    return ChromaLanes{Weighted(d, e, w.wholeD[0], w.wholeE[0], 0), Weighted(d, e, w.partD[0], w.partE[0], 128),
-                       Weighted(d, e, w.wholeD[1], w.wholeE[1], 0), Weighted(d, e, w.partD[1], w.partE[1], 128),
-                       Weighted(d, e, w.wholeD[2], w.wholeE[2], 0), Weighted(d, e, w.partD[2], w.partE[2], 128)};
+    const int wy = -w.y0, py = 128 - w.yPart * w.y0;
+    return ChromaLanes{Weighted(d, e, w.wholeD[0], w.wholeE[0], wy), Weighted(d, e, w.partD[0], w.partE[0], py),
+                       Weighted(d, e, w.wholeD[1], w.wholeE[1], wy), Weighted(d, e, w.partD[1], w.partE[1], py),
+                       Weighted(d, e, w.wholeD[2], w.wholeE[2], wy), Weighted(d, e, w.partD[2], w.partE[2], py)};
 }
 
-inline __m128i Channel(__m128i yy, __m128i t, __m128i whole, __m128i part)
+inline __m128i Channel(__m128i y, __m128i t, __m128i whole, __m128i part)
 {
-    return _mm_add_epi16(_mm_add_epi16(yy, whole), _mm_srai_epi16(_mm_add_epi16(t, part), 8));
+    return _mm_add_epi16(_mm_add_epi16(y, whole), _mm_srai_epi16(_mm_add_epi16(t, part), 8));
 }
 
 // 16 pixels: lo holds the chroma of pixels 0..7, hi of 8..15.
@@ -201,8 +205,8 @@ inline void Pixels16(const uint8_t* y, const ChromaLanes& lo, const ChromaLanes&
     const Weights& w = W<Full>();
     const __m128i zero = _mm_setzero_si128();
     const __m128i yv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
-    const __m128i yl = _mm_sub_epi16(_mm_unpacklo_epi8(yv, zero), Set(w.y0));
-    const __m128i yh = _mm_sub_epi16(_mm_unpackhi_epi8(yv, zero), Set(w.y0));
+    const __m128i yl = _mm_unpacklo_epi8(yv, zero);
+    const __m128i yh = _mm_unpackhi_epi8(yv, zero);
     const __m128i tl = Times(yl, w.yPart);
     const __m128i th = Times(yh, w.yPart);
     // Unsigned saturation is the clamp to 0..255.
