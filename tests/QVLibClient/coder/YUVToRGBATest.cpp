@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,6 +95,17 @@ struct PictureCase
     bool bottomUp;  // negative strides from the last row
 };
 
+std::string Name(const PictureCase& c)
+{
+    return std::to_string(c.width) + "x" + std::to_string(c.height) + "_shift" + std::to_string(c.shift) +
+           (c.fullRange ? "_full" : "_limited") + "_pad" + std::to_string(c.pad) + (c.bottomUp ? "_bottomUp" : "");
+}
+
+void PrintTo(const PictureCase& c, std::ostream* os)
+{
+    *os << Name(c);
+}
+
 class YUVToRGBAPictures : public ::testing::TestWithParam<PictureCase>
 {
 };
@@ -172,12 +184,7 @@ std::vector<PictureCase> Cases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, YUVToRGBAPictures, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<PictureCase>& info) {
-                             const PictureCase& c = info.param;
-                             return std::to_string(c.width) + "x" + std::to_string(c.height) + "_shift" +
-                                    std::to_string(c.shift) + (c.fullRange ? "_full" : "_limited") + "_pad" +
-                                    std::to_string(c.pad) + (c.bottomUp ? "_bottomUp" : "");
-                         });
+                         [](const ::testing::TestParamInfo<PictureCase>& info) { return Name(info.param); });
 
 TEST(YUVToRGBA, EmptyOrNegativeShiftWritesNothing)
 {
