@@ -102,14 +102,15 @@ TEST_F(EngineClientLoopback, IdentifiesPingsAllocatesACoderAndTearsDownWhenTheSe
     EXPECT_EQ(setups.front().controlsMask, 0x00FF);
     EXPECT_TRUE(vltargets::IsZeroInputSetup(setups.back())) << "input setup cleared at the end";
     EXPECT_GT(display.CountDraws(FRAME_TYPE_DISCONNECTED), disconnectDraws);
+    EXPECT_TRUE(WaitFor([&] { return client.GetConnectionCount() == 0; })) << "the record is erased";
+    client.StopThread(); // the coder list is the engine thread's
+    EXPECT_EQ(client.GetCoderCount(), 0u) << "the stream's coder went with its connection";
 }
 
 TEST_F(EngineClientLoopback, OpensRTPOnTheNamedPortHandshakesAndMovesToRTP) {
     ASSERT_TRUE(client.Setup(ServerText().c_str()));
     ASSERT_TRUE(session.WaitForClientId(milliseconds(3000)));
-    ASSERT_TRUE(WaitForLog("Received ID packet."));
-    if (!WaitForLog("ID from peer version", 1000))
-        GTEST_SKIP() << "the engine base does not read the server's identification yet (no RTP port taken)";
+    ASSERT_TRUE(WaitForLog("ID from peer version 2.3.0"));
 
     // The RTP session opens towards the port the server named and primes it.
     ASSERT_TRUE(WaitForLog("UDP to 127.0.0.1:" + std::to_string(session.RTPPort()) + "."));

@@ -153,6 +153,7 @@ TEST_F(EngineClientTargets, EndOfConnectionClearsInputStopsAudioShowsDisconnectP
     EXPECT_EQ(audio.Stops(), 1);
     EXPECT_EQ(display.CountDraws(FRAME_TYPE_DISCONNECTED), 1u);
     EXPECT_TRUE(client.IsConnectionEnded());
+    EXPECT_EQ(client.GetConnectionCount(), 0u) << "a connection without retry is disconnected and erased";
 }
 
 TEST_F(EngineClientTargets, EndOfConnectionWithoutTargetsIsQuiet) {
@@ -250,12 +251,10 @@ TEST_F(EngineClientTargets, SetupPacketsAllocateOneCoderPerStream) {
     EXPECT_EQ(record->m_audioCoders.front()->GetCoderClass(), CODER_CLASS_AUDIO);
     EXPECT_EQ(client.GetCoderCount(), 3u);
 
-    // Unlinking the connection (as its end does) releases every coder linked
-    // to it. No other thread runs here, so the connections lock is not taken.
-    client.UnlinkConnection(record);
+    // The end of the connection releases every coder linked to it.
+    EXPECT_EQ(client.ProcessEndConnection(server), 1);
     EXPECT_EQ(client.GetCoderCount(), 0u);
-    EXPECT_TRUE(record->m_videoCoders.empty());
-    EXPECT_TRUE(record->m_audioCoders.empty());
+    EXPECT_EQ(client.GetConnectionCount(), 0u);
 }
 
 TEST_F(EngineClientTargets, SetupPacketWithABadMethodKeepsNoCoder) {
