@@ -33,12 +33,15 @@ void CQVEngineClient::PauseGame() {
         }
     }
     QVLogLine(IMPORTANT, "Game Pause submitted");
+    // The request is recorded before it is sent: a confirmation that comes
+    // back at once must be judged against it, not against the old request
+    // (which would make the engine thread send the old state again).
     {
-        CritSectScope scope(&m_inputLock);
-        if (m_pInputTarget) m_pInputTarget->SubmitPauseSignal(-1, true);
+        CritSectScope scope(&m_reportingLock);
+        if (m_pReportingTarget) m_pReportingTarget->ReportClientPauseState(true);
     }
-    CritSectScope scope(&m_reportingLock);
-    if (m_pReportingTarget) m_pReportingTarget->ReportClientPauseState(true);
+    CritSectScope scope(&m_inputLock);
+    if (m_pInputTarget) m_pInputTarget->SubmitPauseSignal(-1, true);
 }
 
 void CQVEngineClient::ResumeGame(ResumeType type) {
@@ -53,11 +56,11 @@ void CQVEngineClient::ResumeGame(ResumeType type) {
         if (submit) {
             QVLogLine(IMPORTANT, "Game Resume submitted");
             {
-                CritSectScope scope(&m_inputLock);
-                if (m_pInputTarget) m_pInputTarget->SubmitPauseSignal(-1, false);
+                CritSectScope scope(&m_reportingLock); // recorded before it is sent, as in PauseGame
+                if (m_pReportingTarget) m_pReportingTarget->ReportClientPauseState(false);
             }
-            CritSectScope scope(&m_reportingLock);
-            if (m_pReportingTarget) m_pReportingTarget->ReportClientPauseState(false);
+            CritSectScope scope(&m_inputLock);
+            if (m_pInputTarget) m_pInputTarget->SubmitPauseSignal(-1, false);
         } else {
             QVLogLine(IMPORTANT, "Game Resume Ignored - It is my opinion that the game is already running.");
         }

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,9 +24,12 @@ class FailingConnection : public FakeConnection {
 public:
     bool TransmitPacket(int queue, const tQVNetHeader* header, const unsigned char* data) override {
         if (fail) return false;
-        return FakeConnection::TransmitPacket(queue, header, data);
+        bool ok = FakeConnection::TransmitPacket(queue, header, data);
+        if (onSend) onSend(header->packetType, data);
+        return ok;
     }
     bool fail = false;
+    std::function<void(uint16_t, const unsigned char*)> onSend; // runs after the packet is recorded
 };
 
 // The engine client with the RTP session replaced by a recording fake.
@@ -273,6 +279,45 @@ TEST_F(EngineClientInput, PauseAndTheServersConfirmation) {
     client.ClientRelinquishPauseControl();
     client.ProcessReceivePauseConfirm(nullptr, nullptr, &paused);
     EXPECT_FALSE(reporting.GetServerPaused());
+}
+
+TEST_F(EngineClientInput, AConfirmationArrivingAtOnceIsJudgedAgainstTheNewRequest) {
+    // The server's confirmation is handled (as on the engine thread) while
+    // the request is still being sent. The client's request is recorded
+    // first, so the confirmation matches and nothing is sent again; judged
+    // against the old request it would send the old state back (the handler
+    // then waits for the input lock, and its resend shows after the call).
+    FailingConnection* server = AddServer(2, 3, 0, true);
+    client.ClientTakeOverPauseControl();
+    std::mutex threadsLock;
+    std::vector<std::thread> engine;
+    std::atomic<int> echoed{0};
+    server->onSend = [&](uint16_t type, const unsigned char* data) {
+        // Only the two requests under test are echoed.
+        if (type != QV_PACKET_PAUSE_CONTROL || echoed.fetch_add(1) >= 2) return;
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        uint8_t paused = data[1];
+        {
+            std::lock_guard<std::mutex> g(threadsLock);
+            engine.emplace_back([this, done, paused] {
+                _tQVPacketPauseConfirm echo;
+                echo.paused = paused;
+                client.ProcessReceivePauseConfirm(nullptr, nullptr, &echo);
+                *done = true;
+            });
+        }
+        for (int i = 0; i < 100 && !done->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    client.PauseGame();
+    client.ResumeGame(CQVEngineClient::RESUME_NORMAL);
+    for (int i = 0; i < 2; ++i) {
+        std::lock_guard<std::mutex> g(threadsLock);
+        for (std::thread& t : engine)
+            if (t.joinable()) t.join();
+    }
+    server->onSend = nullptr;
+    std::vector<Bytes> expected = {Frame(QV_PACKET_PAUSE_CONTROL, {0, 1}), Frame(QV_PACKET_PAUSE_CONTROL, {0, 0})};
+    EXPECT_EQ(SentFrames(server), expected);
 }
 
 TEST_F(EngineClientInput, PauseAndResumeWithoutTargetsAreSafe) {
