@@ -1,7 +1,8 @@
 // The client engine's control packets against the test game server on
 // loopback: pause and resume with the server's confirmation, save requests
-// with every answer (and a dropped connection), game events sent in parts,
-// HUD items, and input over TCP.
+// with every answer, game events sent in parts, HUD items, input over TCP to
+// a 2.1.0 server, and to a 2.3.0 server input histories over RTP, the local
+// player slot and the maximum players it names.
 #include "support/gameserver/ControlPeer.h"
 #include "support/gameserver/GameServer.h"
 #include "support/gameserver/GameServerSession.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -351,4 +353,88 @@ TEST_F(ControlLoopback, InputPauseAndEngineThreadsTogether)
     EXPECT_EQ(inputs[0], (Bytes{0x11, 0x00, 0x01, 0x00}));
     EXPECT_EQ(inputs[1], (Bytes{0x11, 0x00, 0x00, 0x00}));
     EXPECT_GE(peer.PauseRequests().size(), 40u);
+}
+
+namespace {
+
+// A 2.3.0 server naming three players: after the hello handshake the
+// client's input travels only as indexed input histories over RTP.
+class ControlLoopbackRTP : public ::testing::Test
+{
+protected:
+    static gameserver::SessionOptions Options()
+    {
+        gameserver::SessionOptions o;
+        o.maxPlayers = 3;
+        return o;
+    }
+    void SetUp() override
+    {
+        server.SetFrameHandler(peer.Handler(session.Handler()));
+        ASSERT_TRUE(server.Start());
+        ASSERT_TRUE(session.StartRTP(0, kLocalPortOffset));
+        client.SetInputTarget(&input);
+        client.SetRTPLocalPortOffset(kLocalPortOffset);
+        ASSERT_TRUE(client.Setup(("127.0.0.1:" + server.PortText()).c_str()));
+        ASSERT_TRUE(session.WaitForClientId(milliseconds(3000)));
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+            for (const std::string& l : log.All())
+                std::cerr << l << "\n";
+        client.StopThread();
+        client.ReleaseConnection();
+        client.SetInputTarget(nullptr);
+        session.Stop();
+        server.Stop();
+    }
+    // Histories the server received over RTP, newest last.
+    std::vector<std::vector<Bytes>> Histories()
+    {
+        std::vector<std::vector<Bytes>> out;
+        for (const gameserver::RTPReceived& r : session.RTPPackets()) {
+            std::optional<gameserver::Frame> f = r.Stream();
+            if (!f || f->type != QV_PACKET_INPUT_HISTORY)
+                continue;
+            std::vector<tQVInputHistoryEntry> entries;
+            if (!QVParseInputHistory(f->payload.data(), f->payload.size(), entries))
+                continue;
+            std::vector<Bytes> payloads;
+            for (auto& e : entries)
+                payloads.push_back(e.payload);
+            out.push_back(payloads);
+        }
+        return out;
+    }
+
+    Lines log;
+    gameserver::GameServer server;
+    gameserver::GameServerSession session{Options()};
+    gameserver::ControlPeer peer{session};
+    Client client;
+    InputTarget input{&client};
+};
+
+} // namespace
+
+TEST_F(ControlLoopbackRTP, InputTravelsAsIndexedHistoriesAndSlotsAreAnnounced)
+{
+    ASSERT_TRUE(WaitFor([&] { return client.GetMaxPlayers() == 3; })) << "from the 2.2.1+ identification";
+    ASSERT_TRUE(WaitFor([&] { return log.Count("RTP handshake successful from my side.") > 0; }, 5000));
+    for (int i = 0; i < 4; ++i)
+        input.SubmitJoystickInput(1, 0, static_cast<eQVDigitalJoystick>(0x0100), (i % 2) == 0);
+    ASSERT_TRUE(WaitFor([&] { return Histories().size() >= 4; }, 3000)) << Histories().size();
+    std::vector<std::vector<Bytes>> h = Histories();
+    // Each history repeats the earlier entries; the newest is the release
+    // with input index 3.
+    ASSERT_EQ(h.back().size(), 4u);
+    EXPECT_EQ(h.back()[0], (Bytes{0x12, 0x40, 0x00, 0x01, 1, 1, 2, 0, 0}));
+    EXPECT_EQ(h.back()[3], (Bytes{0x12, 0x40, 0x00, 0x00, 1, 1, 2, 3, 0}));
+    EXPECT_TRUE(peer.TCPInputs().empty()) << "no input packet of its own over TCP";
+
+    client.SubmitPlayerDisconnected(1);
+    ASSERT_TRUE(peer.WaitForPlayerSlots(1, milliseconds(3000)));
+    EXPECT_EQ(peer.PlayerSlots()[0].status, 0);
+    EXPECT_EQ(peer.PlayerSlots()[0].slot, 1);
 }
