@@ -33,6 +33,7 @@ CQVEngine::~CQVEngine() {
     if (!m_bTerminating.load())
         QVLogLine(ERROR, "QVEngine Destructor: You need to call StopThread() before destruction! (Can't call in "
                          "destructor as it's virtual)");
+    ReapRetiredConnections(true);
     osa_platform_time_cleanup();
 }
 
@@ -91,6 +92,7 @@ void CQVEngine::EngineThreadProc() {
         processRTPThread();
         QVLogLine(LOG_ENGINE_TRACE, "EngineThreadProc: Processed RTP: %4d ms", since());
         ProcessEngineIdle();
+        if (m_iRetiredConnections.load() != 0) ReapRetiredConnections(false);
         QVLogLine(LOG_ENGINE_TRACE, "EngineThreadProc: Processed Idle: %4d ms", since());
         if (m_bTerminating.load()) break;
 

@@ -224,6 +224,35 @@ public:
     tEngineConnectInfo* FindConnectionInfo(const CQVConnection* connection);
     // For callers already holding "CQVEngineConnections".
     tEngineConnectInfo* FindConnectionInfoLocked(const CQVConnection* connection);
+
+    // Keeps a record, and its connection, alive for a thread other than the
+    // engine thread: a record disconnected while pinned leaves the list at
+    // once but is freed by the engine thread only after the last pin goes.
+    class CRecordPin {
+    public:
+        CRecordPin() = default;
+        // Caller holds m_connectionsLock and took the record from the list.
+        explicit CRecordPin(tEngineConnectInfo* record) : m_record(record) {
+            if (m_record) ++m_record->m_iPins;
+        }
+        CRecordPin(CRecordPin&& other) noexcept : m_record(other.m_record) { other.m_record = nullptr; }
+        CRecordPin(const CRecordPin&) = delete;
+        CRecordPin& operator=(const CRecordPin&) = delete;
+        CRecordPin& operator=(CRecordPin&&) = delete;
+        ~CRecordPin() {
+            if (m_record) --m_record->m_iPins;
+        }
+        tEngineConnectInfo* get() const { return m_record; }
+
+    private:
+        tEngineConnectInfo* m_record = nullptr;
+    };
+    // The first connection's record, pinned; empty when there is none. Takes
+    // m_connectionsLock.
+    CRecordPin PinFirstConnection();
+    // Frees disconnected records no longer pinned (all of them when forced,
+    // at destruction, after the owner has stopped the other threads).
+    void ReapRetiredConnections(bool force);
     // Runs use(record) with the connection's record while "CQVEngineConnections"
     // is held, so the engine thread cannot erase the record meanwhile; false
     // (use not run) without a record. For threads other than the engine
@@ -349,6 +378,8 @@ protected:
     uint32_t m_uOwnEntityType = 0;
     std::list<tEngineConnectInfo> m_connections; // under m_connectionsLock
     CritSect m_connectionsLock;
+    std::list<tEngineConnectInfo> m_retiredConnections; // under m_connectionsLock: disconnected, still pinned
+    std::atomic<int> m_iRetiredConnections{0};          // their count, read without the lock
     int32_t m_aiEntityCounts[QV_ENTITY_TYPE_COUNT] = {};
     CritSect m_coderLock;          // "CQVEngineCoderPacketQueue"
     CVideoBuffer m_spareVideoBuffer;

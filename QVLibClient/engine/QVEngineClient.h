@@ -317,7 +317,7 @@ protected:
 
     // Input helpers (input thread): the first connection record after the
     // common steps, or null; a record's peer version.
-    tEngineConnectInfo* PrepareInput(int player);
+    CRecordPin PrepareInput(int player);
     tQVPeerVersion PeerVersion(const tEngineConnectInfo* record);
     bool SendInputPayload(tEngineConnectInfo* record, std::vector<unsigned char> payload);
 

@@ -106,11 +106,9 @@ bool CQVEngineClient::SendSaveRequest(int player, const std::string& json) {
         return fail(L"Invalid player");
     }
     AllocatePlayerClientInfo(player);
-    tEngineConnectInfo* record;
-    {
-        CritSectScope scope(&m_connectionsLock);
-        record = m_connections.empty() ? nullptr : &m_connections.front();
-    }
+    // Pinned: the engine thread may end the connection while this thread sends.
+    CRecordPin pin = PinFirstConnection();
+    tEngineConnectInfo* record = pin.get();
     if (!record) return false;
     _tQVPacketSave save;
     save.kind = 1;

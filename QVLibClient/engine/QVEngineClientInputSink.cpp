@@ -43,12 +43,12 @@ tInputData CQVEngineClient::GetPlayerClientInfo(int index) {
     return tInputData();
 }
 
-tEngineConnectInfo* CQVEngineClient::PrepareInput(int player) {
+CQVEngine::CRecordPin CQVEngineClient::PrepareInput(int player) {
     m_uLastInputTime.store(OSA_ReadMillisecondTimer());
-    if (!ValidPlayer(player)) return nullptr;
+    if (!ValidPlayer(player)) return CRecordPin();
     AllocatePlayerClientInfo(player);
-    CritSectScope scope(&m_connectionsLock);
-    return m_connections.empty() ? nullptr : &m_connections.front();
+    // Pinned: the engine thread may end the connection while this thread sends.
+    return PinFirstConnection();
 }
 
 tQVPeerVersion CQVEngineClient::PeerVersion(const tEngineConnectInfo* record) {
@@ -141,7 +141,8 @@ void CQVEngineClient::SubmitJoystickInput(int player, int joystick, eQVDigitalJo
         QVLogLine(ERROR, "SubmitJoystickInput: Bad player number %d!", player);
         return;
     }
-    tEngineConnectInfo* record = PrepareInput(player);
+    CRecordPin pin = PrepareInput(player);
+    tEngineConnectInfo* record = pin.get();
     if (!record) return;
     if (joystick < 0 || joystick > 1) {
         QVLogLine(ERROR, "Bad joystick number");
@@ -169,7 +170,8 @@ void CQVEngineClient::SubmitStartInput(int player, bool pressed) {
 }
 
 void CQVEngineClient::SubmitAnalogueButtonInput(int player, eQVDigitalJoystick bits, bool pressed) {
-    tEngineConnectInfo* record = PrepareInput(player);
+    CRecordPin pin = PrepareInput(player);
+    tEngineConnectInfo* record = pin.get();
     if (!record) return;
     uint16_t buttons;
     {
@@ -185,7 +187,8 @@ void CQVEngineClient::SubmitAnalogueButtonInput(int player, eQVDigitalJoystick b
 
 void CQVEngineClient::SubmitAnalogueInputs(int player, eQVInputContents contents, eQVDigitalJoystick set,
                                            eQVDigitalJoystick clear, int* values) {
-    tEngineConnectInfo* record = PrepareInput(player);
+    CRecordPin pin = PrepareInput(player);
+    tEngineConnectInfo* record = pin.get();
     if (!record) return;
     uint16_t controlsMask;
     {
@@ -223,7 +226,8 @@ void CQVEngineClient::SubmitAnalogueInputs(int player, eQVInputContents contents
 }
 
 void CQVEngineClient::SubmitKeyboardInput(int player, eQVKeyCode key, bool pressed) {
-    tEngineConnectInfo* record = PrepareInput(player);
+    CRecordPin pin = PrepareInput(player);
+    tEngineConnectInfo* record = pin.get();
     if (!record) return;
     if (key < 0 || key > 107) return;
     bool withIndex = QVPeerTakesInputIndex(PeerVersion(record));
@@ -238,7 +242,8 @@ void CQVEngineClient::SubmitKeyboardInput(int player, eQVKeyCode key, bool press
 }
 
 void CQVEngineClient::SubmitPauseSignal(int player, bool paused) {
-    tEngineConnectInfo* record = PrepareInput(player);
+    CRecordPin pin = PrepareInput(player);
+    tEngineConnectInfo* record = pin.get();
     if (!record) return;
     tQVPacketPauseControl p;
     p.player = static_cast<uint8_t>(player);
@@ -258,11 +263,8 @@ void CQVEngineClient::SubmitPlayerDisconnected(int player) {
         if (static_cast<size_t>(player) >= m_uPlayerClientInfoCount) return;
     }
     ResetPlayerClientInfoSlot(player);
-    tEngineConnectInfo* record;
-    {
-        CritSectScope scope(&m_connectionsLock);
-        record = m_connections.empty() ? nullptr : &m_connections.front();
-    }
+    CRecordPin pin = PinFirstConnection();
+    tEngineConnectInfo* record = pin.get();
     if (!record || !QVPeerTakesPlayerSlot(PeerVersion(record))) return;
     _tQVPacketLocalPlayerSlot slot;
     slot.status = 0;

@@ -38,6 +38,7 @@ public:
     }
     operator T() const { return m_v.load(); }
     T operator++() { return ++m_v; }
+    T operator--() { return --m_v; }
     bool CompareExchange(T& expected, T desired) { return m_v.compare_exchange_strong(expected, desired); }
 
 private:
@@ -51,6 +52,9 @@ constexpr int32_t QV_PING_MAX_KEPT_MS = 1000;
 
 struct tEngineConnectInfo {
     CQVConnection* m_pConnection = nullptr; // owned by the engine once in the list
+    // Threads other than the engine thread (input) that are sending with this
+    // record; taken under the connections lock, dropped without it.
+    CQVCopyableAtomic<int32_t> m_iPins = 0;
     uint32_t m_uEntityType = 0;             // tQVEntityTypes of the peer
     uint8_t m_uVersionMajor = 0;
     uint8_t m_uVersionMinor = 0;

@@ -84,14 +84,42 @@ void CQVEngine::DisconnectConnection(tEngineConnectInfo* record, bool alreadyClo
     QVLogLine(IMPORTANT, "CQVEngine::DisconnectConnection() calling UnlinkConnection()");
     UnlinkConnection(record);
     ReduceEntityCount(record->m_uEntityType);
-    QVLogLine(IMPORTANT, "CQVEngine::DisconnectConnection() deleting connection");
-    delete record->m_pConnection;
-    record->m_pConnection = nullptr;
-    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
-        if (&*it != record) continue;
-        QVLogLine(IMPORTANT, "CQVEngine::DisconnectConnection() erasing connection from list");
-        m_connections.erase(it);
-        break;
+    auto it = std::find_if(m_connections.begin(), m_connections.end(),
+                           [record](const tEngineConnectInfo& r) { return &r == record; });
+    if (it != m_connections.end() && record->m_iPins != 0) {
+        // The input thread is sending with it: out of the list now, freed by
+        // the engine thread once it lets go.
+        QVLogLine(IMPORTANT, "CQVEngine::DisconnectConnection() keeping a record in use until it is released");
+        m_retiredConnections.splice(m_retiredConnections.end(), m_connections, it);
+        ++m_iRetiredConnections;
+    } else {
+        QVLogLine(IMPORTANT, "CQVEngine::DisconnectConnection() deleting connection");
+        delete record->m_pConnection;
+        record->m_pConnection = nullptr;
+        if (it != m_connections.end()) {
+            QVLogLine(IMPORTANT, "CQVEngine::DisconnectConnection() erasing connection from list");
+            m_connections.erase(it);
+        }
     }
     m_bConnectionsHeldForUnlink = wasHeld;
+}
+
+CQVEngine::CRecordPin CQVEngine::PinFirstConnection() {
+    CritSectScope scope(&m_connectionsLock);
+    return m_connections.empty() ? CRecordPin() : CRecordPin(&m_connections.front());
+}
+
+void CQVEngine::ReapRetiredConnections(bool force) {
+    CritSectScope scope(&m_connectionsLock);
+    for (auto it = m_retiredConnections.begin(); it != m_retiredConnections.end();) {
+        if (!force && it->m_iPins != 0) {
+            ++it;
+            continue;
+        }
+        if (it->m_iPins != 0)
+            QVLogLine(ERROR, "CQVEngine: freeing a connection record still in use by another thread");
+        delete it->m_pConnection;
+        it = m_retiredConnections.erase(it);
+        --m_iRetiredConnections;
+    }
 }

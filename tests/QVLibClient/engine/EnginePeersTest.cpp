@@ -277,6 +277,22 @@ TEST_F(EnginePeers, LookUpUnderTheLockSeesOnlyLiveRecords) {
     EXPECT_EQ(seen, 1);
 }
 
+TEST_F(EnginePeers, ARecordPinnedByAnotherThreadOutlivesItsEndUntilReleased) {
+    {
+        CQVEngine::CRecordPin pin = engine.PinFirstConnection();
+        ASSERT_EQ(pin.get(), engine.First());
+        EXPECT_EQ(engine.ProcessEndConnection(connection), 0);
+        EXPECT_EQ(engine.GetConnectionCount(), 0u) << "out of the list at once";
+        EXPECT_EQ(engine.FindConnectionInfo(connection), nullptr);
+        EXPECT_EQ(log.Count("CQVEngine::DisconnectConnection() deleting connection"), 0) << "still in use";
+        engine.ReapRetiredConnections(false);
+        // The pinning thread still reads the record and its connection.
+        EXPECT_EQ(pin.get()->m_pConnection, connection) << "a pinned record is not freed";
+    }
+    engine.ReapRetiredConnections(false); // freed now; ASan sees any later touch or a leak
+    EXPECT_EQ(log.Count("freeing a connection record still in use"), 0);
+}
+
 TEST_F(EnginePeers, PlayerSlotsAreChosenAndReleased) {
     engine.SetupPlayerSlots(3);
     tEngineConnectInfo& r = Record();
