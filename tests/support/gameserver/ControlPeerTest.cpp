@@ -1,6 +1,6 @@
 // The client engine's control packets against the test game server on
 // loopback: pause and resume with the server's confirmation, save requests
-// with every answer, game events sent in parts, HUD items, input over TCP to
+// with every answer (and a dropped connection), game events sent in parts, HUD items, input over TCP to
 // a 2.1.0 server, and to a 2.3.0 server input histories over RTP, the local
 // player slot and the maximum players it names.
 #include "support/gameserver/ControlPeer.h"
@@ -288,12 +288,16 @@ TEST_F(ControlLoopback, SaveRequestsWithEveryAnswer)
     std::this_thread::sleep_for(milliseconds(50));
     EXPECT_EQ(peer.SaveRequests().size(), 4u);
 
-    // A request left unanswered stays pending (a dropped connection fails
-    // it with "Connection Lost": see the engine's input and control tests).
+    // No answer, then the server goes: the save fails with "Connection Lost".
     peer.SetSaveAnswer({gameserver::SaveAnswer::None, ""});
     ASSERT_TRUE(client.SendSaveRequest(0, "{}"));
     ASSERT_TRUE(peer.WaitForSaveRequests(5, milliseconds(3000)));
     EXPECT_TRUE(client.IsSavePending());
+    server.Stop();
+    ASSERT_TRUE(WaitFor([&] { return Saves().size() == 5; }, 5000));
+    EXPECT_FALSE(Saves().back().first);
+    EXPECT_TRUE(Saves().back().second == L"Connection Lost");
+    EXPECT_FALSE(client.IsSavePending());
 }
 
 TEST_F(ControlLoopback, GameEventsInPartsAndHudItems)
