@@ -19,9 +19,13 @@ int CQVEngine::ProcessReceiveIdPacket(CQVConnection* connection, const tQVNetHea
     QVLogLine(INFO, "Received ID packet.");
     tEngineConnectInfo* record = FindConnectionInfo(connection);
     if (!record || !id) return 0;
-    record->m_uVersionMajor = id->versionMajor;
-    record->m_uVersionMinor = id->versionMinor;
-    record->m_uVersionPatch = id->versionPatch;
+    {
+        // The input thread reads the version under the same lock.
+        CritSectScope scope(&m_connectionsLock);
+        record->m_uVersionMajor = id->versionMajor;
+        record->m_uVersionMinor = id->versionMinor;
+        record->m_uVersionPatch = id->versionPatch;
+    }
     QVLogLine(IMPORTANT, "ID from peer version %u.%u.%u", static_cast<unsigned>(id->versionMajor),
               static_cast<unsigned>(id->versionMinor), static_cast<unsigned>(id->versionPatch));
     if (id->mode == 1) {
