@@ -51,28 +51,8 @@ public:
     }
 };
 
-class TestClient : public CQVEngineClient {
+class TestClient : public enginetest::ReapingEngine<CQVEngineClient> {
 public:
-    // Connections still listed at the end (while DisconnectConnection
-    // neither deletes them nor erases their records) are deleted here.
-    ~TestClient() override {
-        StopThread();
-        for (int pass = 0; pass < 16; ++pass) {
-            tEngineConnectInfo* first = nullptr;
-            {
-                CritSectScope scope(&m_connectionsLock);
-                if (m_connections.empty()) return;
-                first = &m_connections.front();
-            }
-            CQVConnection* connection = first->m_pConnection;
-            DisconnectConnection(first, false);
-            CritSectScope scope(&m_connectionsLock);
-            if (m_connections.empty() || &m_connections.front() != first) continue;
-            m_connections.pop_front();
-            scope._Unlock();
-            delete connection;
-        }
-    }
     CCoder* createCoder() override { return new StatCoder; }
     CCoderInfo* AddCoder(CQVConnection* connection, eCoderClasses cls, const char* method) {
         return SetupStreamCoder(connection, cls, 0, method, "test");

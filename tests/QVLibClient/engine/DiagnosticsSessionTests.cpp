@@ -57,26 +57,8 @@ private:
 // The client engine; connections it still lists once it is done with them
 // (while DisconnectConnection neither deletes the connection nor erases its
 // record) are closed and deleted here, so the tests do not leak.
-class TestClient : public CQVEngineClient {
+class TestClient : public enginetest::ReapingEngine<CQVEngineClient> {
 public:
-    ~TestClient() override {
-        StopThread();
-        for (int pass = 0; pass < 16; ++pass) {
-            tEngineConnectInfo* first = nullptr;
-            {
-                CritSectScope scope(&m_connectionsLock);
-                if (m_connections.empty()) return;
-                first = &m_connections.front();
-            }
-            CQVConnection* connection = first->m_pConnection;
-            DisconnectConnection(first, false);
-            CritSectScope scope(&m_connectionsLock);
-            if (m_connections.empty() || &m_connections.front() != first) continue;
-            m_connections.pop_front();
-            scope._Unlock();
-            delete connection;
-        }
-    }
 };
 
 float Number(const nlohmann::ordered_json& record, const char* key) {

@@ -228,30 +228,12 @@ inline tQVNetHeader Header(uint16_t type, size_t size) {
     return h;
 }
 
-// An engine whose connections still listed when it goes (while the base's
-// DisconnectConnection neither deletes a connection nor erases its record)
-// are closed and deleted here, so tests do not leak. Stops the threads first.
+// An engine whose threads are stopped when it goes, before the engine ends
+// the connections it still lists.
 template <class Engine>
 class ReapingEngine : public Engine {
 public:
-    ~ReapingEngine() override {
-        this->StopThread();
-        for (int pass = 0; pass < 16; ++pass) {
-            tEngineConnectInfo* first = nullptr;
-            {
-                CritSectScope scope(&this->m_connectionsLock);
-                if (this->m_connections.empty()) return;
-                first = &this->m_connections.front();
-            }
-            CQVConnection* connection = first->m_pConnection;
-            this->DisconnectConnection(first, false);
-            CritSectScope scope(&this->m_connectionsLock);
-            if (this->m_connections.empty() || &this->m_connections.front() != first) continue;
-            this->m_connections.pop_front();
-            scope._Unlock();
-            delete connection;
-        }
-    }
+    ~ReapingEngine() override { this->StopThread(); }
 };
 
 } // namespace enginetest

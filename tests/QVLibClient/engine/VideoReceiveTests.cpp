@@ -64,26 +64,8 @@ private:
 // them (an engine whose DisconnectConnection does not yet delete the
 // connection and erase its record) are closed and deleted here, so the
 // tests do not leak whichever engine they run on.
-class TestClient : public CQVEngineClient {
+class TestClient : public enginetest::ReapingEngine<CQVEngineClient> {
 public:
-    ~TestClient() override {
-        StopThread();
-        for (int pass = 0; pass < 16; ++pass) {
-            tEngineConnectInfo* first = nullptr;
-            {
-                CritSectScope scope(&m_connectionsLock);
-                if (m_connections.empty()) return;
-                first = &m_connections.front();
-            }
-            CQVConnection* connection = first->m_pConnection;
-            DisconnectConnection(first, false);
-            CritSectScope scope(&m_connectionsLock);
-            if (m_connections.empty() || &m_connections.front() != first) continue;
-            m_connections.pop_front();
-            scope._Unlock();
-            delete connection;
-        }
-    }
 };
 
 struct Clip {
