@@ -24,6 +24,42 @@ bool FrameBytes(int32_t width, int32_t height, size_t elemSize, size_t* bytes)
     return !__builtin_mul_overflow(pixels, elemSize, bytes);
 }
 
+// The memory of both buffer kinds: they differ only in the allocator, and
+// both kinds go back through the video free function.
+using BufferAllocator = void* (*)(uint64_t size, bool zero, const uint64_t* zeroSize);
+
+void FreeBlock(uint8_t*& data, uint64_t& allocated)
+{
+    if (data != nullptr)
+        QVVideoMemoryFree(data);
+    data = nullptr;
+    allocated = 0;
+}
+
+bool AllocBlock(uint8_t*& data, uint64_t& allocated, size_t size, BufferAllocator alloc)
+{
+    FreeBlock(data, allocated);
+    if (size == 0)
+        return true;
+    data = static_cast<uint8_t*>(alloc(size, true, nullptr));
+    if (data == nullptr)
+        return false;
+    allocated = size;
+    return true;
+}
+
+bool ReallocBlock(uint8_t*& data, uint64_t& allocated, size_t size, BufferAllocator alloc)
+{
+    uint8_t* block = static_cast<uint8_t*>(alloc(size, true, nullptr));
+    if (block == nullptr)
+        return false;
+    if (data != nullptr && allocated != 0)
+        memcpy(block, data, allocated < size ? allocated : size);
+    QVVideoMemoryFree(data);
+    data = block;
+    allocated = size;
+    return true;
+}
 } // namespace
 
 // ---- CDataBuffer
@@ -74,35 +110,17 @@ CVideoBuffer::~CVideoBuffer()
 
 bool CVideoBuffer::AllocBufferMem(size_t size)
 {
-    FreeBufferMem();
-    if (size == 0)
-        return true;
-    m_data = static_cast<uint8_t*>(QVVideoMemoryAlloc(size, true, nullptr));
-    if (m_data == nullptr)
-        return false;
-    m_allocatedSize = size;
-    return true;
+    return AllocBlock(m_data, m_allocatedSize, size, QVVideoMemoryAlloc);
 }
 
 bool CVideoBuffer::ReallocBufferMem(size_t size)
 {
-    uint8_t* block = static_cast<uint8_t*>(QVVideoMemoryAlloc(size, true, nullptr));
-    if (block == nullptr)
-        return false;
-    if (m_data != nullptr && m_allocatedSize != 0)
-        memcpy(block, m_data, m_allocatedSize);
-    QVVideoMemoryFree(m_data);
-    m_data = block;
-    m_allocatedSize = size;
-    return true;
+    return ReallocBlock(m_data, m_allocatedSize, size, QVVideoMemoryAlloc);
 }
 
 void CVideoBuffer::FreeBufferMem()
 {
-    if (m_data != nullptr)
-        QVVideoMemoryFree(m_data);
-    m_data = nullptr;
-    m_allocatedSize = 0;
+    FreeBlock(m_data, m_allocatedSize);
 }
 
 void CVideoBuffer::Destroy()
@@ -380,36 +398,17 @@ CAudioBuffer::~CAudioBuffer()
 
 bool CAudioBuffer::AllocBufferMem(size_t size)
 {
-    FreeBufferMem();
-    if (size == 0)
-        return true;
-    m_data = static_cast<uint8_t*>(QVAudioMemoryAlloc(size, true, nullptr));
-    if (m_data == nullptr)
-        return false;
-    m_allocatedSize = size;
-    return true;
+    return AllocBlock(m_data, m_allocatedSize, size, QVAudioMemoryAlloc);
 }
 
 bool CAudioBuffer::ReallocBufferMem(size_t size)
 {
-    uint8_t* block = static_cast<uint8_t*>(QVAudioMemoryAlloc(size, true, nullptr));
-    if (block == nullptr)
-        return false;
-    if (m_data != nullptr && m_allocatedSize != 0)
-        memcpy(block, m_data, m_allocatedSize);
-    // Both kinds go back through the video free function.
-    QVVideoMemoryFree(m_data);
-    m_data = block;
-    m_allocatedSize = size;
-    return true;
+    return ReallocBlock(m_data, m_allocatedSize, size, QVAudioMemoryAlloc);
 }
 
 void CAudioBuffer::FreeBufferMem()
 {
-    if (m_data != nullptr)
-        QVVideoMemoryFree(m_data);
-    m_data = nullptr;
-    m_allocatedSize = 0;
+    FreeBlock(m_data, m_allocatedSize);
 }
 
 void CAudioBuffer::Destroy()
