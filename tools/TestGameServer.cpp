@@ -7,17 +7,22 @@
 // when ready (n: the local port offset the client must use on this host),
 // then what it sees, and exits after the given time.
 //
-//   vl_test_game_server [--seconds N] [--port P] [--video WxH]
+//   vl_test_game_server [--seconds N] [--port P] [--video WxH] [--audio]
 //
 // --video streams an H.264 clip of that size (made by ffmpeg with libx264 at
 // start-up, repeated) at 30 frames a second instead of the plain setup: over
 // TCP until the hello handshake is done, then over RTP.
+// --audio also streams sound: a stereo chirp at 48000 Hz coded with the Opus
+// custom-mode encoder in 480-sample packets, two subframes to a frame, sent
+// between the video frames over the same transport.
 #include "engine/QVPackets.h"
+#include "support/gameserver/AudioStream.h"
 #include "support/gameserver/GameServer.h"
 #include "support/gameserver/GameServerSession.h"
 #include "support/gameserver/VideoStream.h"
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,11 +39,37 @@ constexpr int kClientPortOffset = 2;
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
+// An endless stereo chirp: left sweeps 300 -> 1200 Hz over two seconds, right
+// an octave below; the phase runs on so the sweep restarts without a click.
+class Chirp {
+public:
+    explicit Chirp(int rate) : m_rate(rate) {}
+    std::vector<int16_t> Next(int frames) {
+        std::vector<int16_t> pcm;
+        pcm.reserve(static_cast<size_t>(frames) * 2);
+        for (int i = 0; i < frames; ++i) {
+            const double t = static_cast<double>(m_sample % (2 * m_rate)) / m_rate;
+            const double f = 300.0 + 450.0 * t;
+            m_phase = std::fmod(m_phase + 2 * M_PI * f / m_rate, 4 * M_PI);
+            pcm.push_back(static_cast<int16_t>(6000 * std::sin(m_phase)));
+            pcm.push_back(static_cast<int16_t>(6000 * std::sin(m_phase / 2)));
+            ++m_sample;
+        }
+        return pcm;
+    }
+
+private:
+    int m_rate;
+    long long m_sample = 0;
+    double m_phase = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     long seconds = 30, port = 0;
     int videoWidth = 0, videoHeight = 0;
+    bool audio = false;
     for (int i = 1; i < argc; ++i) {
         char* end = nullptr;
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
@@ -51,8 +82,10 @@ int main(int argc, char** argv) {
             if (std::sscanf(argv[++i], "%dx%d", &videoWidth, &videoHeight) != 2 || videoWidth < 16 ||
                 videoHeight < 16 || videoWidth > 1920 || videoHeight > 1080)
                 return 2;
+        } else if (!std::strcmp(argv[i], "--audio")) {
+            audio = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--seconds N] [--port P] [--video WxH]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seconds N] [--port P] [--video WxH] [--audio]\n", argv[0]);
             return 2;
         }
     }
@@ -76,6 +109,20 @@ int main(int argc, char** argv) {
     gameserver::GameServer server;
     gameserver::GameServerSession session;
     gameserver::VideoStreamer streamer(session);
+    gameserver::AudioStreamer sound(session);
+    if (audio && !sound.Encoder().Ok()) {
+        std::fprintf(stderr, "test game server: the Opus custom-mode encoder could not be made\n");
+        return 1;
+    }
+    const gameserver::AudioStreamOptions& soundOptions = sound.Encoder().Options();
+    Chirp chirp(soundOptions.sampleRate);
+    // Two 10 ms packets make one audio frame.
+    constexpr unsigned kSubframes = 2;
+    const auto audioFrameTime = std::chrono::microseconds(1000000LL * soundOptions.frameSize * kSubframes /
+                                                          soundOptions.sampleRate);
+    bool audioSetupSent = false;
+    size_t audioFramesSent = 0;
+    auto lastAudio = std::chrono::steady_clock::now();
     uint16_t nextFrame = 1;
     size_t framesSent = 0;
     auto lastFrame = std::chrono::steady_clock::now();
@@ -115,6 +162,20 @@ int main(int argc, char** argv) {
             if (streamer.SendFrame(nextFrame, clip[framesSent % clip.size()])) ++framesSent;
             nextFrame = nextFrame == 65535 ? 1 : static_cast<uint16_t>(nextFrame + 1);
         }
+        if (audio && identified && !audioSetupSent) {
+            audioSetupSent = sound.SendSetup();
+            if (audioSetupSent)
+                std::printf("server: audio setup sent (%s)\n", sound.Encoder().DecodeMethod().c_str());
+            lastAudio = std::chrono::steady_clock::now();
+        }
+        // Audio frames due since the last wake-up, after this round's video.
+        while (audioSetupSent && std::chrono::steady_clock::now() - lastAudio >= audioFrameTime) {
+            lastAudio += audioFrameTime;
+            const bool overRTP = session.ServerSideDone() && session.ClientAddressKnown();
+            const std::vector<gameserver::Bytes> packets =
+                sound.Encoder().EncodeAll(chirp.Next(soundOptions.frameSize * static_cast<int>(kSubframes)));
+            if (sound.SendPackets(packets, overRTP, kSubframes)) ++audioFramesSent;
+        }
         if (identified && !setupSent && clip.empty()) {
             tQVPacketScreenHeader setup;
             setup.width = 320;
@@ -137,6 +198,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     if (framesSent) std::printf("server: %zu video frames sent\n", framesSent);
+    if (audioFramesSent)
+        std::printf("server: %zu audio frames sent (%zu packets)\n", audioFramesSent, audioFramesSent * kSubframes);
     std::printf("server: stopping (%zu RTP packets received)\n", rtpPackets);
     std::fflush(stdout);
     session.Stop();

@@ -3,19 +3,22 @@
 # session runner against it for a few seconds (first argument: seconds,
 # default 5), printing what each side sees. The server streams an H.264 clip
 # (DEMO_VIDEO, default 320x240; "none" for no video) and the runner writes
-# every 30th picture it receives to build/tools/frames/ as PNG.
+# every 30th picture it receives to build/tools/frames/ as PNG. It also
+# streams a stereo chirp (DEMO_AUDIO=0 for none); the runner counts the
+# sound buffers it decodes.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 seconds="${1:-5}"
 video="${DEMO_VIDEO:-320x240}"
-video_args=(); png_args=()
+video_args=(); png_args=(); audio_args=()
+[ "${DEMO_AUDIO:-1}" != "0" ] && audio_args=(--audio)
 if [ "$video" != "none" ]; then
   video_args=(--video "$video")
   mkdir -p "$here/frames"
   png_args=(--png-every 30 --png-dir "$here/frames")
 fi
 log="$(mktemp)"
-"$here/vl_test_game_server" --seconds $((seconds + 5)) "${video_args[@]}" >"$log" 2>&1 &
+"$here/vl_test_game_server" --seconds $((seconds + 5)) "${video_args[@]}" "${audio_args[@]}" >"$log" 2>&1 &
 peer=$!
 cleanup() {
   kill "$peer" 2>/dev/null || true
