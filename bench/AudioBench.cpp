@@ -25,16 +25,14 @@
 #include "osa/QVAudioBase.h"
 #include "transport/QVConnection.h"
 
-namespace
-{
+namespace {
 
 constexpr int kRate = 48000;
 constexpr int kChannels = 2;
 constexpr int kFrameSize = 480;
 constexpr int kPacketBytes = 120;
 
-std::vector<int16_t> TonePcm()
-{
+std::vector<int16_t> TonePcm() {
     std::vector<int16_t> pcm(kFrameSize * kChannels);
     for (int i = 0; i < kFrameSize; ++i) {
         pcm[2 * i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / double(kRate)));
@@ -43,8 +41,7 @@ std::vector<int16_t> TonePcm()
     return pcm;
 }
 
-std::vector<uint8_t> CeltPacket()
-{
+std::vector<uint8_t> CeltPacket() {
     int error = 0;
     OpusCustomMode* mode = opus_custom_mode_create(kRate, kFrameSize, &error);
     OpusCustomEncoder* encoder = opus_custom_encoder_create(mode, kChannels, &error);
@@ -57,32 +54,27 @@ std::vector<uint8_t> CeltPacket()
     return packet;
 }
 
-class DiscardTarget : public CQVAudioBase
-{
+class DiscardTarget : public CQVAudioBase {
 public:
     void Stop() override {}
-    bool StreamAudioBody(int, const CAudioBuffer* buffer) override
-    {
+    bool StreamAudioBody(int, const CAudioBuffer* buffer) override {
         benchmark::DoNotOptimize(buffer->GetData());
         return true;
     }
 };
 
-class NullConnection : public CQVConnection
-{
+class NullConnection : public CQVConnection {
 public:
     bool TransmitPacket(int, const tQVNetHeader*, const unsigned char*) override { return true; }
     bool TransmitPackets(int, const std::list<PacketDetails>&) override { return true; }
 };
 
-void Put16(std::vector<uint8_t>& b, unsigned v)
-{
+void Put16(std::vector<uint8_t>& b, unsigned v) {
     b.push_back(static_cast<uint8_t>(v & 0xFF));
     b.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-void BM_AudioReceivePacket(benchmark::State& state)
-{
+void BM_AudioReceivePacket(benchmark::State& state) {
     NullConnection* connection = new NullConnection; // owned by the engine once in its list
     DiscardTarget target;
     CQVEngineClient client;
@@ -119,8 +111,7 @@ void BM_AudioReceivePacket(benchmark::State& state)
 }
 BENCHMARK(BM_AudioReceivePacket);
 
-void BM_BareCeltDecode(benchmark::State& state)
-{
+void BM_BareCeltDecode(benchmark::State& state) {
     const std::vector<uint8_t> coded = CeltPacket();
     int error = 0;
     OpusCustomMode* mode = opus_custom_mode_create(kRate, kFrameSize, &error);
@@ -138,8 +129,7 @@ BENCHMARK(BM_BareCeltDecode);
 // dropped for a full ring.
 constexpr int kRefill = 64;
 
-void BM_AudioOpenALStreamBuffer(benchmark::State& state)
-{
+void BM_AudioOpenALStreamBuffer(benchmark::State& state) {
     std::unique_ptr<CQVAudioBase> audio(CQVAudioBase::create());
     auto* openal = static_cast<AudioOpenAL*>(audio.get());
     audio->unmute();
@@ -158,8 +148,7 @@ void BM_AudioOpenALStreamBuffer(benchmark::State& state)
 }
 BENCHMARK(BM_AudioOpenALStreamBuffer);
 
-void BM_BareOpenALQueueBuffer(benchmark::State& state)
-{
+void BM_BareOpenALQueueBuffer(benchmark::State& state) {
     ALCdevice* device = alcOpenDevice(nullptr);
     ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
     if (context)
@@ -197,11 +186,9 @@ void BM_BareOpenALQueueBuffer(benchmark::State& state)
 BENCHMARK(BM_BareOpenALQueueBuffer);
 
 // Keeps each run's time per iteration so the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter
-{
+class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.iterations > 0 && !r.error_occurred)
                 times[r.benchmark_name()] = r.GetAdjustedRealTime();
@@ -212,8 +199,7 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     setenv("ALSOFT_DRIVERS", "null", 1);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

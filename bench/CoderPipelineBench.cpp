@@ -11,14 +11,12 @@
 #include "coder/Decoder.h"
 #include "coder/PackMemory.h"
 
-namespace
-{
+namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr size_t kFrameBytes = size_t(kWidth) * kHeight * 4;
 
-const std::vector<uint8_t>& Frame()
-{
+const std::vector<uint8_t>& Frame() {
     static std::vector<uint8_t> frame = [] {
         std::vector<uint8_t> f(kFrameBytes);
         for (size_t i = 0; i < f.size(); ++i)
@@ -28,8 +26,7 @@ const std::vector<uint8_t>& Frame()
     return frame;
 }
 
-const std::vector<uint8_t>& Packed()
-{
+const std::vector<uint8_t>& Packed() {
     static std::vector<uint8_t> packed = [] {
         std::vector<uint8_t> p(compressBound(kFrameBytes));
         uLongf length = p.size();
@@ -40,11 +37,9 @@ const std::vector<uint8_t>& Packed()
     return packed;
 }
 
-void BM_UnpackMemory(benchmark::State& state)
-{
+void BM_UnpackMemory(benchmark::State& state) {
     std::vector<uint8_t> out(kFrameBytes);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         bool ok = UnpackMemory(Packed().data(), static_cast<long>(Packed().size()), out.data(),
                                static_cast<long>(out.size()));
         benchmark::DoNotOptimize(ok);
@@ -52,11 +47,9 @@ void BM_UnpackMemory(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
 }
 
-void BM_ZlibUncompress(benchmark::State& state)
-{
+void BM_ZlibUncompress(benchmark::State& state) {
     std::vector<uint8_t> out(kFrameBytes);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         uLongf length = out.size();
         int result = uncompress(out.data(), &length, Packed().data(), Packed().size());
         benchmark::DoNotOptimize(result);
@@ -64,26 +57,22 @@ void BM_ZlibUncompress(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
 }
 
-void BM_InputPipelineFrame(benchmark::State& state)
-{
+void BM_InputPipelineFrame(benchmark::State& state) {
     CDecoder coder;
     coder.SetCoderClass(CODER_CLASS_VIDEO);
     coder.Setup("[I:[1280,720,1,1]]");
     CVideoBuffer input;
     input.CreateFromRawData(1, kHeight, kWidth, Frame().data());
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         coder.Code(0, &input, CODE_FLAG_NONE);
         benchmark::DoNotOptimize(coder.EndFrame());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
 }
 
-void BM_MemcpyFrame(benchmark::State& state)
-{
+void BM_MemcpyFrame(benchmark::State& state) {
     std::vector<uint8_t> out(kFrameBytes);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         memcpy(out.data(), Frame().data(), kFrameBytes);
         benchmark::ClobberMemory();
     }

@@ -17,13 +17,15 @@ namespace {
 std::vector<std::pair<std::string, std::string>> Pairs() {
     std::vector<std::pair<std::string, std::string>> pairs;
     const nlohmann::ordered_json t = nlohmann::ordered_json::parse(CQVEngineClient::DiagJSONTemplate());
-    for (auto it = t.begin(); it != t.end(); ++it) pairs.emplace_back(it.key(), it.value().get<std::string>());
+    for (auto it = t.begin(); it != t.end(); ++it)
+        pairs.emplace_back(it.key(), it.value().get<std::string>());
     return pairs;
 }
 
 void BM_ClientDiagJSONExpansion(benchmark::State& state) {
     CQVEngineClient client;
-    for (auto _ : state) benchmark::DoNotOptimize(client.DiagCreateString(CQVEngineClient::DiagJSONTemplate(), false));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(client.DiagCreateString(CQVEngineClient::DiagJSONTemplate(), false));
     client.StopThread();
 }
 BENCHMARK(BM_ClientDiagJSONExpansion);
@@ -31,7 +33,8 @@ BENCHMARK(BM_ClientDiagJSONExpansion);
 void BM_ExpandTokensFixedValues(benchmark::State& state) {
     const auto pairs = Pairs();
     std::vector<tQVDiagToken> tokens;
-    for (const auto& p : pairs) tokens.push_back({p.second.c_str(), [] { return std::string("12.345"); }});
+    for (const auto& p : pairs)
+        tokens.push_back({p.second.c_str(), [] { return std::string("12.345"); }});
     for (auto _ : state) {
         std::string text = CQVEngineClient::DiagJSONTemplate();
         QVDiagExpandTokens(text, tokens.data(), tokens.size());
@@ -44,7 +47,8 @@ void BM_NlohmannOrderedDump(benchmark::State& state) {
     const auto pairs = Pairs();
     for (auto _ : state) {
         nlohmann::ordered_json record;
-        for (const auto& p : pairs) record[p.first] = "12.345";
+        for (const auto& p : pairs)
+            record[p.first] = "12.345";
         benchmark::DoNotOptimize(record.dump());
     }
 }

@@ -50,7 +50,8 @@ static CQVClientHUDItems MakeItems() {
 static void BM_HUDSyncIntoModel(benchmark::State& state) {
     CQVClientHUDItems items = MakeItems();
     CQVDataDisplay model;
-    for (auto _ : state) model.UpdateDataDisplayItems(items.BuildDisplayItems());
+    for (auto _ : state)
+        model.UpdateDataDisplayItems(items.BuildDisplayItems());
 }
 BENCHMARK(BM_HUDSyncIntoModel);
 

@@ -22,12 +22,10 @@
 #include "coder/CoderStageDecZstandard.h"
 #include "support/codecs/CompressTools.h"
 
-namespace
-{
+namespace {
 using Bytes = std::vector<uint8_t>;
 
-const Bytes& Picture()
-{
+const Bytes& Picture() {
     static Bytes picture = [] {
         std::vector<Bytes> frames;
         if (vltest::FfmpegTestPicture(640, 480, "bgr0", 1, &frames))
@@ -40,8 +38,7 @@ const Bytes& Picture()
     return picture;
 }
 
-Bytes RawDeflate(const Bytes& data)
-{
+Bytes RawDeflate(const Bytes& data) {
     z_stream z;
     std::memset(&z, 0, sizeof(z));
     deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
@@ -56,8 +53,7 @@ Bytes RawDeflate(const Bytes& data)
     return out;
 }
 
-CVideoBufferInfo Coded()
-{
+CVideoBufferInfo Coded() {
     CVideoBufferInfo info;
     info.width = info.fullWidth = 640;
     info.height = info.fullHeight = 480;
@@ -67,18 +63,15 @@ CVideoBufferInfo Coded()
 }
 
 // A stage wired to a coded input and a variable-size output.
-struct Wired
-{
-    explicit Wired(CCoderStage* created) : stage(created)
-    {
+struct Wired {
+    explicit Wired(CCoderStage* created) : stage(created) {
         CVideoBufferInfo in = Coded();
         const CDataBufferInfo* formats[1] = {&in};
         stage->SetInputFormat(1, formats);
         input.Create(&in, 0);
         output.Create(&in, 0);
     }
-    int Code(const Bytes& packet)
-    {
+    int Code(const Bytes& packet) {
         input.OverwriteFromData(packet.data(), packet.size(), false);
         output.Flush();
         CDataBuffer* ins[1] = {&input};
@@ -90,15 +83,13 @@ struct Wired
     CVideoBuffer output;
 };
 
-void SetBytes(benchmark::State& state)
-{
+void SetBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Picture().size()));
 }
 
-void BM_LZ4_Stage(benchmark::State& state)
-{
-    const Bytes block = vltest::WrapBlock("LZ", vltest::Lz4BlockFromLibrary(Picture()),
-                                          static_cast<uint32_t>(Picture().size()));
+void BM_LZ4_Stage(benchmark::State& state) {
+    const Bytes block =
+        vltest::WrapBlock("LZ", vltest::Lz4BlockFromLibrary(Picture()), static_cast<uint32_t>(Picture().size()));
     Wired w(CCoderStageDecLZ4::CreateStage(CODER_CLASS_VIDEO, "3"));
     for (auto _ : state)
         if (w.Code(block) != 0x82)
@@ -106,28 +97,25 @@ void BM_LZ4_Stage(benchmark::State& state)
     SetBytes(state);
 }
 
-void BM_LZ4_Bare(benchmark::State& state)
-{
+void BM_LZ4_Bare(benchmark::State& state) {
     const Bytes compressed = vltest::Lz4BlockFromLibrary(Picture());
     Bytes out(Picture().size());
-    for (auto _ : state)
-    {
-        int n = LZ4_decompress_safe(reinterpret_cast<const char*>(compressed.data()), reinterpret_cast<char*>(out.data()),
-                                    static_cast<int>(compressed.size()), static_cast<int>(out.size()));
+    for (auto _ : state) {
+        int n =
+            LZ4_decompress_safe(reinterpret_cast<const char*>(compressed.data()), reinterpret_cast<char*>(out.data()),
+                                static_cast<int>(compressed.size()), static_cast<int>(out.size()));
         benchmark::DoNotOptimize(n);
     }
     SetBytes(state);
 }
 
-Bytes ZstdCompressed()
-{
+Bytes ZstdCompressed() {
     Bytes out(ZSTD_compressBound(Picture().size()));
     out.resize(ZSTD_compress(out.data(), out.size(), Picture().data(), Picture().size(), 3));
     return out;
 }
 
-void BM_Zstandard_Stage(benchmark::State& state)
-{
+void BM_Zstandard_Stage(benchmark::State& state) {
     const Bytes block = vltest::WrapBlock("Zs", ZstdCompressed(), static_cast<uint32_t>(Picture().size()));
     Wired w(CCoderStageDecZstandard::CreateStage(CODER_CLASS_VIDEO, "3"));
     for (auto _ : state)
@@ -136,37 +124,31 @@ void BM_Zstandard_Stage(benchmark::State& state)
     SetBytes(state);
 }
 
-void BM_Zstandard_Bare(benchmark::State& state)
-{
+void BM_Zstandard_Bare(benchmark::State& state) {
     const Bytes compressed = ZstdCompressed();
     Bytes out(Picture().size());
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         size_t n = ZSTD_decompress(out.data(), out.size(), compressed.data(), compressed.size());
         benchmark::DoNotOptimize(n);
     }
     SetBytes(state);
 }
 
-void BM_Zlib_Stage(benchmark::State& state)
-{
+void BM_Zlib_Stage(benchmark::State& state) {
     // A finished stream per frame: the stage starts a new one after its end.
     const Bytes stream = RawDeflate(Picture());
     Wired w(CCoderStageDecZlib::CreateStage(CODER_CLASS_VIDEO, "3"));
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         if (w.Code(stream) != 0x82 || w.output.GetDataSize() != Picture().size())
             state.SkipWithError("zlib stage failed");
     }
     SetBytes(state);
 }
 
-void BM_Zlib_Bare(benchmark::State& state)
-{
+void BM_Zlib_Bare(benchmark::State& state) {
     const Bytes stream = RawDeflate(Picture());
     Bytes out(Picture().size());
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         z_stream z;
         std::memset(&z, 0, sizeof(z));
         inflateInit2(&z, -15);
@@ -182,15 +164,13 @@ void BM_Zlib_Bare(benchmark::State& state)
 }
 
 // What the server sends: the picture after its move-to-front transform.
-Bytes MoveToFrontEncoded()
-{
+Bytes MoveToFrontEncoded() {
     uint8_t table[256];
     for (int i = 0; i < 256; ++i)
         table[i] = static_cast<uint8_t>(i);
     Bytes out;
     out.reserve(Picture().size());
-    for (uint8_t v : Picture())
-    {
+    for (uint8_t v : Picture()) {
         int j = 0;
         while (table[j] != v)
             ++j;
@@ -201,8 +181,7 @@ Bytes MoveToFrontEncoded()
     return out;
 }
 
-void BM_MoveToFront_Stage(benchmark::State& state)
-{
+void BM_MoveToFront_Stage(benchmark::State& state) {
     const Bytes encoded = MoveToFrontEncoded();
     Wired w(CCoderStageDecMoveToFront::CreateStage(CODER_CLASS_VIDEO, "3"));
     for (auto _ : state)
@@ -210,19 +189,16 @@ void BM_MoveToFront_Stage(benchmark::State& state)
     SetBytes(state);
 }
 
-void BM_MoveToFront_Bare(benchmark::State& state)
-{
+void BM_MoveToFront_Bare(benchmark::State& state) {
     Bytes out(Picture().size());
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         std::memcpy(out.data(), Picture().data(), out.size());
         benchmark::ClobberMemory();
     }
     SetBytes(state);
 }
 
-void BM_TemporalXOR_Stage(benchmark::State& state)
-{
+void BM_TemporalXOR_Stage(benchmark::State& state) {
     Bytes delta(Picture().size() + 1, 1);
     delta[0] = 0;
     Bytes key = delta;
@@ -234,10 +210,7 @@ void BM_TemporalXOR_Stage(benchmark::State& state)
     SetBytes(state);
 }
 
-void BM_TemporalXOR_Bare(benchmark::State& state)
-{
-    BM_MoveToFront_Bare(state);
-}
+void BM_TemporalXOR_Bare(benchmark::State& state) { BM_MoveToFront_Bare(state); }
 
 BENCHMARK(BM_LZ4_Stage);
 BENCHMARK(BM_LZ4_Bare);
@@ -251,11 +224,9 @@ BENCHMARK(BM_TemporalXOR_Stage);
 BENCHMARK(BM_TemporalXOR_Bare);
 
 // Keeps each run's time per iteration so the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter
-{
+class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (!r.error_occurred)
                 times[r.benchmark_name()] = r.GetAdjustedRealTime();
@@ -266,14 +237,12 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nstage time / bare library time (1.00 = as fast as the bare call):\n");
-    for (const char* name : {"LZ4", "Zstandard", "Zlib", "MoveToFront", "TemporalXOR"})
-    {
+    for (const char* name : {"LZ4", "Zstandard", "Zlib", "MoveToFront", "TemporalXOR"}) {
         auto stage = reporter.times.find(std::string("BM_") + name + "_Stage");
         auto bare = reporter.times.find(std::string("BM_") + name + "_Bare");
         if (stage != reporter.times.end() && bare != reporter.times.end() && bare->second > 0)

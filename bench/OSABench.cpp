@@ -28,23 +28,20 @@ public:
     void LogDestinationDetails() override {}
 };
 
-void BM_LogLineBelowGate(benchmark::State& state)
-{
+void BM_LogLineBelowGate(benchmark::State& state) {
     for (auto _ : state)
         QVLogLine(LOG_ENGINE_EVENTS, "dropped %d", 1);
 }
 BENCHMARK(BM_LogLineBelowGate);
 
-void BM_BareIntegerCompare(benchmark::State& state)
-{
+void BM_BareIntegerCompare(benchmark::State& state) {
     volatile int threshold = 8, level = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(level >= threshold);
 }
 BENCHMARK(BM_BareIntegerCompare);
 
-void BM_LogLineIntoDestination(benchmark::State& state)
-{
+void BM_LogLineIntoDestination(benchmark::State& state) {
     NullDestination d;
     QVLogAddDestination(&d);
     for (auto _ : state)
@@ -53,8 +50,7 @@ void BM_LogLineIntoDestination(benchmark::State& state)
 }
 BENCHMARK(BM_LogLineIntoDestination);
 
-void BM_BareSnprintf(benchmark::State& state)
-{
+void BM_BareSnprintf(benchmark::State& state) {
     char buf[4097];
     for (auto _ : state) {
         std::snprintf(buf, sizeof buf, "frame %d decoded in %d ms", 1234, 5);
@@ -63,8 +59,7 @@ void BM_BareSnprintf(benchmark::State& state)
 }
 BENCHMARK(BM_BareSnprintf);
 
-void BM_LockedQueueAddGetAll(benchmark::State& state)
-{
+void BM_LockedQueueAddGetAll(benchmark::State& state) {
     CLockedQueue<Item> q;
     Item item{1};
     for (auto _ : state) {
@@ -75,8 +70,7 @@ void BM_LockedQueueAddGetAll(benchmark::State& state)
 }
 BENCHMARK(BM_LockedQueueAddGetAll);
 
-void BM_BareMutexListSwap(benchmark::State& state)
-{
+void BM_BareMutexListSwap(benchmark::State& state) {
     std::mutex m;
     std::list<Item*> ready;
     Item item{1};
@@ -95,8 +89,7 @@ void BM_BareMutexListSwap(benchmark::State& state)
 }
 BENCHMARK(BM_BareMutexListSwap);
 
-void BM_EventSetPoll(benchmark::State& state)
-{
+void BM_EventSetPoll(benchmark::State& state) {
     COSAEvent ev;
     for (auto _ : state) {
         ev.SetEvent();
@@ -105,8 +98,7 @@ void BM_EventSetPoll(benchmark::State& state)
 }
 BENCHMARK(BM_EventSetPoll);
 
-void BM_BareSemaphorePostTry(benchmark::State& state)
-{
+void BM_BareSemaphorePostTry(benchmark::State& state) {
     sem_t s;
     sem_init(&s, 0, 0);
     for (auto _ : state) {

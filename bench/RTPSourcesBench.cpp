@@ -23,22 +23,19 @@ namespace {
 
 const RTPIPv4Address kFrom(0x7F000001u, 6000);
 
-std::vector<uint8_t> Datagram(uint16_t seq, size_t payload)
-{
+std::vector<uint8_t> Datagram(uint16_t seq, size_t payload) {
     std::vector<uint8_t> p(payload, 0x5A);
     RTPPacket pk(1, p.data(), p.size(), seq, seq * 3000u, 0x11223344u, false, 0, nullptr, false, 0, 0, nullptr, 0);
     return std::vector<uint8_t>(pk.GetPacketData(), pk.GetPacketData() + pk.GetPacketLength());
 }
 
-RTPRawPacket* Raw(const std::vector<uint8_t>& d, bool rtp = true)
-{
+RTPRawPacket* Raw(const std::vector<uint8_t>& d, bool rtp = true) {
     uint8_t* copy = new uint8_t[d.size()];
     std::memcpy(copy, d.data(), d.size());
     return new RTPRawPacket(copy, d.size(), kFrom.CreateCopy(nullptr), RTPTime(1000, 0), rtp);
 }
 
-void BM_SourceTableReceive(benchmark::State& state)
-{
+void BM_SourceTableReceive(benchmark::State& state) {
     RTPSources sources;
     uint16_t seq = 1;
     std::vector<uint8_t> d = Datagram(seq, static_cast<size_t>(state.range(0)));
@@ -58,8 +55,7 @@ void BM_SourceTableReceive(benchmark::State& state)
 }
 BENCHMARK(BM_SourceTableReceive)->Arg(1400)->Arg(4000);
 
-void BM_ParseOnly(benchmark::State& state)
-{
+void BM_ParseOnly(benchmark::State& state) {
     const std::vector<uint8_t> d = Datagram(1, static_cast<size_t>(state.range(0)));
     for (auto _ : state) {
         RTPRawPacket* raw = Raw(d);
@@ -72,8 +68,7 @@ void BM_ParseOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ParseOnly)->Arg(1400)->Arg(4000);
 
-void BM_BareCopy(benchmark::State& state)
-{
+void BM_BareCopy(benchmark::State& state) {
     const std::vector<uint8_t> d = Datagram(1, static_cast<size_t>(state.range(0)));
     for (auto _ : state) {
         uint8_t* copy = new uint8_t[d.size()];
@@ -85,8 +80,7 @@ void BM_BareCopy(benchmark::State& state)
 }
 BENCHMARK(BM_BareCopy)->Arg(1400)->Arg(4000);
 
-void BM_BuildReceiverReport(benchmark::State& state)
-{
+void BM_BuildReceiverReport(benchmark::State& state) {
     RTPRandomRand48 random(1);
     RTPSources sources(RTPSources::ProbationNone);
     RTPPacketBuilder rtp(random);
@@ -106,8 +100,7 @@ void BM_BuildReceiverReport(benchmark::State& state)
 }
 BENCHMARK(BM_BuildReceiverReport);
 
-void BM_HandWrittenReport(benchmark::State& state)
-{
+void BM_HandWrittenReport(benchmark::State& state) {
     for (auto _ : state) {
         uint8_t* buf = new uint8_t[52];
         std::memset(buf, 0, 52);

@@ -103,7 +103,8 @@ private:
 // A PNG of width x height RGBA pixels (colour type 6, 8 bits), with zlib.
 bool WritePNG(const std::string& path, const uint8_t* rgba, unsigned width, unsigned height) {
     auto be32 = [](std::vector<uint8_t>& v, uint32_t x) {
-        for (int i = 3; i >= 0; --i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+        for (int i = 3; i >= 0; --i)
+            v.push_back(static_cast<uint8_t>(x >> (8 * i)));
     };
     auto chunk = [&](std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
         be32(out, static_cast<uint32_t>(data.size()));
@@ -120,7 +121,8 @@ bool WritePNG(const std::string& path, const uint8_t* rgba, unsigned width, unsi
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) return false;
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
+        return false;
     packed.resize(packedSize);
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> ihdr;
@@ -131,7 +133,8 @@ bool WritePNG(const std::string& path, const uint8_t* rgba, unsigned width, unsi
     chunk(out, "IDAT", packed);
     chunk(out, "IEND", {});
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f)
+        return false;
     const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
     return std::fclose(f) == 0 && ok;
 }
@@ -152,7 +155,8 @@ public:
                 picture ? picture->GetInfo().height : 0);
             return;
         }
-        if (frames++ == 0) Say("Display: first video frame");
+        if (frames++ == 0)
+            Say("Display: first video frame");
         if (timing && picture) {
             // Ready for the decoder to decoded, on the engine's frame clock.
             const uint16_t f = static_cast<uint16_t>(picture->GetFrameNumber());
@@ -171,7 +175,8 @@ public:
             if (info.dataFormat == 6 && picture->GetDataSize() >= need && need > 0) {
                 char name[64];
                 std::snprintf(name, sizeof name, "/frame-%05d.png", picture->GetFrameNumber());
-                if (WritePNG(pngDir + name, picture->GetData(), info.fullWidth, info.fullHeight)) ++pngsWritten;
+                if (WritePNG(pngDir + name, picture->GetData(), info.fullWidth, info.fullHeight))
+                    ++pngsWritten;
             }
         }
     }
@@ -194,7 +199,8 @@ class ConsoleAudio : public CQVAudioBase {
 public:
     void Stop() override { Say("Audio: stopped"); }
     bool StreamAudioBody(int, const CAudioBuffer*) override {
-        if (buffers++ == 0) Say("Audio: first sound buffer");
+        if (buffers++ == 0)
+            Say("Audio: first sound buffer");
         return true;
     }
     int buffers = 0;
@@ -230,7 +236,8 @@ bool ParseInt(const char* text, long low, long high, long& out) {
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(text, &end, 10);
-    if (errno || end == text || *end || v < low || v > high) return false;
+    if (errno || end == text || *end || v < low || v > high)
+        return false;
     out = v;
     return true;
 }
@@ -238,7 +245,8 @@ bool ParseInt(const char* text, long low, long high, long& out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage(argv[0]);
+    if (argc < 2)
+        return Usage(argv[0]);
     const char* server = argv[1];
     long seconds = 5, offset = 0;
     bool echo = false;
@@ -247,7 +255,8 @@ int main(int argc, char** argv) {
     std::string pngDir = ".";
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
-            if (!ParseInt(argv[++i], 1, 3600, seconds)) return Usage(argv[0]);
+            if (!ParseInt(argv[++i], 1, 3600, seconds))
+                return Usage(argv[0]);
         } else if (!std::strcmp(argv[i], "--rtp-port-offset") && i + 1 < argc) {
             if (!ParseInt(argv[++i], -1000, 1000, offset) || offset % 2) {
                 std::fprintf(stderr, "the RTP port offset must be even (the RTP/RTCP pair)\n");
@@ -258,7 +267,8 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--diagnostics")) {
             diagnostics = true;
         } else if (!std::strcmp(argv[i], "--png-every") && i + 1 < argc) {
-            if (!ParseInt(argv[++i], 1, 100000, pngEvery)) return Usage(argv[0]);
+            if (!ParseInt(argv[++i], 1, 100000, pngEvery))
+                return Usage(argv[0]);
         } else if (!std::strcmp(argv[i], "--png-dir") && i + 1 < argc) {
             pngDir = argv[++i];
         } else {
@@ -283,7 +293,8 @@ int main(int argc, char** argv) {
         client.SetAudioTarget(&audio);
         client.SetReportingTarget(&reporting);
         client.SetInputTarget(&input);
-        if (offset) client.SetRTPLocalPortOffset(static_cast<int>(offset));
+        if (offset)
+            client.SetRTPLocalPortOffset(static_cast<int>(offset));
 
         Say("Connecting to %s for %ld s", server, seconds);
         if (!client.Setup(server)) {
@@ -298,13 +309,14 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 if (diagnostics && Clock::now() >= nextDiagnostics) {
                     nextDiagnostics += std::chrono::seconds(1);
-                    Say("%s", client.DiagCreateString("Ping %AVGPING% ms (min %MINPING%, max %MAXPING%), in "
-                                                      "%BANDWIDTHIN%, video %AVGVIDFPS% fps decoded, audio "
-                                                      "%AVGAUDFPS% fps, lost %PACKETSLOST% of %PACKETSRECEIVED% "
-                                                      "(%PACKETSLOSTPERCENT% %), %CONNECTIONTYPE%, health "
-                                                      "%CONNECTIONHEALTH%, server %SERVERVERSION%",
-                                                      true)
-                                 .c_str());
+                    Say("%s", client
+                                  .DiagCreateString("Ping %AVGPING% ms (min %MINPING%, max %MAXPING%), in "
+                                                    "%BANDWIDTHIN%, video %AVGVIDFPS% fps decoded, audio "
+                                                    "%AVGAUDFPS% fps, lost %PACKETSLOST% of %PACKETSRECEIVED% "
+                                                    "(%PACKETSLOSTPERCENT% %), %CONNECTIONTYPE%, health "
+                                                    "%CONNECTIONHEALTH%, server %SERVERVERSION%",
+                                                    true)
+                                  .c_str());
                 }
                 const CONNECTION_PROTOCOL protocol = client.GetConnectionType();
                 if (protocol != lastProtocol) {
@@ -328,7 +340,8 @@ int main(int argc, char** argv) {
                 client.GetFramesSubmitted(), client.GetFramesDecoded(), client.GetPacketsLost(), averageMs,
                 display.decodeMsMax, display.pngsWritten);
             // Last: the record resets the per-dump counters the summary reads.
-            if (diagnostics) Say("Diagnostics record: %s", client.DiagGetJSON().c_str());
+            if (diagnostics)
+                Say("Diagnostics record: %s", client.DiagGetJSON().c_str());
         }
         client.SetVideoTarget(nullptr);
         client.SetAudioTarget(nullptr);

@@ -74,10 +74,12 @@ int main(int argc, char** argv) {
         char* end = nullptr;
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
             seconds = std::strtol(argv[++i], &end, 10);
-            if (*end || seconds < 1 || seconds > 3600) return 2;
+            if (*end || seconds < 1 || seconds > 3600)
+                return 2;
         } else if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
             port = std::strtol(argv[++i], &end, 10);
-            if (*end || port < 0 || port > 65535) return 2;
+            if (*end || port < 0 || port > 65535)
+                return 2;
         } else if (!std::strcmp(argv[i], "--video") && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &videoWidth, &videoHeight) != 2 || videoWidth < 16 ||
                 videoHeight < 16 || videoWidth > 1920 || videoHeight > 1080)
@@ -118,8 +120,8 @@ int main(int argc, char** argv) {
     Chirp chirp(soundOptions.sampleRate);
     // Two 10 ms packets make one audio frame.
     constexpr unsigned kSubframes = 2;
-    const auto audioFrameTime = std::chrono::microseconds(1000000LL * soundOptions.frameSize * kSubframes /
-                                                          soundOptions.sampleRate);
+    const auto audioFrameTime =
+        std::chrono::microseconds(1000000LL * soundOptions.frameSize * kSubframes / soundOptions.sampleRate);
     bool audioSetupSent = false;
     size_t audioFramesSent = 0;
     auto lastAudio = std::chrono::steady_clock::now();
@@ -148,8 +150,10 @@ int main(int argc, char** argv) {
         if (identified && !setupSent && !clip.empty()) {
             const std::string method =
                 "[I:[" + std::to_string(videoWidth) + "," + std::to_string(videoHeight) + ",1,3]][HD]";
-            setupSent = streamer.SendSetup(0, static_cast<int16_t>(videoWidth), static_cast<int16_t>(videoHeight), method);
-            if (setupSent) std::printf("server: H.264 video setup sent (%d x %d)\n", videoWidth, videoHeight);
+            setupSent =
+                streamer.SendSetup(0, static_cast<int16_t>(videoWidth), static_cast<int16_t>(videoHeight), method);
+            if (setupSent)
+                std::printf("server: H.264 video setup sent (%d x %d)\n", videoWidth, videoHeight);
             lastFrame = std::chrono::steady_clock::now();
         }
         // 30 frames a second, catching up after a late wake-up.
@@ -159,7 +163,8 @@ int main(int argc, char** argv) {
                                       ? gameserver::VideoTransport::RTP
                                       : gameserver::VideoTransport::TCP);
             // The clip repeats from its first (key) frame.
-            if (streamer.SendFrame(nextFrame, clip[framesSent % clip.size()])) ++framesSent;
+            if (streamer.SendFrame(nextFrame, clip[framesSent % clip.size()]))
+                ++framesSent;
             nextFrame = nextFrame == 65535 ? 1 : static_cast<uint16_t>(nextFrame + 1);
         }
         if (audio && identified && !audioSetupSent) {
@@ -174,7 +179,8 @@ int main(int argc, char** argv) {
             const bool overRTP = session.ServerSideDone() && session.ClientAddressKnown();
             const std::vector<gameserver::Bytes> packets =
                 sound.Encoder().EncodeAll(chirp.Next(soundOptions.frameSize * static_cast<int>(kSubframes)));
-            if (sound.SendPackets(packets, overRTP, kSubframes)) ++audioFramesSent;
+            if (sound.SendPackets(packets, overRTP, kSubframes))
+                ++audioFramesSent;
         }
         if (identified && !setupSent && clip.empty()) {
             tQVPacketScreenHeader setup;
@@ -183,21 +189,25 @@ int main(int argc, char** argv) {
             std::vector<uint8_t> payload;
             QVWriteVideoSetup(setup, "[I:[320,240,1,3]]", payload);
             setupSent = session.SendTCP(QV_PACKET_VIDEO_SETUP, payload);
-            if (setupSent) std::printf("server: video setup sent (320 x 240)\n");
+            if (setupSent)
+                std::printf("server: video setup sent (320 x 240)\n");
         }
         const size_t nowRtp = session.RTPPackets().size();
-        if (rtpPackets == 0 && nowRtp > 0) std::printf("server: RTP packets arriving from the client\n");
+        if (rtpPackets == 0 && nowRtp > 0)
+            std::printf("server: RTP packets arriving from the client\n");
         rtpPackets = nowRtp;
         if (!handshake && session.ServerSideDone()) {
             handshake = true;
             std::printf("server: hello handshake done on the server's side\n");
         }
         const size_t nowPings = session.PingReplies().size();
-        if (nowPings != pings) std::printf("server: ping reply %zu from the client\n", nowPings);
+        if (nowPings != pings)
+            std::printf("server: ping reply %zu from the client\n", nowPings);
         pings = nowPings;
         std::fflush(stdout);
     }
-    if (framesSent) std::printf("server: %zu video frames sent\n", framesSent);
+    if (framesSent)
+        std::printf("server: %zu video frames sent\n", framesSent);
     if (audioFramesSent)
         std::printf("server: %zu audio frames sent (%zu packets)\n", audioFramesSent, audioFramesSent * kSubframes);
     std::printf("server: stopping (%zu RTP packets received)\n", rtpPackets);

@@ -4,15 +4,12 @@
 #include <cstdarg>
 #include <cstdio>
 
-int osa_snprintf_s(char* buffer, long bufferSize, long count, const char* format, ...)
-{
-    if (bufferSize <= 0 || count <= 0 || count > bufferSize)
-    {
+int osa_snprintf_s(char* buffer, long bufferSize, long count, const char* format, ...) {
+    if (bufferSize <= 0 || count <= 0 || count > bufferSize) {
         errno = EINVAL;
         return -1;
     }
-    if (buffer == nullptr || format == nullptr)
-    {
+    if (buffer == nullptr || format == nullptr) {
         errno = EFAULT;
         return -1;
     }

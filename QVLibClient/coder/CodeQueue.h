@@ -9,26 +9,23 @@
 #include "coder/CoderTypes.h"
 #include "osa/CritSect.h"
 
-enum eCodeQueueItemKind
-{
+enum eCodeQueueItemKind {
     CODE_ITEM_CODE = 0,
     CODE_ITEM_END_FRAME = 1,
     CODE_ITEM_BANDWIDTH_INCREASE = 2,
     CODE_ITEM_BANDWIDTH_DECREASE = 3,
 };
 
-struct tCodeQueueItem
-{
+struct tCodeQueueItem {
     int32_t kind = CODE_ITEM_CODE;
     int32_t step = 0;
     int32_t stage = 0;
-    int32_t input = 0;      // among the step's inputs
+    int32_t input = 0; // among the step's inputs
     int32_t numInputs = 1;
-    int32_t flags = CODE_FLAG_NONE;  // eCodeFlags
+    int32_t flags = CODE_FLAG_NONE; // eCodeFlags
 };
 
-class CCodeQueue
-{
+class CCodeQueue {
 public:
     CCodeQueue();
     CCodeQueue(const CCodeQueue&) = delete;

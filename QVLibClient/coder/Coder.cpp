@@ -6,61 +6,46 @@
 #include "coder/BoundedPrint.h"
 #include "log/QVLog.h"
 
-namespace
-{
+namespace {
 const char* const kResultNames[] = {
     "CR_ERROR", "**UNRECOGNISED**", "CR_READY", "**UNRECOGNISED**", "CR_MOREDATA", "CR_CORRUPTION", "CR_DROPPED",
 };
 static_assert(sizeof(kResultNames) / sizeof(kResultNames[0]) == CR_DROPPED + 1, "one name per result up to CR_DROPPED");
 
-char ClosingPartner(char opener)
-{
-    switch (opener)
-    {
-    case '(':
-        return ')';
-    case '<':
-        return '>';
-    case '[':
-        return ']';
-    case '{':
-        return '}';
-    default:
-        return '\0';
+char ClosingPartner(char opener) {
+    switch (opener) {
+    case '(': return ')';
+    case '<': return '>';
+    case '[': return ']';
+    case '{': return '}';
+    default: return '\0';
     }
 }
 
 // How the queue treats one stage result.
-enum eResultClass
-{
+enum eResultClass {
     RESULT_CONTINUE,
     RESULT_ERROR,
     RESULT_CORRUPTION,
     RESULT_DROPPED,
 };
 
-eResultClass ClassifyStageResult(int result)
-{
-    switch (result)
-    {
+eResultClass ClassifyStageResult(int result) {
+    switch (result) {
     case SR_READY:
     case SR_MOREDATA:
     case SR_FORWARD | SR_READY:
     case SR_FORWARD | SR_AGAIN:
-    case SR_FORWARD | SR_MOREDATA:
-        return RESULT_CONTINUE;
-    case SR_CORRUPTION:
-        return RESULT_CORRUPTION;
-    case SR_DROPPED:
-        return RESULT_DROPPED;
+    case SR_FORWARD | SR_MOREDATA: return RESULT_CONTINUE;
+    case SR_CORRUPTION: return RESULT_CORRUPTION;
+    case SR_DROPPED: return RESULT_DROPPED;
     default:
         // 0, unlisted bits, and 0x20/0x40 mixed with anything else.
         return RESULT_ERROR;
     }
 }
 
-CDataBuffer** BufferRange(std::vector<CDataBuffer*>& buffers, int first, int count)
-{
+CDataBuffer** BufferRange(std::vector<CDataBuffer*>& buffers, int first, int count) {
     if (first < 0 || count < 0 || static_cast<size_t>(first) >= buffers.size() ||
         static_cast<size_t>(first) + static_cast<size_t>(count) > buffers.size())
         return nullptr;
@@ -68,37 +53,27 @@ CDataBuffer** BufferRange(std::vector<CDataBuffer*>& buffers, int first, int cou
 }
 } // namespace
 
-const char* eCoderResultToString(int result)
-{
+const char* eCoderResultToString(int result) {
     if (result < 0 || result > CR_DROPPED)
         return "**UNRECOGNISED**";
     return kResultNames[result];
 }
 
 CCoder::CCoder()
-    : m_lastBandwidthEvaluation(OSA_ReadMillisecondTimer()), m_lastBandwidthIncrease(m_lastBandwidthEvaluation)
-{
+    : m_lastBandwidthEvaluation(OSA_ReadMillisecondTimer()), m_lastBandwidthIncrease(m_lastBandwidthEvaluation) {
     m_pipeline.SetOwningCoder(this);
     m_codeTimer.Reset();
 }
 
-CCoder::~CCoder()
-{
-    CleanUp();
-}
+CCoder::~CCoder() { CleanUp(); }
 
-void CCoder::CleanUp()
-{
-    m_pipeline.CleanUp();
-}
+void CCoder::CleanUp() { m_pipeline.CleanUp(); }
 
-const tCoderStageInfo* CCoder::FindCodingStageByName(const char* name)
-{
+const tCoderStageInfo* CCoder::FindCodingStageByName(const char* name) {
     if (name == nullptr)
         return nullptr;
     unsigned count = getNumCoderStages();
-    for (unsigned i = 0; i < count; ++i)
-    {
+    for (unsigned i = 0; i < count; ++i) {
         const tCoderStageInfo* row = getCoderStage(i);
         if (row != nullptr && row->name != nullptr && strcmp(row->name, name) == 0)
             return row;
@@ -106,8 +81,7 @@ const tCoderStageInfo* CCoder::FindCodingStageByName(const char* name)
     return nullptr;
 }
 
-bool CCoder::ParseDelimited(const char*& cursor, std::string& content)
-{
+bool CCoder::ParseDelimited(const char*& cursor, std::string& content) {
     const char* text = cursor;
     if (text == nullptr || *text == '\0')
         return false;
@@ -116,16 +90,11 @@ bool CCoder::ParseDelimited(const char*& cursor, std::string& content)
     if (partner == '\0')
         return false;
     int depth = 1;
-    for (const char* p = text + 1; *p != '\0'; ++p)
-    {
-        if (*p == opener)
-        {
+    for (const char* p = text + 1; *p != '\0'; ++p) {
+        if (*p == opener) {
             ++depth;
-        }
-        else if (*p == partner)
-        {
-            if (depth == 1)
-            {
+        } else if (*p == partner) {
+            if (depth == 1) {
                 content.assign(text + 1, static_cast<size_t>(p - (text + 1)));
                 cursor = p + 1;
                 return true;
@@ -136,8 +105,7 @@ bool CCoder::ParseDelimited(const char*& cursor, std::string& content)
     return false;
 }
 
-bool CCoder::Setup(const char* method)
-{
+bool CCoder::Setup(const char* method) {
     CleanUp();
     m_queue.Clear();
     // The whole text is parsed; only the first kMaxMethodString characters
@@ -150,17 +118,14 @@ bool CCoder::Setup(const char* method)
     int stepIndex = 0;
     bool ok = true;
     m_pipelineBufferBytes = 0;
-    while (*cursor == '[')
-    {
-        if (stepIndex >= kMaxSteps)
-        {
+    while (*cursor == '[') {
+        if (stepIndex >= kMaxSteps) {
             QVLogLine(ERROR, "CCoder::Setup : Method string has more than %d steps", kMaxSteps);
             ok = false;
             break;
         }
         std::string step;
-        if (!ParseDelimited(cursor, step))
-        {
+        if (!ParseDelimited(cursor, step)) {
             QVLogLine(ERROR, "CCoder::Setup : Could not parse delimted string");
             ok = false;
             break;
@@ -168,17 +133,14 @@ bool CCoder::Setup(const char* method)
         size_t nameLength = 0;
         while (nameLength < step.size() && isalpha(static_cast<unsigned char>(step[nameLength])))
             ++nameLength;
-        if (nameLength == 0)
-        {
+        if (nameLength == 0) {
             QVLogLine(ERROR, "CCoder::Setup : Have not found a method in the string");
             ok = false;
             break;
         }
         std::string params;
-        if (nameLength < step.size())
-        {
-            if (step[nameLength] != ':')
-            {
+        if (nameLength < step.size()) {
+            if (step[nameLength] != ':') {
                 QVLogLine(ERROR, "CCoder::Setup : missing ':' after method");
                 ok = false;
                 break;
@@ -187,76 +149,60 @@ bool CCoder::Setup(const char* method)
         }
         std::string name = step.substr(0, nameLength);
         const tCoderStageInfo* row = FindCodingStageByName(name.c_str());
-        if (row == nullptr)
-        {
+        if (row == nullptr) {
             QVLogLine(ERROR, "CCoder::Setup : could not find coding stage '%s", name.c_str());
             ok = false;
             break;
         }
-        if (!SetupOneStep(stepIndex, row, params.c_str()))
-        {
+        if (!SetupOneStep(stepIndex, row, params.c_str())) {
             QVLogLine(ERROR, "CCoder::Setup : Step setup failed");
             ok = false;
             break;
         }
         ++stepIndex;
     }
-    if (ok && *cursor != '\0')
-    {
+    if (ok && *cursor != '\0') {
         QVLogLine(ERROR, "CCoder::Setup : Method string has no opening brace");
         ok = false;
     }
-    if (!ok)
-    {
+    if (!ok) {
         CleanUp();
         return false;
     }
     return m_pipeline.GetNumSteps() > 0;
 }
 
-bool CCoder::Resetup()
-{
+bool CCoder::Resetup() {
     std::string method = m_method;
     return Setup(method.c_str());
 }
 
-bool CCoder::SetupOneStep(int stepIndex, const tCoderStageInfo* row, const char* params)
-{
+bool CCoder::SetupOneStep(int stepIndex, const tCoderStageInfo* row, const char* params) {
     CPipelineStep* step = new CPipelineStep(stepIndex);
     step->SetOwningPipeline(&m_pipeline);
     int outputCounter = 0;
     bool ok = true;
-    if (row->flags & STAGE_FLAG_COMBINATION)
-    {
+    if (row->flags & STAGE_FLAG_COMBINATION) {
         int inputs = stepIndex == 0 ? 1 : m_pipeline.GetStepNumOutputs(stepIndex - 1);
-        if (inputs < 0 || !SetupOneStage(step, 0, 0, inputs, &outputCounter, row, params))
-        {
+        if (inputs < 0 || !SetupOneStage(step, 0, 0, inputs, &outputCounter, row, params)) {
             QVLogLine(ERROR, "Could not create combination stage");
             ok = false;
         }
-    }
-    else if (stepIndex == 0)
-    {
-        if (!SetupOneStage(step, 0, 0, 1, &outputCounter, row, params))
-        {
+    } else if (stepIndex == 0) {
+        if (!SetupOneStage(step, 0, 0, 1, &outputCounter, row, params)) {
             QVLogLine(ERROR, "Could not create individual stage");
             ok = false;
         }
-    }
-    else
-    {
+    } else {
         int previousOutputs = m_pipeline.GetStepNumOutputs(stepIndex - 1);
-        for (int i = 0; i < previousOutputs; ++i)
-        {
-            if (!SetupOneStage(step, i, i, 1, &outputCounter, row, params))
-            {
+        for (int i = 0; i < previousOutputs; ++i) {
+            if (!SetupOneStage(step, i, i, 1, &outputCounter, row, params)) {
                 QVLogLine(ERROR, "Could not create individual stage");
                 ok = false;
             }
         }
     }
-    if (!ok)
-    {
+    if (!ok) {
         delete step;
         return false;
     }
@@ -265,12 +211,10 @@ bool CCoder::SetupOneStep(int stepIndex, const tCoderStageInfo* row, const char*
 }
 
 bool CCoder::SetupOneStage(CPipelineStep* step, int index, int firstInput, int inputCount, int* outputCounter,
-                           const tCoderStageInfo* row, const char* params)
-{
+                           const tCoderStageInfo* row, const char* params) {
     CPipelineStage* slot = new CPipelineStage(index, firstInput, inputCount);
     slot->m_stage = CreateStage(m_coderClass, row->classId, params, static_cast<long>(row->flags));
-    if (slot->m_stage == nullptr)
-    {
+    if (slot->m_stage == nullptr) {
         QVLogLine(ERROR, "Could not create stage");
         delete slot;
         return false;
@@ -279,23 +223,19 @@ bool CCoder::SetupOneStage(CPipelineStep* step, int index, int firstInput, int i
     stage->SetOwningStep(step);
     stage->SetStageIndex(index);
 
-    if (step->GetIndex() > 0)
-    {
+    if (step->GetIndex() > 0) {
         std::vector<CDataBufferInfo*> formats;
         std::vector<tStageIOident> sources;
-        if (!m_pipeline.GetOutputFormat(step->GetIndex() - 1, firstInput, inputCount, &formats, &sources))
-        {
+        if (!m_pipeline.GetOutputFormat(step->GetIndex() - 1, firstInput, inputCount, &formats, &sources)) {
             QVLogLine(ERROR, "Could get stage output format");
             delete slot;
             return false;
         }
         bool ok = true;
-        for (size_t i = 0; i < sources.size(); ++i)
-        {
+        for (size_t i = 0; i < sources.size(); ++i) {
             CPipelineStage* source = m_pipeline.GetStage(sources[i].step, sources[i].stage);
             if (source == nullptr || sources[i].index < 0 ||
-                static_cast<size_t>(sources[i].index) >= source->m_destinations.size())
-            {
+                static_cast<size_t>(sources[i].index) >= source->m_destinations.size()) {
                 QVLogLine(ERROR, "Could not find source stage");
                 ok = false;
                 break;
@@ -306,19 +246,16 @@ bool CCoder::SetupOneStage(CPipelineStep* step, int index, int firstInput, int i
             // Queue items count inputs among the step's inputs.
             destination.index = firstInput + static_cast<int32_t>(i);
         }
-        if (ok)
-        {
+        if (ok) {
             std::vector<const CDataBufferInfo*> given(formats.begin(), formats.end());
-            if (!stage->SetInputFormat(inputCount, given.data()))
-            {
+            if (!stage->SetInputFormat(inputCount, given.data())) {
                 QVLogLine(ERROR, "Could not set input format");
                 ok = false;
             }
         }
         for (CDataBufferInfo* info : formats)
             delete info;
-        if (!ok)
-        {
+        if (!ok) {
             delete slot;
             return false;
         }
@@ -333,17 +270,14 @@ bool CCoder::SetupOneStage(CPipelineStep* step, int index, int firstInput, int i
         stage->GetOutputFormat(&outputs, formats.data());
     bool ok = true;
     int created = 0;
-    for (int k = 0; k < outputs && ok; ++k)
-    {
+    for (int k = 0; k < outputs && ok; ++k) {
         CDataBuffer* buffer = stage->CreateOutputBuffer();
-        if (buffer == nullptr)
-        {
+        if (buffer == nullptr) {
             QVLogLine(ERROR, "Could not create stage buffer");
             ok = false;
             break;
         }
-        if (formats[static_cast<size_t>(k)] == nullptr || !buffer->Create(formats[static_cast<size_t>(k)], 0))
-        {
+        if (formats[static_cast<size_t>(k)] == nullptr || !buffer->Create(formats[static_cast<size_t>(k)], 0)) {
             QVLogLine(ERROR, "Could not set up output create stage buffer");
             delete buffer;
             ok = false;
@@ -353,8 +287,7 @@ bool CCoder::SetupOneStage(CPipelineStep* step, int index, int firstInput, int i
         slot->m_destinations.push_back(tStageIOident());
         ++created;
         m_pipelineBufferBytes += buffer->GetAllocatedSize();
-        if (m_pipelineBufferBytes > kMaxPipelineBufferBytes)
-        {
+        if (m_pipelineBufferBytes > kMaxPipelineBufferBytes) {
             QVLogLine(ERROR, "CCoder::Setup : Stage buffers would take more than %zu bytes", kMaxPipelineBufferBytes);
             ok = false;
             break;
@@ -362,12 +295,10 @@ bool CCoder::SetupOneStage(CPipelineStep* step, int index, int firstInput, int i
     }
     for (CDataBufferInfo* info : formats)
         delete info;
-    if (!ok)
-    {
+    if (!ok) {
         // The step is thrown away too; drop this slot's buffers so the
         // step's outputs stay in step with its slots.
-        for (int k = 0; k < created; ++k)
-        {
+        for (int k = 0; k < created; ++k) {
             delete step->m_outputs.back();
             step->m_outputs.pop_back();
         }
@@ -381,13 +312,11 @@ bool CCoder::SetupOneStage(CPipelineStep* step, int index, int firstInput, int i
     return true;
 }
 
-eCoderResult CCoder::Code(int stage, CDataBuffer* input, eCodeFlags flags)
-{
+eCoderResult CCoder::Code(int stage, CDataBuffer* input, eCodeFlags flags) {
     // The stage number comes from the packet header: refuse one that step 0
     // does not have instead of indexing past it.
     int stages = m_pipeline.GetStepNumStages(0);
-    if (stages > 0 && (stage < 0 || stage >= stages))
-    {
+    if (stages > 0 && (stage < 0 || stage >= stages)) {
         QVLogLine(ERROR, "CCoder::Code : no input stage %d (step 0 has %d)", stage, stages);
         return CR_ERROR;
     }
@@ -407,12 +336,10 @@ eCoderResult CCoder::Code(int stage, CDataBuffer* input, eCodeFlags flags)
     return result;
 }
 
-eCoderResult CCoder::EndFrame()
-{
+eCoderResult CCoder::EndFrame() {
     m_codeTimer.Start();
     int stages = m_pipeline.GetStepNumStages(0);
-    for (int i = 0; i < stages; ++i)
-    {
+    for (int i = 0; i < stages; ++i) {
         tCodeQueueItem item;
         item.kind = CODE_ITEM_END_FRAME;
         item.step = 0;
@@ -427,10 +354,8 @@ eCoderResult CCoder::EndFrame()
     return result;
 }
 
-void CCoder::FinishFrameStatistics()
-{
-    if (m_outputDelivered)
-    {
+void CCoder::FinishFrameStatistics() {
+    if (m_outputDelivered) {
         ++m_frameNo;
         if (m_frameNo == 0)
             m_frameNo = 1;
@@ -441,8 +366,7 @@ void CCoder::FinishFrameStatistics()
         m_outputDelivered = 0;
     }
     m_codeTimer.Stop();
-    if (m_frameBytesIn != 0)
-    {
+    if (m_frameBytesIn != 0) {
         ++m_frames;
         m_totalBytesIn += m_frameBytesIn;
         m_totalBytesOut += m_frameBytesOut;
@@ -458,18 +382,15 @@ void CCoder::FinishFrameStatistics()
     m_frameBytesOut = 0;
 }
 
-eCoderResult CCoder::ProcessQueue(CDataBuffer* input)
-{
+eCoderResult CCoder::ProcessQueue(CDataBuffer* input) {
     if (m_queue.GetCount() == 0)
         return CR_MOREDATA;
 
     bool ready = false;
     uint32_t processed = 0;
     tCodeQueueItem item;
-    while (m_queue.GetHead(&item))
-    {
-        if (++processed > kMaxQueueItemsPerCall)
-        {
+    while (m_queue.GetHead(&item)) {
+        if (++processed > kMaxQueueItemsPerCall) {
             QVLogLine(ERROR, "CCoder::ProcessQueue : queue did not drain after %u items", kMaxQueueItemsPerCall);
             m_queue.Clear();
             return CR_ERROR;
@@ -478,8 +399,7 @@ eCoderResult CCoder::ProcessQueue(CDataBuffer* input)
             continue;
         CPipelineStep* step = m_pipeline.GetStep(item.step);
         CPipelineStage* slot = step != nullptr ? step->GetStage(item.stage) : nullptr;
-        if (slot == nullptr || slot->m_stage == nullptr)
-        {
+        if (slot == nullptr || slot->m_stage == nullptr) {
             QVLogLine(ERROR, "CCoder::ProcessQueue : no stage %d in step %d", item.stage, item.step);
             m_queue.Clear();
             return CR_ERROR;
@@ -489,13 +409,10 @@ eCoderResult CCoder::ProcessQueue(CDataBuffer* input)
         CDataBuffer* stepInput[1] = {input};
         CDataBuffer** inputs = nullptr;
         int availableInputs = 0;
-        if (item.step == 0)
-        {
+        if (item.step == 0) {
             inputs = input != nullptr ? stepInput : nullptr;
             availableInputs = input != nullptr ? 1 : 0;
-        }
-        else
-        {
+        } else {
             CPipelineStep* previous = m_pipeline.GetStep(item.step - 1);
             inputs = BufferRange(previous->m_outputs, slot->m_firstInput, slot->m_numInputs);
             availableInputs = inputs != nullptr ? slot->m_numInputs : 0;
@@ -509,15 +426,14 @@ eCoderResult CCoder::ProcessQueue(CDataBuffer* input)
             flags |= CODE_FLAG_SHARED;
 
         int result = SR_ERROR;
-        switch (item.kind)
-        {
+        switch (item.kind) {
         case CODE_ITEM_CODE:
             result = stage->Code(item.input - slot->m_firstInput, item.numInputs, static_cast<eCodeFlags>(flags),
                                  inputs, outputs);
             break;
         case CODE_ITEM_END_FRAME:
-            result = stage->OnEndFrame(item.input - slot->m_firstInput, item.numInputs,
-                                       static_cast<eCodeFlags>(flags), inputs, outputs);
+            result = stage->OnEndFrame(item.input - slot->m_firstInput, item.numInputs, static_cast<eCodeFlags>(flags),
+                                       inputs, outputs);
             break;
         case CODE_ITEM_BANDWIDTH_INCREASE:
             stage->OnBandwidthStatus(CODER_BANDWIDTH_MAY_INCREASE);
@@ -527,32 +443,21 @@ eCoderResult CCoder::ProcessQueue(CDataBuffer* input)
             stage->OnBandwidthStatus(CODER_BANDWIDTH_MUST_DECREASE);
             result = SR_READY;
             break;
-        default:
-            m_queue.Clear();
-            return CR_ERROR;
+        default: m_queue.Clear(); return CR_ERROR;
         }
 
-        switch (ClassifyStageResult(result))
-        {
-        case RESULT_ERROR:
-            m_queue.Clear();
-            return CR_ERROR;
-        case RESULT_CORRUPTION:
-            m_queue.Clear();
-            return CR_CORRUPTION;
-        case RESULT_DROPPED:
-            m_queue.Clear();
-            return CR_DROPPED;
-        case RESULT_CONTINUE:
-            break;
+        switch (ClassifyStageResult(result)) {
+        case RESULT_ERROR: m_queue.Clear(); return CR_ERROR;
+        case RESULT_CORRUPTION: m_queue.Clear(); return CR_CORRUPTION;
+        case RESULT_DROPPED: m_queue.Clear(); return CR_DROPPED;
+        case RESULT_CONTINUE: break;
         }
         if (result == (SR_FORWARD | SR_AGAIN))
             m_queue.PushFront(item);
 
         // Frame-type flag: video outputs take the AND of the video inputs.
         if (inputs != nullptr && availableInputs > 0 && inputs[0] != nullptr &&
-            inputs[0]->GetBufferKind() == DATA_KIND_VIDEO && outputs != nullptr)
-        {
+            inputs[0]->GetBufferKind() == DATA_KIND_VIDEO && outputs != nullptr) {
             bool frameType = true;
             int count = item.numInputs < availableInputs ? item.numInputs : availableInputs;
             for (int i = 0; i < count; ++i)
@@ -571,10 +476,8 @@ eCoderResult CCoder::ProcessQueue(CDataBuffer* input)
             return slot->m_destinations[static_cast<size_t>(k)].IsSet() && (!selectedOnly || k == selected);
         };
 
-        if (item.kind == CODE_ITEM_END_FRAME && (result & SR_AGAIN) == 0)
-        {
-            for (int k = 0; k < numDestinations; ++k)
-            {
+        if (item.kind == CODE_ITEM_END_FRAME && (result & SR_AGAIN) == 0) {
+            for (int k = 0; k < numDestinations; ++k) {
                 if (!forwardsTo(k))
                     continue;
                 const tStageIOident& d = slot->m_destinations[static_cast<size_t>(k)];
@@ -588,10 +491,8 @@ eCoderResult CCoder::ProcessQueue(CDataBuffer* input)
                 m_queue.Append(next);
             }
         }
-        if (item.kind == CODE_ITEM_BANDWIDTH_INCREASE || item.kind == CODE_ITEM_BANDWIDTH_DECREASE)
-        {
-            for (int k = 0; k < numDestinations; ++k)
-            {
+        if (item.kind == CODE_ITEM_BANDWIDTH_INCREASE || item.kind == CODE_ITEM_BANDWIDTH_DECREASE) {
+            for (int k = 0; k < numDestinations; ++k) {
                 const tStageIOident& d = slot->m_destinations[static_cast<size_t>(k)];
                 if (!d.IsSet())
                     continue;
@@ -605,12 +506,10 @@ eCoderResult CCoder::ProcessQueue(CDataBuffer* input)
                 m_queue.Append(next);
             }
         }
-        if (result & SR_FORWARD)
-        {
+        if (result & SR_FORWARD) {
             // Front of the queue in output order: the last output runs first,
             // and everything forwarded runs before older items.
-            for (int k = 0; k < numDestinations; ++k)
-            {
+            for (int k = 0; k < numDestinations; ++k) {
                 if (!forwardsTo(k))
                     continue;
                 const tStageIOident& d = slot->m_destinations[static_cast<size_t>(k)];
@@ -634,28 +533,24 @@ eCoderResult CCoder::ProcessQueue(CDataBuffer* input)
     return ready ? CR_READY : CR_MOREDATA;
 }
 
-CDataBuffer* CCoder::GetOutput()
-{
+CDataBuffer* CCoder::GetOutput() {
     CPipelineStep* last = m_pipeline.GetStep(m_pipeline.GetNumSteps() - 1);
     if (last == nullptr || last->m_outputs.empty())
         return nullptr;
     return last->m_outputs.front();
 }
 
-CDataBuffer* CCoder::Output(CDataBuffer* buffer, bool final)
-{
+CDataBuffer* CCoder::Output(CDataBuffer* buffer, bool final) {
     if (buffer != nullptr)
         m_frameBytesOut += buffer->GetDataSize();
     if (m_outputSink == nullptr)
         return nullptr;
-    if (final)
-    {
+    if (final) {
         m_outputDelivered = 1;
         ++m_outputsCounted;
     }
     uint32_t now = OSA_ReadMillisecondTimer();
-    if (static_cast<long>(static_cast<uint32_t>(now - m_lastBandwidthEvaluation)) >= m_measurePeriod)
-    {
+    if (static_cast<long>(static_cast<uint32_t>(now - m_lastBandwidthEvaluation)) >= m_measurePeriod) {
         m_lastBandwidthEvaluation = now;
         float ratio = 0.0f;
         if (m_outputsCounted != 0)
@@ -664,13 +559,10 @@ CDataBuffer* CCoder::Output(CDataBuffer* buffer, bool final)
             ratio = 1.0f;
         m_lossesCounted = 0;
         m_outputsCounted = 0;
-        if (ratio > 0.0f && ratio >= m_lossThreshold)
-        {
+        if (ratio > 0.0f && ratio >= m_lossThreshold) {
             UpdateBandwidthStatus(CODER_BANDWIDTH_MUST_DECREASE);
-        }
-        else if (ratio == 0.0f && m_minIncreasePeriod != 0 &&
-                 static_cast<long>(static_cast<uint32_t>(now - m_lastBandwidthIncrease)) >= m_minIncreasePeriod)
-        {
+        } else if (ratio == 0.0f && m_minIncreasePeriod != 0 &&
+                   static_cast<long>(static_cast<uint32_t>(now - m_lastBandwidthIncrease)) >= m_minIncreasePeriod) {
             m_lastBandwidthIncrease = now;
             UpdateBandwidthStatus(CODER_BANDWIDTH_MAY_INCREASE);
         }
@@ -678,16 +570,14 @@ CDataBuffer* CCoder::Output(CDataBuffer* buffer, bool final)
     return m_outputSink->OnCoderOutput(this, buffer, final);
 }
 
-void CCoder::UpdateBandwidthStatus(eCoderBandwidthStatus status)
-{
+void CCoder::UpdateBandwidthStatus(eCoderBandwidthStatus status) {
     if (status != CODER_BANDWIDTH_MAY_INCREASE && status != CODER_BANDWIDTH_MUST_DECREASE)
         return;
     int stages = m_pipeline.GetStepNumStages(0);
-    for (int i = 0; i < stages; ++i)
-    {
+    for (int i = 0; i < stages; ++i) {
         tCodeQueueItem item;
-        item.kind = status == CODER_BANDWIDTH_MAY_INCREASE ? CODE_ITEM_BANDWIDTH_INCREASE
-                                                           : CODE_ITEM_BANDWIDTH_DECREASE;
+        item.kind =
+            status == CODER_BANDWIDTH_MAY_INCREASE ? CODE_ITEM_BANDWIDTH_INCREASE : CODE_ITEM_BANDWIDTH_DECREASE;
         item.step = 0;
         item.stage = i;
         item.input = 0;
@@ -697,17 +587,14 @@ void CCoder::UpdateBandwidthStatus(eCoderBandwidthStatus status)
     }
 }
 
-void CCoder::SetAdaptiveBandwidthParameters(long measurePeriod, long minIncreasePeriod, float lossThreshold)
-{
+void CCoder::SetAdaptiveBandwidthParameters(long measurePeriod, long minIncreasePeriod, float lossThreshold) {
     m_measurePeriod = measurePeriod < 0 ? 1000 : measurePeriod;
     m_minIncreasePeriod = minIncreasePeriod < 0 ? 1000 : minIncreasePeriod;
     m_lossThreshold = lossThreshold < 0.0f ? 0.05f : lossThreshold;
 }
 
-bool CCoder::SupportsAdaptiveBandwidth()
-{
-    for (int s = 0; s < m_pipeline.GetNumSteps(); ++s)
-    {
+bool CCoder::SupportsAdaptiveBandwidth() {
+    for (int s = 0; s < m_pipeline.GetNumSteps(); ++s) {
         CPipelineStep* step = m_pipeline.GetStep(s);
         for (int i = 0; i < step->GetNumStages(); ++i)
             if (step->GetStage(i)->m_stage->SupportsAdaptiveBandwidth())
@@ -716,10 +603,8 @@ bool CCoder::SupportsAdaptiveBandwidth()
     return false;
 }
 
-bool CCoder::SupportsCombinedPackets()
-{
-    for (int s = 0; s < m_pipeline.GetNumSteps(); ++s)
-    {
+bool CCoder::SupportsCombinedPackets() {
+    for (int s = 0; s < m_pipeline.GetNumSteps(); ++s) {
         CPipelineStep* step = m_pipeline.GetStep(s);
         for (int i = 0; i < step->GetNumStages(); ++i)
             if (!step->GetStage(i)->m_stage->SupportsCombinedPackets())
@@ -728,10 +613,8 @@ bool CCoder::SupportsCombinedPackets()
     return true;
 }
 
-bool CCoder::SupportsTruncatedFrames()
-{
-    for (int s = 0; s < m_pipeline.GetNumSteps(); ++s)
-    {
+bool CCoder::SupportsTruncatedFrames() {
+    for (int s = 0; s < m_pipeline.GetNumSteps(); ++s) {
         CPipelineStep* step = m_pipeline.GetStep(s);
         for (int i = 0; i < step->GetNumStages(); ++i)
             if (!step->GetStage(i)->m_stage->SupportsTruncatedFrames())
@@ -740,8 +623,7 @@ bool CCoder::SupportsTruncatedFrames()
     return true;
 }
 
-void CCoder::ClearStats()
-{
+void CCoder::ClearStats() {
     m_frames = 0;
     m_frameBytesIn = 0;
     m_frameBytesOut = 0;
@@ -754,20 +636,15 @@ void CCoder::ClearStats()
     m_outputWindow.Reset();
 }
 
-double CCoder::GetAverageCodeTimeMS()
-{
+double CCoder::GetAverageCodeTimeMS() {
     if (m_frames == 0)
         return 0.0;
     return m_codeTimer.GetTotalTimeMS() / static_cast<double>(m_frames);
 }
 
-double CCoder::GetMaxCodeTimeMS()
-{
-    return m_codeTimer.GetMaxTimeMS();
-}
+double CCoder::GetMaxCodeTimeMS() { return m_codeTimer.GetMaxTimeMS(); }
 
-void CCoder::GetStatisticsText(std::list<std::string>* lines)
-{
+void CCoder::GetStatisticsText(std::list<std::string>* lines) {
     if (lines == nullptr)
         return;
     char text[256];
@@ -776,8 +653,7 @@ void CCoder::GetStatisticsText(std::list<std::string>* lines)
     osa_snprintf_s(text, sizeof(text), 100, "Input bytes: %zu, Output bytes: %zu", static_cast<size_t>(m_totalBytesIn),
                    static_cast<size_t>(m_totalBytesOut));
     lines->push_back(text);
-    if (m_totalBytesIn != 0 && m_totalBytesOut != 0)
-    {
+    if (m_totalBytesIn != 0 && m_totalBytesOut != 0) {
         double small = static_cast<double>(m_totalBytesIn < m_totalBytesOut ? m_totalBytesIn : m_totalBytesOut);
         double large = static_cast<double>(m_totalBytesIn < m_totalBytesOut ? m_totalBytesOut : m_totalBytesIn);
         osa_snprintf_s(text, sizeof(text), 100, "Ratio: %3.2f %%", small / large * 100.0);
@@ -787,8 +663,7 @@ void CCoder::GetStatisticsText(std::list<std::string>* lines)
     osa_snprintf_s(text, sizeof(text), 100, "Fps: %3.1f, avg. code time %3.3lf ms, max. code time %3.3lf ms", fps,
                    GetAverageCodeTimeMS(), GetMaxCodeTimeMS());
     lines->push_back(text);
-    if (fps > 0.0 && m_frames != 0)
-    {
+    if (fps > 0.0 && m_frames != 0) {
         const double frames = static_cast<double>(m_frames);
         const double inMegabits = static_cast<double>(m_totalBytesIn) * 8.0 / 1048576.0;
         const double outMegabits = static_cast<double>(m_totalBytesOut) * 8.0 / 1048576.0;
@@ -816,11 +691,9 @@ void CCoder::GetStatisticsText(std::list<std::string>* lines)
     lines->push_back(text);
     lines->push_back("");
 
-    for (int s = 0; s < m_pipeline.GetNumSteps(); ++s)
-    {
+    for (int s = 0; s < m_pipeline.GetNumSteps(); ++s) {
         CPipelineStep* step = m_pipeline.GetStep(s);
-        for (int i = 0; i < step->GetNumStages(); ++i)
-        {
+        for (int i = 0; i < step->GetNumStages(); ++i) {
             std::list<std::string> stageLines;
             if (!step->GetStage(i)->m_stage->GetStageStatistics(&stageLines))
                 continue;
@@ -835,15 +708,12 @@ void CCoder::GetStatisticsText(std::list<std::string>* lines)
     }
 }
 
-std::string CCoder::CreateReverseInstruction()
-{
+std::string CCoder::CreateReverseInstruction() {
     std::string result;
-    for (int s = m_pipeline.GetNumSteps() - 1; s >= 1; --s)
-    {
+    for (int s = m_pipeline.GetNumSteps() - 1; s >= 1; --s) {
         CPipelineStep* step = m_pipeline.GetStep(s);
-        std::vector<std::pair<std::string, int>> groups;  // text, run length
-        for (int i = 0; i < step->GetNumStages(); ++i)
-        {
+        std::vector<std::pair<std::string, int>> groups; // text, run length
+        for (int i = 0; i < step->GetNumStages(); ++i) {
             CPipelineStage* slot = step->GetStage(i);
             if (slot == nullptr || slot->m_stage == nullptr)
                 return std::string();
@@ -855,15 +725,11 @@ std::string CCoder::CreateReverseInstruction()
             else
                 groups.emplace_back(text, 1);
         }
-        if (groups.size() == 1)
-        {
+        if (groups.size() == 1) {
             result += groups.front().first;
-        }
-        else if (groups.size() > 1)
-        {
+        } else if (groups.size() > 1) {
             result += "{";
-            for (size_t g = 0; g < groups.size(); ++g)
-            {
+            for (size_t g = 0; g < groups.size(); ++g) {
                 char count[32];
                 osa_snprintf_s(count, sizeof(count), sizeof(count) - 1, "%d,", groups[g].second);
                 if (g != 0)

@@ -20,26 +20,23 @@
 #include "osa/StatsValue.h"
 
 // One row of a coder's stage table.
-struct tCoderStageInfo
-{
+struct tCoderStageInfo {
     uint32_t classId;
-    const char* name;  // case-sensitive method name
-    int64_t flags;     // STAGE_FLAG_*; handed to the stage and kept there
+    const char* name; // case-sensitive method name
+    int64_t flags; // STAGE_FLAG_*; handed to the stage and kept there
 };
 
 class CCoder;
 
 // Receives every buffer a stage hands to CCoder::Output; no holder in the
 // client sets one.
-class CICoderOutputSink
-{
+class CICoderOutputSink {
 public:
     virtual ~CICoderOutputSink() = default;
     virtual CDataBuffer* OnCoderOutput(CCoder* coder, CDataBuffer* buffer, bool final) = 0;
 };
 
-class CCoder
-{
+class CCoder {
 public:
     // Longest method string kept for Resetup.
     static constexpr size_t kMaxMethodString = 255;
@@ -96,8 +93,7 @@ public:
     uint16_t GetFrameNo() const { return m_frameNo; }
     void SetFrameTimestamp(uint16_t timestamp) { m_frameTimestamp = timestamp; }
     uint16_t GetFrameTimestamp() const { return m_frameTimestamp; }
-    void SetFrameTimes(uint32_t first, uint32_t second)
-    {
+    void SetFrameTimes(uint32_t first, uint32_t second) {
         m_frameTime1 = first;
         m_frameTime2 = second;
     }
@@ -133,40 +129,40 @@ protected:
     // themselves: frame number, share state, totals, windows, frame rate.
     void FinishFrameStatistics();
 
-    std::string m_method;  // at most kMaxMethodString characters
+    std::string m_method; // at most kMaxMethodString characters
     CICoderOutputSink* m_outputSink = nullptr;
 
     uint64_t m_frames = 0;
-    uint64_t m_frameBytesIn = 0;   // current frame
-    uint64_t m_frameBytesOut = 0;  // current frame
+    uint64_t m_frameBytesIn = 0; // current frame
+    uint64_t m_frameBytesOut = 0; // current frame
     uint64_t m_totalBytesIn = 0;
     uint64_t m_totalBytesOut = 0;
-    uint64_t m_maxBytesIn = 0;     // largest frame
+    uint64_t m_maxBytesIn = 0; // largest frame
     uint64_t m_maxBytesOut = 0;
     CPerformanceTimer m_codeTimer;
-    RollingWindow<uint64_t, 200> m_inputWindow;   // bytes in per frame
-    RollingWindow<uint64_t, 200> m_outputWindow;  // bytes out per frame
+    RollingWindow<uint64_t, 200> m_inputWindow; // bytes in per frame
+    RollingWindow<uint64_t, 200> m_outputWindow; // bytes out per frame
     FPSStats m_fpsStats;
 
-    uint16_t m_frameNo = 1;  // never 0
+    uint16_t m_frameNo = 1; // never 0
     uint16_t m_frameTimestamp = 0;
     uint32_t m_frameTime1 = 0;
     uint32_t m_frameTime2 = 0;
     eCoderClasses m_coderClass = CODER_CLASS_NONE;
-    uint8_t m_outputDelivered = 0;  // a final output reached the sink this frame
+    uint8_t m_outputDelivered = 0; // a final output reached the sink this frame
 
-    uint64_t m_outputsCounted = 0;  // since the last bandwidth evaluation
+    uint64_t m_outputsCounted = 0; // since the last bandwidth evaluation
     uint64_t m_lossesCounted = 0;
-    uint32_t m_lastBandwidthEvaluation;  // millisecond clock
+    uint32_t m_lastBandwidthEvaluation; // millisecond clock
     uint32_t m_lastBandwidthIncrease;
-    long m_measurePeriod = 1000;       // ms
-    long m_minIncreasePeriod = 1000;   // ms
+    long m_measurePeriod = 1000; // ms
+    long m_minIncreasePeriod = 1000; // ms
     float m_lossThreshold = 0.05f;
 
     int32_t m_streamNo = 0;
-    int m_shareState = 0;  // 0, 1 after re-use, 2 for the frame after
+    int m_shareState = 0; // 0, 1 after re-use, 2 for the frame after
 
     CCoderStagePipeline m_pipeline;
     CCodeQueue m_queue;
-    size_t m_pipelineBufferBytes = 0;  // allocated by the current Setup
+    size_t m_pipelineBufferBytes = 0; // allocated by the current Setup
 };

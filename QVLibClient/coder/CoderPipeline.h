@@ -13,8 +13,7 @@ class CCoder;
 class CCoderStagePipeline;
 
 // (step, stage, input or output index); (-1, -1, -1) names nothing.
-struct tStageIOident
-{
+struct tStageIOident {
     int32_t step = -1;
     int32_t stage = -1;
     int32_t index = -1;
@@ -23,8 +22,7 @@ struct tStageIOident
 };
 
 // One stage slot of a step. Destroying it deletes its stage.
-class CPipelineStage
-{
+class CPipelineStage {
 public:
     CPipelineStage(int32_t index, int32_t firstInput, int32_t numInputs);
     ~CPipelineStage();
@@ -32,16 +30,15 @@ public:
     CPipelineStage& operator=(const CPipelineStage&) = delete;
 
     int32_t m_index;
-    CCoderStage* m_stage = nullptr;  // owned
-    int32_t m_firstInput;            // previous step's output that is input 0
+    CCoderStage* m_stage = nullptr; // owned
+    int32_t m_firstInput; // previous step's output that is input 0
     int32_t m_numInputs;
-    int32_t m_firstOutput = 0;       // index of output 0 among the step's outputs
+    int32_t m_firstOutput = 0; // index of output 0 among the step's outputs
     int32_t m_numOutputs = 0;
-    std::vector<tStageIOident> m_destinations;  // one per output
+    std::vector<tStageIOident> m_destinations; // one per output
 };
 
-class CPipelineStep
-{
+class CPipelineStep {
 public:
     explicit CPipelineStep(int32_t index);
     // Deletes the output buffers and the stage slots, last first.
@@ -64,13 +61,12 @@ public:
     int32_t GetIndex() const { return m_index; }
 
     int32_t m_index;
-    std::vector<CPipelineStage*> m_stages;  // owned
-    std::vector<CDataBuffer*> m_outputs;    // owned, in output-index order
+    std::vector<CPipelineStage*> m_stages; // owned
+    std::vector<CDataBuffer*> m_outputs; // owned, in output-index order
     CCoderStagePipeline* m_pipeline = nullptr;
 };
 
-class CCoderStagePipeline
-{
+class CCoderStagePipeline {
 public:
     CCoderStagePipeline() = default;
     ~CCoderStagePipeline();
@@ -99,6 +95,6 @@ public:
     void CleanUp();
 
 private:
-    std::vector<CPipelineStep*> m_steps;  // owned
+    std::vector<CPipelineStep*> m_steps; // owned
     CCoder* m_coder = nullptr;
 };

@@ -14,8 +14,7 @@
 
 class CPipelineStep;
 
-class CCoderStage
-{
+class CCoderStage {
 public:
     CCoderStage() = default;
     CCoderStage(const CCoderStage&) = delete;
@@ -40,8 +39,7 @@ public:
     // first input and output buffers (inputs null at step 0's end of frame).
     // Returns a stage result (eStageResultBits).
     virtual int Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) = 0;
-    virtual int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs,
-                           CDataBuffer** outputs);
+    virtual int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs);
     // Reserved; nothing calls them.
     virtual int ReservedOperation1();
     virtual int ReservedOperation2();
@@ -70,9 +68,9 @@ protected:
     int32_t m_stageIndex = 0;
     CPipelineStep* m_owningStep = nullptr;
     int32_t m_numInputs = 0;
-    std::vector<CDataBufferInfo*> m_inputFormats;   // owned
+    std::vector<CDataBufferInfo*> m_inputFormats; // owned
     int32_t m_numOutputs = 0;
-    std::vector<CDataBufferInfo*> m_outputFormats;  // owned
+    std::vector<CDataBufferInfo*> m_outputFormats; // owned
     // The output forwarded when the stage's flags carry STAGE_FLAG_SELECTED_OUTPUT.
     int32_t m_selectedOutput = 0;
     int64_t m_flags = 0;

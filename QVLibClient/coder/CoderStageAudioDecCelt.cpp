@@ -16,10 +16,8 @@
 // record, whose first fields (sample rate, overlap, bands, effective bands)
 // have kept this layout since CELT 0.11. A record whose first field is not
 // the sample rate is not trusted.
-static bool ModeIsDecodable(const OpusCustomMode* mode, opus_int32 rate)
-{
-    struct ModeHead
-    {
+static bool ModeIsDecodable(const OpusCustomMode* mode, opus_int32 rate) {
+    struct ModeHead {
         opus_int32 Fs;
         int overlap;
         int nbEBands;
@@ -32,8 +30,7 @@ static bool ModeIsDecodable(const OpusCustomMode* mode, opus_int32 rate)
 // libopus's transform only factors into 2, 3, 4 and 5; for any other size
 // its mode creation fails and then frees fields it never set, crashing the
 // process (280 samples, say). Such sizes are refused before the call.
-static bool FrameSizeFactorsForTransform(int32_t frameSize)
-{
+static bool FrameSizeFactorsForTransform(int32_t frameSize) {
     int32_t n = frameSize / 2;
     for (int32_t f : {2, 3, 5})
         while (n > 1 && n % f == 0)
@@ -41,13 +38,9 @@ static bool FrameSizeFactorsForTransform(int32_t frameSize)
     return n == 1;
 }
 
-CCoderStageAudioDecCelt::~CCoderStageAudioDecCelt()
-{
-    Destroy();
-}
+CCoderStageAudioDecCelt::~CCoderStageAudioDecCelt() { Destroy(); }
 
-void CCoderStageAudioDecCelt::Destroy()
-{
+void CCoderStageAudioDecCelt::Destroy() {
     if (m_decoder != nullptr)
         opus_custom_decoder_destroy(m_decoder);
     if (m_mode != nullptr)
@@ -56,27 +49,23 @@ void CCoderStageAudioDecCelt::Destroy()
     m_mode = nullptr;
 }
 
-CCoderStage* CCoderStageAudioDecCelt::CreateStage(eCoderClasses cls, const char* params)
-{
+CCoderStage* CCoderStageAudioDecCelt::CreateStage(eCoderClasses cls, const char* params) {
     if (cls != CODER_CLASS_AUDIO)
         return nullptr;
     QVLogLine(IMPORTANT, "Celt: Decoder created");
     CCoderStageAudioDecCelt* stage = new CCoderStageAudioDecCelt();
-    if (!stage->ParseParameters(params))
-    {
+    if (!stage->ParseParameters(params)) {
         delete stage;
         return nullptr;
     }
     return stage;
 }
 
-CCoderStage* CreateStageAudioDecCelt(eCoderClasses cls, const char* params)
-{
+CCoderStage* CreateStageAudioDecCelt(eCoderClasses cls, const char* params) {
     return CCoderStageAudioDecCelt::CreateStage(cls, params);
 }
 
-bool CCoderStageAudioDecCelt::ParseParameters(const char* params)
-{
+bool CCoderStageAudioDecCelt::ParseParameters(const char* params) {
     QVLogLine(IMPORTANT, "Celt: Configured : '%s'", params ? params : "");
     if (params == nullptr)
         return false;
@@ -96,19 +85,16 @@ bool CCoderStageAudioDecCelt::ParseParameters(const char* params)
     return true;
 }
 
-std::string CCoderStageAudioDecCelt::CreateReverseInstruction()
-{
+std::string CCoderStageAudioDecCelt::CreateReverseInstruction() {
     char text[32];
     osa_snprintf_s(text, sizeof(text), sizeof(text) - 1, "[ACE:%d,%d]", m_frameSize, m_second);
     return text;
 }
 
-bool CCoderStageAudioDecCelt::SetInputFormat(int count, const CDataBufferInfo** formats)
-{
+bool CCoderStageAudioDecCelt::SetInputFormat(int count, const CDataBufferInfo** formats) {
     if (!CCoderStage::SetInputFormat(count, formats))
         return false;
-    if (count != 1)
-    {
+    if (count != 1) {
         QVLogLine(ERROR, "Celt: Input format error : Should have only one input, not %d", count);
         return false;
     }
@@ -117,8 +103,7 @@ bool CCoderStageAudioDecCelt::SetInputFormat(int count, const CDataBufferInfo** 
     const CAudioBufferInfo* in = static_cast<const CAudioBufferInfo*>(formats[0]);
     static_cast<CAudioBufferInfo*>(m_outputFormats[0])->dataEncoding = in->decodedEncoding;
     if (in->dataEncoding != AUDIO_ENCODING_CODED || in->decodedEncoding != AUDIO_ENCODING_PCM ||
-        in->bitsPerSample != 16 || in->samplesPerSecond < 32000 || in->samplesPerSecond > 96000)
-    {
+        in->bitsPerSample != 16 || in->samplesPerSecond < 32000 || in->samplesPerSecond > 96000) {
         QVLogLine(ERROR, "Celt: invalid format. Should be raw buffer, 16 bit, PCM output, between 32kHz and 96kHZ ");
         return false;
     }
@@ -131,30 +116,26 @@ bool CCoderStageAudioDecCelt::SetInputFormat(int count, const CDataBufferInfo** 
 
     Destroy();
     int error = 0;
-    if (!FrameSizeFactorsForTransform(m_frameSize))
-    {
+    if (!FrameSizeFactorsForTransform(m_frameSize)) {
         QVLogLine(CRITICAL, "Celt: internal creation error %d - samples/sec %ul, item %d", OPUS_BAD_ARG,
                   in->samplesPerSecond, m_frameSize);
         return false;
     }
     m_mode = opus_custom_mode_create(static_cast<opus_int32>(in->samplesPerSecond), m_frameSize, &error);
     if (m_mode != nullptr && error == OPUS_OK &&
-        !ModeIsDecodable(m_mode, static_cast<opus_int32>(in->samplesPerSecond)))
-    {
+        !ModeIsDecodable(m_mode, static_cast<opus_int32>(in->samplesPerSecond))) {
         QVLogLine(ERROR, "Celt: mode of %d samples at %u Hz has more bands than this decoder supports", m_frameSize,
                   in->samplesPerSecond);
         error = OPUS_UNIMPLEMENTED;
     }
-    if (m_mode == nullptr || error != OPUS_OK)
-    {
+    if (m_mode == nullptr || error != OPUS_OK) {
         QVLogLine(CRITICAL, "Celt: internal creation error %d - samples/sec %ul, item %d", error, in->samplesPerSecond,
                   m_frameSize);
         Destroy();
         return false;
     }
     m_decoder = opus_custom_decoder_create(m_mode, m_channels, &error);
-    if (m_decoder == nullptr || error != OPUS_OK)
-    {
+    if (m_decoder == nullptr || error != OPUS_OK) {
         QVLogLine(CRITICAL, "Celt: decoder create error internal error %d", error);
         Destroy();
         return false;
@@ -162,8 +143,7 @@ bool CCoderStageAudioDecCelt::SetInputFormat(int count, const CDataBufferInfo** 
     return true;
 }
 
-int CCoderStageAudioDecCelt::Code(int, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs)
-{
+int CCoderStageAudioDecCelt::Code(int, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) {
     if (inputCount != 1 || inputs == nullptr || outputs == nullptr || inputs[0] == nullptr || outputs[0] == nullptr ||
         m_decoder == nullptr)
         return SR_ERROR;
@@ -176,8 +156,7 @@ int CCoderStageAudioDecCelt::Code(int, int inputCount, eCodeFlags flags, CDataBu
     const size_t used = out->GetDataSize();
     if (!out->CheckAlloc(used + static_cast<size_t>(m_bytesPerFrame)))
         return SR_ERROR;
-    if ((flags & CODE_FLAG_RESET) && !m_resetDone)
-    {
+    if ((flags & CODE_FLAG_RESET) && !m_resetDone) {
         m_resetDone = true;
         opus_custom_decoder_ctl(m_decoder, OPUS_RESET_STATE);
     }
@@ -194,14 +173,12 @@ int CCoderStageAudioDecCelt::Code(int, int inputCount, eCodeFlags flags, CDataBu
     return SR_FORWARD | SR_READY;
 }
 
-int CCoderStageAudioDecCelt::OnEndFrame(int, int, eCodeFlags, CDataBuffer**, CDataBuffer**)
-{
+int CCoderStageAudioDecCelt::OnEndFrame(int, int, eCodeFlags, CDataBuffer**, CDataBuffer**) {
     m_resetDone = false;
     return SR_READY;
 }
 
-bool CCoderStageAudioDecCelt::GetStageStatistics(std::list<std::string>* lines)
-{
+bool CCoderStageAudioDecCelt::GetStageStatistics(std::list<std::string>* lines) {
     if (lines == nullptr)
         return false;
     char line[256];

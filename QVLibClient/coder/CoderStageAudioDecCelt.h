@@ -11,8 +11,7 @@
 struct OpusCustomMode;
 struct OpusCustomDecoder;
 
-class CCoderStageAudioDecCelt : public CCoderStage
-{
+class CCoderStageAudioDecCelt : public CCoderStage {
 public:
     CCoderStageAudioDecCelt() = default;
     ~CCoderStageAudioDecCelt() override;
@@ -27,8 +26,7 @@ public:
     // One coded 16-bit input at 32 to 96 kHz; creates the mode and the decoder.
     bool SetInputFormat(int count, const CDataBufferInfo** formats) override;
     int Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override;
-    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs,
-                   CDataBuffer** outputs) override;
+    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override;
     bool GetStageStatistics(std::list<std::string>* lines) override;
 
     int32_t GetFrameSize() const { return m_frameSize; }
@@ -38,7 +36,7 @@ private:
     void Destroy();
 
     int32_t m_frameSize = 0;
-    int32_t m_second = 0;  // kept for the reverse instruction only
+    int32_t m_second = 0; // kept for the reverse instruction only
     uint64_t m_bytesIn = 0;
     uint64_t m_bytesOut = 0;
     int32_t m_bytesPerFrame = 0;

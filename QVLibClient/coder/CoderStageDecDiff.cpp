@@ -3,36 +3,26 @@
 #include "coder/StageFactory.h"
 #include "log/QVLog.h"
 
-CCoderStage* CCoderStageDecDiff::CreateStage(eCoderClasses cls, const char* params)
-{
+CCoderStage* CCoderStageDecDiff::CreateStage(eCoderClasses cls, const char* params) {
     if (cls != CODER_CLASS_VIDEO)
         return nullptr;
     CCoderStageDecDiff* stage = new CCoderStageDecDiff();
-    if (!stage->ParseParameters(params))
-    {
+    if (!stage->ParseParameters(params)) {
         delete stage;
         return nullptr;
     }
     return stage;
 }
 
-CCoderStage* CreateStageDecDiff(eCoderClasses cls, const char* params)
-{
+CCoderStage* CreateStageDecDiff(eCoderClasses cls, const char* params) {
     return CCoderStageDecDiff::CreateStage(cls, params);
 }
 
-bool CCoderStageDecDiff::ParseParameters(const char* params)
-{
-    return m_decoder.ParseParameters(params);
-}
+bool CCoderStageDecDiff::ParseParameters(const char* params) { return m_decoder.ParseParameters(params); }
 
-std::string CCoderStageDecDiff::CreateReverseInstruction()
-{
-    return "[DRE:" + m_decoder.Parameters().m_text + "]";
-}
+std::string CCoderStageDecDiff::CreateReverseInstruction() { return "[DRE:" + m_decoder.Parameters().m_text + "]"; }
 
-bool CCoderStageDecDiff::SetInputFormat(int count, const CDataBufferInfo** formats)
-{
+bool CCoderStageDecDiff::SetInputFormat(int count, const CDataBufferInfo** formats) {
     if (count != 1 || formats == nullptr || formats[0] == nullptr || formats[0]->GetInfoKind() != DATA_KIND_VIDEO)
         return false;
     if (!CCoderStage::SetInputFormat(count, formats))
@@ -51,15 +41,13 @@ bool CCoderStageDecDiff::SetInputFormat(int count, const CDataBufferInfo** forma
     return m_decoder.Configure(decoded, in->fullWidth, in->fullHeight);
 }
 
-int CCoderStageDecDiff::Code(int, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs)
-{
+int CCoderStageDecDiff::Code(int, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) {
     if (inputCount != 1 || inputs == nullptr || outputs == nullptr || inputs[0] == nullptr || outputs[0] == nullptr)
         return SR_ERROR;
     CDataBuffer* in = inputs[0];
     CDataBuffer* out = outputs[0];
 
-    if ((flags & CODE_FLAG_RESET) && !m_resetDone)
-    {
+    if ((flags & CODE_FLAG_RESET) && !m_resetDone) {
         m_resetDone = true;
         m_references.Clear();
     }
@@ -68,23 +56,20 @@ int CCoderStageDecDiff::Code(int, int inputCount, eCodeFlags flags, CDataBuffer*
     // token decoder bounds its copies by.
     const long frameBytes = m_decoder.FrameBytes();
     if (frameBytes == 0 || static_cast<long>(out->GetDataSize()) != frameBytes ||
-        m_references.GetCount() != m_decoder.FramesNeeded())
-    {
+        m_references.GetCount() != m_decoder.FramesNeeded()) {
         QVLogLine(ERROR, "CCoderStageDecDiff : output frame of %zu bytes, expected %ld", out->GetDataSize(),
                   frameBytes);
         return SR_ERROR;
     }
-    for (int i = 0; i < m_references.GetCount(); ++i)
-    {
+    for (int i = 0; i < m_references.GetCount(); ++i) {
         if (static_cast<long>(m_references.GetFrame(i)->GetDataSize()) != frameBytes)
             return SR_ERROR;
     }
 
-    int result = m_decoder.DecodePacket(in->GetData(), static_cast<long>(in->GetDataSize()), out->GetData(),
-                                        frameBytes, m_references.GetDataPointers());
+    int result = m_decoder.DecodePacket(in->GetData(), static_cast<long>(in->GetDataSize()), out->GetData(), frameBytes,
+                                        m_references.GetDataPointers());
     in->Flush();
-    if (result == DIFF_RESULT_ERROR)
-    {
+    if (result == DIFF_RESULT_ERROR) {
         QVLogLine(ERROR, "CCoderStageDecDiff : corrupt difference data (frame no. %d)",
                   out->GetBufferKind() == DATA_KIND_VIDEO ? static_cast<CVideoBuffer*>(out)->GetFrameNumber() : 0);
         return SR_ERROR;
@@ -92,8 +77,7 @@ int CCoderStageDecDiff::Code(int, int inputCount, eCodeFlags flags, CDataBuffer*
     return result;
 }
 
-int CCoderStageDecDiff::OnEndFrame(int, int, eCodeFlags, CDataBuffer**, CDataBuffer** outputs)
-{
+int CCoderStageDecDiff::OnEndFrame(int, int, eCodeFlags, CDataBuffer**, CDataBuffer** outputs) {
     if (outputs != nullptr && outputs[0] != nullptr && outputs[0]->GetBufferKind() == DATA_KIND_VIDEO)
         m_references.StoreLastData(static_cast<CVideoBuffer*>(outputs[0]));
     m_decoder.EndFrame();
@@ -101,8 +85,7 @@ int CCoderStageDecDiff::OnEndFrame(int, int, eCodeFlags, CDataBuffer**, CDataBuf
     return SR_READY;
 }
 
-bool CCoderStageDecDiff::GetStageStatistics(std::list<std::string>* lines)
-{
+bool CCoderStageDecDiff::GetStageStatistics(std::list<std::string>* lines) {
     if (m_decoder.Desequencer() == nullptr || lines == nullptr)
         return false;
     return m_decoder.Desequencer()->GetStatistics(lines);

@@ -8,8 +8,7 @@
 #include "coder/DiffStreamDecoder.h"
 #include "coder/LastDataStore.h"
 
-class CCoderStageDecDiff : public CCoderStage
-{
+class CCoderStageDecDiff : public CCoderStage {
 public:
     CCoderStageDecDiff() = default;
 
@@ -24,8 +23,7 @@ public:
     bool SetInputFormat(int count, const CDataBufferInfo** formats) override;
     int Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override;
     // Keeps output 0 as the newest reference, also for an incomplete frame.
-    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs,
-                   CDataBuffer** outputs) override;
+    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override;
     bool GetStageStatistics(std::list<std::string>* lines) override;
 
     CDiffStreamDecoder& GetDecoder() { return m_decoder; }

@@ -19,8 +19,7 @@ extern "C" {
 #include "log/QVLogTopics.h"
 #include "osa/OSAClock.h"
 
-namespace
-{
+namespace {
 // Shared by every H.264 stage: the log hook is process-wide.
 std::atomic<bool> g_corruptFrame{false};
 std::atomic<bool> g_frameProduced{false};
@@ -32,8 +31,7 @@ const int kCapTruncated = 1 << 3;
 const int kFlagTruncated = 1 << 16;
 } // namespace
 
-CCoderStageDecH264::~CCoderStageDecH264()
-{
+CCoderStageDecH264::~CCoderStageDecH264() {
     avcodec_free_context(&m_context);
     av_frame_free(&m_picture);
     av_frame_free(&m_received);
@@ -41,25 +39,19 @@ CCoderStageDecH264::~CCoderStageDecH264()
     sws_freeContext(m_scaler);
 }
 
-CCoderStage* CCoderStageDecH264::CreateStage(eCoderClasses cls, const char*)
-{
+CCoderStage* CCoderStageDecH264::CreateStage(eCoderClasses cls, const char*) {
     if (cls != CODER_CLASS_VIDEO)
         return nullptr;
     return new CCoderStageDecH264();
 }
 
-CCoderStage* CreateStageDecH264(eCoderClasses cls, const char* params)
-{
+CCoderStage* CreateStageDecH264(eCoderClasses cls, const char* params) {
     return CCoderStageDecH264::CreateStage(cls, params);
 }
 
-bool CCoderStageDecH264::CorruptFrameFlag()
-{
-    return g_corruptFrame.load();
-}
+bool CCoderStageDecH264::CorruptFrameFlag() { return g_corruptFrame.load(); }
 
-void CCoderStageDecH264::LogHook(void*, int level, const char* format, va_list args)
-{
+void CCoderStageDecH264::LogHook(void*, int level, const char* format, va_list args) {
     if (level > AV_LOG_WARNING)
         return;
     if (format == nullptr || std::strcmp(format, kThreadEmulationWarning) != 0)
@@ -73,8 +65,7 @@ void CCoderStageDecH264::LogHook(void*, int level, const char* format, va_list a
     QVLogLineAvLog(text, n);
 }
 
-bool CCoderStageDecH264::SetInputFormat(int count, const CDataBufferInfo** formats)
-{
+bool CCoderStageDecH264::SetInputFormat(int count, const CDataBufferInfo** formats) {
     if (count != 1 || formats == nullptr || formats[0] == nullptr || formats[0]->GetInfoKind() != DATA_KIND_VIDEO)
         return false;
     if (!CCoderStage::SetInputFormat(count, formats))
@@ -95,8 +86,7 @@ bool CCoderStageDecH264::SetInputFormat(int count, const CDataBufferInfo** forma
     m_context = avcodec_alloc_context3(m_codec);
     if (m_context == nullptr)
         return false;
-    if (m_codec->capabilities & kCapTruncated)
-    {
+    if (m_codec->capabilities & kCapTruncated) {
         m_truncatedFrames = true;
         m_context->flags |= kFlagTruncated;
     }
@@ -112,8 +102,7 @@ bool CCoderStageDecH264::SetInputFormat(int count, const CDataBufferInfo** forma
     return m_picture != nullptr && m_received != nullptr && m_packet != nullptr;
 }
 
-bool CCoderStageDecH264::ConvertPicture(CDataBuffer* output)
-{
+bool CCoderStageDecH264::ConvertPicture(CDataBuffer* output) {
     const AVFrame* p = m_picture;
     if (p->data[0] == nullptr || output->GetData() == nullptr)
         return false;
@@ -125,18 +114,16 @@ bool CCoderStageDecH264::ConvertPicture(CDataBuffer* output)
     uint8_t* out = output->GetData();
     const int outStride = m_width * 4;
     const AVPixelFormat format = static_cast<AVPixelFormat>(p->format);
-    if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P)
-    {
+    if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) {
         ConvertYUVToRGBA(p->data[0], p->linesize[0], p->data[1], p->linesize[1], p->data[2], p->linesize[2], width,
                          height, 1, format == AV_PIX_FMT_YUVJ420P, out, outStride);
         return true;
     }
     // Other layouts (4:2:2, 4:4:4, high bit depth) go through libswscale,
     // cropped to the frame by giving it only the rows and columns that fit.
-    m_scaler = sws_getCachedContext(m_scaler, width, height, format, width, height, AV_PIX_FMT_RGBA, SWS_POINT,
-                                    nullptr, nullptr, nullptr);
-    if (m_scaler == nullptr)
-    {
+    m_scaler = sws_getCachedContext(m_scaler, width, height, format, width, height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr,
+                                    nullptr, nullptr);
+    if (m_scaler == nullptr) {
         QVLogLine(ERROR, "CCoderStageDecH264 : cannot convert pixel format %s",
                   av_get_pix_fmt_name(format) ? av_get_pix_fmt_name(format) : "unknown");
         return false;
@@ -147,8 +134,7 @@ bool CCoderStageDecH264::ConvertPicture(CDataBuffer* output)
     return true;
 }
 
-int CCoderStageDecH264::Decode(CDataBuffer* in, CDataBuffer* out)
-{
+int CCoderStageDecH264::Decode(CDataBuffer* in, CDataBuffer* out) {
     const int frameNo = in->GetBufferKind() == DATA_KIND_VIDEO ? static_cast<CVideoBuffer*>(in)->GetFrameNumber() : 0;
     QVLogLine(LOG_VIDEO_DECODER_LONGWINDED, "Code: CCoderStageDecH264 Frame entered decoder (frame no. %d)", frameNo);
 
@@ -169,15 +155,12 @@ int CCoderStageDecH264::Decode(CDataBuffer* in, CDataBuffer* out)
     if (result >= 0)
         result = static_cast<int>(size);
     bool gotPicture = false;
-    if (result >= 0)
-    {
-        for (;;)
-        {
+    if (result >= 0) {
+        for (;;) {
             // Receiving unrefs its frame first: receive into a spare one so
             // the last picture survives the final "no more" answer.
             int r = avcodec_receive_frame(m_context, m_received);
-            if (r == 0)
-            {
+            if (r == 0) {
                 av_frame_unref(m_picture);
                 av_frame_move_ref(m_picture, m_received);
                 gotPicture = true;
@@ -196,32 +179,27 @@ int CCoderStageDecH264::Decode(CDataBuffer* in, CDataBuffer* out)
     QVLogLine(NONE, "Code: CCoderStageDecH264 Frame decoded, time: %d result %d (frame no. %d)",
               static_cast<int>(OSA_ReadAccurateMillisecondTimer() - start), result, frameNo);
 
-    if (result < 0)
-    {
+    if (result < 0) {
         QVLogLine(ERROR, "decoder result<0");
         return SR_CORRUPTION;
     }
     if (result == 0 && size != 0)
         QVLogLine(WARNING, "decoder result==0 - not invalid, but not a number of bytes either. ???");
-    if (gotPicture && m_picture->decode_error_flags != 0)
-    {
+    if (gotPicture && m_picture->decode_error_flags != 0) {
         QVLogLine(ERROR, "av_frame_get_decode_error_flags, rept. corrupt");
         return SR_CORRUPTION;
     }
-    if (gotPicture && (m_picture->flags & AV_FRAME_FLAG_CORRUPT))
-    {
+    if (gotPicture && (m_picture->flags & AV_FRAME_FLAG_CORRUPT)) {
         QVLogLine(ERROR, "m_pDecoderFrame->flags, rept. corrupt");
         return SR_CORRUPTION;
     }
-    if (g_corruptFrame)
-    {
+    if (g_corruptFrame) {
         QVLogLine(ERROR, "bCorruptFrame, rept. corrupt. For H264 this can come from error logging.");
         return SR_CORRUPTION;
     }
 
     int stageResult = SR_MOREDATA;
-    if (gotPicture)
-    {
+    if (gotPicture) {
         QVLogLine(LOG_VIDEO_DECODER_LONGWINDED, "Code: CCoderStageDecH264 Frame available (frame no. %d)", frameNo);
         QVLogLine(NONE, "H264 Code: CCoderStageDecH264 : Frame Ready");
         ConvertPicture(out);
@@ -234,8 +212,7 @@ int CCoderStageDecH264::Decode(CDataBuffer* in, CDataBuffer* out)
     return stageResult;
 }
 
-int CCoderStageDecH264::Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs)
-{
+int CCoderStageDecH264::Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) {
     bool expected = false;
     if (!g_busy.compare_exchange_strong(expected, true))
         return SR_ERROR;
@@ -249,8 +226,7 @@ int CCoderStageDecH264::Code(int input, int inputCount, eCodeFlags flags, CDataB
     return result;
 }
 
-int CCoderStageDecH264::OnEndFrame(int, int, eCodeFlags, CDataBuffer**, CDataBuffer**)
-{
+int CCoderStageDecH264::OnEndFrame(int, int, eCodeFlags, CDataBuffer**, CDataBuffer**) {
     QVLogLine(NONE, "Code: CCoderStageDecH264 EndFrame");
     return g_frameProduced.exchange(false) ? SR_READY : SR_MOREDATA;
 }

@@ -17,8 +17,7 @@ struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 
-class CCoderStageDecH264 : public CCoderStage
-{
+class CCoderStageDecH264 : public CCoderStage {
 public:
     CCoderStageDecH264() = default;
     ~CCoderStageDecH264() override;
@@ -31,8 +30,7 @@ public:
     bool SetInputFormat(int count, const CDataBufferInfo** formats) override;
     int Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override;
     // 0x02 when a picture was converted since the last end of frame, else 0x08.
-    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs,
-                   CDataBuffer** outputs) override;
+    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override;
     bool SupportsTruncatedFrames() override { return m_truncatedFrames; }
 
     // The library's log hook (av_log_set_callback).
@@ -53,7 +51,7 @@ private:
     bool m_truncatedFrames = false;
     AVFrame* m_received = nullptr;
     AVPacket* m_packet = nullptr;
-    SwsContext* m_scaler = nullptr;  // pixel formats other than 4:2:0 planar
-    int32_t m_width = 0;             // full width and height of the frame
+    SwsContext* m_scaler = nullptr; // pixel formats other than 4:2:0 planar
+    int32_t m_width = 0; // full width and height of the frame
     int32_t m_height = 0;
 };

@@ -5,8 +5,7 @@
 #include "coder/CoderStageLossless.h"
 #include "coder/LosslessBlock.h"
 
-class CCoderStageDecLZ4 : public CCoderStageLossless
-{
+class CCoderStageDecLZ4 : public CCoderStageLossless {
 public:
     explicit CCoderStageDecLZ4(eCoderClasses cls);
 
@@ -15,8 +14,7 @@ public:
 
     std::string CreateReverseInstruction() override { return "[LZE]"; }
     int Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override;
-    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs,
-                   CDataBuffer** outputs) override;
+    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override;
     bool GetStageStatistics(std::list<std::string>* lines) override;
 
     bool IsBlockOpen() const { return m_block.IsOpen(); }

@@ -11,8 +11,7 @@
 // table (t[i] = i at the start). in and out may be the same.
 void MoveToFrontDecode(const uint8_t* in, size_t size, uint8_t* out);
 
-class CCoderStageDecMoveToFront : public CCoderStageLossless
-{
+class CCoderStageDecMoveToFront : public CCoderStageLossless {
 public:
     using CCoderStageLossless::CCoderStageLossless;
 
@@ -21,7 +20,6 @@ public:
 
     std::string CreateReverseInstruction() override { return "[MFE]"; }
     int Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override;
-    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs,
-                   CDataBuffer** outputs) override;
+    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override;
     bool GetStageStatistics(std::list<std::string>* lines) override;
 };

@@ -16,8 +16,7 @@ int TemporalXOR_Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** 
 int TemporalXOR_EndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs,
                          CDataBuffer*& reference, int& counter, const int& period);
 
-class CCoderStageDecTemporalXOR : public CCoderStageLossless
-{
+class CCoderStageDecTemporalXOR : public CCoderStageLossless {
 public:
     using CCoderStageLossless::CCoderStageLossless;
     ~CCoderStageDecTemporalXOR() override;
@@ -27,13 +26,12 @@ public:
 
     std::string CreateReverseInstruction() override { return "[TXE:100]"; }
     int Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override;
-    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs,
-                   CDataBuffer** outputs) override;
+    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override;
     // Each packet must stay a frame of its own, with its marker.
     bool SupportsCombinedPackets() override { return false; }
     bool GetStageStatistics(std::list<std::string>* lines) override;
 
 private:
-    CDataBuffer* m_reference = nullptr;  // owned
+    CDataBuffer* m_reference = nullptr; // owned
     int m_counter = -1;
 };

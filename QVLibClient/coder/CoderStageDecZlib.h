@@ -8,8 +8,7 @@
 
 #include "coder/CoderStageLossless.h"
 
-class CCoderStageDecZlib : public CCoderStageLossless
-{
+class CCoderStageDecZlib : public CCoderStageLossless {
 public:
     explicit CCoderStageDecZlib(eCoderClasses cls);
     ~CCoderStageDecZlib() override;
@@ -20,8 +19,7 @@ public:
     bool ParseParameters(const char* params) override;
     std::string CreateReverseInstruction() override { return "[ZE:1]"; }
     int Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override;
-    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs,
-                   CDataBuffer** outputs) override;
+    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override;
     bool GetStageStatistics(std::list<std::string>* lines) override;
 
 private:

@@ -7,8 +7,7 @@
 
 struct ZSTD_DCtx_s;
 
-class CCoderStageDecZstandard : public CCoderStageLossless
-{
+class CCoderStageDecZstandard : public CCoderStageLossless {
 public:
     explicit CCoderStageDecZstandard(eCoderClasses cls);
     ~CCoderStageDecZstandard() override;
@@ -18,8 +17,7 @@ public:
 
     std::string CreateReverseInstruction() override { return "[ZSE:0]"; }
     int Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override;
-    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs,
-                   CDataBuffer** outputs) override;
+    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override;
     bool GetStageStatistics(std::list<std::string>* lines) override;
 
     bool IsBlockOpen() const { return m_block.IsOpen(); }

@@ -6,8 +6,7 @@
 
 #include "coder/CoderStage.h"
 
-class CCoderStageFrameDecimate : public CCoderStage
-{
+class CCoderStageFrameDecimate : public CCoderStage {
 public:
     // Null unless cls is audio or video; N is raised to 2 when smaller.
     static CCoderStage* CreateStage(eCoderClasses cls, const char* params);

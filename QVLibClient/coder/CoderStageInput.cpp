@@ -3,33 +3,28 @@
 #include "coder/Coder.h"
 #include "coder/StageFactory.h"
 
-CCoderStage* CreateStageInput(eCoderClasses cls, const char* params)
-{
+CCoderStage* CreateStageInput(eCoderClasses cls, const char* params) {
     return CCoderStageInput::CreateStage(cls, params);
 }
 
-CCoderStage* CCoderStageInput::CreateStage(eCoderClasses cls, const char* params)
-{
+CCoderStage* CCoderStageInput::CreateStage(eCoderClasses cls, const char* params) {
     if (cls != CODER_CLASS_AUDIO && cls != CODER_CLASS_VIDEO)
         return nullptr;
     CCoderStageInput* stage = new CCoderStageInput(cls);
-    if (!stage->ParseParameters(params))
-    {
+    if (!stage->ParseParameters(params)) {
         delete stage;
         return nullptr;
     }
     return stage;
 }
 
-CDataBuffer* CCoderStageInput::CreateOutputBuffer()
-{
+CDataBuffer* CCoderStageInput::CreateOutputBuffer() {
     if (m_coderClass == CODER_CLASS_VIDEO)
         return new CVideoBuffer();
     return new CAudioBuffer();
 }
 
-bool CCoderStageInput::ParseParameters(const char* params)
-{
+bool CCoderStageInput::ParseParameters(const char* params) {
     ClearFormats();
     m_numOutputs = 1;
     if (params == nullptr || params[0] != '[')
@@ -41,20 +36,16 @@ bool CCoderStageInput::ParseParameters(const char* params)
 
     CDataBufferInfo* record = nullptr;
     bool ok = false;
-    if (m_coderClass == CODER_CLASS_AUDIO)
-    {
+    if (m_coderClass == CODER_CLASS_AUDIO) {
         CAudioBufferInfo* audio = new CAudioBufferInfo();
         ok = audio->ConvertFromString(content.c_str());
         record = audio;
-    }
-    else
-    {
+    } else {
         CVideoBufferInfo* video = new CVideoBufferInfo();
         ok = video->ConvertFromString(content.c_str());
         record = video;
     }
-    if (!ok)
-    {
+    if (!ok) {
         delete record;
         return false;
     }
@@ -62,13 +53,9 @@ bool CCoderStageInput::ParseParameters(const char* params)
     return true;
 }
 
-bool CCoderStageInput::SetInputFormat(int count, const CDataBufferInfo** /*formats*/)
-{
-    return count == 1;
-}
+bool CCoderStageInput::SetInputFormat(int count, const CDataBufferInfo** /*formats*/) { return count == 1; }
 
-int CCoderStageInput::Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs)
-{
+int CCoderStageInput::Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) {
     if (input != 0 || inputCount != 1 || inputs == nullptr || outputs == nullptr || inputs[0] == nullptr ||
         outputs[0] == nullptr)
         return SR_ERROR;
@@ -79,7 +66,6 @@ int CCoderStageInput::Code(int input, int inputCount, eCodeFlags flags, CDataBuf
 }
 
 int CCoderStageInput::OnEndFrame(int /*input*/, int /*inputCount*/, eCodeFlags /*flags*/, CDataBuffer** /*inputs*/,
-                                 CDataBuffer** /*outputs*/)
-{
+                                 CDataBuffer** /*outputs*/) {
     return SR_READY;
 }

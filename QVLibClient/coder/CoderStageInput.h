@@ -4,8 +4,7 @@
 
 #include "coder/CoderStage.h"
 
-class CCoderStageInput : public CCoderStage
-{
+class CCoderStageInput : public CCoderStage {
 public:
     // Null unless cls is audio or video and the parameters parse.
     static CCoderStage* CreateStage(eCoderClasses cls, const char* params);

@@ -5,23 +5,20 @@
 #include "coder/BoundedPrint.h"
 #include "log/QVLog.h"
 
-CDataBuffer* CCoderStageLossless::CreateOutputBuffer()
-{
+CDataBuffer* CCoderStageLossless::CreateOutputBuffer() {
     if (m_coderClass == CODER_CLASS_VIDEO)
         return new CVideoBuffer();
     return new CAudioBuffer();
 }
 
-bool CCoderStageLossless::ParseParameters(const char* params)
-{
+bool CCoderStageLossless::ParseParameters(const char* params) {
     if (params == nullptr)
         return false;
     m_format = std::atoi(params);
     return m_format >= 1 && m_format <= 6;
 }
 
-bool CCoderStageLossless::SetInputFormat(int count, const CDataBufferInfo** formats)
-{
+bool CCoderStageLossless::SetInputFormat(int count, const CDataBufferInfo** formats) {
     if (count != 1 || formats == nullptr || formats[0] == nullptr)
         return false;
     if (!CCoderStage::SetInputFormat(count, formats))
@@ -29,14 +26,11 @@ bool CCoderStageLossless::SetInputFormat(int count, const CDataBufferInfo** form
     CDataBufferInfo* out = m_outputFormats.empty() ? nullptr : m_outputFormats[0];
     if (out == nullptr)
         return false;
-    if (m_coderClass == CODER_CLASS_VIDEO)
-    {
+    if (m_coderClass == CODER_CLASS_VIDEO) {
         if (out->GetInfoKind() != DATA_KIND_VIDEO)
             return false;
         static_cast<CVideoBufferInfo*>(out)->dataFormat = m_format;
-    }
-    else
-    {
+    } else {
         if (out->GetInfoKind() != DATA_KIND_AUDIO)
             return false;
         static_cast<CAudioBufferInfo*>(out)->dataEncoding = static_cast<uint32_t>(m_format);
@@ -44,8 +38,7 @@ bool CCoderStageLossless::SetInputFormat(int count, const CDataBufferInfo** form
     return true;
 }
 
-bool CCoderStageLossless::AppendStatistics(std::list<std::string>* lines, const char* label) const
-{
+bool CCoderStageLossless::AppendStatistics(std::list<std::string>* lines, const char* label) const {
     if (lines == nullptr)
         return false;
     char line[256];
@@ -57,27 +50,21 @@ bool CCoderStageLossless::AppendStatistics(std::list<std::string>* lines, const 
     return true;
 }
 
-bool CCoderStageLossless::HasBuffers(int inputCount, CDataBuffer** inputs, CDataBuffer** outputs)
-{
-    return inputCount == 1 && inputs != nullptr && outputs != nullptr && inputs[0] != nullptr &&
-           outputs[0] != nullptr;
+bool CCoderStageLossless::HasBuffers(int inputCount, CDataBuffer** inputs, CDataBuffer** outputs) {
+    return inputCount == 1 && inputs != nullptr && outputs != nullptr && inputs[0] != nullptr && outputs[0] != nullptr;
 }
 
 bool CCoderStageLossless::FeedBlock(CLosslessBlockAssembler& block, const char* stageName, CDataBuffer* in,
-                                    const CDataBuffer* out, int* result)
-{
+                                    const CDataBuffer* out, int* result) {
     const size_t size = in->GetDataSize();
     eLosslessBlockFeed fed = block.Feed(in->GetData(), size, LosslessMaxDecompressed(out));
     if (fed != BLOCK_STRAY)
         m_bytesIn += size;
     in->Flush();
 
-    switch (fed)
-    {
+    switch (fed) {
     case BLOCK_STRAY:
-    case BLOCK_MORE:
-        *result = SR_MOREDATA;
-        return false;
+    case BLOCK_MORE: *result = SR_MOREDATA; return false;
     case BLOCK_CORRUPT:
         QVLogLine(ERROR, "%s : block lengths out of range (compressed %u, decompressed %u)", stageName,
                   block.GetCompressedLength(), block.GetDecompressedLength());
@@ -87,14 +74,12 @@ bool CCoderStageLossless::FeedBlock(CLosslessBlockAssembler& block, const char* 
         QVLogLine(ERROR, "%s : could not hold a block", stageName);
         *result = SR_ERROR;
         return false;
-    case BLOCK_COMPLETE:
-        break;
+    case BLOCK_COMPLETE: break;
     }
     return true;
 }
 
-uint64_t LosslessMaxDecompressed(const CDataBuffer* output)
-{
+uint64_t LosslessMaxDecompressed(const CDataBuffer* output) {
     if (output->IsFixedSize())
         return output->GetAllocatedSize();
     return kLosslessMaxOutputBytes;

@@ -11,8 +11,7 @@
 #include "coder/CoderStage.h"
 #include "coder/LosslessBlock.h"
 
-class CCoderStageLossless : public CCoderStage
-{
+class CCoderStageLossless : public CCoderStage {
 public:
     explicit CCoderStageLossless(eCoderClasses cls) : m_coderClass(cls) {}
 

@@ -8,13 +8,10 @@
 #include "osa/OSAByteOrder.h"
 #include "osa/OSAMemory.h"
 
-namespace
-{
+namespace {
 // Bytes of a whole w x h frame of elemSize-byte pixels; false on overflow.
-bool FrameBytes(int32_t width, int32_t height, size_t elemSize, size_t* bytes)
-{
-    if (width <= 0 || height <= 0)
-    {
+bool FrameBytes(int32_t width, int32_t height, size_t elemSize, size_t* bytes) {
+    if (width <= 0 || height <= 0) {
         *bytes = 0;
         return true;
     }
@@ -28,16 +25,14 @@ bool FrameBytes(int32_t width, int32_t height, size_t elemSize, size_t* bytes)
 // both kinds go back through the video free function.
 using BufferAllocator = void* (*)(uint64_t size, bool zero, const uint64_t* zeroSize);
 
-void FreeBlock(uint8_t*& data, uint64_t& allocated)
-{
+void FreeBlock(uint8_t*& data, uint64_t& allocated) {
     if (data != nullptr)
         QVVideoMemoryFree(data);
     data = nullptr;
     allocated = 0;
 }
 
-bool AllocBlock(uint8_t*& data, uint64_t& allocated, size_t size, BufferAllocator alloc)
-{
+bool AllocBlock(uint8_t*& data, uint64_t& allocated, size_t size, BufferAllocator alloc) {
     FreeBlock(data, allocated);
     if (size == 0)
         return true;
@@ -48,8 +43,7 @@ bool AllocBlock(uint8_t*& data, uint64_t& allocated, size_t size, BufferAllocato
     return true;
 }
 
-bool ReallocBlock(uint8_t*& data, uint64_t& allocated, size_t size, BufferAllocator alloc)
-{
+bool ReallocBlock(uint8_t*& data, uint64_t& allocated, size_t size, BufferAllocator alloc) {
     uint8_t* block = static_cast<uint8_t*>(alloc(size, true, nullptr));
     if (block == nullptr)
         return false;
@@ -64,8 +58,7 @@ bool ReallocBlock(uint8_t*& data, uint64_t& allocated, size_t size, BufferAlloca
 
 // ---- CDataBuffer
 
-bool CDataBuffer::CopyDataOnly(CDataBuffer* source)
-{
+bool CDataBuffer::CopyDataOnly(CDataBuffer* source) {
     if (source == nullptr)
         return false;
     if (source == this)
@@ -79,8 +72,7 @@ bool CDataBuffer::CopyDataOnly(CDataBuffer* source)
     return true;
 }
 
-bool CDataBuffer::ContainsPointer(const void* p, bool useDataSize) const
-{
+bool CDataBuffer::ContainsPointer(const void* p, bool useDataSize) const {
     const uint8_t* data = GetData();
     if (data == nullptr || p == nullptr)
         return false;
@@ -90,8 +82,7 @@ bool CDataBuffer::ContainsPointer(const void* p, bool useDataSize) const
     return at >= start && at - start < n;
 }
 
-bool CDataBuffer::ContainsRange(const void* p, size_t length, bool useDataSize) const
-{
+bool CDataBuffer::ContainsRange(const void* p, size_t length, bool useDataSize) const {
     const uint8_t* data = GetData();
     if (data == nullptr || p == nullptr)
         return false;
@@ -103,46 +94,31 @@ bool CDataBuffer::ContainsRange(const void* p, size_t length, bool useDataSize) 
 
 // ---- CVideoBuffer
 
-CVideoBuffer::~CVideoBuffer()
-{
-    FreeBufferMem();
-}
+CVideoBuffer::~CVideoBuffer() { FreeBufferMem(); }
 
-bool CVideoBuffer::AllocBufferMem(size_t size)
-{
-    return AllocBlock(m_data, m_allocatedSize, size, QVVideoMemoryAlloc);
-}
+bool CVideoBuffer::AllocBufferMem(size_t size) { return AllocBlock(m_data, m_allocatedSize, size, QVVideoMemoryAlloc); }
 
-bool CVideoBuffer::ReallocBufferMem(size_t size)
-{
+bool CVideoBuffer::ReallocBufferMem(size_t size) {
     return ReallocBlock(m_data, m_allocatedSize, size, QVVideoMemoryAlloc);
 }
 
-void CVideoBuffer::FreeBufferMem()
-{
-    FreeBlock(m_data, m_allocatedSize);
-}
+void CVideoBuffer::FreeBufferMem() { FreeBlock(m_data, m_allocatedSize); }
 
-void CVideoBuffer::Destroy()
-{
+void CVideoBuffer::Destroy() {
     FreeBufferMem();
     m_dataSize = 0;
 }
 
-bool CVideoBuffer::Create(const CDataBufferInfo* format, size_t size)
-{
+bool CVideoBuffer::Create(const CDataBufferInfo* format, size_t size) {
     FreeBufferMem();
-    if (format == nullptr || format->GetInfoKind() != DATA_KIND_VIDEO)
-    {
+    if (format == nullptr || format->GetInfoKind() != DATA_KIND_VIDEO) {
         m_dataSize = 0;
         return false;
     }
     m_info = *static_cast<const CVideoBufferInfo*>(format);
 
-    if (size != 0)
-    {
-        if (!AllocBufferMem(size))
-        {
+    if (size != 0) {
+        if (!AllocBufferMem(size)) {
             m_dataSize = 0;
             return false;
         }
@@ -155,8 +131,7 @@ bool CVideoBuffer::Create(const CDataBufferInfo* format, size_t size)
     size_t used = 0;
     size_t allocate = 0;
     bool sized = true;
-    switch (m_info.dataFormat)
-    {
+    switch (m_info.dataFormat) {
     case VIDEO_FORMAT_XRGB:
     case VIDEO_FORMAT_RGBA:
     case VIDEO_FORMAT_RGB16:
@@ -173,12 +148,9 @@ bool CVideoBuffer::Create(const CDataBufferInfo* format, size_t size)
         allocate = 16;
         used = 0;
         break;
-    default:
-        sized = false;
-        break;
+    default: sized = false; break;
     }
-    if (!sized || !AllocBufferMem(allocate))
-    {
+    if (!sized || !AllocBufferMem(allocate)) {
         m_dataSize = 0;
         return false;
     }
@@ -186,20 +158,15 @@ bool CVideoBuffer::Create(const CDataBufferInfo* format, size_t size)
     return true;
 }
 
-bool CVideoBuffer::CheckAlloc(size_t size)
-{
+bool CVideoBuffer::CheckAlloc(size_t size) {
     if (m_allocatedSize >= size)
         return true;
     return ReallocBufferMem(size);
 }
 
-void CVideoBuffer::SetDataSize(size_t size)
-{
-    m_dataSize = size <= m_allocatedSize ? size : m_allocatedSize;
-}
+void CVideoBuffer::SetDataSize(size_t size) { m_dataSize = size <= m_allocatedSize ? size : m_allocatedSize; }
 
-bool CVideoBuffer::Copy(CDataBuffer* source)
-{
+bool CVideoBuffer::Copy(CDataBuffer* source) {
     if (source == nullptr || source->GetBufferKind() != DATA_KIND_VIDEO)
         return false;
     if (source == this)
@@ -217,29 +184,24 @@ bool CVideoBuffer::Copy(CDataBuffer* source)
     return true;
 }
 
-bool CVideoBuffer::CopyDataOnly(CDataBuffer* source)
-{
+bool CVideoBuffer::CopyDataOnly(CDataBuffer* source) {
     if (source != nullptr && source->GetBufferKind() == DATA_KIND_VIDEO)
         m_info.frameNumber = static_cast<CVideoBuffer*>(source)->m_info.frameNumber;
     return CDataBuffer::CopyDataOnly(source);
 }
 
-void CVideoBuffer::Flush()
-{
+void CVideoBuffer::Flush() {
     if (m_info.dataFormat == VIDEO_FORMAT_CODED)
         m_dataSize = 0;
 }
 
-CVideoBuffer* CVideoBuffer::CreateCopy() const
-{
+CVideoBuffer* CVideoBuffer::CreateCopy() const {
     CVideoBuffer* copy = new CVideoBuffer();
-    if (!copy->Create(&m_info, m_dataSize))
-    {
+    if (!copy->Create(&m_info, m_dataSize)) {
         delete copy;
         return nullptr;
     }
-    if (m_dataSize != 0 && (copy->m_allocatedSize < m_dataSize || m_data == nullptr))
-    {
+    if (m_dataSize != 0 && (copy->m_allocatedSize < m_dataSize || m_data == nullptr)) {
         delete copy;
         return nullptr;
     }
@@ -249,8 +211,7 @@ CVideoBuffer* CVideoBuffer::CreateCopy() const
     return copy;
 }
 
-bool CVideoBuffer::CreateFromRawData(int format, int height, int width, const uint8_t* pixels)
-{
+bool CVideoBuffer::CreateFromRawData(int format, int height, int width, const uint8_t* pixels) {
     CVideoBufferInfo info;
     info.decodedFormat = format;
     info.dataFormat = format;
@@ -265,8 +226,7 @@ bool CVideoBuffer::CreateFromRawData(int format, int height, int width, const ui
 }
 
 bool CVideoBuffer::CreateFromRawDataEx(int format, int /*ignored*/, int stride, const uint8_t* source, int x, int y,
-                                       int width, int height, int pixelSkip, int rowSkip)
-{
+                                       int width, int height, int pixelSkip, int rowSkip) {
     CVideoBufferInfo info;
     info.decodedFormat = format;
     info.dataFormat = format;
@@ -288,14 +248,10 @@ bool CVideoBuffer::CreateFromRawDataEx(int format, int /*ignored*/, int stride, 
     const uint8_t* src = source + (static_cast<ptrdiff_t>(y) * stride + x) * static_cast<ptrdiff_t>(elem);
     uint8_t* dst = m_data;
     const size_t rowBytes = static_cast<size_t>(width) * elem;
-    for (int row = 0; row < height; ++row)
-    {
-        if (pixelSkip <= 0)
-        {
+    for (int row = 0; row < height; ++row) {
+        if (pixelSkip <= 0) {
             memcpy(dst, src, rowBytes);
-        }
-        else
-        {
+        } else {
             const size_t srcStep = elem * static_cast<size_t>(pixelSkip + 1);
             for (int i = 0; i < width; ++i)
                 memcpy(dst + static_cast<size_t>(i) * elem, src + static_cast<size_t>(i) * srcStep, elem);
@@ -306,8 +262,7 @@ bool CVideoBuffer::CreateFromRawDataEx(int format, int /*ignored*/, int stride, 
     return true;
 }
 
-bool CVideoBuffer::CreateFromPackedData(int format, int height, int width, const uint8_t* packed, size_t packedLength)
-{
+bool CVideoBuffer::CreateFromPackedData(int format, int height, int width, const uint8_t* packed, size_t packedLength) {
     CVideoBufferInfo info;
     info.decodedFormat = format;
     info.dataFormat = format;
@@ -322,10 +277,8 @@ bool CVideoBuffer::CreateFromPackedData(int format, int height, int width, const
     return UnpackMemory(packed, static_cast<long>(packedLength), m_data, static_cast<long>(m_dataSize));
 }
 
-bool CVideoBuffer::OverwriteFromData(const uint8_t* data, size_t length, bool frameType)
-{
-    if (!CheckAlloc(length) || (length != 0 && data == nullptr))
-    {
+bool CVideoBuffer::OverwriteFromData(const uint8_t* data, size_t length, bool frameType) {
+    if (!CheckAlloc(length) || (length != 0 && data == nullptr)) {
         QVLogLine(ERROR, "Could not overwrite video buffer with new data");
         return false;
     }
@@ -336,15 +289,13 @@ bool CVideoBuffer::OverwriteFromData(const uint8_t* data, size_t length, bool fr
     return true;
 }
 
-bool CVideoBuffer::UpdateSingleColourCheck()
-{
+bool CVideoBuffer::UpdateSingleColourCheck() {
     bool single = IsSingleColour();
     m_info.frameType = single ? 1 : 0;
     return single;
 }
 
-bool CVideoBuffer::IsSingleColour() const
-{
+bool CVideoBuffer::IsSingleColour() const {
     const int format = m_info.dataFormat;
     if (format == VIDEO_FORMAT_CODED || CVideoBufferInfo::GetPixelSize(format) == 0)
         return false;
@@ -358,11 +309,9 @@ bool CVideoBuffer::IsSingleColour() const
         return true;
 
     const uint8_t* p = m_data;
-    switch (format)
-    {
+    switch (format) {
     case VIDEO_FORMAT_XRGB:
-    case VIDEO_FORMAT_RGBA:
-    {
+    case VIDEO_FORMAT_RGBA: {
         const uint32_t first = osa_read_le32(p) & 0xFFFFFFu;
         for (size_t i = 1; i < pixels; ++i)
             if ((osa_read_le32(p + i * 4) & 0xFFFFFFu) != first)
@@ -375,8 +324,7 @@ bool CVideoBuffer::IsSingleColour() const
                 return false;
         return true;
     case VIDEO_FORMAT_RGB16:
-    case VIDEO_FORMAT_RGB15:
-    {
+    case VIDEO_FORMAT_RGB15: {
         const uint32_t mask = format == VIDEO_FORMAT_RGB15 ? 0x7FFFu : 0xFFFFu;
         const uint32_t first = osa_read_le16(p) & mask;
         for (size_t i = 1; i < pixels; ++i)
@@ -384,60 +332,43 @@ bool CVideoBuffer::IsSingleColour() const
                 return false;
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
 // ---- CAudioBuffer
 
-CAudioBuffer::~CAudioBuffer()
-{
-    FreeBufferMem();
-}
+CAudioBuffer::~CAudioBuffer() { FreeBufferMem(); }
 
-bool CAudioBuffer::AllocBufferMem(size_t size)
-{
-    return AllocBlock(m_data, m_allocatedSize, size, QVAudioMemoryAlloc);
-}
+bool CAudioBuffer::AllocBufferMem(size_t size) { return AllocBlock(m_data, m_allocatedSize, size, QVAudioMemoryAlloc); }
 
-bool CAudioBuffer::ReallocBufferMem(size_t size)
-{
+bool CAudioBuffer::ReallocBufferMem(size_t size) {
     return ReallocBlock(m_data, m_allocatedSize, size, QVAudioMemoryAlloc);
 }
 
-void CAudioBuffer::FreeBufferMem()
-{
-    FreeBlock(m_data, m_allocatedSize);
-}
+void CAudioBuffer::FreeBufferMem() { FreeBlock(m_data, m_allocatedSize); }
 
-void CAudioBuffer::Destroy()
-{
+void CAudioBuffer::Destroy() {
     FreeBufferMem();
     m_dataSize = 0;
 }
 
-bool CAudioBuffer::Create(const CDataBufferInfo* format, size_t size)
-{
+bool CAudioBuffer::Create(const CDataBufferInfo* format, size_t size) {
     FreeBufferMem();
-    if (format == nullptr || format->GetInfoKind() != DATA_KIND_AUDIO)
-    {
+    if (format == nullptr || format->GetInfoKind() != DATA_KIND_AUDIO) {
         m_dataSize = 0;
         return false;
     }
     m_info = *static_cast<const CAudioBufferInfo*>(format);
-    if (size == 0)
-    {
-        if (m_info.dataEncoding != AUDIO_ENCODING_PCM && m_info.dataEncoding != AUDIO_ENCODING_CODED)
-        {
+    if (size == 0) {
+        if (m_info.dataEncoding != AUDIO_ENCODING_PCM && m_info.dataEncoding != AUDIO_ENCODING_CODED) {
             m_dataSize = 0;
             return false;
         }
         size = 16;
         m_dataSize = 0;
     }
-    if (!AllocBufferMem(size))
-    {
+    if (!AllocBufferMem(size)) {
         m_dataSize = 0;
         return false;
     }
@@ -446,20 +377,15 @@ bool CAudioBuffer::Create(const CDataBufferInfo* format, size_t size)
     return true;
 }
 
-bool CAudioBuffer::CheckAlloc(size_t size)
-{
+bool CAudioBuffer::CheckAlloc(size_t size) {
     if (m_allocatedSize >= size)
         return true;
     return ReallocBufferMem(size);
 }
 
-void CAudioBuffer::SetDataSize(size_t size)
-{
-    m_dataSize = size <= m_allocatedSize ? size : m_allocatedSize;
-}
+void CAudioBuffer::SetDataSize(size_t size) { m_dataSize = size <= m_allocatedSize ? size : m_allocatedSize; }
 
-bool CAudioBuffer::Copy(CDataBuffer* source)
-{
+bool CAudioBuffer::Copy(CDataBuffer* source) {
     if (source == nullptr || source->GetBufferKind() != DATA_KIND_AUDIO)
         return false;
     if (source == this)
@@ -478,16 +404,13 @@ bool CAudioBuffer::Copy(CDataBuffer* source)
     return true;
 }
 
-CAudioBuffer* CAudioBuffer::CreateCopy() const
-{
+CAudioBuffer* CAudioBuffer::CreateCopy() const {
     CAudioBuffer* copy = new CAudioBuffer();
-    if (!copy->Create(&m_info, m_dataSize))
-    {
+    if (!copy->Create(&m_info, m_dataSize)) {
         delete copy;
         return nullptr;
     }
-    if (m_dataSize != 0 && (copy->m_allocatedSize < m_dataSize || m_data == nullptr))
-    {
+    if (m_dataSize != 0 && (copy->m_allocatedSize < m_dataSize || m_data == nullptr)) {
         delete copy;
         return nullptr;
     }
@@ -498,8 +421,7 @@ CAudioBuffer* CAudioBuffer::CreateCopy() const
 }
 
 bool CAudioBuffer::CreateFromRawData(int encoding, int channels, int bitsPerSample, unsigned samplesPerSecond,
-                                     int samples, const uint8_t* data)
-{
+                                     int samples, const uint8_t* data) {
     if (channels < 0 || bitsPerSample < 0 || samples < 0)
         return false;
     CAudioBufferInfo info;
@@ -510,7 +432,8 @@ bool CAudioBuffer::CreateFromRawData(int encoding, int channels, int bitsPerSamp
     info.dataEncoding = static_cast<uint32_t>(encoding);
     if (encoding < 0 || !Create(&info, 0))
         return false;
-    size_t bytes = static_cast<size_t>(channels) * static_cast<size_t>(bitsPerSample / 8) * static_cast<size_t>(samples);
+    size_t bytes =
+        static_cast<size_t>(channels) * static_cast<size_t>(bitsPerSample / 8) * static_cast<size_t>(samples);
     if (!CheckAlloc(bytes) || (bytes != 0 && data == nullptr))
         return false;
     if (bytes != 0)

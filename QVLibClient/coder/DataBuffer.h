@@ -7,8 +7,7 @@
 
 #include "coder/DataBufferInfo.h"
 
-class CDataBuffer
-{
+class CDataBuffer {
 public:
     virtual ~CDataBuffer() = default;
 
@@ -38,8 +37,7 @@ public:
     bool ContainsRange(const void* p, size_t length, bool useDataSize) const;
 };
 
-class CVideoBuffer : public CDataBuffer
-{
+class CVideoBuffer : public CDataBuffer {
 public:
     CVideoBuffer() = default;
     ~CVideoBuffer() override;
@@ -75,8 +73,7 @@ public:
     virtual bool CreateFromRawDataEx(int format, int ignored, int stride, const uint8_t* source, int x, int y,
                                      int width, int height, int pixelSkip, int rowSkip);
     // Creates as CreateFromRawData and inflates packed into the frame.
-    virtual bool CreateFromPackedData(int format, int height, int width, const uint8_t* packed,
-                                      size_t packedLength);
+    virtual bool CreateFromPackedData(int format, int height, int width, const uint8_t* packed, size_t packedLength);
     // Stores IsSingleColour in the frame-type flag and returns it.
     virtual bool UpdateSingleColourCheck();
 
@@ -103,8 +100,7 @@ private:
     uint64_t m_dataSize = 0;
 };
 
-class CAudioBuffer : public CDataBuffer
-{
+class CAudioBuffer : public CDataBuffer {
 public:
     CAudioBuffer() = default;
     ~CAudioBuffer() override;

@@ -7,8 +7,7 @@
 
 #include "coder/BoundedPrint.h"
 
-namespace
-{
+namespace {
 // Longest format text kept; the rest of a longer text is ignored.
 constexpr size_t kMaxFormatText = 255;
 // Anything beyond the longest accepted form (8) is refused, so stop there.
@@ -18,8 +17,7 @@ constexpr int kMaxFormatNumbers = 9;
 // piece as a decimal integer. Returns the count of pieces, capped at
 // kMaxFormatNumbers; a piece out of the range of long long reads as a value
 // that no validation accepts.
-int SplitNumbers(const char* text, long long* numbers)
-{
+int SplitNumbers(const char* text, long long* numbers) {
     if (text == nullptr)
         return 0;
     char copy[kMaxFormatText + 1];
@@ -29,8 +27,7 @@ int SplitNumbers(const char* text, long long* numbers)
 
     int count = 0;
     char* cursor = copy;
-    while (*cursor != '\0' && count < kMaxFormatNumbers)
-    {
+    while (*cursor != '\0' && count < kMaxFormatNumbers) {
         while (*cursor == ',')
             ++cursor;
         if (*cursor == '\0')
@@ -50,21 +47,16 @@ int SplitNumbers(const char* text, long long* numbers)
     return count;
 }
 
-bool InRange(long long value, long long low, long long high)
-{
-    return value >= low && value <= high;
-}
+bool InRange(long long value, long long low, long long high) { return value >= low && value <= high; }
 
 // Keeps a value that does not fit a 32-bit field from aliasing a valid one.
-int32_t ToInt32(long long value)
-{
+int32_t ToInt32(long long value) {
     if (value < INT32_MIN || value > INT32_MAX)
         return INT32_MIN;
     return static_cast<int32_t>(value);
 }
 
-uint32_t ToUint32(long long value)
-{
+uint32_t ToUint32(long long value) {
     // Negative or too large: 0 fails every audio check that matters.
     if (value < 0 || value > static_cast<long long>(UINT32_MAX))
         return 0;
@@ -72,45 +64,35 @@ uint32_t ToUint32(long long value)
 }
 } // namespace
 
-int CVideoBufferInfo::GetPixelSize(int format)
-{
-    switch (format)
-    {
+int CVideoBufferInfo::GetPixelSize(int format) {
+    switch (format) {
     case VIDEO_FORMAT_XRGB:
-    case VIDEO_FORMAT_RGBA:
-        return 4;
-    case VIDEO_FORMAT_RGB:
-        return 3;
+    case VIDEO_FORMAT_RGBA: return 4;
+    case VIDEO_FORMAT_RGB: return 3;
     case VIDEO_FORMAT_RGB16:
-    case VIDEO_FORMAT_RGB15:
-        return 2;
+    case VIDEO_FORMAT_RGB15: return 2;
     case VIDEO_FORMAT_CODED:
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
-std::string CVideoBufferInfo::ConvertToString() const
-{
+std::string CVideoBufferInfo::ConvertToString() const {
     char text[256];
     bool wholeFrame = xOffset == 0 && yOffset == 0 && width == fullWidth && height == fullHeight;
     if (wholeFrame && decodedFormat == dataFormat)
         osa_snprintf_s(text, sizeof(text), sizeof(text) - 1, "%d,%d,%d", width, height, decodedFormat);
     else if (wholeFrame)
-        osa_snprintf_s(text, sizeof(text), sizeof(text) - 1, "%d,%d,%d,%d", width, height, decodedFormat,
-                       dataFormat);
+        osa_snprintf_s(text, sizeof(text), sizeof(text) - 1, "%d,%d,%d,%d", width, height, decodedFormat, dataFormat);
     else
-        osa_snprintf_s(text, sizeof(text), sizeof(text) - 1, "%d,%d,%d,%d,%d,%d,%d,%d", width, height,
-                       decodedFormat, dataFormat, xOffset, yOffset, fullWidth, fullHeight);
+        osa_snprintf_s(text, sizeof(text), sizeof(text) - 1, "%d,%d,%d,%d,%d,%d,%d,%d", width, height, decodedFormat,
+                       dataFormat, xOffset, yOffset, fullWidth, fullHeight);
     return text;
 }
 
-bool CVideoBufferInfo::ConvertFromString(const char* text)
-{
+bool CVideoBufferInfo::ConvertFromString(const char* text) {
     long long n[kMaxFormatNumbers] = {};
     int count = SplitNumbers(text, n);
-    switch (count)
-    {
+    switch (count) {
     case 3:
         n[3] = n[2];
         n[4] = 0;
@@ -124,10 +106,8 @@ bool CVideoBufferInfo::ConvertFromString(const char* text)
         n[6] = n[0];
         n[7] = n[1];
         break;
-    case 8:
-        break;
-    default:
-        return false;
+    case 8: break;
+    default: return false;
     }
     width = ToInt32(n[0]);
     height = ToInt32(n[1]);
@@ -142,15 +122,13 @@ bool CVideoBufferInfo::ConvertFromString(const char* text)
            InRange(n[2], 1, 6) && InRange(n[3], 1, 6) && InRange(n[4], -4096, 4096) && InRange(n[5], -4096, 4096);
 }
 
-int CAudioBufferInfo::GetElemSize() const
-{
+int CAudioBufferInfo::GetElemSize() const {
     if (dataEncoding != AUDIO_ENCODING_PCM)
         return 0;
     return static_cast<int>((static_cast<uint64_t>(channels) * bitsPerSample) / 8);
 }
 
-std::string CAudioBufferInfo::ConvertToString() const
-{
+std::string CAudioBufferInfo::ConvertToString() const {
     char text[256];
     if (dataEncoding == decodedEncoding)
         osa_snprintf_s(text, sizeof(text), sizeof(text) - 1, "%u,%u,%u,%u", channels, bitsPerSample, samplesPerSecond,
@@ -161,8 +139,7 @@ std::string CAudioBufferInfo::ConvertToString() const
     return text;
 }
 
-void CAudioBufferInfo::Clear()
-{
+void CAudioBufferInfo::Clear() {
     channels = 0;
     bitsPerSample = 0;
     samplesPerSecond = 0;
@@ -170,8 +147,7 @@ void CAudioBufferInfo::Clear()
     dataEncoding = 0;
 }
 
-bool CAudioBufferInfo::ConvertFromString(const char* text)
-{
+bool CAudioBufferInfo::ConvertFromString(const char* text) {
     long long n[kMaxFormatNumbers] = {};
     int count = SplitNumbers(text, n);
     if (count == 4)

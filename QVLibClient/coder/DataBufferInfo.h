@@ -8,34 +8,30 @@
 #include <string>
 
 // Video format codes; the element size is bytes per pixel.
-enum eVideoFormat
-{
+enum eVideoFormat {
     VIDEO_FORMAT_INVALID = 0,
-    VIDEO_FORMAT_XRGB = 1,   // 32-bit LE word: blue, green, red, unused (0)
-    VIDEO_FORMAT_RGB = 2,    // blue, green, red bytes
-    VIDEO_FORMAT_CODED = 3,  // coded packet data of variable size, no pixels
-    VIDEO_FORMAT_RGB16 = 4,  // 16-bit colour word
-    VIDEO_FORMAT_RGB15 = 5,  // 15-bit colour in a 16-bit word, top bit ignored
-    VIDEO_FORMAT_RGBA = 6,   // red, green, blue, alpha (255)
+    VIDEO_FORMAT_XRGB = 1, // 32-bit LE word: blue, green, red, unused (0)
+    VIDEO_FORMAT_RGB = 2, // blue, green, red bytes
+    VIDEO_FORMAT_CODED = 3, // coded packet data of variable size, no pixels
+    VIDEO_FORMAT_RGB16 = 4, // 16-bit colour word
+    VIDEO_FORMAT_RGB15 = 5, // 15-bit colour in a 16-bit word, top bit ignored
+    VIDEO_FORMAT_RGBA = 6, // red, green, blue, alpha (255)
 };
 
 // Audio encoding codes. 2 is accepted by the text form only.
-enum eAudioEncoding
-{
+enum eAudioEncoding {
     AUDIO_ENCODING_INVALID = 0,
     AUDIO_ENCODING_PCM = 1,
     AUDIO_ENCODING_RESERVED = 2,
     AUDIO_ENCODING_CODED = 3,
 };
 
-enum eDataKind
-{
+enum eDataKind {
     DATA_KIND_VIDEO = 0,
     DATA_KIND_AUDIO = 1,
 };
 
-class CDataBufferInfo
-{
+class CDataBufferInfo {
 public:
     virtual ~CDataBufferInfo() = default;
     // DATA_KIND_VIDEO or DATA_KIND_AUDIO.
@@ -47,8 +43,7 @@ public:
     virtual std::string ConvertToString() const = 0;
 };
 
-class CVideoBufferInfo : public CDataBufferInfo
-{
+class CVideoBufferInfo : public CDataBufferInfo {
 public:
     CVideoBufferInfo() = default;
 
@@ -71,16 +66,15 @@ public:
     int32_t height = 0;
     int32_t xOffset = 0;
     int32_t yOffset = 0;
-    int32_t fullWidth = 0;   // row length used for all memory arithmetic
+    int32_t fullWidth = 0; // row length used for all memory arithmetic
     int32_t fullHeight = 0;
     int32_t decodedFormat = 0;
-    int32_t dataFormat = 0;  // VIDEO_FORMAT_CODED while still coded
-    uint8_t frameType = 0;   // frame-type bit of the stream, or single colour
+    int32_t dataFormat = 0; // VIDEO_FORMAT_CODED while still coded
+    uint8_t frameType = 0; // frame-type bit of the stream, or single colour
     int32_t frameNumber = 0; // set by the engine, printed by decoders
 };
 
-class CAudioBufferInfo : public CDataBufferInfo
-{
+class CAudioBufferInfo : public CDataBufferInfo {
 public:
     CAudioBufferInfo() = default;
 

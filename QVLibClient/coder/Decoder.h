@@ -4,8 +4,7 @@
 
 #include "coder/Coder.h"
 
-class CDecoder : public CCoder
-{
+class CDecoder : public CCoder {
 public:
     static constexpr unsigned kNumStages = 11;
 

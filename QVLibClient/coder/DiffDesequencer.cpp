@@ -3,18 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-void CConvertNullULong::Convert(const uint8_t* in, uint8_t* out, long n)
-{
+void CConvertNullULong::Convert(const uint8_t* in, uint8_t* out, long n) {
     std::memcpy(out, in, static_cast<size_t>(n) * 3);
 }
 
-void CConvertNullUShort::Convert(const uint8_t* in, uint8_t* out, long n)
-{
+void CConvertNullUShort::Convert(const uint8_t* in, uint8_t* out, long n) {
     std::memcpy(out, in, static_cast<size_t>(n) * 2);
 }
 
-int CDiffDesequencer::ReadToken(const uint8_t** cursor, long* remaining)
-{
+int CDiffDesequencer::ReadToken(const uint8_t** cursor, long* remaining) {
     // Work on copies: the caller's cursor moves only over a whole token.
     const uint8_t* p = *cursor;
     long left = *remaining;
@@ -23,38 +20,28 @@ int CDiffDesequencer::ReadToken(const uint8_t** cursor, long* remaining)
     const uint8_t b = *p++;
     --left;
 
-    if ((b & 1) == 0)
-    {
+    if ((b & 1) == 0) {
         m_state = DIFF_STATE_LITERAL;
         m_pixelsLeft = (b >> 1) + 1;
-    }
-    else
-    {
+    } else {
         CDiffRLEparameters& prm = *m_params;
         const int e = (b >> 1) & prm.m_indexMask;
         tQVoffsetInfo& entry = prm.m_entries[e];
         const int shift = prm.m_lengthShift;
-        switch (entry.type)
-        {
+        switch (entry.type) {
         case OFFSET_TYPE_NONE:
         case OFFSET_TYPE_PLAIN:
-        case OFFSET_TYPE_ROWS:
-        {
+        case OFFSET_TYPE_ROWS: {
             long field;
-            if (prm.m_lengthMode == 1)
-            {
+            if (prm.m_lengthMode == 1) {
                 field = b >> shift;
-            }
-            else if (prm.m_lengthMode == 2)
-            {
+            } else if (prm.m_lengthMode == 2) {
                 if (left < 1)
                     return DIFF_MORE_INPUT;
                 unsigned w = b | (static_cast<unsigned>(*p++) << 8);
                 --left;
                 field = w >> shift;
-            }
-            else
-            {
+            } else {
                 field = prm.ReadVarLength(static_cast<short>(b >> shift), &p, &left);
                 if (field < 0)
                     return DIFF_MORE_INPUT;
@@ -66,29 +53,23 @@ int CDiffDesequencer::ReadToken(const uint8_t** cursor, long* remaining)
             m_offset = static_cast<int32_t>(entry.offset);
             break;
         }
-        case OFFSET_TYPE_MOTION_ITEM:
-        {
+        case OFFSET_TYPE_MOTION_ITEM: {
             const int slot = b >> shift;
             if (slot >= kDiffMotionSlots)
                 return DIFF_ERROR;
             long length;
-            if (prm.m_lengthMode == 1)
-            {
+            if (prm.m_lengthMode == 1) {
                 if (left < 1)
                     return DIFF_MORE_INPUT;
                 length = *p++;
                 --left;
-            }
-            else if (prm.m_lengthMode == 2)
-            {
+            } else if (prm.m_lengthMode == 2) {
                 if (left < 2)
                     return DIFF_MORE_INPUT;
                 length = p[0] | (static_cast<long>(p[1]) << 8);
                 p += 2;
                 left -= 2;
-            }
-            else
-            {
+            } else {
                 length = prm.ReadVarLength(-1, &p, &left);
                 if (length < 0)
                     return DIFF_MORE_INPUT;
@@ -100,8 +81,7 @@ int CDiffDesequencer::ReadToken(const uint8_t** cursor, long* remaining)
             m_offset = entry.motionTable[slot];
             break;
         }
-        case OFFSET_TYPE_SET_POSITION:
-        {
+        case OFFSET_TYPE_SET_POSITION: {
             const int v = b >> shift;
             long pos = v;
             if (GetSetPosOffset(v, &p, &left, &pos) == 0)
@@ -111,8 +91,7 @@ int CDiffDesequencer::ReadToken(const uint8_t** cursor, long* remaining)
             m_pixelsLeft = 0;
             break;
         }
-        case OFFSET_TYPE_MOTION_TABLE:
-        {
+        case OFFSET_TYPE_MOTION_TABLE: {
             const int digit = (b >> shift) + 1;
             if (digit > 9)
                 return DIFF_ERROR;
@@ -121,8 +100,7 @@ int CDiffDesequencer::ReadToken(const uint8_t** cursor, long* remaining)
                 return DIFF_ERROR;
             int32_t values[kDiffMotionSlots];
             int n = 0;
-            for (;;)
-            {
+            for (;;) {
                 if (n == kDiffMotionSlots)
                     return DIFF_ERROR; // a tenth pair
                 if (left < 2)
@@ -144,8 +122,7 @@ int CDiffDesequencer::ReadToken(const uint8_t** cursor, long* remaining)
             m_pixelsLeft = 0;
             break;
         }
-        default:
-            return DIFF_ERROR;
+        default: return DIFF_ERROR;
         }
     }
     *cursor = p;
@@ -155,21 +132,17 @@ int CDiffDesequencer::ReadToken(const uint8_t** cursor, long* remaining)
 
 template <class In, class Out, class Conv>
 int CDiffDesequencerFixed<In, Out, Conv>::Desequence(const uint8_t** cursor, uint8_t* frame, uint8_t* const* references,
-                                                     long* remaining, long* position, long* room)
-{
+                                                     long* remaining, long* position, long* room) {
     constexpr long kPix = Out::kSize;
     if (*position < 0 || *room < 0 || *position + *room > m_frameBytes)
         return DIFF_ERROR;
 
-    while (*remaining > 0)
-    {
-        if (m_pixelsLeft == 0)
-        {
+    while (*remaining > 0) {
+        if (m_pixelsLeft == 0) {
             int r = ReadToken(cursor, remaining);
             if (r != DIFF_OK)
                 return r;
-            if (m_state == DIFF_STATE_SET_POSITION)
-            {
+            if (m_state == DIFF_STATE_SET_POSITION) {
                 // A position at or past the end of the frame would make room negative.
                 if (m_setPosition < 0 || m_setPosition >= m_frameBytes / kPix)
                     return DIFF_ERROR;
@@ -183,8 +156,7 @@ int CDiffDesequencerFixed<In, Out, Conv>::Desequence(const uint8_t** cursor, uin
                 continue;
         }
 
-        if (m_state == DIFF_STATE_COPY)
-        {
+        if (m_state == DIFF_STATE_COPY) {
             const long run = m_pixelsLeft;
             const long runBytes = run * kPix;
             if (runBytes > *room)
@@ -194,28 +166,20 @@ int CDiffDesequencerFixed<In, Out, Conv>::Desequence(const uint8_t** cursor, uin
             if (source < 0 || source + run > m_frameBytes / kPix)
                 return DIFF_ERROR;
             const uint8_t* base;
-            if (m_frameDigit == 0)
-            {
+            if (m_frameDigit == 0) {
                 base = frame;
-            }
-            else
-            {
+            } else {
                 if (m_frameDigit > m_referenceCount || references == nullptr)
                     return DIFF_ERROR;
                 base = references[m_frameDigit - 1];
             }
             uint8_t* dst = frame + *position;
             const uint8_t* src = base + source * kPix;
-            if (base != frame || m_offset <= -run)
-            {
+            if (base != frame || m_offset <= -run) {
                 std::memcpy(dst, src, static_cast<size_t>(runBytes));
-            }
-            else if (m_offset > 0)
-            {
+            } else if (m_offset > 0) {
                 std::memmove(dst, src, static_cast<size_t>(runBytes));
-            }
-            else if (m_offset < 0)
-            {
+            } else if (m_offset < 0) {
                 // Overlapping copy backwards in the same frame repeats the pattern:
                 // byte order matters, so no memmove.
                 for (long i = 0; i < runBytes; ++i)
@@ -227,9 +191,7 @@ int CDiffDesequencerFixed<In, Out, Conv>::Desequence(const uint8_t** cursor, uin
             *position += runBytes;
             *room -= runBytes;
             m_pixelsLeft = 0;
-        }
-        else if (m_state == DIFF_STATE_LITERAL)
-        {
+        } else if (m_state == DIFF_STATE_LITERAL) {
             if (m_pixelsLeft * kPix > *room)
                 return DIFF_ERROR;
             long avail = *remaining / In::kSize;
@@ -243,9 +205,7 @@ int CDiffDesequencerFixed<In, Out, Conv>::Desequence(const uint8_t** cursor, uin
             *position += avail * kPix;
             *room -= avail * kPix;
             m_pixelsLeft -= avail;
-        }
-        else
-        {
+        } else {
             return DIFF_ERROR;
         }
     }
@@ -256,28 +216,21 @@ template class CDiffDesequencerFixed<CAccessorRGB, CAccessorXRGB, CConvertRGBtoX
 template class CDiffDesequencerFixed<CAccessorRGB, CAccessorRGB, CConvertNullULong>;
 template class CDiffDesequencerFixed<CAccessorWord, CAccessorWord, CConvertNullUShort>;
 
-void CDiffDesequencer::GetOffsetStatistics(std::list<std::string>* lines)
-{
+void CDiffDesequencer::GetOffsetStatistics(std::list<std::string>* lines) {
     char line[256];
-    for (int i = 0; i < m_params->m_entryCount; ++i)
-    {
+    for (int i = 0; i < m_params->m_entryCount; ++i) {
         const tQVoffsetInfo& e = m_params->m_entries[i];
         const double avg = e.runs ? static_cast<double>(e.length) / static_cast<double>(e.runs) : 0.0;
         const char digit = static_cast<char>('0' + e.frameDigit);
         const unsigned long runs = e.runs, length = e.length;
         int n = -1;
-        if (e.type == OFFSET_TYPE_PLAIN)
-        {
+        if (e.type == OFFSET_TYPE_PLAIN) {
             n = std::snprintf(line, sizeof(line), "   * %03d: Runs %10lu, Len %10lu, Avg. run %10.2f   (%c:%ld)", i,
                               runs, length, avg, digit, static_cast<long>(e.offset));
-        }
-        else if (e.type == OFFSET_TYPE_ROWS)
-        {
+        } else if (e.type == OFFSET_TYPE_ROWS) {
             n = std::snprintf(line, sizeof(line), "   * %03d: Runs %10lu, Len %10lu, Avg. run %10.2f   (%c:%ld h %ld)",
                               i, runs, length, avg, digit, static_cast<long>(e.rows), static_cast<long>(e.pixels));
-        }
-        else if (e.type == OFFSET_TYPE_MOTION_ITEM)
-        {
+        } else if (e.type == OFFSET_TYPE_MOTION_ITEM) {
             n = std::snprintf(line, sizeof(line), "   * %03d: Runs %10lu, Len %10lu, Avg. run %10.2f   (%c:m%d)", i,
                               runs, length, avg, digit, e.K);
         }
@@ -286,8 +239,7 @@ void CDiffDesequencer::GetOffsetStatistics(std::list<std::string>* lines)
     }
 }
 
-bool CDiffDesequencer::GetStatistics(std::list<std::string>* lines)
-{
+bool CDiffDesequencer::GetStatistics(std::list<std::string>* lines) {
     lines->push_back("");
     lines->push_back("   Fixed offset decoder results:");
     lines->push_back("");
@@ -295,25 +247,18 @@ bool CDiffDesequencer::GetStatistics(std::list<std::string>* lines)
     return true;
 }
 
-int DiffOutputPixelSize(int decodedFormat)
-{
-    switch (decodedFormat)
-    {
-    case 1:
-        return 4;
-    case 2:
-        return 3;
+int DiffOutputPixelSize(int decodedFormat) {
+    switch (decodedFormat) {
+    case 1: return 4;
+    case 2: return 3;
     case 4:
-    case 5:
-        return 2;
-    default:
-        return 0;
+    case 5: return 2;
+    default: return 0;
     }
 }
 
 std::unique_ptr<CDiffDesequencer> CreateDiffDesequencer(CDiffRLEparameters* params, int decodedFormat, long fullWidth,
-                                                        long fullHeight, int referenceCount)
-{
+                                                        long fullHeight, int referenceCount) {
     if (params == nullptr || params->m_method != 4)
         return nullptr;
     if (fullWidth < 1 || fullWidth > 4096 || fullHeight < 1 || fullHeight > 4096)
@@ -325,8 +270,7 @@ std::unique_ptr<CDiffDesequencer> CreateDiffDesequencer(CDiffRLEparameters* para
         return nullptr;
     params->ResolveOffsets(fullWidth);
     const long frameBytes = fullWidth * fullHeight * pix;
-    switch (decodedFormat)
-    {
+    switch (decodedFormat) {
     case 1:
         return std::make_unique<CDiffDesequencerFixed<CAccessorRGB, CAccessorXRGB, CConvertRGBtoXRGB>>(
             params, frameBytes, referenceCount);

@@ -18,16 +18,14 @@
 #include "coder/DiffRLEparameters.h"
 
 // Results of ReadToken and Desequence.
-enum : int
-{
+enum : int {
     DIFF_MORE_INPUT = 0, // bytes ran out inside a token (nothing consumed) / frame not full
-    DIFF_OK = 1,         // token read / frame exactly full
+    DIFF_OK = 1, // token read / frame exactly full
     DIFF_ERROR = 2,
 };
 
 // Desequencer states.
-enum : int32_t
-{
+enum : int32_t {
     DIFF_STATE_LITERAL = 0,
     DIFF_STATE_COPY = 1,
     DIFF_STATE_NONE = 2,
@@ -38,13 +36,10 @@ enum : int32_t
 // after its first byte. A token cut by a packet boundary is carried whole.
 constexpr int kDiffMaxTokenBytes = 1 + 2 * kDiffMotionSlots;
 
-class CDiffDesequencer
-{
+class CDiffDesequencer {
 public:
     CDiffDesequencer(CDiffRLEparameters* params, long frameBytes, int referenceCount)
-        : m_params(params), m_frameBytes(frameBytes), m_referenceCount(referenceCount)
-    {
-    }
+        : m_params(params), m_frameBytes(frameBytes), m_referenceCount(referenceCount) {}
     virtual ~CDiffDesequencer() = default;
 
     // Decodes bytes from cursor into frame (frameBytes long) at byte position,
@@ -57,8 +52,7 @@ public:
     virtual int ReadToken(const uint8_t** cursor, long* remaining);
 
     // Drops a token left open by a frame that ended early.
-    void ResetToken()
-    {
+    void ResetToken() {
         m_state = DIFF_STATE_NONE;
         m_pixelsLeft = 0;
     }
@@ -82,26 +76,20 @@ protected:
 };
 
 // Pixel accessors: size of one pixel in the stream (literal) or in the frame.
-struct CAccessorRGB
-{
+struct CAccessorRGB {
     static constexpr int kSize = 3;
 };
-struct CAccessorXRGB
-{
+struct CAccessorXRGB {
     static constexpr int kSize = 4;
 };
-struct CAccessorWord
-{
+struct CAccessorWord {
     static constexpr int kSize = 2;
 };
 
 // Literal converters: n pixels from the stream into the frame.
-struct CConvertRGBtoXRGB
-{
-    static void Convert(const uint8_t* in, uint8_t* out, long n)
-    {
-        for (long i = 0; i < n; ++i, in += 3, out += 4)
-        {
+struct CConvertRGBtoXRGB {
+    static void Convert(const uint8_t* in, uint8_t* out, long n) {
+        for (long i = 0; i < n; ++i, in += 3, out += 4) {
             out[0] = in[0];
             out[1] = in[1];
             out[2] = in[2];
@@ -109,17 +97,14 @@ struct CConvertRGBtoXRGB
         }
     }
 };
-struct CConvertNullULong
-{
+struct CConvertNullULong {
     static void Convert(const uint8_t* in, uint8_t* out, long n);
 };
-struct CConvertNullUShort
-{
+struct CConvertNullUShort {
     static void Convert(const uint8_t* in, uint8_t* out, long n);
 };
 
-template <class In, class Out, class Conv> class CDiffDesequencerFixed : public CDiffDesequencer
-{
+template <class In, class Out, class Conv> class CDiffDesequencerFixed : public CDiffDesequencer {
 public:
     using CDiffDesequencer::CDiffDesequencer;
     int Desequence(const uint8_t** cursor, uint8_t* frame, uint8_t* const* references, long* remaining, long* position,

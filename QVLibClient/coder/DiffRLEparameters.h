@@ -11,13 +11,12 @@
 #include <string>
 
 // Entry types of the offset list.
-enum : int32_t
-{
-    OFFSET_TYPE_NONE = 0,         // unused slot: a copy at offset 0 in the frame itself
-    OFFSET_TYPE_PLAIN = 1,        // d:n
-    OFFSET_TYPE_ROWS = 2,         // d:ahb, a rows plus b pixels
+enum : int32_t {
+    OFFSET_TYPE_NONE = 0, // unused slot: a copy at offset 0 in the frame itself
+    OFFSET_TYPE_PLAIN = 1, // d:n
+    OFFSET_TYPE_ROWS = 2, // d:ahb, a rows plus b pixels
     OFFSET_TYPE_MOTION_TABLE = 4, // token that refills a motion item's table
-    OFFSET_TYPE_MOTION_ITEM = 8,  // d:mK, offsets taken from a table sent in the stream
+    OFFSET_TYPE_MOTION_ITEM = 8, // d:mK, offsets taken from a table sent in the stream
     OFFSET_TYPE_SET_POSITION = 0x10,
 };
 
@@ -25,24 +24,22 @@ constexpr int kDiffMaxEntries = 64;
 constexpr int kDiffMotionSlots = 9;
 constexpr int kDiffMaxReferenceFrames = 9;
 
-struct tQVoffsetInfo
-{
+struct tQVoffsetInfo {
     int32_t frameDigit = 0; // 0 the frame being decoded, d >= 1 reference frame d
     int32_t reserved = 0;
-    int64_t rows = 0;   // type 2: rows in the offset
+    int64_t rows = 0; // type 2: rows in the offset
     int64_t pixels = 0; // type 2: pixels added to the rows
     int64_t offset = 0; // pixels, used for copying (types 1 and 2)
     uint16_t index = 0; // the entry's own position in the list
     int32_t type = OFFSET_TYPE_NONE;
-    int32_t K = 0;          // type 8: the number after "m"
+    int32_t K = 0; // type 8: the number after "m"
     int32_t tableCount = 0; // type 8: offsets held in motionTable
     int32_t motionTable[kDiffMotionSlots] = {};
-    uint64_t runs = 0;   // copy runs decoded with this entry
+    uint64_t runs = 0; // copy runs decoded with this entry
     uint64_t length = 0; // pixels copied with this entry
 };
 
-class CDiffRLEparameters
-{
+class CDiffRLEparameters {
 public:
     CDiffRLEparameters();
     virtual ~CDiffRLEparameters() = default;

@@ -13,15 +13,13 @@
 #include "coder/DiffRLEparameters.h"
 
 // Stage results the decoder answers with (the coder's SR_* bits).
-enum : int
-{
+enum : int {
     DIFF_RESULT_ERROR = 0,
     DIFF_RESULT_MOREDATA = 0x08,
     DIFF_RESULT_FRAME_DONE = 0x82,
 };
 
-class CDiffStreamDecoder
-{
+class CDiffStreamDecoder {
 public:
     // Parses the parameter text; false for text the codec does not accept.
     bool ParseParameters(const char* text);

@@ -2,15 +2,10 @@
 
 #include <cstring>
 
-CLastDataStore::~CLastDataStore()
-{
-    Free();
-}
+CLastDataStore::~CLastDataStore() { Free(); }
 
-void CLastDataStore::Free()
-{
-    for (int i = 0; i < m_count; ++i)
-    {
+void CLastDataStore::Free() {
+    for (int i = 0; i < m_count; ++i) {
         delete m_frames[i];
         m_frames[i] = nullptr;
         m_data[i] = nullptr;
@@ -18,23 +13,19 @@ void CLastDataStore::Free()
     m_count = 0;
 }
 
-void CLastDataStore::UpdatePointers()
-{
+void CLastDataStore::UpdatePointers() {
     for (int i = 0; i < m_count; ++i)
         m_data[i] = m_frames[i]->GetData();
 }
 
-bool CLastDataStore::Setup(int n, const CVideoBufferInfo* format)
-{
+bool CLastDataStore::Setup(int n, const CVideoBufferInfo* format) {
     Free();
     if (n < 1 || n > kDiffMaxReferenceFrames || format == nullptr)
         return false;
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
         m_frames[i] = new CVideoBuffer();
         m_count = i + 1;
-        if (!m_frames[i]->Create(format, 0))
-        {
+        if (!m_frames[i]->Create(format, 0)) {
             Free();
             return false;
         }
@@ -43,17 +34,14 @@ bool CLastDataStore::Setup(int n, const CVideoBufferInfo* format)
     return true;
 }
 
-void CLastDataStore::Clear()
-{
-    for (int i = 0; i < m_count; ++i)
-    {
+void CLastDataStore::Clear() {
+    for (int i = 0; i < m_count; ++i) {
         if (m_frames[i]->GetData() != nullptr)
             std::memset(m_frames[i]->GetData(), 0, m_frames[i]->GetDataSize());
     }
 }
 
-void CLastDataStore::CycleLastData(bool copyPrevious)
-{
+void CLastDataStore::CycleLastData(bool copyPrevious) {
     if (m_count == 0)
         return;
     CVideoBuffer* oldest = m_frames[m_count - 1];
@@ -65,8 +53,7 @@ void CLastDataStore::CycleLastData(bool copyPrevious)
     UpdatePointers();
 }
 
-bool CLastDataStore::StoreLastData(CVideoBuffer* buffer)
-{
+bool CLastDataStore::StoreLastData(CVideoBuffer* buffer) {
     if (m_count == 0 || buffer == nullptr)
         return false;
     CycleLastData(false);
@@ -75,7 +62,4 @@ bool CLastDataStore::StoreLastData(CVideoBuffer* buffer)
     return ok;
 }
 
-bool CLastDataStore::StoreLastDataDiff(CVideoBuffer* buffer)
-{
-    return StoreLastData(buffer);
-}
+bool CLastDataStore::StoreLastDataDiff(CVideoBuffer* buffer) { return StoreLastData(buffer); }

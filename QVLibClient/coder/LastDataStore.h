@@ -8,8 +8,7 @@
 #include "coder/DataBuffer.h"
 #include "coder/DiffRLEparameters.h"
 
-class CLastDataStore
-{
+class CLastDataStore {
 public:
     CLastDataStore() = default;
     CLastDataStore(const CLastDataStore&) = delete;

@@ -5,12 +5,9 @@
 #include "osa/OSAByteOrder.h"
 
 CLosslessBlockAssembler::CLosslessBlockAssembler(uint8_t magic0, uint8_t magic1, size_t (*compressBound)(size_t))
-    : m_magic{magic0, magic1}, m_compressBound(compressBound)
-{
-}
+    : m_magic{magic0, magic1}, m_compressBound(compressBound) {}
 
-void CLosslessBlockAssembler::Close()
-{
+void CLosslessBlockAssembler::Close() {
     m_open = false;
     m_expected = 0;
     m_compressed = 0;
@@ -18,22 +15,18 @@ void CLosslessBlockAssembler::Close()
     m_assembled.clear();
 }
 
-eLosslessBlockFeed CLosslessBlockAssembler::Feed(const uint8_t* data, size_t size, uint64_t maxDecompressed)
-{
+eLosslessBlockFeed CLosslessBlockAssembler::Feed(const uint8_t* data, size_t size, uint64_t maxDecompressed) {
     if (data == nullptr)
         size = 0;
-    if (!m_open)
-    {
+    if (!m_open) {
         if (size < 2 || data[0] != m_magic[0] || data[1] != m_magic[1])
             return BLOCK_STRAY;
         Close();
         m_open = true;
     }
-    try
-    {
+    try {
         size_t used = 0;
-        if (m_expected == 0)
-        {
+        if (m_expected == 0) {
             // The header may be cut by a packet boundary: complete it first.
             size_t take = kLosslessBlockHeaderBytes - m_assembled.size();
             if (take > size)
@@ -47,8 +40,7 @@ eLosslessBlockFeed CLosslessBlockAssembler::Feed(const uint8_t* data, size_t siz
             // Both lengths come from the network: bound them before sizing
             // anything, in 64 bits so C + 10 cannot wrap.
             if (m_decompressed > maxDecompressed ||
-                m_compressed > static_cast<uint64_t>(m_compressBound(m_decompressed)) + 1024)
-            {
+                m_compressed > static_cast<uint64_t>(m_compressBound(m_decompressed)) + 1024) {
                 // Lengths stay readable for the caller's log line.
                 m_open = false;
                 m_expected = 0;
@@ -63,9 +55,7 @@ eLosslessBlockFeed CLosslessBlockAssembler::Feed(const uint8_t* data, size_t siz
         if (take > want)
             take = want;
         m_assembled.insert(m_assembled.end(), data + used, data + used + take);
-    }
-    catch (const std::bad_alloc&)
-    {
+    } catch (const std::bad_alloc&) {
         Close();
         return BLOCK_NO_MEMORY;
     }

@@ -13,17 +13,15 @@
 
 constexpr size_t kLosslessBlockHeaderBytes = 10;
 
-enum eLosslessBlockFeed
-{
-    BLOCK_STRAY,     // no block open and no header: the packet is dropped
-    BLOCK_MORE,      // the block is open and still incomplete
-    BLOCK_COMPLETE,  // the whole block is assembled
-    BLOCK_CORRUPT,   // the header's lengths are out of bounds; nothing open
+enum eLosslessBlockFeed {
+    BLOCK_STRAY, // no block open and no header: the packet is dropped
+    BLOCK_MORE, // the block is open and still incomplete
+    BLOCK_COMPLETE, // the whole block is assembled
+    BLOCK_CORRUPT, // the header's lengths are out of bounds; nothing open
     BLOCK_NO_MEMORY, // the block could not be held; nothing open
 };
 
-class CLosslessBlockAssembler
-{
+class CLosslessBlockAssembler {
 public:
     // compressBound: the largest compressed size the codec produces for a
     // given decompressed size.
@@ -48,7 +46,7 @@ private:
     uint8_t m_magic[2];
     size_t (*m_compressBound)(size_t);
     bool m_open = false;
-    uint64_t m_expected = 0;  // C + 10, 0 until the header is complete
+    uint64_t m_expected = 0; // C + 10, 0 until the header is complete
     uint32_t m_compressed = 0;
     uint32_t m_decompressed = 0;
     std::vector<uint8_t> m_assembled;

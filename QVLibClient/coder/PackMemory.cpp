@@ -4,17 +4,12 @@
 
 #include <zlib.h>
 
-namespace
-{
+namespace {
 // zlib counts in uInt; a one-shot call cannot take more.
-bool FitsZlib(long length)
-{
-    return length >= 0 && static_cast<unsigned long>(length) <= UINT_MAX;
-}
+bool FitsZlib(long length) { return length >= 0 && static_cast<unsigned long>(length) <= UINT_MAX; }
 } // namespace
 
-bool UnpackMemory(const uint8_t* packed, long packedLength, uint8_t* out, long outLength)
-{
+bool UnpackMemory(const uint8_t* packed, long packedLength, uint8_t* out, long outLength) {
     if (packed == nullptr || out == nullptr || !FitsZlib(packedLength) || !FitsZlib(outLength))
         return false;
     z_stream stream{};
@@ -30,8 +25,7 @@ bool UnpackMemory(const uint8_t* packed, long packedLength, uint8_t* out, long o
     return ok;
 }
 
-bool PackMemory(const uint8_t* data, long length, uint8_t* out, long* outLength)
-{
+bool PackMemory(const uint8_t* data, long length, uint8_t* out, long* outLength) {
     if (data == nullptr || out == nullptr || outLength == nullptr || !FitsZlib(length) || !FitsZlib(*outLength))
         return false;
     z_stream stream{};

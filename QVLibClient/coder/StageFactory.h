@@ -10,13 +10,13 @@ class CCoderStage;
 
 typedef CCoderStage* (*tStageCreator)(eCoderClasses cls, const char* params);
 
-CCoderStage* CreateStageInput(eCoderClasses cls, const char* params);          // "I"   100
-CCoderStage* CreateStageFrameDecimate(eCoderClasses cls, const char* params);  // "FD"  150
-CCoderStage* CreateStageDecZlib(eCoderClasses cls, const char* params);        // "ZD"  205
-CCoderStage* CreateStageDecDiff(eCoderClasses cls, const char* params);        // "DRD" 210
-CCoderStage* CreateStageDecH264(eCoderClasses cls, const char* params);        // "HD"  220
-CCoderStage* CreateStageDecLZ4(eCoderClasses cls, const char* params);         // "LZD" 225
-CCoderStage* CreateStageDecZstandard(eCoderClasses cls, const char* params);   // "ZSD" 226
+CCoderStage* CreateStageInput(eCoderClasses cls, const char* params); // "I"   100
+CCoderStage* CreateStageFrameDecimate(eCoderClasses cls, const char* params); // "FD"  150
+CCoderStage* CreateStageDecZlib(eCoderClasses cls, const char* params); // "ZD"  205
+CCoderStage* CreateStageDecDiff(eCoderClasses cls, const char* params); // "DRD" 210
+CCoderStage* CreateStageDecH264(eCoderClasses cls, const char* params); // "HD"  220
+CCoderStage* CreateStageDecLZ4(eCoderClasses cls, const char* params); // "LZD" 225
+CCoderStage* CreateStageDecZstandard(eCoderClasses cls, const char* params); // "ZSD" 226
 CCoderStage* CreateStageDecTemporalXOR(eCoderClasses cls, const char* params); // "TXD" 230
 CCoderStage* CreateStageDecMoveToFront(eCoderClasses cls, const char* params); // "MFD" 231
-CCoderStage* CreateStageAudioDecCelt(eCoderClasses cls, const char* params);   // "ACD" 300
+CCoderStage* CreateStageAudioDecCelt(eCoderClasses cls, const char* params); // "ACD" 300

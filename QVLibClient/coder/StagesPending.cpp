@@ -5,67 +5,41 @@
 
 #include "log/QVLog.h"
 
-namespace
-{
-[[maybe_unused]] CCoderStage* StageNotAvailable(const char* name)
-{
+namespace {
+[[maybe_unused]] CCoderStage* StageNotAvailable(const char* name) {
     QVLogLine(ERROR, "Coder stage %s is not available in this build", name);
     return nullptr;
 }
 } // namespace
 
 #if !__has_include("coder/CoderStageDecZlib.h")
-CCoderStage* CreateStageDecZlib(eCoderClasses, const char*)
-{
-    return StageNotAvailable("ZD");
-}
+CCoderStage* CreateStageDecZlib(eCoderClasses, const char*) { return StageNotAvailable("ZD"); }
 #endif
 
 #if !__has_include("coder/CoderStageDecDiff.h")
-CCoderStage* CreateStageDecDiff(eCoderClasses, const char*)
-{
-    return StageNotAvailable("DRD");
-}
+CCoderStage* CreateStageDecDiff(eCoderClasses, const char*) { return StageNotAvailable("DRD"); }
 #endif
 
 #if !__has_include("coder/CoderStageDecH264.h")
-CCoderStage* CreateStageDecH264(eCoderClasses, const char*)
-{
-    return StageNotAvailable("HD");
-}
+CCoderStage* CreateStageDecH264(eCoderClasses, const char*) { return StageNotAvailable("HD"); }
 #endif
 
 #if !__has_include("coder/CoderStageDecLZ4.h")
-CCoderStage* CreateStageDecLZ4(eCoderClasses, const char*)
-{
-    return StageNotAvailable("LZD");
-}
+CCoderStage* CreateStageDecLZ4(eCoderClasses, const char*) { return StageNotAvailable("LZD"); }
 #endif
 
 #if !__has_include("coder/CoderStageDecZstandard.h")
-CCoderStage* CreateStageDecZstandard(eCoderClasses, const char*)
-{
-    return StageNotAvailable("ZSD");
-}
+CCoderStage* CreateStageDecZstandard(eCoderClasses, const char*) { return StageNotAvailable("ZSD"); }
 #endif
 
 #if !__has_include("coder/CoderStageDecTemporalXOR.h")
-CCoderStage* CreateStageDecTemporalXOR(eCoderClasses, const char*)
-{
-    return StageNotAvailable("TXD");
-}
+CCoderStage* CreateStageDecTemporalXOR(eCoderClasses, const char*) { return StageNotAvailable("TXD"); }
 #endif
 
 #if !__has_include("coder/CoderStageDecMoveToFront.h")
-CCoderStage* CreateStageDecMoveToFront(eCoderClasses, const char*)
-{
-    return StageNotAvailable("MFD");
-}
+CCoderStage* CreateStageDecMoveToFront(eCoderClasses, const char*) { return StageNotAvailable("MFD"); }
 #endif
 
 #if !__has_include("coder/CoderStageAudioDecCelt.h")
-CCoderStage* CreateStageAudioDecCelt(eCoderClasses, const char*)
-{
-    return StageNotAvailable("ACD");
-}
+CCoderStage* CreateStageAudioDecCelt(eCoderClasses, const char*) { return StageNotAvailable("ACD"); }
 #endif

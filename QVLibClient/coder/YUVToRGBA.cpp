@@ -7,11 +7,9 @@
 #include <emmintrin.h>
 #endif
 
-namespace
-{
+namespace {
 // 8.8 fixed-point factors of one range (see the header).
-struct Factors
-{
+struct Factors {
     int y0, ky, kr, kgu, kgv, kb;
 };
 constexpr Factors kLimited{16, 298, 409, 100, 208, 516};
@@ -20,28 +18,17 @@ constexpr Factors kFull{0, 256, 359, 88, 183, 454};
 // Each factor k is split as 256 w + p with |p| <= 128, so that
 // (ky Y' + k C + 128) >> 8 == Y' + w C + ((p_y Y' + p C + 128) >> 8) exactly
 // (ky = 256 + p_y) and every term fits a 16-bit lane.
-constexpr int FloorDiv256(int v)
-{
-    return v >= 0 ? v / 256 : -((-v + 255) / 256);
-}
-constexpr int Whole(int k)
-{
-    return FloorDiv256(k + 128);
-}
-constexpr int Part(int k)
-{
-    return k - 256 * Whole(k);
-}
+constexpr int FloorDiv256(int v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); }
+constexpr int Whole(int k) { return FloorDiv256(k + 128); }
+constexpr int Part(int k) { return k - 256 * Whole(k); }
 
 // Per channel (R, G, B): whole and fractional weights of D and E.
-struct Weights
-{
+struct Weights {
     int y0, yPart;
     int wholeD[3], wholeE[3], partD[3], partE[3];
 };
 
-constexpr Weights MakeWeights(const Factors& f)
-{
+constexpr Weights MakeWeights(const Factors& f) {
     return Weights{f.y0,
                    Part(f.ky),
                    {0, Whole(-f.kgu), Whole(f.kb)},
@@ -50,26 +37,18 @@ constexpr Weights MakeWeights(const Factors& f)
                    {Part(f.kr), Part(-f.kgv), 0}};
 }
 
-constexpr int MaxOf(int k, int lo, int hi)
-{
-    return k * lo > k * hi ? k * lo : k * hi;
-}
-constexpr int MinOf(int k, int lo, int hi)
-{
-    return k * lo < k * hi ? k * lo : k * hi;
-}
+constexpr int MaxOf(int k, int lo, int hi) { return k * lo > k * hi ? k * lo : k * hi; }
+constexpr int MinOf(int k, int lo, int hi) { return k * lo < k * hi ? k * lo : k * hi; }
 
 // The fractional sum p_y Y' + p_D D + p_E E + 128 must fit int16 for the
 // vector path; so then does each partial sum it forms, as Y, Y', D and E can
 // each be 0.
-constexpr bool FitsInt16(const Weights& w)
-{
-    for (int c = 0; c < 3; ++c)
-    {
-        const int hi = MaxOf(w.yPart, -w.y0, 255 - w.y0) + MaxOf(w.partD[c], -128, 127) +
-                       MaxOf(w.partE[c], -128, 127) + 128;
-        const int lo = MinOf(w.yPart, -w.y0, 255 - w.y0) + MinOf(w.partD[c], -128, 127) +
-                       MinOf(w.partE[c], -128, 127) + 128;
+constexpr bool FitsInt16(const Weights& w) {
+    for (int c = 0; c < 3; ++c) {
+        const int hi =
+            MaxOf(w.yPart, -w.y0, 255 - w.y0) + MaxOf(w.partD[c], -128, 127) + MaxOf(w.partE[c], -128, 127) + 128;
+        const int lo =
+            MinOf(w.yPart, -w.y0, 255 - w.y0) + MinOf(w.partD[c], -128, 127) + MinOf(w.partE[c], -128, 127) + 128;
         if (hi > 32767 || lo < -32768)
             return false;
     }
@@ -81,43 +60,29 @@ constexpr Weights kFullWeights = MakeWeights(kFull);
 static_assert(Whole(kLimited.ky) == 1 && Whole(kFull.ky) == 1, "luma factor is 256 + a fraction");
 static_assert(FitsInt16(kLimitedWeights) && FitsInt16(kFullWeights), "fractional sums fit 16-bit lanes");
 
-template <bool Full>
-constexpr const Weights& W()
-{
-    return Full ? kFullWeights : kLimitedWeights;
-}
+template <bool Full> constexpr const Weights& W() { return Full ? kFullWeights : kLimitedWeights; }
 
-inline ptrdiff_t Offset(int index, int stride)
-{
-    return static_cast<ptrdiff_t>(index) * stride;
-}
+inline ptrdiff_t Offset(int index, int stride) { return static_cast<ptrdiff_t>(index) * stride; }
 
 // ---- portable path ----
 
-struct Chroma
-{
+struct Chroma {
     int whole[3], part[3];
 };
 
-inline Chroma ChromaOf(const Weights& w, int u, int v)
-{
+inline Chroma ChromaOf(const Weights& w, int u, int v) {
     const int d = u - 128, e = v - 128;
     Chroma c;
-    for (int k = 0; k < 3; ++k)
-    {
+    for (int k = 0; k < 3; ++k) {
         c.whole[k] = w.wholeD[k] * d + w.wholeE[k] * e;
         c.part[k] = w.partD[k] * d + w.partE[k] * e + 128;
     }
     return c;
 }
 
-inline uint8_t Clamp255(int v)
-{
-    return static_cast<uint8_t>(std::min(std::max(v, 0), 255));
-}
+inline uint8_t Clamp255(int v) { return static_cast<uint8_t>(std::min(std::max(v, 0), 255)); }
 
-inline void PixelOf(const Weights& w, const Chroma& c, int y, uint8_t* o)
-{
+inline void PixelOf(const Weights& w, const Chroma& c, int y, uint8_t* o) {
     const int yy = y - w.y0, t = w.yPart * yy;
     for (int k = 0; k < 3; ++k)
         o[k] = Clamp255(yy + c.whole[k] + ((t + c.part[k]) >> 8));
@@ -127,21 +92,18 @@ inline void PixelOf(const Weights& w, const Chroma& c, int y, uint8_t* o)
 // Columns x..width-1 of the one row (S 0) or the two rows (S 1; y1 == y0 and
 // o1 == o0 on an odd last row) that share a chroma row.
 template <int S, bool Full>
-void SpanScalar(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, int x, int width,
-                uint8_t* o0, uint8_t* o1)
-{
+void SpanScalar(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, int x, int width, uint8_t* o0,
+                uint8_t* o1) {
     const Weights& w = W<Full>();
-    for (; x + (1 << S) <= width; x += 1 << S)
-    {
+    for (; x + (1 << S) <= width; x += 1 << S) {
         const Chroma c = ChromaOf(w, u[x >> S], v[x >> S]);
-        for (int i = x; i < x + (1 << S); ++i)
-        {
+        for (int i = x; i < x + (1 << S); ++i) {
             PixelOf(w, c, y0[i], o0 + Offset(i, 4));
             if (S == 1)
                 PixelOf(w, c, y1[i], o1 + Offset(i, 4));
         }
     }
-    if (S == 1 && x < width)  // odd width: the last column has its own chroma sample
+    if (S == 1 && x < width) // odd width: the last column has its own chroma sample
     {
         const Chroma c = ChromaOf(w, u[x >> S], v[x >> S]);
         PixelOf(w, c, y0[x], o0 + Offset(x, 4));
@@ -153,20 +115,15 @@ void SpanScalar(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const ui
 
 #if defined(__SSE2__)
 // Named per channel (not arrays) so that every lane stays in a register.
-struct ChromaLanes
-{
+struct ChromaLanes {
     __m128i wholeR, partR, wholeG, partG, wholeB, partB;
 };
 
-inline __m128i Set(int k)
-{
-    return _mm_set1_epi16(static_cast<short>(k));
-}
+inline __m128i Set(int k) { return _mm_set1_epi16(static_cast<short>(k)); }
 
 // a k. Compilers turn a multiply by a constant into shift and add chains,
 // slower than one pmullw for the larger factors: those are hidden from them.
-inline __m128i Times(__m128i a, int k)
-{
+inline __m128i Times(__m128i a, int k) {
     __m128i f = Set(k);
 #if defined(__GNUC__)
     if (k < -2 || k > 2)
@@ -176,16 +133,13 @@ inline __m128i Times(__m128i a, int k)
 }
 
 // wD D + wE E (+ 128 for a fractional sum).
-inline __m128i Weighted(__m128i d, __m128i e, int wD, int wE, int bias)
-{
+inline __m128i Weighted(__m128i d, __m128i e, int wD, int wE, int bias) {
     return _mm_add_epi16(_mm_add_epi16(Times(d, wD), Times(e, wE)), Set(bias));
 }
 
 // The luma offset is taken in here, once per chroma sample: with raw Y,
 // whole - y0 + Y and part - p_y y0 + p_y Y are the same sums as before.
-template <bool Full>
-inline ChromaLanes ChromaLanesOf(__m128i d, __m128i e)
-{
+template <bool Full> inline ChromaLanes ChromaLanesOf(__m128i d, __m128i e) {
     const Weights& w = W<Full>();
     const int wy = -w.y0, py = 128 - w.yPart * w.y0;
     return ChromaLanes{Weighted(d, e, w.wholeD[0], w.wholeE[0], wy), Weighted(d, e, w.partD[0], w.partE[0], py),
@@ -193,15 +147,12 @@ inline ChromaLanes ChromaLanesOf(__m128i d, __m128i e)
                        Weighted(d, e, w.wholeD[2], w.wholeE[2], wy), Weighted(d, e, w.partD[2], w.partE[2], py)};
 }
 
-inline __m128i Channel(__m128i y, __m128i t, __m128i whole, __m128i part)
-{
+inline __m128i Channel(__m128i y, __m128i t, __m128i whole, __m128i part) {
     return _mm_add_epi16(_mm_add_epi16(y, whole), _mm_srai_epi16(_mm_add_epi16(t, part), 8));
 }
 
 // 16 pixels: lo holds the chroma of pixels 0..7, hi of 8..15.
-template <bool Full>
-inline void Pixels16(const uint8_t* y, const ChromaLanes& lo, const ChromaLanes& hi, uint8_t* o)
-{
+template <bool Full> inline void Pixels16(const uint8_t* y, const ChromaLanes& lo, const ChromaLanes& hi, uint8_t* o) {
     const Weights& w = W<Full>();
     const __m128i zero = _mm_setzero_si128();
     const __m128i yv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
@@ -224,8 +175,7 @@ inline void Pixels16(const uint8_t* y, const ChromaLanes& lo, const ChromaLanes&
 }
 
 // Each 16-bit lane twice: chroma of a pixel pair.
-inline void Double(__m128i c, __m128i& lo, __m128i& hi)
-{
+inline void Double(__m128i c, __m128i& lo, __m128i& hi) {
     lo = _mm_unpacklo_epi16(c, c);
     hi = _mm_unpackhi_epi16(c, c);
 }
@@ -234,16 +184,13 @@ inline void Double(__m128i c, __m128i& lo, __m128i& hi)
 // columns done. 4:2:0 chroma is worked out once per 2x2 block.
 template <int S, bool Full>
 int SpanSSE2(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v, int width, uint8_t* o0,
-             uint8_t* o1)
-{
+             uint8_t* o1) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i bias = _mm_set1_epi16(128);
     int x = 0;
-    for (; x + 16 <= width; x += 16)
-    {
+    for (; x + 16 <= width; x += 16) {
         ChromaLanes lo, hi;
-        if (S == 1)
-        {
+        if (S == 1) {
             // 8 chroma samples for 16 columns, each doubled across its pair.
             const __m128i uv = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + x / 2));
             const __m128i vv = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + x / 2));
@@ -255,9 +202,7 @@ int SpanSSE2(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8
             Double(c.partG, lo.partG, hi.partG);
             Double(c.wholeB, lo.wholeB, hi.wholeB);
             Double(c.partB, lo.partB, hi.partB);
-        }
-        else
-        {
+        } else {
             const __m128i uv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + x));
             const __m128i vv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x));
             lo = ChromaLanesOf<Full>(_mm_sub_epi16(_mm_unpacklo_epi8(uv, zero), bias),
@@ -274,11 +219,9 @@ int SpanSSE2(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8
 #endif
 
 template <int S, bool Full, bool Vector>
-void ConvertRows(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
-                 int width, int height, uint8_t* out, int outStride)
-{
-    for (int row = 0; row < height; row += 1 << S)
-    {
+void ConvertRows(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride, int width,
+                 int height, uint8_t* out, int outStride) {
+    for (int row = 0; row < height; row += 1 << S) {
         const bool second = S == 1 && row + 1 < height;
         const uint8_t* y0 = y + Offset(row, yStride);
         const uint8_t* y1 = second ? y0 + yStride : y0;
@@ -297,10 +240,8 @@ void ConvertRows(const uint8_t* y, int yStride, const uint8_t* u, int uStride, c
 
 // Subsampling beyond 4:2:0: the plain per-pixel loop.
 void ConvertAnyShift(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
-                     int width, int height, int shift, const Weights& w, uint8_t* out, int outStride)
-{
-    for (int row = 0; row < height; ++row)
-    {
+                     int width, int height, int shift, const Weights& w, uint8_t* out, int outStride) {
+    for (int row = 0; row < height; ++row) {
         const uint8_t* yr = y + Offset(row, yStride);
         const uint8_t* ur = u + Offset(row >> shift, uStride);
         const uint8_t* vr = v + Offset(row >> shift, vStride);
@@ -312,26 +253,20 @@ void ConvertAnyShift(const uint8_t* y, int yStride, const uint8_t* u, int uStrid
 
 template <bool Vector>
 void Convert(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride, int width,
-             int height, int chromaShift, bool fullRange, uint8_t* out, int outStride)
-{
+             int height, int chromaShift, bool fullRange, uint8_t* out, int outStride) {
     if (width <= 0 || height <= 0 || chromaShift < 0)
         return;
-    if (chromaShift == 1)
-    {
+    if (chromaShift == 1) {
         if (fullRange)
             ConvertRows<1, true, Vector>(y, yStride, u, uStride, v, vStride, width, height, out, outStride);
         else
             ConvertRows<1, false, Vector>(y, yStride, u, uStride, v, vStride, width, height, out, outStride);
-    }
-    else if (chromaShift == 0)
-    {
+    } else if (chromaShift == 0) {
         if (fullRange)
             ConvertRows<0, true, Vector>(y, yStride, u, uStride, v, vStride, width, height, out, outStride);
         else
             ConvertRows<0, false, Vector>(y, yStride, u, uStride, v, vStride, width, height, out, outStride);
-    }
-    else
-    {
+    } else {
         const int shift = chromaShift < 31 ? chromaShift : 31;
         ConvertAnyShift(y, yStride, u, uStride, v, vStride, width, height, shift,
                         fullRange ? kFullWeights : kLimitedWeights, out, outStride);
@@ -340,14 +275,11 @@ void Convert(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const
 } // namespace
 
 void ConvertYUVToRGBA(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
-                      int width, int height, int chromaShift, bool fullRange, uint8_t* out, int outStride)
-{
+                      int width, int height, int chromaShift, bool fullRange, uint8_t* out, int outStride) {
     Convert<true>(y, yStride, u, uStride, v, vStride, width, height, chromaShift, fullRange, out, outStride);
 }
 
-void ConvertYUVToRGBAScalar(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v,
-                            int vStride, int width, int height, int chromaShift, bool fullRange, uint8_t* out,
-                            int outStride)
-{
+void ConvertYUVToRGBAScalar(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
+                            int width, int height, int chromaShift, bool fullRange, uint8_t* out, int outStride) {
     Convert<false>(y, yStride, u, uStride, v, vStride, width, height, chromaShift, fullRange, out, outStride);
 }

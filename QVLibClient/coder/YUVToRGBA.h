@@ -19,6 +19,5 @@ void ConvertYUVToRGBA(const uint8_t* y, int yStride, const uint8_t* u, int uStri
 
 // The portable path without vector instructions: the same bytes as
 // ConvertYUVToRGBA, which takes it where SSE2 is not available.
-void ConvertYUVToRGBAScalar(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v,
-                            int vStride, int width, int height, int chromaShift, bool fullRange, uint8_t* out,
-                            int outStride);
+void ConvertYUVToRGBAScalar(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
+                            int width, int height, int chromaShift, bool fullRange, uint8_t* out, int outStride);

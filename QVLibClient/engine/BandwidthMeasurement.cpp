@@ -5,8 +5,7 @@
 CBandwidthMeasurement::CBandwidthMeasurement() : CBandwidthMeasurement(OSA_ReadMillisecondTimer()) {}
 
 CBandwidthMeasurement::CBandwidthMeasurement(uint32_t startMs)
-    : m_uWindowStart(startMs),
-      m_reportLock(new CritSect("BandwidthLastReport")),
+    : m_uWindowStart(startMs), m_reportLock(new CritSect("BandwidthLastReport")),
       m_counterLock(new CritSect("BandwidthCounter")) {}
 
 CBandwidthMeasurement::~CBandwidthMeasurement() = default;
@@ -17,7 +16,8 @@ CBandwidthMeasurement::CBandwidthMeasurement(const CBandwidthMeasurement& other)
 }
 
 CBandwidthMeasurement& CBandwidthMeasurement::operator=(const CBandwidthMeasurement& other) {
-    if (this == &other) return *this;
+    if (this == &other)
+        return *this;
     uint32_t start;
     int32_t count;
     int32_t rate;

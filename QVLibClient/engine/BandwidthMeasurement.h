@@ -31,9 +31,9 @@ public:
 
 private:
     uint32_t m_uWindowMs = 1000;
-    int32_t m_iRate = 0;          // under m_reportLock
-    int32_t m_iCount = 0;         // under m_counterLock
-    uint32_t m_uWindowStart = 0;  // under m_counterLock
+    int32_t m_iRate = 0; // under m_reportLock
+    int32_t m_iCount = 0; // under m_counterLock
+    uint32_t m_uWindowStart = 0; // under m_counterLock
     std::unique_ptr<CritSect> m_reportLock;
     std::unique_ptr<CritSect> m_counterLock;
 };

@@ -28,11 +28,13 @@ bool CoderErrorTracker::UpdateVector(unsigned short frame) {
 }
 
 void CoderErrorTracker::ReportValidFrame(unsigned short frame) {
-    if (UpdateVector(frame)) m_uHistory |= 1u;
+    if (UpdateVector(frame))
+        m_uHistory |= 1u;
 }
 
 void CoderErrorTracker::ReportCorruptFrame(unsigned short frame) {
-    if (UpdateVector(frame)) m_uHistory &= ~1u;
+    if (UpdateVector(frame))
+        m_uHistory &= ~1u;
 }
 
 _tQVPacketFrameReport CoderErrorTracker::GetErrorReportPacket() const {

@@ -21,7 +21,7 @@ public:
     static constexpr uint32_t NO_FRAME = 0xFFFFFFFFu;
 
     uint16_t m_uLastReportedFrame = 0; // written by the session after each report it sends
-    uint32_t m_uLastFrame = NO_FRAME;  // newest frame seen
+    uint32_t m_uLastFrame = NO_FRAME; // newest frame seen
     uint32_t m_uHistory = 0xFFFFFFFFu; // bit k: the frame k before the last decoded
-    uint8_t m_uStream = 0;             // never changed here; the session sends its own
+    uint8_t m_uStream = 0; // never changed here; the session sends its own
 };

@@ -1,7 +1,8 @@
 #include "engine/FrameNumbers.h"
 
 int64_t GetFrameDifference(unsigned short from, unsigned short to) {
-    if (to >= from) return static_cast<int64_t>(to) - from;
+    if (to >= from)
+        return static_cast<int64_t>(to) - from;
     return 65535 - static_cast<int64_t>(from) + to;
 }
 

@@ -6,13 +6,11 @@
 
 #include "coder/DataBuffer.h"
 
-class CQVAudioInputBuffer : public CAudioBuffer
-{
+class CQVAudioInputBuffer : public CAudioBuffer {
 public:
     static constexpr size_t kInitialSize = 2000;
 
-    CQVAudioInputBuffer()
-    {
+    CQVAudioInputBuffer() {
         CAudioBufferInfo format;
         format.channels = 0;
         format.bitsPerSample = 16;

@@ -40,8 +40,8 @@ bool CQVClientHUDItems::Update(const uint8_t* data, size_t size, uint32_t nowMs)
     }
     auto item = player->second.find(i);
     if (item == player->second.end()) {
-        QVLogLine(ERROR, "CQVEngineClient::ProcessReceiveDataDisplayUpdate(): Unknown item index %d for player %d",
-                  i, p);
+        QVLogLine(ERROR, "CQVEngineClient::ProcessReceiveDataDisplayUpdate(): Unknown item index %d for player %d", i,
+                  p);
         return false;
     }
     tItem& target = item->second;
@@ -101,7 +101,8 @@ unsigned char* malloctQVPacketDataDisplaySetup(signed char player, signed char i
                   255);
     }
     unsigned char* buffer = static_cast<unsigned char*>(std::calloc(n + 5, 1));
-    if (!buffer) return nullptr;
+    if (!buffer)
+        return nullptr;
     buffer[0] = static_cast<unsigned char>(player);
     buffer[1] = static_cast<unsigned char>(index);
     buffer[2] = static_cast<unsigned char>(type);

@@ -9,27 +9,32 @@
 // --- CVideoBufferPtrList ---
 
 CVideoBufferPtrList& CVideoBufferPtrList::operator=(const CVideoBufferPtrList& other) {
-    if (this != &other) DuplicatePackets(other);
+    if (this != &other)
+        DuplicatePackets(other);
     return *this;
 }
 
 CVideoBufferPtrList::~CVideoBufferPtrList() { DeletePackets(); }
 
 void CVideoBufferPtrList::DeletePackets() {
-    for (CVideoBuffer* buffer : static_cast<Base&>(*this)) delete buffer;
+    for (CVideoBuffer* buffer : static_cast<Base&>(*this))
+        delete buffer;
     Base::clear();
 }
 
 void CVideoBufferPtrList::DuplicatePackets(const CVideoBufferPtrList& other) {
     DeletePackets();
     for (const CVideoBuffer* buffer : static_cast<const Base&>(other)) {
-        if (!buffer) continue;
-        if (CVideoBuffer* copy = buffer->CreateCopy()) Base::push_back(copy);
+        if (!buffer)
+            continue;
+        if (CVideoBuffer* copy = buffer->CreateCopy())
+            Base::push_back(copy);
     }
 }
 
 void CVideoBufferPtrList::pop_front() {
-    if (Base::empty()) return;
+    if (Base::empty())
+        return;
     delete Base::front();
     Base::pop_front();
 }
@@ -46,7 +51,8 @@ CAvJitterDataBuffer::CAvJitterDataBuffer(const CAvJitterDataBuffer& other)
 }
 
 CAvJitterDataBuffer& CAvJitterDataBuffer::operator=(const CAvJitterDataBuffer& other) {
-    if (this == &other) return *this;
+    if (this == &other)
+        return *this;
     unsigned last, step;
     {
         CritSectScope scope(other.m_pLock);
@@ -74,10 +80,10 @@ size_t CAvJitterDataBuffer::GetFrameCount() {
     return m_entries.size();
 }
 
-bool CAvJitterDataBuffer::GetFrame(unsigned& frame, CDataBuffer*& buffer, unsigned& a, unsigned& b,
-                                   unsigned long& c) {
+bool CAvJitterDataBuffer::GetFrame(unsigned& frame, CDataBuffer*& buffer, unsigned& a, unsigned& b, unsigned long& c) {
     CritSectScope scope(m_pLock);
-    if (m_entries.empty()) return false;
+    if (m_entries.empty())
+        return false;
     const tEntry& e = m_entries.front();
     frame = e.frame;
     buffer = e.buffer;
@@ -93,7 +99,8 @@ bool CAvJitterDataBuffer::GetFrame(unsigned& frame, CDataBuffer*& buffer, unsign
 
 bool CAvJitterDataBuffer::PeekFrame(unsigned& frame, CDataBuffer*& buffer, unsigned& a, unsigned& b) {
     CritSectScope scope(m_pLock);
-    if (m_entries.empty()) return false;
+    if (m_entries.empty())
+        return false;
     const tEntry& e = m_entries.front();
     frame = e.frame;
     buffer = e.buffer;
@@ -104,7 +111,8 @@ bool CAvJitterDataBuffer::PeekFrame(unsigned& frame, CDataBuffer*& buffer, unsig
 
 void CAvJitterDataBuffer::Clear() {
     CritSectScope scope(m_pLock);
-    for (tEntry& e : m_entries) delete e.buffer;
+    for (tEntry& e : m_entries)
+        delete e.buffer;
     m_entries.clear();
 }
 

@@ -13,10 +13,15 @@ tReportingConnectionHealth QVRateConnectionHealth(float pingMs, float lossPercen
         score -= 2;
     else
         score -= 3;
-    if (!rtpReceiving) score -= 1;
-    if (videoEfficiency < 0.7f) score -= 1;
-    if (score < 2) return REPORTING_HEALTH_POOR;
-    if (score == 2) return REPORTING_HEALTH_ACCEPTABLE;
-    if (score == 3) return REPORTING_HEALTH_GOOD;
+    if (!rtpReceiving)
+        score -= 1;
+    if (videoEfficiency < 0.7f)
+        score -= 1;
+    if (score < 2)
+        return REPORTING_HEALTH_POOR;
+    if (score == 2)
+        return REPORTING_HEALTH_ACCEPTABLE;
+    if (score == 3)
+        return REPORTING_HEALTH_GOOD;
     return REPORTING_HEALTH_EXCELLENT;
 }

@@ -29,9 +29,7 @@ void CQVDataDisplay::LogItems(const tDataDisplayItems& items) {
             case QV_DATA_DISPLAY_INT:
                 QVLogLine(LOG_DATA_DISPLAY, "UpdateDataDisplayItems:   %s (int) = %u", title.c_str(), item.value);
                 break;
-            default:
-                QVLogLine(LOG_DATA_DISPLAY, "UpdateDataDisplayItems:   %s (UNKNOWN TYPE)", title.c_str());
-                break;
+            default: QVLogLine(LOG_DATA_DISPLAY, "UpdateDataDisplayItems:   %s (UNKNOWN TYPE)", title.c_str()); break;
             }
         }
     }
@@ -44,7 +42,8 @@ void CQVDataDisplay::UpdateDataDisplayItems(const tDataDisplayItems& items) {
         return;
     }
     m_liveItems = items;
-    if (QVLogIsWorthLogging(LOG_DATA_DISPLAY)) LogItems(items);
+    if (QVLogIsWorthLogging(LOG_DATA_DISPLAY))
+        LogItems(items);
 }
 
 const tDataDisplayItem* CQVDataDisplay::ValidateDataDisplayPlayerAndIndex(HUDPlayerIndex player, HUDItemIndex index) {
@@ -82,9 +81,12 @@ std::string CQVDataDisplay::GetDataDisplayItemTitle(HUDPlayerIndex player, HUDIt
 uint32_t CQVDataDisplay::GetDataDisplayItemAsTime(HUDPlayerIndex player, HUDItemIndex index) {
     CritSectScope scope(&m_lock);
     const tDataDisplayItem* item = ValidateDataDisplayPlayerAndIndex(player, index);
-    if (!item) return kInvalid;
-    if (m_bFrozen) return item->value;
-    if (item->type == QV_DATA_DISPLAY_TIME_UP || item->type == QV_DATA_DISPLAY_TIME_DOWN) return item->value;
+    if (!item)
+        return kInvalid;
+    if (m_bFrozen)
+        return item->value;
+    if (item->type == QV_DATA_DISPLAY_TIME_UP || item->type == QV_DATA_DISPLAY_TIME_DOWN)
+        return item->value;
     QVLogLine(ERROR, "CQVOverlayData::GetDataDisplayItemAsTime(): Item is not a time type");
     return kInvalid;
 }
@@ -92,8 +94,10 @@ uint32_t CQVDataDisplay::GetDataDisplayItemAsTime(HUDPlayerIndex player, HUDItem
 uint32_t CQVDataDisplay::GetDataDisplayItemAsUInt(HUDPlayerIndex player, HUDItemIndex index) {
     CritSectScope scope(&m_lock);
     const tDataDisplayItem* item = ValidateDataDisplayPlayerAndIndex(player, index);
-    if (!item) return kInvalid;
-    if (item->type == QV_DATA_DISPLAY_INT || item->type == QV_DATA_DISPLAY_IMAGE) return item->value;
+    if (!item)
+        return kInvalid;
+    if (item->type == QV_DATA_DISPLAY_INT || item->type == QV_DATA_DISPLAY_IMAGE)
+        return item->value;
     QVLogLine(ERROR, "CQVOverlayData::GetDataDisplayItemAsUInt(): Item is not an integer or image type");
     return kInvalid;
 }
@@ -101,8 +105,10 @@ uint32_t CQVDataDisplay::GetDataDisplayItemAsUInt(HUDPlayerIndex player, HUDItem
 std::string CQVDataDisplay::GetDataDisplayItemAsString(HUDPlayerIndex player, HUDItemIndex index) {
     CritSectScope scope(&m_lock);
     const tDataDisplayItem* item = ValidateDataDisplayPlayerAndIndex(player, index);
-    if (!item) return std::string();
-    if (item->type == QV_DATA_DISPLAY_TEXT) return item->text;
+    if (!item)
+        return std::string();
+    if (item->type == QV_DATA_DISPLAY_TEXT)
+        return item->text;
     QVLogLine(ERROR, "CQVOverlayData::GetDataDisplayItemAsString(): Item is not a string type");
     return std::string();
 }
@@ -115,14 +121,16 @@ uint32_t CQVDataDisplay::GetDataDisplayItemLastUpdateTime(HUDPlayerIndex player,
 
 void CQVDataDisplay::Freeze() {
     CritSectScope scope(&m_lock);
-    if (m_bFrozen) return;
+    if (m_bFrozen)
+        return;
     m_bFrozen = true;
     m_pendingItems = m_liveItems;
 }
 
 void CQVDataDisplay::Unfreeze() {
     CritSectScope scope(&m_lock);
-    if (!m_bFrozen) return;
+    if (!m_bFrozen)
+        return;
     m_bFrozen = false;
     m_liveItems = m_pendingItems;
     BeginTimersLocked();
@@ -142,7 +150,8 @@ void CQVDataDisplay::BeginTimersLocked() {
     uint32_t now = OSA_ReadMillisecondTimer();
     for (auto& player : m_liveItems)
         for (tDataDisplayItem& item : player.second)
-            if (item.type == QV_DATA_DISPLAY_TIME_UP || item.type == QV_DATA_DISPLAY_TIME_DOWN) item.lastUpdateMs = now;
+            if (item.type == QV_DATA_DISPLAY_TIME_UP || item.type == QV_DATA_DISPLAY_TIME_DOWN)
+                item.lastUpdateMs = now;
 }
 
 std::string CQVDataDisplay::TimeAsString(unsigned ms, bool countingDown) {
@@ -153,6 +162,4 @@ std::string CQVDataDisplay::TimeAsString(unsigned ms, bool countingDown) {
     return text;
 }
 
-std::string CQVDataDisplay::UintAsString(unsigned value) {
-    return std::to_string(value);
-}
+std::string CQVDataDisplay::UintAsString(unsigned value) { return std::to_string(value); }

@@ -17,8 +17,7 @@
 #include <vector>
 
 // An int that cannot be passed where an int of another tag is wanted.
-template <class T, class Tag>
-class StrongIntTypedef {
+template <class T, class Tag> class StrongIntTypedef {
 public:
     constexpr StrongIntTypedef() : m_value() {}
     constexpr explicit StrongIntTypedef(T value) : m_value(value) {}
@@ -47,8 +46,8 @@ enum eQVDataDisplayType : int {
 struct tDataDisplayItem {
     std::string title;
     int type = QV_DATA_DISPLAY_TEXT;
-    std::string text;         // type 0
-    uint32_t value = 0;       // types 1, 2 (ms), 3 and 128
+    std::string text; // type 0
+    uint32_t value = 0; // types 1, 2 (ms), 3 and 128
     uint32_t lastUpdateMs = 0; // OSA_ReadMillisecondTimer of the last value or timer restart
 };
 

@@ -16,7 +16,7 @@ class CVideoBuffer;
 
 // What a picture given to DrawScreen is.
 enum FRAME_TYPE : int32_t {
-    FRAME_TYPE_DECODED = 0,      // decoded picture whose frame flag is set
+    FRAME_TYPE_DECODED = 0, // decoded picture whose frame flag is set
     FRAME_TYPE_DISCONNECTED = 1, // the disconnect picture
     FRAME_TYPE_DECODED_NO_FLAG = 2,
 };

@@ -21,11 +21,8 @@ constexpr uint32_t kCommandWaitMs = 100;
 } // namespace
 
 CQVEngine::CQVEngine()
-    : m_pClock(&m_timeProvider),
-      m_commandQueue(&m_timeProvider),
-      m_connectionsLock("CQVEngineConnections"),
-      m_coderLock("CQVEngineCoderPacketQueue"),
-      m_inputStructuresLock("CQVEngineInputStructures") {
+    : m_pClock(&m_timeProvider), m_commandQueue(&m_timeProvider), m_connectionsLock("CQVEngineConnections"),
+      m_coderLock("CQVEngineCoderPacketQueue"), m_inputStructuresLock("CQVEngineInputStructures") {
     osa_platform_time_setup();
 }
 
@@ -43,7 +40,8 @@ bool CQVEngine::Setup(const char* iniName) {
         m_szIniName[sizeof m_szIniName - 1] = '\0';
     }
     QVLogLine(IMPORTANT, "IniName:%s\r\n", m_szIniName);
-    if (m_szIniName[0] != '\0') m_settings.LoadFromFile(m_szIniName);
+    if (m_szIniName[0] != '\0')
+        m_settings.LoadFromFile(m_szIniName);
 
     m_iTransmitBufferLimit = m_settings.TransmitBufferMax();
     QVLogLine(IMPORTANT, "m_iTransmitBufferLimit:%d\r\n", m_iTransmitBufferLimit);
@@ -62,7 +60,9 @@ bool CQVEngine::Setup(const char* iniName) {
 
 bool CQVEngine::IsTerminating() { return m_bTerminating.load(); }
 
-bool CQVEngine::StartThread() { return m_thread.CreateThread(&CQVEngine::EngineThreadProcStatic, this, "EngineThread"); }
+bool CQVEngine::StartThread() {
+    return m_thread.CreateThread(&CQVEngine::EngineThreadProcStatic, this, "EngineThread");
+}
 
 void CQVEngine::StopThread() {
     m_bTerminating.store(true);
@@ -92,9 +92,11 @@ void CQVEngine::EngineThreadProc() {
         processRTPThread();
         QVLogLine(LOG_ENGINE_TRACE, "EngineThreadProc: Processed RTP: %4d ms", since());
         ProcessEngineIdle();
-        if (m_iRetiredConnections.load() != 0) ReapRetiredConnections(false);
+        if (m_iRetiredConnections.load() != 0)
+            ReapRetiredConnections(false);
         QVLogLine(LOG_ENGINE_TRACE, "EngineThreadProc: Processed Idle: %4d ms", since());
-        if (m_bTerminating.load()) break;
+        if (m_bTerminating.load())
+            break;
 
         QVLogTiming(LOG_THREAD_BLOCKERS, "EngineThreadProc: Waiting for some commands to come in");
         std::list<CQVEngineCmd*> batch = m_commandQueue.GetAll(kCommandWaitMs);
@@ -106,9 +108,11 @@ void CQVEngine::EngineThreadProc() {
             CQVEngineCmd* command = batch.front();
             batch.pop_front();
             QVLogLine(LOG_ENGINE_TRACE, "EngineThreadProc: Processing command : %4d ms", since());
-            if (!command) continue;
+            if (!command)
+                continue;
             int r = ProcessEngineCommand(command);
-            if (command->result) *command->result = r;
+            if (command->result)
+                *command->result = r;
             if (command->doneEvent) {
                 COSAEvent* done = command->doneEvent;
                 command->doneEvent = nullptr;
@@ -118,7 +122,8 @@ void CQVEngine::EngineThreadProc() {
             if (m_bTerminating.load() && !batch.empty()) {
                 // Stopping: the rest is destroyed unprocessed; destruction
                 // signals any done event so no poster is left waiting.
-                for (CQVEngineCmd* rest : batch) delete rest;
+                for (CQVEngineCmd* rest : batch)
+                    delete rest;
                 batch.clear();
             }
         }
@@ -129,11 +134,13 @@ void CQVEngine::EngineThreadProc() {
             {
                 CritSectScope scope(&m_connectionsLock);
                 for (tEngineConnectInfo& record : m_connections)
-                    if (record.CheckPingDue(now)) due.push_back(record.m_pConnection);
+                    if (record.CheckPingDue(now))
+                        due.push_back(record.m_pConnection);
             }
             // Sent outside the lock: TransmitPacket looks the record up again.
             for (CQVConnection* connection : due)
-                if (connection) SendPingRequest(connection);
+                if (connection)
+                    SendPingRequest(connection);
         }
         QVLogLine(LOG_ENGINE_TRACE, "EngineThreadProc: Completing Loop : %4d ms", since());
     }
@@ -174,14 +181,9 @@ int CQVEngine::ProcessEngineCommand(CQVEngineCmd* command) {
         r = ProcessVideoFlush(frame);
         break;
     }
-    case CMD_NULL:
-        QVLogLine(LOG_ENGINE_EVENTS, "ProcessEngineCommand: Event CMD_NULL - Nothing to do");
-        break;
-    case CMD_CALL:
-        r = RunEngineCall(command->object);
-        break;
-    default:
-        break;
+    case CMD_NULL: QVLogLine(LOG_ENGINE_EVENTS, "ProcessEngineCommand: Event CMD_NULL - Nothing to do"); break;
+    case CMD_CALL: r = RunEngineCall(command->object); break;
+    default: break;
     }
     QVLogLine(LOG_ENGINE_EVENTS, "ProcessEngineCommand: Done");
     return r;
@@ -190,7 +192,8 @@ int CQVEngine::ProcessEngineCommand(CQVEngineCmd* command) {
 // --- posting ---
 
 int CQVEngine::OnReceivePacket(CQVConnection* connection, tQVNetHeader* header, unsigned char* data) {
-    if (!header) return 0;
+    if (!header)
+        return 0;
     // Counted under the connections lock: the engine thread may erase the
     // record at any moment on this network thread's behalf.
     WithConnectionInfo(connection, [header](tEngineConnectInfo& record) {
@@ -202,7 +205,8 @@ int CQVEngine::OnReceivePacket(CQVConnection* connection, tQVNetHeader* header, 
         SendPingReply(connection, header, data);
         return 0;
     }
-    m_commandQueue.AddItem(CQVEngineCmd::MakeReceivedPacket(connection, *header, data, OSA_ReadAccurateMillisecondTimer()));
+    m_commandQueue.AddItem(
+        CQVEngineCmd::MakeReceivedPacket(connection, *header, data, OSA_ReadAccurateMillisecondTimer()));
     return 0;
 }
 
@@ -225,21 +229,24 @@ int CQVEngine::OnEndConnection(CQVConnection* connection) {
 
 bool CQVEngine::AddReceivedHelloRTPPacket(CQVConnection* connection, const tQVNetHeader* header,
                                           const unsigned char* payload) {
-    if (!header) return false;
+    if (!header)
+        return false;
     m_commandQueue.AddItem(CQVEngineCmd::MakeReceivedPacket(connection, *header, payload, OSA_ReadMillisecondTimer()));
     return true;
 }
 
 bool CQVEngine::AddReceivedDataDisplayUpdatePacket(CQVConnection* connection, const tQVNetHeader* header,
                                                    const unsigned char* payload) {
-    if (!header) return false;
+    if (!header)
+        return false;
     m_commandQueue.AddItem(CQVEngineCmd::MakeReceivedPacket(connection, *header, payload, OSA_ReadMillisecondTimer()));
     return true;
 }
 
 bool CQVEngine::AddReceivedFrameDebugInfoPacket(CQVConnection* connection, const tQVNetHeader* header,
                                                 const unsigned char* payload) {
-    if (!header) return false;
+    if (!header)
+        return false;
     m_commandQueue.AddItem(CQVEngineCmd::MakeReceivedPacket(connection, *header, payload, OSA_ReadMillisecondTimer()));
     return true;
 }
@@ -247,7 +254,9 @@ bool CQVEngine::AddReceivedFrameDebugInfoPacket(CQVConnection* connection, const
 // --- base handlers ---
 
 int CQVEngine::ProcessVideoPacketSend(uint64_t) { return 1; }
-int CQVEngine::ProcessReceivePauseControl(CQVConnection*, const tQVNetHeader*, const tQVPacketPauseControl*) { return 1; }
+int CQVEngine::ProcessReceivePauseControl(CQVConnection*, const tQVNetHeader*, const tQVPacketPauseControl*) {
+    return 1;
+}
 int CQVEngine::ProcessVideoStalled() { return 0; }
 int CQVEngine::ProcessVideoFlush(unsigned) { return 0; }
 
@@ -279,14 +288,14 @@ int CQVEngine::ProcessReceiveSaveResponse(CQVConnection*, const tQVNetHeader*, c
     return 1;
 }
 
-int CQVEngine::ProcessReceiveVideoPacket(CQVConnection*, const tQVNetHeader*, const tQVPacketAVdataHeader*,
-                                         const void*, unsigned) {
+int CQVEngine::ProcessReceiveVideoPacket(CQVConnection*, const tQVNetHeader*, const tQVPacketAVdataHeader*, const void*,
+                                         unsigned) {
     QVLogLine(ERROR, "Attempt to process received video packet on device that isn't a video frame processor");
     return 0;
 }
 
-int CQVEngine::ProcessReceiveAudioPacket(CQVConnection*, const tQVNetHeader*, const tQVPacketAVdataHeader*,
-                                         const void*, unsigned) {
+int CQVEngine::ProcessReceiveAudioPacket(CQVConnection*, const tQVNetHeader*, const tQVPacketAVdataHeader*, const void*,
+                                         unsigned) {
     QVLogLine(ERROR, "Attempt to process received audio packet on device that isn't an audio processor");
     return 0;
 }

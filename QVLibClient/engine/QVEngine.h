@@ -108,8 +108,8 @@ public:
     virtual int ProcessConnectionResult(CQVConnection* connection, bool connected);
     virtual int ProcessVideoPacketSend(uint64_t payload);
     // The dispatch by packet type (engine thread).
-    virtual int ProcessReceivePacket(CQVConnection* connection, const tQVNetHeader* header,
-                                     const unsigned char* data, unsigned receiveTime);
+    virtual int ProcessReceivePacket(CQVConnection* connection, const tQVNetHeader* header, const unsigned char* data,
+                                     unsigned receiveTime);
     virtual int ProcessReceiveIdPacket(CQVConnection* connection, const tQVNetHeader* header, const tQVPacketID* id);
     virtual int ProcessReceivePingReply(CQVConnection* connection, const tQVNetHeader* header,
                                         const tQVPacketPing* reply, unsigned receiveTime);
@@ -233,14 +233,16 @@ public:
         CRecordPin() = default;
         // Caller holds m_connectionsLock and took the record from the list.
         explicit CRecordPin(tEngineConnectInfo* record) : m_record(record) {
-            if (m_record) ++m_record->m_iPins;
+            if (m_record)
+                ++m_record->m_iPins;
         }
         CRecordPin(CRecordPin&& other) noexcept : m_record(other.m_record) { other.m_record = nullptr; }
         CRecordPin(const CRecordPin&) = delete;
         CRecordPin& operator=(const CRecordPin&) = delete;
         CRecordPin& operator=(CRecordPin&&) = delete;
         ~CRecordPin() {
-            if (m_record) --m_record->m_iPins;
+            if (m_record)
+                --m_record->m_iPins;
         }
         tEngineConnectInfo* get() const { return m_record; }
 
@@ -257,11 +259,11 @@ public:
     // is held, so the engine thread cannot erase the record meanwhile; false
     // (use not run) without a record. For threads other than the engine
     // thread (network, input); use must not take that lock again.
-    template <class Use>
-    bool WithConnectionInfo(const CQVConnection* connection, Use&& use) {
+    template <class Use> bool WithConnectionInfo(const CQVConnection* connection, Use&& use) {
         CritSectScope scope(&m_connectionsLock);
         tEngineConnectInfo* record = FindConnectionInfoLocked(connection);
-        if (!record) return false;
+        if (!record)
+            return false;
         use(*record);
         return true;
     }
@@ -305,8 +307,8 @@ public:
     // Over TCP on queue 0, 1 or 2; record may be null and is then looked up.
     // Puts a ping request in front of the packet when one is due and the pair
     // fits one frame limit.
-    bool TransmitPacket(tEngineConnectInfo* record, CQVConnection* connection, int queue,
-                        const tQVNetHeader* header, const unsigned char* data);
+    bool TransmitPacket(tEngineConnectInfo* record, CQVConnection* connection, int queue, const tQVNetHeader* header,
+                        const unsigned char* data);
     // One coder output packet to every destination of the coder.
     bool SendOutputPacketImmediate(CCoder* coder, CDataBuffer* buffer);
     bool SendInputSetupPacket(const tQVPacketInputSetup* setup, tEngineConnectInfo* record);
@@ -341,8 +343,8 @@ public:
     // --- settings ---
     const CQVEngineSettings& GetSettings() const { return m_settings; }
     void ReadControlInfo(const CQVEngineSettings& settings, tQVPacketInputSetup& setup);
-    bool ReadAppSettingLong(int source, int application, const char* section, const char* key,
-                            const char* defaultValue, long* value);
+    bool ReadAppSettingLong(int source, int application, const char* section, const char* key, const char* defaultValue,
+                            long* value);
     int ReadAppSettingString(int source, int application, const char* section, const char* key,
                              const char* defaultValue, char* buffer, int bufferSize);
     int GetTransmitBufferLimit() const { return m_iTransmitBufferLimit; }
@@ -379,9 +381,9 @@ protected:
     std::list<tEngineConnectInfo> m_connections; // under m_connectionsLock
     CritSect m_connectionsLock;
     std::list<tEngineConnectInfo> m_retiredConnections; // under m_connectionsLock: disconnected, still pinned
-    std::atomic<int> m_iRetiredConnections{0};          // their count, read without the lock
+    std::atomic<int> m_iRetiredConnections{0}; // their count, read without the lock
     int32_t m_aiEntityCounts[QV_ENTITY_TYPE_COUNT] = {};
-    CritSect m_coderLock;          // "CQVEngineCoderPacketQueue"
+    CritSect m_coderLock; // "CQVEngineCoderPacketQueue"
     CVideoBuffer m_spareVideoBuffer;
     CritSect m_inputStructuresLock; // "CQVEngineInputStructures"
     uint32_t m_uMaxPlayers = 0;

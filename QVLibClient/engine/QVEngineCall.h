@@ -26,7 +26,8 @@ public:
     ~CQVEngineCall() override { m_state->finished.SetEvent(); }
     // Engine thread.
     void Run() {
-        if (m_work) m_work();
+        if (m_work)
+            m_work();
         m_state->ran.store(true);
     }
 

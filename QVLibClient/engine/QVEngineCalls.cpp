@@ -11,7 +11,8 @@ bool CQVEngine::EngineThreadRunsElsewhere() {
 bool CQVEngine::RunOnEngineThread(std::function<void()> work, uint32_t timeoutMs) {
     if (!EngineThreadRunsElsewhere()) {
         // The engine thread itself, or no engine thread to race with.
-        if (work) work();
+        if (work)
+            work();
         return true;
     }
     auto state = std::make_shared<tQVEngineCallState>();
@@ -29,7 +30,8 @@ bool CQVEngine::RunOnEngineThread(std::function<void()> work, uint32_t timeoutMs
 
 int CQVEngine::RunEngineCall(CQVEngineCmdObject* object) {
     CQVEngineCall* call = dynamic_cast<CQVEngineCall*>(object);
-    if (!call) return 0;
+    if (!call)
+        return 0;
     call->Run();
     return 1;
 }

@@ -21,14 +21,13 @@ constexpr int kMaxDisconnectPasses = 64;
 } // namespace
 
 CQVEngineClient::CQVEngineClient()
-    : m_audioLock("ClientAudioTarget"),
-      m_inputLock("ClientInputTarget"),
-      m_videoLock("ClientVideoTarget"),
+    : m_audioLock("ClientAudioTarget"), m_inputLock("ClientInputTarget"), m_videoLock("ClientVideoTarget"),
       m_reportingLock("ClientReportingTarget") {
     m_uOwnEntityType = QV_ENTITY_CLIENT;
     std::vector<uint8_t> pixels(static_cast<size_t>(QV_DISCONNECT_PICTURE_WIDTH) * QV_DISCONNECT_PICTURE_HEIGHT * 4);
     for (size_t i = 0; i < pixels.size(); i += 4)
-        for (int b = 0; b < 4; ++b) pixels[i + b] = kDisconnectPixel[b];
+        for (int b = 0; b < 4; ++b)
+            pixels[i + b] = kDisconnectPixel[b];
     m_disconnectPicture.CreateFromRawData(kPixelFormatXRGB, QV_DISCONNECT_PICTURE_HEIGHT, QV_DISCONNECT_PICTURE_WIDTH,
                                           pixels.data());
 }
@@ -41,7 +40,8 @@ CQVEngineClient::~CQVEngineClient() {
         tEngineConnectInfo* first = nullptr;
         {
             CritSectScope scope(&m_connectionsLock);
-            if (m_connections.empty()) break;
+            if (m_connections.empty())
+                break;
             first = &m_connections.front();
         }
         DisconnectConnection(first, false);
@@ -64,7 +64,8 @@ CQVEngineClient::~CQVEngineClient() {
     }
     // Coders still listed (never linked, or left by a record that stayed)
     // are the engine's to delete.
-    while (!m_coders.empty()) ReleaseCoder(&m_coders.front());
+    while (!m_coders.empty())
+        ReleaseCoder(&m_coders.front());
 }
 
 bool CQVEngineClient::Setup(const char* server) {
@@ -86,7 +87,8 @@ bool CQVEngineClient::Setup(const char* server) {
     record.m_uEntityType = QV_ENTITY_SERVER;
     AddConnection(&record);
 
-    if (!CQVEngine::Setup("")) return false;
+    if (!CQVEngine::Setup(""))
+        return false;
     ShowDisconnectedGraphic();
     return connection->Open();
 }
@@ -132,7 +134,8 @@ void CQVEngineClient::setDisconnectImage(const unsigned char* pixels, int width,
 
 void CQVEngineClient::ShowDisconnectedGraphic() {
     CritSectScope scope(&m_videoLock);
-    if (!m_pVideoTarget) return;
+    if (!m_pVideoTarget)
+        return;
     m_pVideoTarget->SetFrameGeometry(m_uDisconnectWidth, m_uDisconnectHeight,
                                      static_cast<float>(m_uDisconnectWidth) / static_cast<float>(m_uDisconnectHeight));
     const FRAME_TYPE type = FRAME_TYPE_DISCONNECTED;
@@ -142,7 +145,8 @@ void CQVEngineClient::ShowDisconnectedGraphic() {
 bool CQVEngineClient::IsTerminating() { return CQVEngine::IsTerminating(); }
 
 bool CQVEngineClient::StartThread() {
-    if (!CQVEngine::StartThread()) return false;
+    if (!CQVEngine::StartThread())
+        return false;
     return m_rtpSession.StartThread();
 }
 

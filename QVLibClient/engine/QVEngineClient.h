@@ -197,8 +197,8 @@ public:
     // input work, until then submissions are dropped ---
     void SubmitJoystickInput(int player, int joystick, eQVDigitalJoystick bits, bool pressed) override;
     void SubmitAnalogueButtonInput(int player, eQVDigitalJoystick bits, bool pressed) override;
-    void SubmitAnalogueInputs(int player, eQVInputContents contents, eQVDigitalJoystick set,
-                              eQVDigitalJoystick clear, int* values) override;
+    void SubmitAnalogueInputs(int player, eQVInputContents contents, eQVDigitalJoystick set, eQVDigitalJoystick clear,
+                              int* values) override;
     void SubmitPauseSignal(int player, bool paused) override;
     void SubmitCoinInput(int player, bool pressed) override;
     void SubmitStartInput(int player, bool pressed) override;
@@ -256,8 +256,8 @@ public:
     int ProcessReceiveVideoPacket(CQVConnection* connection, const tQVNetHeader* header,
                                   const tQVPacketAVdataHeader* av, const void* data, unsigned receiveTime) override;
     // RTP thread: queues the packet for the engine thread.
-    int AddReceivedVideoPacket(CQVConnection* connection, const tQVNetHeader* header,
-                               const tQVPacketAVdataHeader* av, const void* data, unsigned receiveTime) override;
+    int AddReceivedVideoPacket(CQVConnection* connection, const tQVNetHeader* header, const tQVPacketAVdataHeader* av,
+                               const void* data, unsigned receiveTime) override;
     int ProcessVideoFlush(unsigned frame) override;
     int ProcessVideoStalled() override;
     CCoderInfo* FindVideoConnectionCoderInfo(CQVConnection* connection, unsigned short stream);
@@ -324,14 +324,14 @@ protected:
     std::atomic<bool> m_bConnectionEnded{false};
     CQVClientRTPSession m_rtpSession;
     std::atomic<bool> m_bClientControlsPausing{false}; // owner sets, engine thread reads
-    CQVInputBase* m_pInputTarget = nullptr;       // under m_inputLock
-    CQVDisplayBase* m_pVideoTarget = nullptr;     // under m_videoLock
-    CQVAudioBase* m_pAudioTarget = nullptr;       // under m_audioLock
+    CQVInputBase* m_pInputTarget = nullptr; // under m_inputLock
+    CQVDisplayBase* m_pVideoTarget = nullptr; // under m_videoLock
+    CQVAudioBase* m_pAudioTarget = nullptr; // under m_audioLock
     CQVReportingBase* m_pReportingTarget = nullptr; // under m_reportingLock
-    WORMCritSect m_audioLock;   // "ClientAudioTarget"
-    CritSect m_inputLock;       // "ClientInputTarget"
-    CritSect m_videoLock;       // "ClientVideoTarget"
-    CritSect m_reportingLock;   // "ClientReportingTarget"
+    WORMCritSect m_audioLock; // "ClientAudioTarget"
+    CritSect m_inputLock; // "ClientInputTarget"
+    CritSect m_videoLock; // "ClientVideoTarget"
+    CritSect m_reportingLock; // "ClientReportingTarget"
     CVideoBuffer m_disconnectPicture; // under m_videoLock once the engine runs
     uint32_t m_uDisconnectWidth = QV_DISCONNECT_PICTURE_WIDTH;
     uint32_t m_uDisconnectHeight = QV_DISCONNECT_PICTURE_HEIGHT;
@@ -349,11 +349,11 @@ protected:
     std::string m_serverAddress;
     std::atomic<uint32_t> m_uClientMaxPlayers{0};
     CritSect m_saveLock{"ClientSaveRequest"}; // save pending, reason, callback read
-    bool m_bSavePending = false;              // under m_saveLock
-    std::wstring m_saveFailureReason;         // under m_saveLock
+    bool m_bSavePending = false; // under m_saveLock
+    std::wstring m_saveFailureReason; // under m_saveLock
     CQVInputHistory m_inputHistory;
     tInputData m_aPlayerClientInfos[QV_INPUT_MAX_LOCAL_PLAYERS]; // under m_inputStructuresLock
-    size_t m_uPlayerClientInfoCount = 0;                         // under m_inputStructuresLock
+    size_t m_uPlayerClientInfoCount = 0; // under m_inputStructuresLock
     // Game-event text parts of each local player until the last part (engine thread).
     std::map<int, std::string> m_gameEventTexts;
     CQVClientHUDItems m_hudItems; // engine thread

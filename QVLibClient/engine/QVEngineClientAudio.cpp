@@ -18,8 +18,7 @@
 #include "log/QVLogTopics.h"
 #include "osa/OSARollingDiff.h"
 
-namespace
-{
+namespace {
 // Deltas above these are gaps in the stream, not jitter, and stay out of the
 // statistics windows.
 constexpr uint32_t kMaxTimestampDelta = 99;
@@ -27,15 +26,13 @@ constexpr uint32_t kMaxArrivalDelta = 149;
 
 // Frame numbers wrap from 65535 to 1 (a sender counting in 16 bits gives
 // 0): both follow 65535 as the next frame.
-bool IsNextFrame(uint16_t current, uint16_t incoming)
-{
+bool IsNextFrame(uint16_t current, uint16_t incoming) {
     return incoming == static_cast<uint16_t>(current + 1) || incoming == NextFrameNumber(current);
 }
 
 // The coder's output as an audio buffer; null when there is none or the
 // method string built a pipeline that ends in something else.
-CAudioBuffer* AudioOutputOf(CCoder* coder, bool* missing)
-{
+CAudioBuffer* AudioOutputOf(CCoder* coder, bool* missing) {
     CDataBuffer* output = coder->GetOutput();
     *missing = output == nullptr;
     if (output == nullptr)
@@ -51,8 +48,7 @@ CAudioBuffer* AudioOutputOf(CCoder* coder, bool* missing)
 } // namespace
 
 int CQVEngineClient::AddReceivedAudioPacket(CQVConnection* connection, const tQVNetHeader* header,
-                                            const tQVPacketAVdataHeader* av, const void* data, unsigned receiveTime)
-{
+                                            const tQVPacketAVdataHeader* av, const void* data, unsigned receiveTime) {
     if (header == nullptr || av == nullptr || header->dataSize < av->HeaderSize())
         return 0;
     const size_t coded = header->dataSize - av->HeaderSize();
@@ -72,8 +68,7 @@ int CQVEngineClient::AddReceivedAudioPacket(CQVConnection* connection, const tQV
     return 1;
 }
 
-void CQVEngineClient::OnAudioStreamData(CCoderInfo* coder, CAudioBuffer* buffer)
-{
+void CQVEngineClient::OnAudioStreamData(CCoderInfo* coder, CAudioBuffer* buffer) {
     WORMCritSectScopeRead scope(m_audioLock);
     if (m_pAudioTarget == nullptr)
         return;
@@ -83,8 +78,7 @@ void CQVEngineClient::OnAudioStreamData(CCoderInfo* coder, CAudioBuffer* buffer)
 
 int CQVEngineClient::ProcessReceiveAudioPacket(CQVConnection* connection, const tQVNetHeader* header,
                                                const tQVPacketAVdataHeader* av, const void* data,
-                                               unsigned receiveTime)
-{
+                                               unsigned receiveTime) {
     if (header == nullptr || av == nullptr)
         return 0;
     {
@@ -120,8 +114,7 @@ int CQVEngineClient::ProcessReceiveAudioPacket(CQVConnection* connection, const 
     const uint16_t frame = av->frameNumber;
     const int subframe = flags >> 9;
     if (subframe == 0) {
-        uint32_t timestampDelta =
-            static_cast<uint32_t>(std::abs(RollingDiff(info.m_uLastAVTimestamp, av->timestamp)));
+        uint32_t timestampDelta = static_cast<uint32_t>(std::abs(RollingDiff(info.m_uLastAVTimestamp, av->timestamp)));
         info.m_uLastAVTimestamp = av->timestamp;
         if (timestampDelta <= kMaxTimestampDelta)
             info.m_timestampDeltas.AddRollingSample(timestampDelta);
@@ -175,8 +168,8 @@ int CQVEngineClient::ProcessReceiveAudioPacket(CQVConnection* connection, const 
     info.m_uFrameNumber = frame;
 
     QVLogLine(LOG_AUDIO_PACKET_TRACE, "QVEngine: Passing audio packet to coder");
-    const eCoderResult code = coder->Code((flags >> 6) & 7, &m_audioInputBuffer,
-                                          (flags & 4) != 0 ? CODE_FLAG_RESET : CODE_FLAG_NONE);
+    const eCoderResult code =
+        coder->Code((flags >> 6) & 7, &m_audioInputBuffer, (flags & 4) != 0 ? CODE_FLAG_RESET : CODE_FLAG_NONE);
     switch (code) {
     case CR_READY: {
         bool missing = false;
@@ -194,10 +187,7 @@ int CQVEngineClient::ProcessReceiveAudioPacket(CQVConnection* connection, const 
         output->Flush();
         return result;
     }
-    case CR_ERROR:
-        QVLogLine(CRITICAL, "Audio decoder critical error: Probably a complete catastrophe...");
-        return 0;
-    default:
-        return result;
+    case CR_ERROR: QVLogLine(CRITICAL, "Audio decoder critical error: Probably a complete catastrophe..."); return 0;
+    default: return result;
     }
 }

@@ -12,26 +12,30 @@ CCoderInfo* CQVEngineClient::SetupStreamCoder(CQVConnection* connection, eCoderC
                                               const std::string& method, const char* who) {
     tEngineConnectInfo* record = FindConnectionInfo(connection);
     if (!record) {
-        if (who) QVLogLine(CRITICAL, "%s : Missing connection", who);
+        if (who)
+            QVLogLine(CRITICAL, "%s : Missing connection", who);
         return nullptr;
     }
     std::list<CCoder*>& streamCoders = coderClass == CODER_CLASS_VIDEO ? record->m_videoCoders : record->m_audioCoders;
     for (CCoder* old : streamCoders) {
-        if (!old || old->GetStreamNo() != stream) continue;
+        if (!old || old->GetStreamNo() != stream)
+            continue;
         auto oldRecord = FindCoderInfo(old);
-        if (oldRecord != CoderListEnd()) UnlinkCoderFromConnection(&*oldRecord, record, false);
+        if (oldRecord != CoderListEnd())
+            UnlinkCoderFromConnection(&*oldRecord, record, false);
         break; // the unlink changed the list
     }
 
     CCoderInfo* info = AllocateCoder(coderClass, stream, method, nullptr);
     if (!info || !info->m_pCoder) {
-        if (who) QVLogLine(CRITICAL, "%s : No coder was available (%s)", who, method.c_str());
+        if (who)
+            QVLogLine(CRITICAL, "%s : No coder was available (%s)", who, method.c_str());
         return nullptr;
     }
     info->m_pCoder->SetStreamNo(stream);
     // A shared record may already be linked to this connection.
-    std::list<CCoder*>& classList = info->m_pCoder->GetCoderClass() == CODER_CLASS_VIDEO ? record->m_videoCoders
-                                                                                          : record->m_audioCoders;
+    std::list<CCoder*>& classList =
+        info->m_pCoder->GetCoderClass() == CODER_CLASS_VIDEO ? record->m_videoCoders : record->m_audioCoders;
     if (std::find(classList.begin(), classList.end(), info->m_pCoder) == classList.end())
         classList.push_back(info->m_pCoder);
     if (std::find(info->m_sources.begin(), info->m_sources.end(), connection) == info->m_sources.end())
@@ -41,18 +45,20 @@ CCoderInfo* CQVEngineClient::SetupStreamCoder(CQVConnection* connection, eCoderC
 
 int CQVEngineClient::ProcessReceiveVideoSetupPacket(CQVConnection* connection, const tQVNetHeader*,
                                                     const tQVPacketScreenHeader* setup, const std::string& method) {
-    if (!setup) return 0;
+    if (!setup)
+        return 0;
     // The size comes from the server and sizes the target's picture: checked
     // before anything is made.
     if (setup->width <= 0 || setup->height <= 0 || setup->width > QV_MAX_VIDEO_DIMENSION ||
         setup->height > QV_MAX_VIDEO_DIMENSION) {
-        QVLogLine(ERROR, "ProcessReceiveVideoSetupPacket : Bad frame size %dx%d (1 to %d)", static_cast<int>(setup->width),
-                  static_cast<int>(setup->height), QV_MAX_VIDEO_DIMENSION);
+        QVLogLine(ERROR, "ProcessReceiveVideoSetupPacket : Bad frame size %dx%d (1 to %d)",
+                  static_cast<int>(setup->width), static_cast<int>(setup->height), QV_MAX_VIDEO_DIMENSION);
         return 0;
     }
     CCoderInfo* info =
         SetupStreamCoder(connection, CODER_CLASS_VIDEO, setup->stream, method, "ProcessReceiveVideoSetupPacket");
-    if (!info) return 0;
+    if (!info)
+        return 0;
     info->m_videoHeader = *setup;
     {
         CritSectScope scope(&m_videoLock);
@@ -68,9 +74,11 @@ int CQVEngineClient::ProcessReceiveAudioSetupPacket(CQVConnection* connection, c
                                                     const tQVPacketAudioHeader* setup, const std::string& method) {
     ++m_uPacketsReceived;
     ++m_uPacketsReceivedSinceReset;
-    if (!setup) return 0;
+    if (!setup)
+        return 0;
     CCoderInfo* info = SetupStreamCoder(connection, CODER_CLASS_AUDIO, setup->stream, method, nullptr);
-    if (!info) return 0;
+    if (!info)
+        return 0;
     info->m_audioHeader = *setup;
     return 1;
 }

@@ -12,7 +12,8 @@ int CQVEngineClient::ProcessConnectionResult(CQVConnection* connection, bool con
     m_bConnectionEnded = false;
     // No local player records exist before any input: one player.
     const unsigned char players = 1;
-    if (!SendIDpacket(connection, m_iPreConnectionStreamQuality, players)) return 0;
+    if (!SendIDpacket(connection, m_iPreConnectionStreamQuality, players))
+        return 0;
     return SendPingRequest(connection) ? 1 : 0;
 }
 
@@ -20,11 +21,13 @@ int CQVEngineClient::ProcessEndConnection(CQVConnection* connection) {
     CQVEngine::ProcessEndConnection(connection);
     {
         CritSectScope scope(&m_inputLock);
-        if (m_pInputTarget) m_pInputTarget->OnInputSetup(tQVPacketInputSetup());
+        if (m_pInputTarget)
+            m_pInputTarget->OnInputSetup(tQVPacketInputSetup());
     }
     {
         WORMCritSectScopeRead scope(m_audioLock);
-        if (m_pAudioTarget) m_pAudioTarget->Stop();
+        if (m_pAudioTarget)
+            m_pAudioTarget->Stop();
     }
     ShowDisconnectedGraphic();
     m_bConnectionEnded = true;

@@ -38,10 +38,12 @@ void CQVEngineClient::PauseGame() {
     // (which would make the engine thread send the old state again).
     {
         CritSectScope scope(&m_reportingLock);
-        if (m_pReportingTarget) m_pReportingTarget->ReportClientPauseState(true);
+        if (m_pReportingTarget)
+            m_pReportingTarget->ReportClientPauseState(true);
     }
     CritSectScope scope(&m_inputLock);
-    if (m_pInputTarget) m_pInputTarget->SubmitPauseSignal(-1, true);
+    if (m_pInputTarget)
+        m_pInputTarget->SubmitPauseSignal(-1, true);
 }
 
 void CQVEngineClient::ResumeGame(ResumeType type) {
@@ -49,18 +51,19 @@ void CQVEngineClient::ResumeGame(ResumeType type) {
         bool submit;
         {
             CritSectScope scope(&m_reportingLock);
-            submit = !m_pReportingTarget ||
-                     m_pReportingTarget->GetLastServerPauseTime() == CQVReportingBase::kNoTime ||
+            submit = !m_pReportingTarget || m_pReportingTarget->GetLastServerPauseTime() == CQVReportingBase::kNoTime ||
                      !m_pReportingTarget->IsPauseStateConfirmed() || m_pReportingTarget->GetServerPaused();
         }
         if (submit) {
             QVLogLine(IMPORTANT, "Game Resume submitted");
             {
                 CritSectScope scope(&m_reportingLock); // recorded before it is sent, as in PauseGame
-                if (m_pReportingTarget) m_pReportingTarget->ReportClientPauseState(false);
+                if (m_pReportingTarget)
+                    m_pReportingTarget->ReportClientPauseState(false);
             }
             CritSectScope scope(&m_inputLock);
-            if (m_pInputTarget) m_pInputTarget->SubmitPauseSignal(-1, false);
+            if (m_pInputTarget)
+                m_pInputTarget->SubmitPauseSignal(-1, false);
         } else {
             QVLogLine(IMPORTANT, "Game Resume Ignored - It is my opinion that the game is already running.");
         }
@@ -71,7 +74,8 @@ void CQVEngineClient::ResumeGame(ResumeType type) {
 
 int CQVEngineClient::ProcessReceivePauseConfirm(CQVConnection*, const tQVNetHeader*,
                                                 const _tQVPacketPauseConfirm* confirm) {
-    if (!confirm || !m_bClientControlsPausing.load()) return 1;
+    if (!confirm || !m_bClientControlsPausing.load())
+        return 1;
     bool outOfSync = false;
     bool requested = false;
     {
@@ -84,7 +88,8 @@ int CQVEngineClient::ProcessReceivePauseConfirm(CQVConnection*, const tQVNetHead
     }
     if (outOfSync) {
         CritSectScope scope(&m_inputLock);
-        if (m_pInputTarget) m_pInputTarget->SubmitPauseSignal(-1, requested);
+        if (m_pInputTarget)
+            m_pInputTarget->SubmitPauseSignal(-1, requested);
     }
     return 1;
 }
@@ -109,7 +114,8 @@ bool CQVEngineClient::SendSaveRequest(int player, const std::string& json) {
     // Pinned: the engine thread may end the connection while this thread sends.
     CRecordPin pin = PinFirstConnection();
     tEngineConnectInfo* record = pin.get();
-    if (!record) return false;
+    if (!record)
+        return false;
     _tQVPacketSave save;
     save.kind = 1;
     save.player = static_cast<uint8_t>(player);
@@ -139,7 +145,8 @@ std::wstring CQVEngineClient::GetSaveFailureReason() {
 
 int CQVEngineClient::ProcessReceiveSaveResponse(CQVConnection*, const tQVNetHeader*,
                                                 const _tQVPacketSaveResponse* response) {
-    if (!response) return 1;
+    if (!response)
+        return 1;
     bool success = false;
     std::wstring reason;
     if (response->result == 0) {
@@ -167,12 +174,14 @@ int CQVEngineClient::ProcessReceiveSaveResponse(CQVConnection*, const tQVNetHead
         callback = m_pSaveStatusCallback;
     }
     // Called without the save lock: the owner may ask for the reason inside.
-    if (callback) callback(success, reason.c_str());
+    if (callback)
+        callback(success, reason.c_str());
     return 1;
 }
 
 int CQVEngineClient::ProcessReceiveGameEvent(CQVConnection*, const tQVNetHeader*, const tQVPacketGameEvent* event) {
-    if (!event) return 1;
+    if (!event)
+        return 1;
     int player = event->player;
     auto it = m_gameEventTexts.find(player);
     if (it == m_gameEventTexts.end()) {
@@ -190,7 +199,8 @@ int CQVEngineClient::ProcessReceiveGameEvent(CQVConnection*, const tQVNetHeader*
                   QVServerTextForLog(it->second).c_str());
         {
             CritSectScope scope(&m_reportingLock);
-            if (m_pReportingTarget) m_pReportingTarget->ReportGameEvent(player, it->second);
+            if (m_pReportingTarget)
+                m_pReportingTarget->ReportGameEvent(player, it->second);
         }
         m_gameEventTexts.erase(it);
     }
@@ -199,7 +209,8 @@ int CQVEngineClient::ProcessReceiveGameEvent(CQVConnection*, const tQVNetHeader*
 
 int CQVEngineClient::ProcessReceiveIdPacket(CQVConnection* connection, const tQVNetHeader* header,
                                             const tQVPacketID* id) {
-    if (!CQVEngine::ProcessReceiveIdPacket(connection, header, id)) return 0;
+    if (!CQVEngine::ProcessReceiveIdPacket(connection, header, id))
+        return 0;
     tEngineConnectInfo* record = FindConnectionInfo(connection);
     tQVPeerVersion v = PeerVersion(record);
     if (record && QVPeerNamesMaxPlayers(v)) {
@@ -217,21 +228,25 @@ int CQVEngineClient::ProcessReceiveIdPacket(CQVConnection* connection, const tQV
 
 int CQVEngineClient::ProcessReceiveFrameDebugInfoPacket(CQVConnection*, const tQVNetHeader* header,
                                                         const unsigned char* data) {
-    if (!header || !data || header->dataSize < 2) return 1;
+    if (!header || !data || header->dataSize < 2)
+        return 1;
     const size_t n = header->dataSize;
     const unsigned count = data[0];
     auto u16 = [data](size_t at) { return static_cast<uint16_t>(data[at] | (data[at + 1] << 8)); };
     size_t pos = 1;
     for (unsigned item = 0; item < count; ++item) {
         // Header bytes plus at least one data byte, and all of its data inside.
-        if (pos + 3 > n) break;
+        if (pos + 3 > n)
+            break;
         const unsigned kind = data[pos];
         const size_t m = data[pos + 1];
         const size_t at = pos + 2;
-        if (at + m > n) break;
+        if (at + m > n)
+            break;
         pos = at + m;
         if (kind == 0) {
-            if (m < 2) continue;
+            if (m < 2)
+                continue;
             const uint16_t frame = u16(at);
             const uint32_t when = m_video.frameTiming.GetStepTable().getEarliestTime(frame);
             std::set<uint16_t> inputs;
@@ -241,7 +256,8 @@ int CQVEngineClient::ProcessReceiveFrameDebugInfoPacket(CQVConnection*, const tQ
                 m_video.inputTiming.recordEventTime(input, FRAME_RECEIVED, when);
             }
             CritSectScope scope(&m_reportingLock);
-            if (m_pReportingTarget) m_pReportingTarget->ReportReceivedInputIndexes(frame, inputs);
+            if (m_pReportingTarget)
+                m_pReportingTarget->ReportReceivedInputIndexes(frame, inputs);
         } else if (kind == 1) {
             if (m < 4 || (m & 1)) {
                 QVLogLine(ERROR,

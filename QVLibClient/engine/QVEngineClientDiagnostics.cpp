@@ -55,7 +55,8 @@ static_assert(sizeof kJsonPairs / sizeof kJsonPairs[0] == 33, "the record has 33
 std::string MakeJsonTemplate() {
     std::string text = "{";
     for (const auto& pair : kJsonPairs) {
-        if (text.size() > 1) text += ",";
+        if (text.size() > 1)
+            text += ",";
         text += std::string("\"") + pair[0] + "\": \"" + pair[1] + "\"";
     }
     return text + "}";
@@ -85,7 +86,8 @@ CCoder* CQVEngineClient::DiagCoder(eCoderClasses coderClass) {
 
 std::string CQVEngineClient::DiagGetAvAvgBytesInPerFrame(bool human, eCoderClasses coderClass) {
     CCoder* coder = DiagCoder(coderClass);
-    if (!coder) return "0";
+    if (!coder)
+        return "0";
     // No frame coded yet: the quotient is not finite, so nothing is shown.
     const uint64_t frames = coder->GetFramesCounted();
     const uint64_t perFrame = frames ? coder->GetTotalBytesIn() / frames : 0;
@@ -94,48 +96,54 @@ std::string CQVEngineClient::DiagGetAvAvgBytesInPerFrame(bool human, eCoderClass
 
 std::string CQVEngineClient::DiagGetAvTotalBytesIn(bool human, eCoderClasses coderClass) {
     CCoder* coder = DiagCoder(coderClass);
-    if (!coder) return "0";
+    if (!coder)
+        return "0";
     return QVDiagFormatBytes(coder->GetTotalBytesIn(), QV_DIAG_MB, "", human);
 }
 
 std::string CQVEngineClient::DiagGetAvTotalBytesIn(bool human) {
     uint64_t total = 0;
-    if (CCoder* video = DiagCoder(CODER_CLASS_VIDEO)) total += video->GetTotalBytesIn();
-    if (CCoder* audio = DiagCoder(CODER_CLASS_AUDIO)) total += audio->GetTotalBytesIn();
+    if (CCoder* video = DiagCoder(CODER_CLASS_VIDEO))
+        total += video->GetTotalBytesIn();
+    if (CCoder* audio = DiagCoder(CODER_CLASS_AUDIO))
+        total += audio->GetTotalBytesIn();
     return QVDiagFormatBytes(total, QV_DIAG_MB, "", human);
 }
 
 std::string CQVEngineClient::DiagGetAvRollAvgBytesInPerFrame(bool human, eCoderClasses coderClass) {
     CCoder* coder = DiagCoder(coderClass);
-    if (!coder) return "0";
+    if (!coder)
+        return "0";
     const float mean = coder->GetInputWindow().Get(STATS_AVERAGE);
     return QVDiagFormatBytes(static_cast<uint64_t>(mean), QV_DIAG_KB, "/f", human);
 }
 
 std::string CQVEngineClient::DiagGetAvRollStdDevBytesInPerFrame(bool human, eCoderClasses coderClass) {
     CCoder* coder = DiagCoder(coderClass);
-    if (!coder) return "0";
+    if (!coder)
+        return "0";
     const float sd = coder->GetInputWindow().Get(STATS_STD_DEV);
     return QVDiagFormatBytes(static_cast<uint64_t>(sd), QV_DIAG_KB, "/f", human);
 }
 
 std::string CQVEngineClient::DiagGetAvMaxBytesInPerFrame(bool human, eCoderClasses coderClass) {
     CCoder* coder = DiagCoder(coderClass);
-    if (!coder) return "0";
+    if (!coder)
+        return "0";
     return QVDiagFormatBytes(coder->GetMaxBytesIn(), QV_DIAG_KB, "", human);
 }
 
 std::string CQVEngineClient::DiagGetCoderFPS(STATS_VALUE value, bool human, eCoderClasses coderClass) {
     CCoder* coder = DiagCoder(coderClass);
-    if (!coder) return "0";
+    if (!coder)
+        return "0";
     return QVDiagFormatRate(coder->GetFPSStats().Get(value), human);
 }
 
 std::string CQVEngineClient::DiagGetVideoCodecEfficiency() {
     // Nothing submitted since the last dump reads 0, not the NaN of 0 / 0.
     const uint32_t submitted = m_uFramesSubmitted;
-    const float efficiency =
-        submitted ? static_cast<float>(m_uFramesDecoded) / static_cast<float>(submitted) : 0.0f;
+    const float efficiency = submitted ? static_cast<float>(m_uFramesDecoded) / static_cast<float>(submitted) : 0.0f;
     return QVDiagFormatEfficiency(efficiency);
 }
 
@@ -149,71 +157,79 @@ std::string CQVEngineClient::DiagGetVideoEfficiency() {
 
 std::string CQVEngineClient::DiagGetAvAvgDecodeTime(bool human, eCoderClasses coderClass) {
     CCoder* coder = DiagCoder(coderClass);
-    if (!coder) return "0";
+    if (!coder)
+        return "0";
     return human ? QVDiagPrintf(32, "%3.3lf ms", coder->GetAverageCodeTimeMS())
                  : QVDiagPrintf(32, "%.3lf", coder->GetAverageCodeTimeMS());
 }
 
 std::string CQVEngineClient::DiagGetAvMaxDecodeTime(bool human, eCoderClasses coderClass) {
     CCoder* coder = DiagCoder(coderClass);
-    if (!coder) return "0";
+    if (!coder)
+        return "0";
     return human ? QVDiagPrintf(32, "%3.3lf ms", coder->GetMaxCodeTimeMS())
                  : QVDiagPrintf(32, "%.3lf", coder->GetMaxCodeTimeMS());
 }
 
 std::string CQVEngineClient::DiagGetAvRollAvgTimestampDelta(bool human, eCoderClasses coderClass) {
     CCoderInfo* record = DiagCoderRecord(coderClass);
-    if (!record) return "0";
+    if (!record)
+        return "0";
     return MsText(record->m_timestampDeltas.Get(STATS_AVERAGE), human);
 }
 
 std::string CQVEngineClient::DiagGetAvRollStdDevTimestampDelta(bool human, eCoderClasses coderClass) {
     CCoderInfo* record = DiagCoderRecord(coderClass);
-    if (!record) return "0";
+    if (!record)
+        return "0";
     return MsText(record->m_timestampDeltas.Get(STATS_STD_DEV), human);
 }
 
 std::string CQVEngineClient::DiagGetAvRollAvgPacketArrivalDelta(bool human, eCoderClasses coderClass) {
     CCoderInfo* record = DiagCoderRecord(coderClass);
-    if (!record) return "0";
+    if (!record)
+        return "0";
     return MsText(record->m_arrivalDeltas.Get(STATS_AVERAGE), human);
 }
 
 std::string CQVEngineClient::DiagGetAvRollStdDevPacketArrivalDelta(bool human, eCoderClasses coderClass) {
     CCoderInfo* record = DiagCoderRecord(coderClass);
-    if (!record) return "0";
+    if (!record)
+        return "0";
     return MsText(record->m_arrivalDeltas.Get(STATS_STD_DEV), human);
 }
 
 std::string CQVEngineClient::DiagGetAvRollAvgPacketQueuedDelta(bool human) {
     CCoderInfo* record = DiagCoderRecord(CODER_CLASS_VIDEO);
-    if (!record) return "0";
+    if (!record)
+        return "0";
     return MsText(record->m_queuedDeltas.Get(STATS_AVERAGE), human);
 }
 
 std::string CQVEngineClient::DiagGetAvRollStdDevPacketQueuedDelta(bool human) {
     CCoderInfo* record = DiagCoderRecord(CODER_CLASS_VIDEO);
-    if (!record) return "0";
+    if (!record)
+        return "0";
     return MsText(record->m_queuedDeltas.Get(STATS_STD_DEV), human);
 }
 
 std::string CQVEngineClient::DiagGetAvRollAvgPacketDeliveryDelta(bool human) {
     CCoderInfo* record = DiagCoderRecord(CODER_CLASS_VIDEO);
-    if (!record) return "0";
+    if (!record)
+        return "0";
     return MsText(record->m_deliveryDeltas.Get(STATS_AVERAGE), human);
 }
 
 std::string CQVEngineClient::DiagGetAvRollStdDevPacketDeliveryDelta(bool human) {
     CCoderInfo* record = DiagCoderRecord(CODER_CLASS_VIDEO);
-    if (!record) return "0";
+    if (!record)
+        return "0";
     return MsText(record->m_deliveryDeltas.Get(STATS_STD_DEV), human);
 }
 
 std::string CQVEngineClient::DiagGetPacketsLostTotal() { return QVDiagPrintf(32, "%u", m_uPacketsLost.load()); }
 
-std::string CQVEngineClient::DiagGetPacketsReceivedTotal() {
-    return QVDiagPrintf(32, "%u", m_uPacketsReceived.load());
-}
+std::string CQVEngineClient::DiagGetPacketsReceivedTotal() { return QVDiagPrintf(32, "%u", m_uPacketsReceived.load()); }
 
 std::string CQVEngineClient::DiagGetPacketsLost() { return QVDiagPrintf(32, "%u", m_uPacketsLostSinceReset.load()); }
 
@@ -227,15 +243,18 @@ std::string CQVEngineClient::DiagGetPacketsLostPercent() {
 
 std::string CQVEngineClient::DiagGetConnectionHealthRating(bool human) {
     CritSectScope scope(&m_reportingLock);
-    if (!m_pReportingTarget) return "Reporting disabled";
+    if (!m_pReportingTarget)
+        return "Reporting disabled";
     const int rating = m_pReportingTarget->GetConnectionHealth();
-    if (human) return connectionHealthString(static_cast<tReportingConnectionHealth>(rating));
+    if (human)
+        return connectionHealthString(static_cast<tReportingConnectionHealth>(rating));
     return QVDiagPrintf(32, "%d", rating);
 }
 
 std::string CQVEngineClient::DiagGetConnectionHealthStat(STATS_VALUE value) {
     CritSectScope scope(&m_reportingLock);
-    if (!m_pReportingTarget) return "Reporting disabled";
+    if (!m_pReportingTarget)
+        return "Reporting disabled";
     return QVDiagFormatStatistic(m_pReportingTarget->GetConnectionHealthWindow().Get(value));
 }
 
@@ -257,7 +276,8 @@ std::string CQVEngineClient::DiagGetMyVersion() {
 
 std::string CQVEngineClient::DiagGetPeerVersion() {
     CritSectScope scope(&m_connectionsLock);
-    if (m_connections.empty()) return "None reported.";
+    if (m_connections.empty())
+        return "None reported.";
     const tEngineConnectInfo& first = m_connections.front();
     return QVDiagPrintf(64, "%d.%d.%d", first.m_uVersionMajor, first.m_uVersionMinor, first.m_uVersionPatch);
 }
@@ -282,7 +302,9 @@ std::string CQVEngineClient::DiagGetFrameDeliveredFPS() {
     return record ? IntervalFPS(record->m_deliveryDeltas) : "0";
 }
 
-std::string CQVEngineClient::DiagGetMsSinceLastInput() { return QVDiagPrintf(32, "%d", DiagGetMsSinceLastInputAsInt()); }
+std::string CQVEngineClient::DiagGetMsSinceLastInput() {
+    return QVDiagPrintf(32, "%d", DiagGetMsSinceLastInputAsInt());
+}
 
 std::string CQVEngineClient::DiagCreateString(std::string text, bool human) {
     if (EngineThreadRunsElsewhere()) {
@@ -368,7 +390,8 @@ std::string CQVEngineClient::DiagGetJSON() {
         // One engine-thread call for both, so nothing counted between the
         // record and the reset is lost to both dumps.
         auto out = std::make_shared<std::string>();
-        if (!RunOnEngineThread([this, out] { *out = DiagGetJSON(); })) return std::string();
+        if (!RunOnEngineThread([this, out] { *out = DiagGetJSON(); }))
+            return std::string();
         return *out;
     }
     std::string json = DiagCreateString(DiagJSONTemplate(), false);

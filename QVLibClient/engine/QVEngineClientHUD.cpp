@@ -9,25 +9,29 @@
 
 int CQVEngineClient::ProcessReceiveDataDisplaySetup(CQVConnection*, const tQVNetHeader*,
                                                     const tQVPacketDataDisplaySetup* setup) {
-    if (!setup) return 0;
+    if (!setup)
+        return 0;
     return m_hudItems.Setup(*setup) ? 1 : 0;
 }
 
 int CQVEngineClient::ProcessReceiveDataDisplayUpdate(CQVConnection*, const tQVNetHeader* header,
                                                      const unsigned char* data) {
-    if (!header || !data) return 0;
+    if (!header || !data)
+        return 0;
     return m_hudItems.Update(data, header->dataSize, OSA_ReadMillisecondTimer()) ? 1 : 0;
 }
 
 void CQVEngineClient::SyncHUDDataWithDisplay() {
     CritSectScope scope(&m_videoLock);
-    if (!m_pVideoTarget) return;
+    if (!m_pVideoTarget)
+        return;
     m_pVideoTarget->GetDataDisplay().UpdateDataDisplayItems(m_hudItems.BuildDisplayItems());
     m_hudItems.ClearDirty();
 }
 
 void CQVEngineClient::SynchroniseHUDWithDisplay() {
-    if (m_hudItems.IsDirty()) SyncHUDDataWithDisplay();
+    if (m_hudItems.IsDirty())
+        SyncHUDDataWithDisplay();
 }
 
 void CQVEngineClient::fakeHUDData() {
@@ -37,7 +41,8 @@ void CQVEngineClient::fakeHUDData() {
     } const items[] = {{0, 2, "Time Left"}, {1, 3, "Thugs"}};
     for (const auto& item : items) {
         unsigned char* payload = malloctQVPacketDataDisplaySetup(0, item.index, item.type, item.title);
-        if (!payload) continue;
+        if (!payload)
+            continue;
         tQVPacketDataDisplaySetup setup;
         if (QVParseDataDisplaySetup(payload, tQVPacketDataDisplaySetupSize(item.title), setup))
             ProcessReceiveDataDisplaySetup(nullptr, nullptr, &setup);

@@ -15,7 +15,8 @@ namespace {
 
 float LossPercent(uint32_t lost, uint32_t received) {
     const uint64_t all = static_cast<uint64_t>(lost) + received;
-    if (all == 0) return 0.0f;
+    if (all == 0)
+        return 0.0f;
     return static_cast<float>(lost) * 100.0f / static_cast<float>(all);
 }
 
@@ -45,7 +46,8 @@ void CQVEngineClient::CheckConnectionHealth() {
     QVLogLine(LOG_CONNECTION_QUALITY, "Connection Quality: avgping %4f packetlostpercent %3.1f Connection %s Result %d",
               static_cast<double>(ping), static_cast<double>(loss), rtp ? "RTP" : "TCP", static_cast<int>(rating));
     CritSectScope scope(&m_reportingLock);
-    if (m_pReportingTarget) m_pReportingTarget->UpdateConnectionHealth(rating);
+    if (m_pReportingTarget)
+        m_pReportingTarget->UpdateConnectionHealth(rating);
 }
 
 float CQVEngineClient::GetPacketsLostPercentRecent() {
@@ -61,7 +63,8 @@ float CQVEngineClient::DiagGetDisplayFPS(STATS_VALUE value) { return m_video.fra
 float CQVEngineClient::DiagGetCodecFPS() {
     // The coder may be released on the engine thread meanwhile: other
     // threads read the copy made there.
-    if (EngineThreadRunsElsewhere()) return m_fCodecFPS.load();
+    if (EngineThreadRunsElsewhere())
+        return m_fCodecFPS.load();
     CCoderInfo* record = DiagCoderRecord(CODER_CLASS_VIDEO);
     const float fps = record && record->m_pCoder ? record->m_pCoder->GetFPSStats().Get(STATS_AVERAGE) : 60.0f;
     m_fCodecFPS.store(fps);
@@ -80,10 +83,8 @@ float CQVEngineClient::DiagGetBurstinessAsFloat(const STATS_VALUE& value) { retu
 
 const char* CQVEngineClient::GetConnectionTypeString(CONNECTION_PROTOCOL protocol) {
     switch (protocol) {
-    case CONNECTION_PROTOCOL_RTP:
-        return "RTP";
-    case CONNECTION_PROTOCOL_TCP:
-        return "TCP";
+    case CONNECTION_PROTOCOL_RTP: return "RTP";
+    case CONNECTION_PROTOCOL_TCP: return "TCP";
     }
     QVLogLine(ERROR, "Unknown connection protocol: %d", static_cast<int>(protocol));
     return "Unknown";
@@ -103,12 +104,14 @@ CCoderInfo* CQVEngineClient::DiagCoderRecord(eCoderClasses coderClass) {
             const tEngineConnectInfo& first = m_connections.front();
             const std::list<CCoder*>& coders =
                 coderClass == CODER_CLASS_VIDEO ? first.m_videoCoders : first.m_audioCoders;
-            if (!coders.empty()) coder = coders.front();
+            if (!coders.empty())
+                coder = coders.front();
         }
     }
     if (coder) {
         auto it = FindCoderInfo(coder);
-        if (it != CoderListEnd()) return &*it;
+        if (it != CoderListEnd())
+            return &*it;
     }
     // A session without a server shows its test card through this record.
     return coderClass == CODER_CLASS_VIDEO ? m_pFakeVideoCoder : nullptr;
@@ -121,16 +124,19 @@ void CQVEngineClient::DiagResetFPSStats() {
     }
     for (CCoderInfo& record : m_coders) {
         RestartFrameRate(record);
-        if (record.m_pCoder) record.m_pCoder->ClearStats();
+        if (record.m_pCoder)
+            record.m_pCoder->ClearStats();
     }
-    if (m_pFakeVideoCoder) RestartFrameRate(*m_pFakeVideoCoder);
+    if (m_pFakeVideoCoder)
+        RestartFrameRate(*m_pFakeVideoCoder);
     m_uPacketsReceivedSinceReset = 0;
     m_uPacketsLostSinceReset = 0;
     m_uFramesSubmitted = 0;
     m_uFramesDecoded = 0;
     {
         CritSectScope scope(&m_reportingLock);
-        if (m_pReportingTarget) m_pReportingTarget->ResetConnectionHealthWindow();
+        if (m_pReportingTarget)
+            m_pReportingTarget->ResetConnectionHealthWindow();
     }
     {
         CritSectScope scope(&m_video.windowLock);

@@ -18,7 +18,8 @@ bool ValidPlayer(int player) { return player >= 0 && player < QV_INPUT_MAX_LOCAL
 } // namespace
 
 bool CQVEngineClient::AllocatePlayerClientInfo(int index) {
-    if (!ValidPlayer(index)) return false;
+    if (!ValidPlayer(index))
+        return false;
     CritSectScope scope(&m_inputStructuresLock);
     // The table never moves: growing only raises the count of entries in use.
     while (m_uPlayerClientInfoCount <= static_cast<size_t>(index))
@@ -39,13 +40,15 @@ size_t CQVEngineClient::GetPlayerClientInfoCount() {
 
 tInputData CQVEngineClient::GetPlayerClientInfo(int index) {
     CritSectScope scope(&m_inputStructuresLock);
-    if (index >= 0 && static_cast<size_t>(index) < m_uPlayerClientInfoCount) return m_aPlayerClientInfos[index];
+    if (index >= 0 && static_cast<size_t>(index) < m_uPlayerClientInfoCount)
+        return m_aPlayerClientInfos[index];
     return tInputData();
 }
 
 CQVEngine::CRecordPin CQVEngineClient::PrepareInput(int player) {
     m_uLastInputTime.store(OSA_ReadMillisecondTimer());
-    if (!ValidPlayer(player)) return CRecordPin();
+    if (!ValidPlayer(player))
+        return CRecordPin();
     AllocatePlayerClientInfo(player);
     // Pinned: the engine thread may end the connection while this thread sends.
     return PinFirstConnection();
@@ -53,7 +56,8 @@ CQVEngine::CRecordPin CQVEngineClient::PrepareInput(int player) {
 
 tQVPeerVersion CQVEngineClient::PeerVersion(const tEngineConnectInfo* record) {
     tQVPeerVersion v;
-    if (!record) return v;
+    if (!record)
+        return v;
     CritSectScope scope(&m_connectionsLock);
     v.major = record->m_uVersionMajor;
     v.minor = record->m_uVersionMinor;
@@ -62,13 +66,15 @@ tQVPeerVersion CQVEngineClient::PeerVersion(const tEngineConnectInfo* record) {
 }
 
 uint16_t CQVEngineClient::GenerateInputPacketIndex(tEngineConnectInfo* record) {
-    if (!record) return 0;
+    if (!record)
+        return 0;
     // Only the input thread numbers packets; the counter lives in the record.
     uint16_t index = record->m_uInputPacketIndex;
     record->m_uInputPacketIndex = static_cast<uint16_t>(index + 1);
     {
         CritSectScope scope(&m_reportingLock);
-        if (m_pReportingTarget) m_pReportingTarget->ReportSentInputIndex(index);
+        if (m_pReportingTarget)
+            m_pReportingTarget->ReportSentInputIndex(index);
     }
     m_video.inputTiming.recordEventTime(index, MESSAGE_GENERATED, OSA_ReadAccurateMillisecondTimer());
     return index;
@@ -80,7 +86,8 @@ void CQVEngineClient::AddInputSequenceData(tEngineConnectInfo* record, tQVNetHea
         QVLogLine(ERROR, "AddInputSequenceData: pConnInfo is null");
         return;
     }
-    if (!QVPeerTakesInputIndex(PeerVersion(record))) return;
+    if (!QVPeerTakesInputIndex(PeerVersion(record)))
+        return;
     if (data.size() < 2) {
         QVLogLine(ERROR, "AddInputSequenceData: data buffer too small (<2) even for input header field");
         return;
@@ -99,9 +106,10 @@ void CQVEngineClient::AddInputSequenceData(tEngineConnectInfo* record, tQVNetHea
     header.dataSize += 5;
 }
 
-bool CQVEngineClient::TransmitInputPacket(tEngineConnectInfo* record, CQVConnection* connection,
-                                          tQVNetHeader* header, unsigned char* data) {
-    if (!record || !header || !data) return false;
+bool CQVEngineClient::TransmitInputPacket(tEngineConnectInfo* record, CQVConnection* connection, tQVNetHeader* header,
+                                          unsigned char* data) {
+    if (!record || !header || !data)
+        return false;
     tQVPeerVersion v = PeerVersion(record);
     if (!QVPeerTakesInputHistory(v)) {
         static std::atomic<bool> s_loggedOldPeer{false};
@@ -121,7 +129,8 @@ bool CQVEngineClient::TransmitInputPacket(tEngineConnectInfo* record, CQVConnect
     tQVNetHeader out;
     out.packetType = QV_PACKET_INPUT_HISTORY;
     out.dataSize = static_cast<uint32_t>(history.size());
-    if (history.empty()) return false;
+    if (history.empty())
+        return false;
     return record->TransmitPacketOnRTPIfPossible(session, QV_QUEUE_CODER_OUTPUT, &out, history.data());
 }
 
@@ -143,7 +152,8 @@ void CQVEngineClient::SubmitJoystickInput(int player, int joystick, eQVDigitalJo
     }
     CRecordPin pin = PrepareInput(player);
     tEngineConnectInfo* record = pin.get();
-    if (!record) return;
+    if (!record)
+        return;
     if (joystick < 0 || joystick > 1) {
         QVLogLine(ERROR, "Bad joystick number");
         return;
@@ -153,7 +163,8 @@ void CQVEngineClient::SubmitJoystickInput(int player, int joystick, eQVDigitalJo
         CritSectScope scope(&m_inputStructuresLock);
         uint16_t& stored = m_aPlayerClientInfos[player].joystick[joystick];
         uint16_t next = pressed ? static_cast<uint16_t>(stored | bits) : static_cast<uint16_t>(stored & ~bits);
-        if (next == stored) return;
+        if (next == stored)
+            return;
         stored = next;
         state = next;
     }
@@ -172,13 +183,15 @@ void CQVEngineClient::SubmitStartInput(int player, bool pressed) {
 void CQVEngineClient::SubmitAnalogueButtonInput(int player, eQVDigitalJoystick bits, bool pressed) {
     CRecordPin pin = PrepareInput(player);
     tEngineConnectInfo* record = pin.get();
-    if (!record) return;
+    if (!record)
+        return;
     uint16_t buttons;
     {
         CritSectScope scope(&m_inputStructuresLock);
         uint16_t& stored = m_aPlayerClientInfos[player].analogueButtons;
         uint16_t next = pressed ? static_cast<uint16_t>(stored | bits) : static_cast<uint16_t>(stored & ~bits);
-        if (next == stored) return;
+        if (next == stored)
+            return;
         stored = next;
         buttons = next;
     }
@@ -189,7 +202,8 @@ void CQVEngineClient::SubmitAnalogueInputs(int player, eQVInputContents contents
                                            eQVDigitalJoystick clear, int* values) {
     CRecordPin pin = PrepareInput(player);
     tEngineConnectInfo* record = pin.get();
-    if (!record) return;
+    if (!record)
+        return;
     uint16_t controlsMask;
     {
         CritSectScope scope(&m_connectionsLock);
@@ -211,25 +225,31 @@ void CQVEngineClient::SubmitAnalogueInputs(int player, eQVInputContents contents
         }
         size_t next = 0;
         for (int i = 0; i < 6; ++i) {
-            if (!(contents & (QV_INPUT_ANALOGUE0 << i))) continue;
-            if (!values) break;
+            if (!(contents & (QV_INPUT_ANALOGUE0 << i)))
+                continue;
+            if (!values)
+                break;
             int value = values[next++];
             bool relative = (controlsMask & g_aiAnaRelUsedMasks[i]) != 0;
-            if (relative ? value == 0 : value == data.analogue[i]) continue;
+            if (relative ? value == 0 : value == data.analogue[i])
+                continue;
             data.analogue[i] = value;
             written.push_back(static_cast<int16_t>(value));
             out |= static_cast<uint16_t>(QV_INPUT_ANALOGUE0 << i);
         }
     }
-    if (!(out & QV_INPUT_ANALOGUE_BUTTONS) && written.empty()) return;
+    if (!(out & QV_INPUT_ANALOGUE_BUTTONS) && written.empty())
+        return;
     SendInputPayload(record, QVBuildAnalogueInput(out, buttons, written));
 }
 
 void CQVEngineClient::SubmitKeyboardInput(int player, eQVKeyCode key, bool pressed) {
     CRecordPin pin = PrepareInput(player);
     tEngineConnectInfo* record = pin.get();
-    if (!record) return;
-    if (key < 0 || key > 107) return;
+    if (!record)
+        return;
+    if (key < 0 || key > 107)
+        return;
     bool withIndex = QVPeerTakesInputIndex(PeerVersion(record));
     uint16_t index = withIndex ? GenerateInputPacketIndex(record) : 0;
     std::vector<unsigned char> payload = QVBuildKeyboardInput(player, key, pressed, withIndex, index);
@@ -244,7 +264,8 @@ void CQVEngineClient::SubmitKeyboardInput(int player, eQVKeyCode key, bool press
 void CQVEngineClient::SubmitPauseSignal(int player, bool paused) {
     CRecordPin pin = PrepareInput(player);
     tEngineConnectInfo* record = pin.get();
-    if (!record) return;
+    if (!record)
+        return;
     tQVPacketPauseControl p;
     p.player = static_cast<uint8_t>(player);
     p.pause = paused ? 1 : 0;
@@ -257,15 +278,18 @@ void CQVEngineClient::SubmitPauseSignal(int player, bool paused) {
 }
 
 void CQVEngineClient::SubmitPlayerDisconnected(int player) {
-    if (!ValidPlayer(player)) return;
+    if (!ValidPlayer(player))
+        return;
     {
         CritSectScope scope(&m_inputStructuresLock);
-        if (static_cast<size_t>(player) >= m_uPlayerClientInfoCount) return;
+        if (static_cast<size_t>(player) >= m_uPlayerClientInfoCount)
+            return;
     }
     ResetPlayerClientInfoSlot(player);
     CRecordPin pin = PinFirstConnection();
     tEngineConnectInfo* record = pin.get();
-    if (!record || !QVPeerTakesPlayerSlot(PeerVersion(record))) return;
+    if (!record || !QVPeerTakesPlayerSlot(PeerVersion(record)))
+        return;
     _tQVPacketLocalPlayerSlot slot;
     slot.status = 0;
     slot.slot = static_cast<uint8_t>(player);

@@ -22,11 +22,14 @@ uint16_t SequenceOf(const tQVPacketAVdataHeader& h) { return static_cast<uint16_
 
 CCoderInfo* CQVEngineClient::FindVideoConnectionCoderInfo(CQVConnection* connection, unsigned short stream) {
     tEngineConnectInfo* record = FindConnectionInfo(connection);
-    if (!record) return nullptr;
+    if (!record)
+        return nullptr;
     for (CCoder* coder : record->m_videoCoders) {
-        if (!coder || coder->GetStreamNo() != static_cast<int32_t>(stream)) continue;
+        if (!coder || coder->GetStreamNo() != static_cast<int32_t>(stream))
+            continue;
         auto it = FindCoderInfo(coder);
-        if (it != CoderListEnd()) return &*it;
+        if (it != CoderListEnd())
+            return &*it;
     }
     return nullptr;
 }
@@ -40,12 +43,14 @@ CCoderInfo* CQVEngineClient::FindFirstCoder(eCoderClasses coderClass) {
             const std::list<CCoder*>& coders =
                 coderClass == CODER_CLASS_VIDEO ? record.m_videoCoders : record.m_audioCoders;
             if (coderClass == CODER_CLASS_VIDEO || coderClass == CODER_CLASS_AUDIO)
-                if (!coders.empty()) first = coders.front();
+                if (!coders.empty())
+                    first = coders.front();
         }
     }
     if (first) {
         auto it = FindCoderInfo(first);
-        if (it != CoderListEnd()) return &*it;
+        if (it != CoderListEnd())
+            return &*it;
     }
     return coderClass == CODER_CLASS_VIDEO ? m_pFakeVideoCoder : nullptr;
 }
@@ -70,7 +75,8 @@ int CQVEngineClient::ProcessReceiveVideoPacket(CQVConnection* connection, const 
                                                const tQVPacketAVdataHeader* av, const void* data,
                                                unsigned receiveTime) {
     size_t size = 0;
-    if (header && av && header->dataSize >= av->HeaderSize()) size = header->dataSize - av->HeaderSize();
+    if (header && av && header->dataSize >= av->HeaderSize())
+        size = header->dataSize - av->HeaderSize();
     return ProcessReceiveVideoPacketDetails(connection, av, data, size, receiveTime);
 }
 
@@ -84,7 +90,8 @@ int CQVEngineClient::AddReceivedVideoPacket(CQVConnection* connection, const tQV
     QVWriteAVdataHeader(*av, payload);
     const size_t coded = header->dataSize - av->HeaderSize();
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    if (coded) payload.insert(payload.end(), bytes, bytes + coded);
+    if (coded)
+        payload.insert(payload.end(), bytes, bytes + coded);
     tQVNetHeader copy = *header;
     copy.dataSize = static_cast<uint32_t>(payload.size());
     QVLogTiming(LOG_THREAD_BLOCKERS, "AddAVPacket: Adding item to queue");
@@ -126,7 +133,8 @@ int CQVEngineClient::ProcessReceiveVideoPacketDetails(CQVConnection* connection,
         early.connection = connection;
         early.header = h;
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
-        if (size) early.data.assign(bytes, bytes + size);
+        if (size)
+            early.data.assign(bytes, bytes + size);
         early.receiveTime = receiveTime;
         m_video.earlyPackets.push_back(std::move(early));
         return 1;
@@ -142,10 +150,12 @@ int CQVEngineClient::ProcessReceiveVideoPacketDetails(CQVConnection* connection,
         std::set<uint16_t> inputs;
         {
             CritSectScope scope(&m_reportingLock);
-            if (m_pReportingTarget) m_pReportingTarget->ReadInputIndexes(f, inputs);
+            if (m_pReportingTarget)
+                m_pReportingTarget->ReadInputIndexes(f, inputs);
         }
         const uint32_t now = OSA_ReadAccurateMillisecondTimer();
-        for (uint16_t index : inputs) m_video.inputTiming.recordEventTime(index, FRAME_RECEIVED, now);
+        for (uint16_t index : inputs)
+            m_video.inputTiming.recordEventTime(index, FRAME_RECEIVED, now);
     }
 
     const int s = SequenceOf(h);
@@ -250,11 +260,14 @@ void CQVEngineClient::sendBufferedFrameAndSetupNext(CCoderInfo* r, const tQVPack
     }
     const uint32_t d1 = static_cast<uint32_t>(std::abs(RollingDiff(h.timestamp, r->m_uLastAVTimestamp)));
     r->m_uLastAVTimestamp = h.timestamp;
-    if (d1 <= 99) r->m_timestampDeltas.AddRollingSample(d1);
+    if (d1 <= 99)
+        r->m_timestampDeltas.AddRollingSample(d1);
     const uint32_t d2 = static_cast<uint32_t>(std::abs(RollingDiff(static_cast<uint32_t>(t), r->m_uLastArrivalTime)));
     r->m_uLastArrivalTime = t;
-    if (d2 <= 149) r->m_arrivalDeltas.AddRollingSample(d2);
-    if (r->m_pCoder) r->m_pCoder->SetFrameTimes(t, t);
+    if (d2 <= 149)
+        r->m_arrivalDeltas.AddRollingSample(d2);
+    if (r->m_pCoder)
+        r->m_pCoder->SetFrameTimes(t, t);
 }
 
 bool CQVEngineClient::sendBufferedFrame(CCoderInfo* r, int condition) {
@@ -269,7 +282,8 @@ bool CQVEngineClient::sendBufferedFrame(CCoderInfo* r, int condition) {
             QVLogLine(ERROR, "sendBufferedFrame does not understand passed condition (%d)", condition);
             return false;
         }
-        if (buffered == 0) return false;
+        if (buffered == 0)
+            return false;
     }
     submitBufferedFrame(r);
     if (GetConnectionCount() == 0) {
@@ -302,7 +316,8 @@ void CQVEngineClient::submitBufferedFrame(CCoderInfo* r) {
     }
     std::vector<CVideoBuffer*> packets(taken.begin(), taken.end());
     auto deletePackets = [&packets]() {
-        for (CVideoBuffer* p : packets) delete p;
+        for (CVideoBuffer* p : packets)
+            delete p;
         packets.clear();
     };
 
@@ -310,8 +325,9 @@ void CQVEngineClient::submitBufferedFrame(CCoderInfo* r) {
     QVLogTiming(LOG_VIDEO_DECODER_LONGWINDED, "submitBufferedFrame: Frame Arrived for decoding");
     ++m_uFramesSubmitted;
 
-    std::stable_sort(packets.begin(), packets.end(),
-                     [](const CVideoBuffer* x, const CVideoBuffer* y) { return x->GetFrameNumber() < y->GetFrameNumber(); });
+    std::stable_sort(packets.begin(), packets.end(), [](const CVideoBuffer* x, const CVideoBuffer* y) {
+        return x->GetFrameNumber() < y->GetFrameNumber();
+    });
     for (size_t i = 1; i < packets.size();) {
         if (packets[i]->GetFrameNumber() == packets[i - 1]->GetFrameNumber()) {
             delete packets[i];
@@ -340,7 +356,8 @@ void CQVEngineClient::submitBufferedFrame(CCoderInfo* r) {
             ReportCorruptFrame(a.frameNumber);
         }
         if (!coder->SupportsTruncatedFrames() && (packets.empty() || packets.back()->GetFrameNumber() != c - 1)) {
-            QVLogLine(WARNING, "Corrupt frame %d: Missing final packet got %d of %d", static_cast<int>(a.frameNumber), m, c);
+            QVLogLine(WARNING, "Corrupt frame %d: Missing final packet got %d of %d", static_cast<int>(a.frameNumber),
+                      m, c);
             deletePackets();
             return;
         }
@@ -348,12 +365,14 @@ void CQVEngineClient::submitBufferedFrame(CCoderInfo* r) {
 
     if (coder->SupportsCombinedPackets() && !packets.empty()) {
         size_t total = 0;
-        for (const CVideoBuffer* p : packets) total += p->GetDataSize();
+        for (const CVideoBuffer* p : packets)
+            total += p->GetDataSize();
         CVideoBuffer combined;
         if (combined.Create(&packets.front()->GetInfo(), total) && combined.CheckAlloc(total)) {
             size_t at = 0;
             for (const CVideoBuffer* p : packets) {
-                if (p->GetDataSize()) std::memcpy(combined.GetData() + at, p->GetData(), p->GetDataSize());
+                if (p->GetDataSize())
+                    std::memcpy(combined.GetData() + at, p->GetData(), p->GetDataSize());
                 at += p->GetDataSize();
             }
             combined.SetDataSize(total);
@@ -369,7 +388,8 @@ void CQVEngineClient::submitBufferedFrame(CCoderInfo* r) {
         for (CVideoBuffer* p : packets) {
             p->SetFrameNumber(a.frameNumber);
             const eCoderResult result = submitPacket(coder, a, p);
-            if (result == CR_ERROR || result == CR_READY || result == CR_DROPPED) break;
+            if (result == CR_ERROR || result == CR_READY || result == CR_DROPPED)
+                break;
         }
     }
 
@@ -382,11 +402,12 @@ void CQVEngineClient::submitBufferedFrame(CCoderInfo* r) {
               static_cast<int>(a.frameNumber), static_cast<int>(e), eCoderResultToString(e));
     if (e == CR_READY) {
         CDataBuffer* output = coder->GetOutput();
-        CVideoBuffer* picture = output && output->GetBufferKind() == DATA_KIND_VIDEO ? static_cast<CVideoBuffer*>(output)
-                                                                                      : nullptr;
+        CVideoBuffer* picture =
+            output && output->GetBufferKind() == DATA_KIND_VIDEO ? static_cast<CVideoBuffer*>(output) : nullptr;
         if (!picture) {
-            QVLogLine(ERROR, "Video Decoder: decoder did not produce a buffer. That's what decoding means, so something "
-                             "is very wrong.");
+            QVLogLine(ERROR,
+                      "Video Decoder: decoder did not produce a buffer. That's what decoding means, so something "
+                      "is very wrong.");
         } else {
             ProcessDecodedVideoFrame(r, picture);
             OnVideoStreamData(r, picture);
@@ -416,7 +437,8 @@ void CQVEngineClient::OnVideoStreamData(CCoderInfo* r, CVideoBuffer* picture) {
                 picture->GetFrameNumber());
     {
         CritSectScope scope(&m_videoLock);
-        if (!m_pVideoTarget) return;
+        if (!m_pVideoTarget)
+            return;
     }
     {
         CritSectScope scope(&m_reportingLock);
@@ -427,12 +449,14 @@ void CQVEngineClient::OnVideoStreamData(CCoderInfo* r, CVideoBuffer* picture) {
     const FRAME_TYPE type = picture->GetFrameType() ? FRAME_TYPE_DECODED : FRAME_TYPE_DECODED_NO_FLAG;
     // The target copies the picture during the call: the coder reuses it.
     CritSectScope scope(&m_videoLock);
-    if (m_pVideoTarget) m_pVideoTarget->DrawScreen(picture, type);
+    if (m_pVideoTarget)
+        m_pVideoTarget->DrawScreen(picture, type);
 }
 
 int CQVEngineClient::FlushVideoCoder(CCoderInfo* r, unsigned frame) {
     QVLogLine(LOG_ENGINE_TRACE, "Video Flush : Flushing any buffered video");
-    if (!r) return 0;
+    if (!r)
+        return 0;
     if (r->m_uFrameNumber == frame)
         sendBufferedFrame(r, SEND_FRAME_COMPLETE);
     else
@@ -448,7 +472,8 @@ int CQVEngineClient::ProcessVideoFlush(unsigned frame) {
 int CQVEngineClient::ProcessVideoStalled() {
     QVLogLine(LOG_ENGINE_TRACE, "Video too long: Flushing any buffered video");
     CCoderInfo* r = FindFirstCoder(CODER_CLASS_VIDEO);
-    if (r) sendBufferedFrame(r, SEND_FRAME_COMPLETE);
+    if (r)
+        sendBufferedFrame(r, SEND_FRAME_COMPLETE);
     return 0;
 }
 
@@ -458,7 +483,8 @@ void CQVEngineClient::ReplayEarlyVideoPackets() {
     for (const tQVEarlyVideoPacket& p : stored) {
         QVLogLine(LOG_ENGINE_TRACE, "Processing previously stored early video packet");
         // One that again finds no coder is dropped, not stored again.
-        if (!FindVideoConnectionCoderInfo(p.connection, static_cast<unsigned short>(p.header.Stream()))) continue;
+        if (!FindVideoConnectionCoderInfo(p.connection, static_cast<unsigned short>(p.header.Stream())))
+            continue;
         ProcessReceiveVideoPacketDetails(p.connection, &p.header, p.data.empty() ? nullptr : p.data.data(),
                                          p.data.size(), p.receiveTime);
     }

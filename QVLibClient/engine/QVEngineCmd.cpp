@@ -12,7 +12,8 @@ CQVEngineCmd* CQVEngineCmd::MakeReceivedPacket(CQVConnection* connection, const 
     cmd->connection = connection;
     cmd->header = new tQVNetHeader(header);
     cmd->data = new unsigned char[header.dataSize];
-    if (header.dataSize && data) std::memcpy(cmd->data, data, header.dataSize);
+    if (header.dataSize && data)
+        std::memcpy(cmd->data, data, header.dataSize);
     cmd->receiveTime = receiveTime;
     return cmd;
 }
@@ -25,9 +26,7 @@ CQVEngineCmd::~CQVEngineCmd() {
         break;
     case 1:
     case 2:
-    case CMD_CALL:
-        delete object;
-        break;
+    case CMD_CALL: delete object; break;
     case 0:
     case 4:
     case 5:
@@ -36,11 +35,8 @@ CQVEngineCmd::~CQVEngineCmd() {
     case 9:
     case 10:
     case 11:
-    case 12:
-        break;
-    default:
-        QVLogLine(ERROR, "Unrecognised message type to delete");
-        break;
+    case 12: break;
+    default: QVLogLine(ERROR, "Unrecognised message type to delete"); break;
     }
     if (doneEvent) {
         COSAEvent* done = doneEvent;

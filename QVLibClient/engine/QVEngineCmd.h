@@ -51,10 +51,10 @@ public:
     // CMD_CONNRESULT: connected flag; CMD_VIDEOPACKETSEND: handed to the
     // handler unchanged; CMD_VIDEOFLUSH: the frame number in the low 32 bits.
     uint64_t payload = 0;
-    tQVNetHeader* header = nullptr;       // CMD_RECVPACKET: owned copy
+    tQVNetHeader* header = nullptr; // CMD_RECVPACKET: owned copy
     CQVEngineCmdObject* object = nullptr; // types 1 and 2: owned
-    unsigned char* data = nullptr;        // CMD_RECVPACKET: owned, header->dataSize bytes
-    uint32_t receiveTime = 0;             // ms when taken off its transport
-    int* result = nullptr;                // receives the handler's result when set
-    COSAEvent* doneEvent = nullptr;       // signalled once the command is finished with
+    unsigned char* data = nullptr; // CMD_RECVPACKET: owned, header->dataSize bytes
+    uint32_t receiveTime = 0; // ms when taken off its transport
+    int* result = nullptr; // receives the handler's result when set
+    COSAEvent* doneEvent = nullptr; // signalled once the command is finished with
 };

@@ -14,10 +14,7 @@
 
 namespace {
 
-template <class T>
-void RemoveAll(std::list<T>& list, const T& value) {
-    list.remove(value);
-}
+template <class T> void RemoveAll(std::list<T>& list, const T& value) { list.remove(value); }
 
 } // namespace
 
@@ -30,10 +27,13 @@ tEngineConnectInfo* CQVEngine::FindConnectionInfoForCoders(const CQVConnection* 
 CCoderInfo* CQVEngine::AllocateCoder(eCoderClasses coderClass, int stream, std::string method, bool* shared) {
     for (CCoderInfo& record : m_coders) {
         CCoder* coder = record.m_pCoder;
-        if (!coder || coder->GetCoderClass() != coderClass || coder->GetStreamNo() != stream) continue;
-        if (coder->SupportsAdaptiveBandwidth() || record.m_methodString != method) continue;
+        if (!coder || coder->GetCoderClass() != coderClass || coder->GetStreamNo() != stream)
+            continue;
+        if (coder->SupportsAdaptiveBandwidth() || record.m_methodString != method)
+            continue;
         coder->SetShared();
-        if (shared) *shared = true;
+        if (shared)
+            *shared = true;
         QVLogLine(INFO, "AllocateCoder: Re-using a coder as shared.");
         return &record;
     }
@@ -107,22 +107,27 @@ bool CQVEngine::UnlinkCoderFromConnection(CCoderInfo* record, tEngineConnectInfo
 }
 
 void CQVEngine::CheckCoderRefCount(CCoderInfo* record) {
-    if (!record || !CheckCoderAvailable(record)) return;
+    if (!record || !CheckCoderAvailable(record))
+        return;
     const bool hasInput =
         !record->m_upstreamCoders.empty() || !record->m_sources.empty() || !record->m_applications.empty();
     const bool hasOutput = !record->m_downstreamCoders.empty() || !record->m_destinations.empty();
-    if (hasInput && hasOutput) return;
+    if (hasInput && hasOutput)
+        return;
 
     CCoder* coder = record->m_pCoder;
     const eCoderClasses cls = coder ? coder->GetCoderClass() : CODER_CLASS_NONE;
     auto removeFromClassList = [cls, coder](std::list<CCoder*>& video, std::list<CCoder*>& audio) {
-        if (cls == CODER_CLASS_VIDEO) RemoveAll(video, coder);
-        else if (cls == CODER_CLASS_AUDIO) RemoveAll(audio, coder);
+        if (cls == CODER_CLASS_VIDEO)
+            RemoveAll(video, coder);
+        else if (cls == CODER_CLASS_AUDIO)
+            RemoveAll(audio, coder);
     };
 
     while (!record->m_applications.empty()) {
         auto app = m_applications.find(record->m_applications.front());
-        if (app != m_applications.end()) removeFromClassList(app->second.m_videoCoders, app->second.m_audioCoders);
+        if (app != m_applications.end())
+            removeFromClassList(app->second.m_videoCoders, app->second.m_audioCoders);
         record->m_applications.pop_front();
     }
     while (!record->m_sources.empty()) {
@@ -133,7 +138,8 @@ void CQVEngine::CheckCoderRefCount(CCoderInfo* record) {
     while (!record->m_destinations.empty()) {
         CQVConnection* destination = record->m_destinations.front();
         record->m_destinations.pop_front();
-        if (tEngineConnectInfo* info = FindConnectionInfoForCoders(destination)) RemoveAll(info->m_outputCoders, coder);
+        if (tEngineConnectInfo* info = FindConnectionInfoForCoders(destination))
+            RemoveAll(info->m_outputCoders, coder);
     }
     while (!record->m_downstreamCoders.empty()) {
         CCoder* downstream = record->m_downstreamCoders.front();
@@ -150,12 +156,14 @@ void CQVEngine::CheckCoderRefCount(CCoderInfo* record) {
 }
 
 void CQVEngine::ReleaseCoder(CCoderInfo* record) {
-    if (!record) return;
+    if (!record)
+        return;
     DumpCoderStats(record->m_pCoder);
     delete record->m_pCoder;
     record->m_pCoder = nullptr;
     for (auto it = m_coders.begin(); it != m_coders.end(); ++it) {
-        if (&*it != record) continue;
+        if (&*it != record)
+            continue;
         CritSectScope scope(&m_coderLock);
         m_coders.erase(it);
         break;
@@ -164,16 +172,20 @@ void CQVEngine::ReleaseCoder(CCoderInfo* record) {
 
 bool CQVEngine::SendCoderSetupPacket(CCoderInfo* record, tEngineConnectInfo* connection) {
     CCoder* coder = record ? record->m_pCoder : nullptr;
-    if (!coder || !connection) return false;
+    if (!coder || !connection)
+        return false;
     const eCoderClasses cls = coder->GetCoderClass();
-    if (cls != CODER_CLASS_VIDEO && cls != CODER_CLASS_AUDIO) return false;
+    if (cls != CODER_CLASS_VIDEO && cls != CODER_CLASS_AUDIO)
+        return false;
     CDataBuffer* output = coder->GetOutput();
-    if (!output) return false;
+    if (!output)
+        return false;
 
     std::vector<uint8_t> payload;
     tQVNetHeader header{};
     if (cls == CODER_CLASS_VIDEO) {
-        if (output->GetBufferKind() != DATA_KIND_VIDEO) return false;
+        if (output->GetBufferKind() != DATA_KIND_VIDEO)
+            return false;
         const CVideoBufferInfo& info = static_cast<CVideoBuffer*>(output)->GetInfo();
         tQVPacketScreenHeader setup;
         setup.stream = static_cast<int16_t>(coder->GetStreamNo());
@@ -183,7 +195,8 @@ bool CQVEngine::SendCoderSetupPacket(CCoderInfo* record, tEngineConnectInfo* con
             auto app = m_applications.find(record->m_applications.front());
             if (app != m_applications.end()) {
                 const CINIdata& settings = app->second.m_settings;
-                setup.aspect = static_cast<float>(std::strtod(settings.GetValue("Display", "Aspect", "0.0").c_str(), nullptr));
+                setup.aspect =
+                    static_cast<float>(std::strtod(settings.GetValue("Display", "Aspect", "0.0").c_str(), nullptr));
                 setup.frameRateNumerator =
                     static_cast<int32_t>(std::atol(settings.GetValue("Display", "FrameRateNumerator", "0").c_str()));
                 setup.frameRateDenominator =
@@ -193,7 +206,8 @@ bool CQVEngine::SendCoderSetupPacket(CCoderInfo* record, tEngineConnectInfo* con
         QVWriteVideoSetup(setup, record->m_reverseInstruction, payload);
         header.packetType = QV_PACKET_VIDEO_SETUP;
     } else {
-        if (output->GetBufferKind() != DATA_KIND_AUDIO) return false;
+        if (output->GetBufferKind() != DATA_KIND_AUDIO)
+            return false;
         const CAudioBufferInfo& info = static_cast<CAudioBuffer*>(output)->GetInfo();
         tQVPacketAudioHeader setup;
         setup.stream = static_cast<int16_t>(coder->GetStreamNo());
@@ -209,7 +223,8 @@ bool CQVEngine::SendCoderSetupPacket(CCoderInfo* record, tEngineConnectInfo* con
 
 bool CQVEngine::GetTargetCodingMethod(CINIdata* settings, tEngineConnectInfo* connection, std::string& encodeVideo,
                                       std::string& decodeVideo, std::string& encodeAudio, std::string& decodeAudio) {
-    if (!settings || !connection) return false;
+    if (!settings || !connection)
+        return false;
     if (m_uOwnEntityType != QV_ENTITY_2 ||
         (connection->m_uEntityType != QV_ENTITY_SERVER && connection->m_uEntityType != QV_ENTITY_CLIENT))
         return false;
@@ -222,13 +237,17 @@ bool CQVEngine::GetTargetCodingMethod(CINIdata* settings, tEngineConnectInfo* co
 }
 
 void CQVEngine::DumpCoderStats(CCoder* coder) {
-    if (!coder) return;
+    if (!coder)
+        return;
     const tQVCoderStatsDump dump = m_settings.CoderStatsDump(coder->GetCoderClass() == CODER_CLASS_VIDEO);
-    if (!dump.Enabled()) return;
+    if (!dump.Enabled())
+        return;
     FILE* file = std::fopen(dump.file.c_str(), dump.mode.c_str());
     std::list<std::string> lines;
     coder->GetStatisticsText(&lines);
-    if (!file) return;
-    for (const std::string& line : lines) std::fprintf(file, "%s\n", line.c_str());
+    if (!file)
+        return;
+    for (const std::string& line : lines)
+        std::fprintf(file, "%s\n", line.c_str());
     std::fclose(file);
 }

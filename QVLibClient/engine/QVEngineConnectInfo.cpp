@@ -14,8 +14,10 @@ bool tEngineConnectInfo::CheckPingDue(uint32_t nowMs) {
     uint32_t last = m_uLastPingTime;
     for (;;) {
         int64_t gap = RollingDiff(last, nowMs);
-        if (std::llabs(gap) < QV_PING_INTERVAL_MS) return false;
-        if (m_uLastPingTime.CompareExchange(last, nowMs)) return true;
+        if (std::llabs(gap) < QV_PING_INTERVAL_MS)
+            return false;
+        if (m_uLastPingTime.CompareExchange(last, nowMs))
+            return true;
     }
 }
 
@@ -26,21 +28,24 @@ bool tEngineConnectInfo::RTPAllowed(const CIRTPSession* session) const {
 
 bool tEngineConnectInfo::TransmitPacketOnRTPIfPossible(CIRTPSession* session, int queue, const tQVNetHeader* header,
                                                        const unsigned char* data) {
-    if (!header || !data) return false;
+    if (!header || !data)
+        return false;
     if (RTPAllowed(session)) {
         std::vector<unsigned char> buffer(QV_NET_HEADER_SIZE + header->dataSize);
         QVNetHeaderEncode(*header, buffer.data());
-        if (header->dataSize) std::memcpy(buffer.data() + QV_NET_HEADER_SIZE, data, header->dataSize);
+        if (header->dataSize)
+            std::memcpy(buffer.data() + QV_NET_HEADER_SIZE, data, header->dataSize);
         QVLogTiming(LOG_SHOW_OUTPUT_PACKETS, "TransmitPacketOnRTPIfPossible() attempting RTP send");
         int r = session->SendSinglePacket(buffer.data(), buffer.size(), QV_RTP_PAYLOAD_TYPE, false, 0);
-        if (r >= 0) return true;
+        if (r >= 0)
+            return true;
         QVLogLine(ERROR, "%s", qvrtp::RTPGetErrorString(r).c_str());
     }
     QVLogLine(LOG_RTP_HANDSHAKE_DEBUG,
               "TransmitPacketOnRTPIfPossible() TCP fallback: iRTPPacketWaitCounter=%d, m_iTCPPackets=%d, have "
               "handshake=%c",
-              static_cast<int>(iRTPPacketWaitCounter), static_cast<int>(m_iTCPPackets),
-              m_bHaveHandshake ? 'Y' : 'N');
-    if (!m_pConnection) return false;
+              static_cast<int>(iRTPPacketWaitCounter), static_cast<int>(m_iTCPPackets), m_bHaveHandshake ? 'Y' : 'N');
+    if (!m_pConnection)
+        return false;
     return m_pConnection->TransmitPacket(queue, header, data);
 }

@@ -23,8 +23,7 @@ class CIRTPSession;
 class CQVConnection;
 
 // An atomic that copies by value, so records holding it stay copyable.
-template <class T>
-class CQVCopyableAtomic {
+template <class T> class CQVCopyableAtomic {
 public:
     CQVCopyableAtomic(T v = T()) : m_v(v) {}
     CQVCopyableAtomic(const CQVCopyableAtomic& o) : m_v(o.m_v.load()) {}
@@ -55,7 +54,7 @@ struct tEngineConnectInfo {
     // Threads other than the engine thread (input) that are sending with this
     // record; taken under the connections lock, dropped without it.
     CQVCopyableAtomic<int32_t> m_iPins = 0;
-    uint32_t m_uEntityType = 0;             // tQVEntityTypes of the peer
+    uint32_t m_uEntityType = 0; // tQVEntityTypes of the peer
     uint8_t m_uVersionMajor = 0;
     uint8_t m_uVersionMinor = 0;
     uint8_t m_uVersionPatch = 0;
@@ -63,7 +62,7 @@ struct tEngineConnectInfo {
     // Coder output packets handed to this connection, either transport.
     CQVCopyableAtomic<int32_t> iRTPPacketWaitCounter{0};
     int32_t m_iStreamQuality = 0;
-    uint32_t m_uOwnHelloNumber = 0;  // random, never 0
+    uint32_t m_uOwnHelloNumber = 0; // random, never 0
     uint32_t m_uPeerHelloNumber = 0; // 0 until the peer's hello gave it
     int32_t m_iHelloCount = 0;
     CQVCopyableAtomic<bool> m_bHaveHandshake{false};

@@ -19,13 +19,15 @@ void RemoveEvery(std::list<CQVConnection*>& list, CQVConnection* connection) { l
 } // namespace
 
 void CQVEngine::UnlinkConnection(tEngineConnectInfo* record) {
-    if (!record) return;
+    if (!record)
+        return;
     // The coder code looks records up again while this holds the lock.
     const bool wasHeld = m_bConnectionsHeldForUnlink;
     m_bConnectionsHeldForUnlink = true;
 
     for (int32_t slot : std::vector<int32_t>(record->m_aiPlayerIndexes))
-        if (slot >= 0) ReleasePlayer(slot);
+        if (slot >= 0)
+            ReleasePlayer(slot);
 
     while (!record->m_outputCoders.empty()) {
         CCoder* coder = record->m_outputCoders.front();
@@ -42,7 +44,8 @@ void CQVEngine::UnlinkConnection(tEngineConnectInfo* record) {
         while (!inputs->empty()) {
             CCoder* coder = inputs->front();
             auto info = FindCoderInfo(coder);
-            if (info != CoderListEnd()) UnlinkCoderFromConnection(&*info, record, false);
+            if (info != CoderListEnd())
+                UnlinkCoderFromConnection(&*info, record, false);
             // Whatever the unlink did, this entry goes, so the loop ends.
             RemoveEvery(*inputs, coder);
         }
@@ -51,11 +54,13 @@ void CQVEngine::UnlinkConnection(tEngineConnectInfo* record) {
 }
 
 int CQVEngine::ProcessEndConnection(CQVConnection* connection) {
-    if (!FindConnectionInfo(connection)) return 0;
+    if (!FindConnectionInfo(connection))
+        return 0;
     QVLogLine(IMPORTANT, "CQVEngine : ProcessEndConnection");
     CritSectScope scope(&m_connectionsLock);
     tEngineConnectInfo* record = FindConnectionInfoLocked(connection);
-    if (!record) return 0;
+    if (!record)
+        return 0;
     const bool wasHeld = m_bConnectionsHeldForUnlink;
     m_bConnectionsHeldForUnlink = true;
     if (connection->m_bRetry)
@@ -67,7 +72,8 @@ int CQVEngine::ProcessEndConnection(CQVConnection* connection) {
 }
 
 void CQVEngine::DisconnectConnection(tEngineConnectInfo* record, bool alreadyClosed) {
-    if (!record) return;
+    if (!record)
+        return;
     // Closed before the lock is taken: Close joins the network thread, which
     // may be waiting for "CQVEngineConnections" in a look-up.
     if (!alreadyClosed && record->m_pConnection) {
@@ -78,7 +84,8 @@ void CQVEngine::DisconnectConnection(tEngineConnectInfo* record, bool alreadyClo
     // other thread's look-up sees the record while it goes.
     const bool wasHeld = m_bConnectionsHeldForUnlink;
     std::unique_ptr<CritSectScope> scope;
-    if (!wasHeld) scope = std::make_unique<CritSectScope>(&m_connectionsLock);
+    if (!wasHeld)
+        scope = std::make_unique<CritSectScope>(&m_connectionsLock);
     m_bConnectionsHeldForUnlink = true;
 
     QVLogLine(IMPORTANT, "CQVEngine::DisconnectConnection() calling UnlinkConnection()");

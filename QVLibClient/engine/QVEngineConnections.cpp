@@ -43,7 +43,8 @@ void CQVEngine::AddConnection(tEngineConnectInfo* record) {
     record->m_iTCPPackets = m_iTCPPackets;
     m_connections.push_back(*record);
     tEngineConnectInfo& stored = m_connections.back();
-    if (stored.m_pConnection) stored.m_pConnection->m_pOwnerData = &stored;
+    if (stored.m_pConnection)
+        stored.m_pConnection->m_pOwnerData = &stored;
     IncreaseEntityCount(stored.m_uEntityType);
 }
 
@@ -54,14 +55,16 @@ tEngineConnectInfo* CQVEngine::FindConnectionInfo(const CQVConnection* connectio
 
 tEngineConnectInfo* CQVEngine::FindConnectionInfoLocked(const CQVConnection* connection) {
     for (tEngineConnectInfo& record : m_connections)
-        if (record.m_pConnection == connection) return &record;
+        if (record.m_pConnection == connection)
+            return &record;
     return nullptr;
 }
 
 void CQVEngine::SetTCPPacketThresholdAllConnections(int packets) {
     CritSectScope scope(&m_connectionsLock);
     m_iTCPPackets = packets;
-    for (tEngineConnectInfo& record : m_connections) record.m_iTCPPackets = packets;
+    for (tEngineConnectInfo& record : m_connections)
+        record.m_iTCPPackets = packets;
 }
 
 size_t CQVEngine::GetConnectionCount() {
@@ -69,9 +72,7 @@ size_t CQVEngine::GetConnectionCount() {
     return m_connections.size();
 }
 
-int CQVEngine::GetEntityCount(uint32_t type) const {
-    return type < QV_ENTITY_TYPE_COUNT ? m_aiEntityCounts[type] : 0;
-}
+int CQVEngine::GetEntityCount(uint32_t type) const { return type < QV_ENTITY_TYPE_COUNT ? m_aiEntityCounts[type] : 0; }
 
 void CQVEngine::IncreaseEntityCount(uint32_t type) {
     if (type >= QV_ENTITY_TYPE_COUNT) {
@@ -131,6 +132,7 @@ int CQVEngine::ProcessReceivePingReply(CQVConnection* connection, const tQVNetHe
     const int32_t roundTrip = RollingDiff(reply->echoMilliseconds, static_cast<uint32_t>(receiveTime));
     QVLogLine(IMPORTANT, "Ping=%dms", static_cast<int>(roundTrip));
     if (roundTrip <= QV_PING_MAX_KEPT_MS)
-        if (tEngineConnectInfo* record = FindConnectionInfo(connection)) record->m_pingStatistics.AddRollingSample(roundTrip);
+        if (tEngineConnectInfo* record = FindConnectionInfo(connection))
+            record->m_pingStatistics.AddRollingSample(roundTrip);
     return 1;
 }

@@ -23,53 +23,61 @@ std::string BandwidthText(float mbps) {
 
 void RaisePeak(std::atomic<float>& peak, float value) {
     float seen = peak.load();
-    while (value > seen && !peak.compare_exchange_weak(seen, value)) {
-    }
+    while (value > seen && !peak.compare_exchange_weak(seen, value)) {}
 }
 
 } // namespace
 
 std::string CQVEngine::DiagGetLastPingAvg() {
     CritSectScope scope(&m_connectionsLock);
-    if (m_connections.empty()) return "0";
+    if (m_connections.empty())
+        return "0";
     float sum = 0.0f;
-    for (const tEngineConnectInfo& record : m_connections) sum += record.m_pingStatistics.Get(STATS_LAST);
+    for (const tEngineConnectInfo& record : m_connections)
+        sum += record.m_pingStatistics.Get(STATS_LAST);
     return QVDiagFormatPing(sum / static_cast<float>(m_connections.size()));
 }
 
 std::string CQVEngine::DiagGetAvgPing() {
-    if (GetConnectionCount() == 0) return "0";
+    if (GetConnectionCount() == 0)
+        return "0";
     return QVDiagFormatPing(GetAvgPingAvg());
 }
 
 std::string CQVEngine::DiagGetMaxPing() {
     CritSectScope scope(&m_connectionsLock);
-    if (m_connections.empty()) return "0";
+    if (m_connections.empty())
+        return "0";
     int32_t largest = 0;
     for (const tEngineConnectInfo& record : m_connections) {
         const int32_t m = static_cast<int32_t>(record.m_pingStatistics.Get(STATS_MAX));
-        if (m > largest) largest = m;
+        if (m > largest)
+            largest = m;
     }
     return QVDiagPrintf(32, "%d", largest);
 }
 
 std::string CQVEngine::DiagGetMinPing() {
     CritSectScope scope(&m_connectionsLock);
-    if (m_connections.empty()) return "0";
+    if (m_connections.empty())
+        return "0";
     int64_t smallest = std::numeric_limits<uint32_t>::max();
     for (const tEngineConnectInfo& record : m_connections) {
         const RollingWindow<int32_t, 8>& window = record.m_pingStatistics;
         const int64_t m = window.GetCount() == 0 ? 0 : static_cast<int64_t>(window.Get(STATS_MIN));
-        if (m < smallest) smallest = m;
+        if (m < smallest)
+            smallest = m;
     }
     return QVDiagPrintf(32, "%lld", static_cast<long long>(smallest));
 }
 
 std::string CQVEngine::DiagGetAvgPingStdDev() {
     CritSectScope scope(&m_connectionsLock);
-    if (m_connections.empty()) return "0";
+    if (m_connections.empty())
+        return "0";
     float sum = 0.0f;
-    for (const tEngineConnectInfo& record : m_connections) sum += record.m_pingStatistics.Get(STATS_STD_DEV);
+    for (const tEngineConnectInfo& record : m_connections)
+        sum += record.m_pingStatistics.Get(STATS_STD_DEV);
     return QVDiagPrintf(32, "%.2f", static_cast<double>(sum / static_cast<float>(m_connections.size())));
 }
 
@@ -88,8 +96,8 @@ std::string CQVEngine::DiagGetPeakBandwidthOut() {
 }
 
 std::string CQVEngine::DiagGetAvgBandwidthCost() {
-    const float bytes = static_cast<float>(GetAvgBandwidthInBytesPerSecond()) +
-                        static_cast<float>(GetAvgBandwidthOutBytesPerSecond());
+    const float bytes =
+        static_cast<float>(GetAvgBandwidthInBytesPerSecond()) + static_cast<float>(GetAvgBandwidthOutBytesPerSecond());
     // An hour of traffic at 0.05 per 2^30 bytes.
     const float cost = bytes * 3600.0f * (1.0f / 1073741824.0f) * 0.05f;
     return QVDiagPrintf(32, "%2.3f / hr", static_cast<double>(cost));

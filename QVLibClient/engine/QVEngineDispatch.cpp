@@ -38,13 +38,15 @@ int DropMalformed(const std::string& name, uint32_t size) {
 } // namespace
 
 std::string CQVEngine::GetPacketName(int16_t type) {
-    if (const char* text = QVPacketLogText(type)) return text;
+    if (const char* text = QVPacketLogText(type))
+        return text;
     return "Unrecognised QVPacketType : " + std::to_string(type);
 }
 
 int CQVEngine::ProcessReceivePacket(CQVConnection* connection, const tQVNetHeader* header, const unsigned char* data,
                                     unsigned receiveTime) {
-    if (!header) return 0;
+    if (!header)
+        return 0;
     const uint32_t start = NowMS();
     const std::string name = GetPacketName(static_cast<int16_t>(header->packetType));
     QVLogLine(LOG_ENGINE_EVENTS, "ProcessReceivePacket: receive time: %8d Starting processing : %s",
@@ -71,92 +73,101 @@ int CQVEngine::DispatchPacket(CQVConnection* connection, const tQVNetHeader* hea
     switch (type) {
     case QV_PACKET_ID: {
         tQVPacketID id;
-        if (!QVParseID(data, size, id)) return DropMalformed(name, size);
+        if (!QVParseID(data, size, id))
+            return DropMalformed(name, size);
         return ProcessReceiveIdPacket(connection, header, &id);
     }
     case QV_PACKET_VIDEO_SETUP: {
         tQVPacketScreenHeader setup;
         std::string method;
-        if (!QVParseVideoSetup(data, size, setup, method)) return DropMalformed(name, size);
+        if (!QVParseVideoSetup(data, size, setup, method))
+            return DropMalformed(name, size);
         return ProcessReceiveVideoSetupPacket(connection, header, &setup, method);
     }
     case QV_PACKET_AUDIO_SETUP: {
         tQVPacketAudioHeader setup;
         std::string method;
-        if (!QVParseAudioSetup(data, size, setup, method)) return DropMalformed(name, size);
+        if (!QVParseAudioSetup(data, size, setup, method))
+            return DropMalformed(name, size);
         return ProcessReceiveAudioSetupPacket(connection, header, &setup, method);
     }
     case QV_PACKET_VIDEO:
     case QV_PACKET_AUDIO: {
         tQVPacketAVdataHeader av;
-        if (!QVParseAVdataHeader(data, size, av)) return DropMalformed(name, size);
+        if (!QVParseAVdataHeader(data, size, av))
+            return DropMalformed(name, size);
         const unsigned char* coded = data + av.HeaderSize();
         return type == QV_PACKET_VIDEO ? ProcessReceiveVideoPacket(connection, header, &av, coded, receiveTime)
                                        : ProcessReceiveAudioPacket(connection, header, &av, coded, receiveTime);
     }
-    case QV_PACKET_INPUT_SETUP:
-        return ProcessReceiveInputSetupPacket(connection, header, data);
-    case QV_PACKET_INPUT:
-        return ProcessReceiveInputPacket(connection, header, data, receiveTime);
+    case QV_PACKET_INPUT_SETUP: return ProcessReceiveInputSetupPacket(connection, header, data);
+    case QV_PACKET_INPUT: return ProcessReceiveInputPacket(connection, header, data, receiveTime);
     case QV_PACKET_PING_REPLY: {
         tQVPacketPing reply;
-        if (!QVParsePing(data, size, reply)) return DropMalformed(name, size);
+        if (!QVParsePing(data, size, reply))
+            return DropMalformed(name, size);
         return ProcessReceivePingReply(connection, header, &reply, receiveTime);
     }
-    case QV_PACKET_PACKET_LOST:
-        return 0;
+    case QV_PACKET_PACKET_LOST: return 0;
     case QV_PACKET_HELLO_RTP: {
         tQVPacketHelloRTP hello;
-        if (!QVParseHelloRTP(data, size, hello)) return DropMalformed(name, size);
+        if (!QVParseHelloRTP(data, size, hello))
+            return DropMalformed(name, size);
         return ProcessReceiveHelloRTPPacket(connection, header, &hello);
     }
     case QV_PACKET_GAME_EVENT: {
         tQVPacketGameEvent event;
-        if (!QVParseGameEvent(data, size, event)) return DropMalformed(name, size);
+        if (!QVParseGameEvent(data, size, event))
+            return DropMalformed(name, size);
         return ProcessReceiveGameEvent(connection, header, &event);
     }
     case QV_PACKET_PAUSE_CONTROL: {
         tQVPacketPauseControl pause;
-        if (!QVParsePauseControl(data, size, pause)) return DropMalformed(name, size);
+        if (!QVParsePauseControl(data, size, pause))
+            return DropMalformed(name, size);
         return ProcessReceivePauseControl(connection, header, &pause);
     }
     case QV_PACKET_DATA_DISPLAY_SETUP: {
         tQVPacketDataDisplaySetup setup;
-        if (!QVParseDataDisplaySetup(data, size, setup)) return DropMalformed(name, size);
+        if (!QVParseDataDisplaySetup(data, size, setup))
+            return DropMalformed(name, size);
         return ProcessReceiveDataDisplaySetup(connection, header, &setup);
     }
-    case QV_PACKET_CLIENTSTATS:
-        return ProcessReceiveClientStats(connection, header, data);
+    case QV_PACKET_CLIENTSTATS: return ProcessReceiveClientStats(connection, header, data);
     case QV_PACKET_DATA_DISPLAY_UPDATE:
-        if (size < tQVPacketDataDisplayUpdate::kHeaderSize) return DropMalformed(name, size);
+        if (size < tQVPacketDataDisplayUpdate::kHeaderSize)
+            return DropMalformed(name, size);
         return ProcessReceiveDataDisplayUpdate(connection, header, data);
     case QV_PACKET_FRAME_REPORT: {
         _tQVPacketFrameReport report;
-        if (!QVParseFrameReport(data, size, report)) return DropMalformed(name, size);
+        if (!QVParseFrameReport(data, size, report))
+            return DropMalformed(name, size);
         return ProcessReceiveFrameReport(connection, header, &report);
     }
-    case QV_PACKET_INPUT_HISTORY:
-        return ProcessReceiveInputHistoryPacket(connection, header, data, receiveTime);
+    case QV_PACKET_INPUT_HISTORY: return ProcessReceiveInputHistoryPacket(connection, header, data, receiveTime);
     case QV_PACKET_SAVE: {
         _tQVPacketSave save;
-        if (!QVParseSave(data, size, save)) return DropMalformed(name, size);
+        if (!QVParseSave(data, size, save))
+            return DropMalformed(name, size);
         return ProcessReceiveSave(connection, header, &save);
     }
     case QV_PACKET_PAUSE_CONFIRM: {
         _tQVPacketPauseConfirm confirm;
-        if (!QVParsePauseConfirm(data, size, confirm)) return DropMalformed(name, size);
+        if (!QVParsePauseConfirm(data, size, confirm))
+            return DropMalformed(name, size);
         return ProcessReceivePauseConfirm(connection, header, &confirm);
     }
-    case QV_PACKET_FRAME_DEBUG_INFO:
-        return ProcessReceiveFrameDebugInfoPacket(connection, header, data);
+    case QV_PACKET_FRAME_DEBUG_INFO: return ProcessReceiveFrameDebugInfoPacket(connection, header, data);
     case QV_PACKET_LOCAL_PLAYER_SLOT: {
         _tQVPacketLocalPlayerSlot slot;
-        if (!QVParseLocalPlayerSlot(data, size, slot)) return DropMalformed(name, size);
+        if (!QVParseLocalPlayerSlot(data, size, slot))
+            return DropMalformed(name, size);
         return ProcessReceiveLocalPlayerSlot(connection, header, &slot);
     }
     case QV_PACKET_SAVE_RESPONSE: {
         _tQVPacketSaveResponse response;
-        if (!QVParseSaveResponse(data, size, response)) return DropMalformed(name, size);
+        if (!QVParseSaveResponse(data, size, response))
+            return DropMalformed(name, size);
         return ProcessReceiveSaveResponse(connection, header, &response);
     }
     default:
@@ -169,16 +180,21 @@ int CQVEngine::DispatchPacket(CQVConnection* connection, const tQVNetHeader* hea
 
 bool CQVEngine::TransmitPacket(tEngineConnectInfo* record, CQVConnection* connection, int queue,
                                const tQVNetHeader* header, const unsigned char* data) {
-    if (!header) return false;
+    if (!header)
+        return false;
 
     // The ping check comes last: asking stamps the record when a ping is due.
-    const bool mayPiggyBack = header->dataSize <= QV_PIGGYBACK_MAX_DATA_SIZE && header->packetType != QV_PACKET_PING_REQ;
+    const bool mayPiggyBack =
+        header->dataSize <= QV_PIGGYBACK_MAX_DATA_SIZE && header->packetType != QV_PACKET_PING_REQ;
     bool pingDue = false;
     auto account = [&](tEngineConnectInfo& r) {
-        if (!connection) connection = r.m_pConnection;
-        if (!connection) return;
+        if (!connection)
+            connection = r.m_pConnection;
+        if (!connection)
+            return;
         pingDue = mayPiggyBack && r.CheckPingDue(NowMS());
-        const size_t bytes = header->dataSize + QV_NET_HEADER_SIZE + (pingDue ? QV_NET_HEADER_SIZE + tQVPacketPing::kSize : 0);
+        const size_t bytes =
+            header->dataSize + QV_NET_HEADER_SIZE + (pingDue ? QV_NET_HEADER_SIZE + tQVPacketPing::kSize : 0);
         r.m_bytesOut.AddBytes(static_cast<int>(bytes));
     };
     if (record)
@@ -188,7 +204,8 @@ bool CQVEngine::TransmitPacket(tEngineConnectInfo* record, CQVConnection* connec
         // record is used only while the lock keeps the engine thread from
         // erasing it.
         WithConnectionInfo(connection, account);
-    if (!connection) return false;
+    if (!connection)
+        return false;
 
     if (pingDue) {
         tQVNetHeader pingHeader{};
@@ -233,8 +250,10 @@ bool CQVEngine::SendOutputPacketToRoute(const tCoderOutputRoute& route, CDataBuf
     bool result = true;
     for (CQVConnection* destination : route.destinations) {
         tEngineConnectInfo* record = FindConnectionInfo(destination);
-        if (!record) continue;
-        if (record->m_aiOutputOff[route.coderClass == CODER_CLASS_VIDEO ? 0 : 1] == 1) continue;
+        if (!record)
+            continue;
+        if (record->m_aiOutputOff[route.coderClass == CODER_CLASS_VIDEO ? 0 : 1] == 1)
+            continue;
 
         CIRTPSession* session = GetRTPSession(record);
         if (record->RTPAllowed(session)) {
@@ -261,7 +280,8 @@ bool CQVEngine::SendOutputPacketToRoute(const tCoderOutputRoute& route, CDataBuf
                 }
             }
         } else {
-            QVLogLine(LOG_RTP_HANDSHAKE_DEBUG, "Still on TCP: iRTPPacketWaitCounter=%d, m_iTCPPackets=%d, have handshake=%c",
+            QVLogLine(LOG_RTP_HANDSHAKE_DEBUG,
+                      "Still on TCP: iRTPPacketWaitCounter=%d, m_iTCPPackets=%d, have handshake=%c",
                       static_cast<int>(record->iRTPPacketWaitCounter), static_cast<int>(record->m_iTCPPackets),
                       record->m_bHaveHandshake ? 'Y' : 'N');
             if (frameSize > static_cast<long>(QV_TCP_MAX_DATA_SIZE)) {
@@ -283,7 +303,8 @@ bool CQVEngine::SendOutputPacketToRoute(const tCoderOutputRoute& route, CDataBuf
 
 int CQVEngine::ProcessReceiveInputSetupPacket(CQVConnection* connection, const tQVNetHeader* header,
                                               const unsigned char* data) {
-    if (!header || header->dataSize != tQVPacketInputSetup::kSize || !data) return 0;
+    if (!header || header->dataSize != tQVPacketInputSetup::kSize || !data)
+        return 0;
     tEngineConnectInfo* record = FindConnectionInfo(connection);
     if (!record) {
         QVLogLine(ERROR, "Receive input setup packet, but I can't find the connection");
@@ -294,7 +315,8 @@ int CQVEngine::ProcessReceiveInputSetupPacket(CQVConnection* connection, const t
 }
 
 bool CQVEngine::SendInputSetupPacket(const tQVPacketInputSetup* setup, tEngineConnectInfo* record) {
-    if (!setup || !record) return false;
+    if (!setup || !record)
+        return false;
     std::vector<uint8_t> payload;
     QVWriteInputSetup(*setup, payload);
     tQVNetHeader header = MakeHeader(QV_PACKET_INPUT_SETUP, payload.size());
@@ -303,7 +325,8 @@ bool CQVEngine::SendInputSetupPacket(const tQVPacketInputSetup* setup, tEngineCo
 
 bool CQVEngine::WriteInputWithTransition(bool value, int& counter, bool invert) {
     const int wanted = (value != invert) ? 1 : 0;
-    if ((counter & 1) == wanted) return false;
+    if ((counter & 1) == wanted)
+        return false;
     ++counter;
     return true;
 }

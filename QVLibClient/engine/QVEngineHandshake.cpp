@@ -30,8 +30,9 @@ void CQVEngine::AttemptRTPHandshake() {
 }
 
 void CQVEngine::DumpHelloRTPPacket(const char* direction, const tQVPacketHelloRTP* hello) {
-    if (!hello) return;
-    QVLogLine(LOG_RTP_HANDSHAKE_DEBUG, "RTP Handshake: %s hello #%d: \"I'm %d, you're %d.\"", direction ? direction : "",
-              static_cast<int>(hello->sequence), static_cast<int>(hello->ownNumber),
+    if (!hello)
+        return;
+    QVLogLine(LOG_RTP_HANDSHAKE_DEBUG, "RTP Handshake: %s hello #%d: \"I'm %d, you're %d.\"",
+              direction ? direction : "", static_cast<int>(hello->sequence), static_cast<int>(hello->ownNumber),
               static_cast<int>(hello->peerNumber));
 }

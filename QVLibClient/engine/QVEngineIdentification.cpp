@@ -32,7 +32,8 @@ bool CQVEngine::SendIDpacket(CQVConnection* connection, int quality, unsigned ch
 }
 
 int CQVEngine::OnNewConnection(CQVConnection* connection) {
-    if (!connection) return 0;
+    if (!connection)
+        return 0;
     tEngineConnectInfo record;
     record.m_pConnection = connection;
     record.m_uEntityType = 0;

@@ -11,14 +11,16 @@
 
 int CQVEngine::ProcessConnectionResult(CQVConnection* connection, bool) {
     // The next idle pass sends a hello.
-    if (tEngineConnectInfo* record = FindConnectionInfo(connection)) record->m_uLastHelloTime = 0;
+    if (tEngineConnectInfo* record = FindConnectionInfo(connection))
+        record->m_uLastHelloTime = 0;
     return 1;
 }
 
 int CQVEngine::ProcessReceiveIdPacket(CQVConnection* connection, const tQVNetHeader*, const tQVPacketID* id) {
     QVLogLine(INFO, "Received ID packet.");
     tEngineConnectInfo* record = FindConnectionInfo(connection);
-    if (!record || !id) return 0;
+    if (!record || !id)
+        return 0;
     {
         // The input thread reads the version under the same lock.
         CritSectScope scope(&m_connectionsLock);
@@ -32,7 +34,8 @@ int CQVEngine::ProcessReceiveIdPacket(CQVConnection* connection, const tQVNetHea
         record->m_iStreamQuality = static_cast<int8_t>(id->parameter);
     } else if (id->mode == 0) {
         QVLogLine(IMPORTANT, "New-style server. Received RTP port %d.", static_cast<int>(id->rtpPort));
-        if (!ClientOpenRTP(record, id->rtpPort)) QVLogLine(ERROR, "ProcessReceiveIdPacket: Could not open RTP connection");
+        if (!ClientOpenRTP(record, id->rtpPort))
+            QVLogLine(ERROR, "ProcessReceiveIdPacket: Could not open RTP connection");
     }
     const uint32_t announced = static_cast<uint32_t>(static_cast<int16_t>(id->entityType));
     ReduceEntityCount(record->m_uEntityType);
@@ -41,10 +44,10 @@ int CQVEngine::ProcessReceiveIdPacket(CQVConnection* connection, const tQVNetHea
     return 1;
 }
 
-
 int CQVEngine::ProcessReceiveHelloRTPPacket(CQVConnection* connection, const tQVNetHeader*,
                                             const tQVPacketHelloRTP* hello) {
-    if (!hello) return 0;
+    if (!hello)
+        return 0;
     DumpHelloRTPPacket("Received", hello);
     tEngineConnectInfo* record = FindConnectionInfo(connection);
     if (!record) {
@@ -64,7 +67,8 @@ int CQVEngine::ProcessReceiveHelloRTPPacket(CQVConnection* connection, const tQV
 }
 
 bool CQVEngine::SendHelloRTPPacket(tEngineConnectInfo* record) {
-    if (!record) return false;
+    if (!record)
+        return false;
     ++record->m_iHelloCount;
     if (static_cast<int16_t>(record->m_iHelloCount) % 10 == 0)
         QVLogLine(IMPORTANT, "RTP Handshake : sending : %d me: %d them: %d", static_cast<int>(record->m_iHelloCount),
@@ -78,7 +82,8 @@ bool CQVEngine::SendHelloRTPPacket(tEngineConnectInfo* record) {
     QVWriteHelloRTP(hello, payload);
     const std::vector<uint8_t> packet = QVBuildFrame(QV_PACKET_HELLO_RTP, payload);
     CIRTPSession* session = GetRTPSession(record);
-    const int result = session ? session->SendSinglePacket(packet.data(), packet.size(), QV_RTP_PAYLOAD_TYPE, false, 0) : -1;
+    const int result =
+        session ? session->SendSinglePacket(packet.data(), packet.size(), QV_RTP_PAYLOAD_TYPE, false, 0) : -1;
     if (result < 0) {
         QVLogLine(IMPORTANT, "Could not send handshake because: %d (RTP might not be set up yet)", result);
         --record->m_iHelloCount;

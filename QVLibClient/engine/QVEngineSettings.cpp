@@ -90,10 +90,12 @@ void CQVEngine::ReadControlInfo(const CQVEngineSettings& settings, tQVPacketInpu
 
 bool CQVEngine::ReadAppSettingLong(int source, int application, const char* section, const char* key,
                                    const char* defaultValue, long* value) {
-    if ((source != 0 && source != 1) || !section || !key || !defaultValue || !value) return false;
+    if ((source != 0 && source != 1) || !section || !key || !defaultValue || !value)
+        return false;
     // No application records exist here: an application's settings are never found.
     (void)application;
-    if (source == 1) return false;
+    if (source == 1)
+        return false;
     const std::string appSection = std::string("App.") + section;
     *value = ToLong(m_settings.GetValue(appSection.c_str(), key, defaultValue));
     return true;
@@ -101,9 +103,11 @@ bool CQVEngine::ReadAppSettingLong(int source, int application, const char* sect
 
 int CQVEngine::ReadAppSettingString(int source, int application, const char* section, const char* key,
                                     const char* defaultValue, char* buffer, int bufferSize) {
-    if ((source != 0 && source != 1) || !section || !key || !defaultValue) return -1;
+    if ((source != 0 && source != 1) || !section || !key || !defaultValue)
+        return -1;
     (void)application;
-    if (source == 1) return 0;
+    if (source == 1)
+        return 0;
     const std::string appSection = std::string("App.") + section;
     const std::string value = m_settings.GetValue(appSection.c_str(), key, defaultValue);
     if (buffer && bufferSize > 0) {

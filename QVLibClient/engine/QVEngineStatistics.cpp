@@ -8,13 +8,16 @@
 float CQVEngine::GetAvgPingAvg() {
     if (EngineThreadRunsElsewhere()) {
         auto out = std::make_shared<float>(0.0f);
-        if (!RunOnEngineThread([this, out] { *out = GetAvgPingAvg(); })) return 0.0f;
+        if (!RunOnEngineThread([this, out] { *out = GetAvgPingAvg(); }))
+            return 0.0f;
         return *out;
     }
     CritSectScope scope(&m_connectionsLock);
-    if (m_connections.empty()) return 0.0f;
+    if (m_connections.empty())
+        return 0.0f;
     float sum = 0.0f;
-    for (const tEngineConnectInfo& record : m_connections) sum += record.m_pingStatistics.Get(STATS_AVERAGE);
+    for (const tEngineConnectInfo& record : m_connections)
+        sum += record.m_pingStatistics.Get(STATS_AVERAGE);
     return sum / static_cast<float>(m_connections.size());
 }
 
@@ -23,7 +26,8 @@ uint32_t CQVEngine::GetAvgBandwidthInBytesPerSecond() {
     uint32_t total = 0;
     for (tEngineConnectInfo& record : m_connections) {
         total += static_cast<uint32_t>(record.m_bytesIn.GetBandwidthBytesPerSecond());
-        if (CIRTPSession* session = GetRTPSession(&record)) total += session->GetInBandwidthBytesPerSecond();
+        if (CIRTPSession* session = GetRTPSession(&record))
+            total += session->GetInBandwidthBytesPerSecond();
     }
     return total;
 }
@@ -33,7 +37,8 @@ uint32_t CQVEngine::GetAvgBandwidthOutBytesPerSecond() {
     uint32_t total = 0;
     for (tEngineConnectInfo& record : m_connections) {
         total += static_cast<uint32_t>(record.m_bytesOut.GetBandwidthBytesPerSecond());
-        if (CIRTPSession* session = GetRTPSession(&record)) total += session->GetOutBandwidthBytesPerSecond();
+        if (CIRTPSession* session = GetRTPSession(&record))
+            total += session->GetOutBandwidthBytesPerSecond();
     }
     return total;
 }
@@ -44,5 +49,6 @@ void CQVEngine::ResetStats() {
         return;
     }
     CritSectScope scope(&m_connectionsLock);
-    for (tEngineConnectInfo& record : m_connections) record.m_pingStatistics.Reset();
+    for (tEngineConnectInfo& record : m_connections)
+        record.m_pingStatistics.Reset();
 }

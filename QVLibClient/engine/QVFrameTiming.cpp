@@ -6,21 +6,27 @@
 #include <algorithm>
 
 const char* const VIDEO_DECODE_EVENT_STEP_NAMES[VIDEO_DECODE_EVENT_STEP_COUNT] = {
-    "FIRST_PACKET_ARRIVAL",  "FIRST_PACKET_ENGINE_QUEUED", "LAST_PACKET_QUEUED", "FRAME_READY_TO_SUBMIT",
-    "FRAME_SUBMITTED",       "FRAME_DECODED",              "FRAME_SET_TO_VIDEO_TARGET", "FRAME_SET_TO_TEXTURE",
-    "GL_DRAW_BEGIN",         "GL_BUFFER_PRESWAP",          "GL_BUFFER_SWAP",
+    "FIRST_PACKET_ARRIVAL",
+    "FIRST_PACKET_ENGINE_QUEUED",
+    "LAST_PACKET_QUEUED",
+    "FRAME_READY_TO_SUBMIT",
+    "FRAME_SUBMITTED",
+    "FRAME_DECODED",
+    "FRAME_SET_TO_VIDEO_TARGET",
+    "FRAME_SET_TO_TEXTURE",
+    "GL_DRAW_BEGIN",
+    "GL_BUFFER_PRESWAP",
+    "GL_BUFFER_SWAP",
 };
 
-void ClientFrameTimings::SetLastCompletedEntry(uint32_t entry)
-{
+void ClientFrameTimings::SetLastCompletedEntry(uint32_t entry) {
     CritSectScope scope(&m_lock);
     m_lastLoggedEntry = entry;
 }
 
 FrameTimingTracker::FrameTimingTracker() : m_windowLock("FrameTimingWindows") {}
 
-bool FrameTimingTracker::IsOldFrameLocked(uint16_t frame) const
-{
+bool FrameTimingTracker::IsOldFrameLocked(uint16_t frame) const {
     // Widened to 32 bits: a frame ahead of the last displayed one (which is
     // also what a wrap of the 16-bit counter looks like) is never old.
     const uint32_t last = m_steps.GetLastLoggedEntry();
@@ -28,8 +34,7 @@ bool FrameTimingTracker::IsOldFrameLocked(uint16_t frame) const
     return last >= f && last - f < 1000;
 }
 
-bool FrameTimingTracker::RecordFramePacketArrival(uint16_t frame, uint32_t arrivalTime, uint32_t queuedTime)
-{
+bool FrameTimingTracker::RecordFramePacketArrival(uint16_t frame, uint32_t arrivalTime, uint32_t queuedTime) {
     CritSectScope scope(&m_windowLock);
     if (m_steps.entryTimeExists(frame, FIRST_PACKET_ARRIVAL)) {
         if (m_steps.entryTimeExists(frame, FRAME_READY_TO_SUBMIT))
@@ -50,8 +55,7 @@ bool FrameTimingTracker::RecordFramePacketArrival(uint16_t frame, uint32_t arriv
     return true;
 }
 
-bool FrameTimingTracker::RecordEventTime(uint16_t frame, VIDEO_DECODE_EVENT_STEP step, uint32_t time)
-{
+bool FrameTimingTracker::RecordEventTime(uint16_t frame, VIDEO_DECODE_EVENT_STEP step, uint32_t time) {
     bool logLifetime = false;
     {
         CritSectScope scope(&m_windowLock);
@@ -74,27 +78,24 @@ bool FrameTimingTracker::RecordEventTime(uint16_t frame, VIDEO_DECODE_EVENT_STEP
     return true;
 }
 
-uint32_t FrameTimingTracker::GetLag(uint16_t frame, VIDEO_DECODE_EVENT_STEP step) const
-{
+uint32_t FrameTimingTracker::GetLag(uint16_t frame, VIDEO_DECODE_EVENT_STEP step) const {
     return m_steps.getLagInternal(frame, step);
 }
 
-float FrameTimingTracker::GetFPS(STATS_VALUE value) const
-{
+float FrameTimingTracker::GetFPS(STATS_VALUE value) const {
     CritSectScope scope(&m_windowLock);
     return m_displayRate.Get(value);
 }
 
-uint32_t FrameTimingTracker::GetBurstiness() const
-{
+uint32_t FrameTimingTracker::GetBurstiness() const {
     CritSectScope scope(&m_windowLock);
     if (m_arrivalDeltas.GetCount() == 0)
         return 0;
-    return static_cast<uint32_t>(m_arrivalDeltas.Get(STATS_MAX)) - static_cast<uint32_t>(m_arrivalDeltas.Get(STATS_MIN));
+    return static_cast<uint32_t>(m_arrivalDeltas.Get(STATS_MAX)) -
+           static_cast<uint32_t>(m_arrivalDeltas.Get(STATS_MIN));
 }
 
-uint32_t FrameTimingTracker::ReviewSyncTimings(uint32_t frameIntervalMs, uint32_t fine)
-{
+uint32_t FrameTimingTracker::ReviewSyncTimings(uint32_t frameIntervalMs, uint32_t fine) {
     uint32_t margin = 4;
     if (frameIntervalMs <= 4) {
         QVLogLine(WARNING, "Frame rate seems to be reporting 250Hz+. I worry.");
@@ -138,29 +139,21 @@ uint32_t FrameTimingTracker::ReviewSyncTimings(uint32_t frameIntervalMs, uint32_
     return next;
 }
 
-void FrameTimingTracker::LogFrame(uint16_t frame) const
-{
+void FrameTimingTracker::LogFrame(uint16_t frame) const {
     m_steps.logEvents(LOG_VIDEO_LAG, frame, "Video decode lifetime", VIDEO_DECODE_EVENT_STEP_NAMES);
 }
 
-void FrameTimingTracker::RecordFrameDropped(uint16_t frame) const
-{
-    LogFrame(frame);
-}
+void FrameTimingTracker::RecordFrameDropped(uint16_t frame) const { LogFrame(frame); }
 
-void FrameTimingTracker::SetTimeProvider(OSATimeProvider* provider)
-{
+void FrameTimingTracker::SetTimeProvider(OSATimeProvider* provider) {
     CritSectScope scope(&m_windowLock);
     m_displayRate.SetTimeProvider(provider);
 }
 
 VideoEfficiencyStats::VideoEfficiencyStats(OSATimeProvider* provider, double displayFrameRate)
-    : m_lock("VidEfficiencyStatsCritSect"), m_displayFrameRate(displayFrameRate), m_provider(provider)
-{
-}
+    : m_lock("VidEfficiencyStatsCritSect"), m_displayFrameRate(displayFrameRate), m_provider(provider) {}
 
-void VideoEfficiencyStats::CheckForSampleInterval()
-{
+void VideoEfficiencyStats::CheckForSampleInterval() {
     const uint32_t now = m_provider->GetTimeMS();
     CritSectScope scope(&m_lock);
     if (m_intervalStart == kUnset)
@@ -181,8 +174,7 @@ void VideoEfficiencyStats::CheckForSampleInterval()
     }
 }
 
-void VideoEfficiencyStats::DecoderFrameArrived(uint16_t frame)
-{
+void VideoEfficiencyStats::DecoderFrameArrived(uint16_t frame) {
     const uint32_t now = m_provider->GetTimeMS();
     {
         CritSectScope scope(&m_lock);
@@ -200,34 +192,29 @@ void VideoEfficiencyStats::DecoderFrameArrived(uint16_t frame)
     m_latestDecoderFrame = frame;
 }
 
-void VideoEfficiencyStats::NewFrameDisplayed()
-{
+void VideoEfficiencyStats::NewFrameDisplayed() {
     CheckForSampleInterval();
     CritSectScope scope(&m_lock);
     ++m_displayedInInterval;
 }
 
-float VideoEfficiencyStats::Get(STATS_VALUE value)
-{
+float VideoEfficiencyStats::Get(STATS_VALUE value) {
     CheckForSampleInterval();
     CritSectScope scope(&m_lock);
     return m_efficiency.Get(value);
 }
 
-double VideoEfficiencyStats::GetDisplayFrameRate() const
-{
+double VideoEfficiencyStats::GetDisplayFrameRate() const {
     CritSectScope scope(&m_lock);
     return m_displayFrameRate;
 }
 
-void VideoEfficiencyStats::SetDisplayFrameRate(double rate)
-{
+void VideoEfficiencyStats::SetDisplayFrameRate(double rate) {
     CritSectScope scope(&m_lock);
     m_displayFrameRate = rate;
 }
 
-uint16_t VideoEfficiencyStats::GetLastSampleIndex() const
-{
+uint16_t VideoEfficiencyStats::GetLastSampleIndex() const {
     CritSectScope scope(&m_lock);
     return m_intervalStartFrame;
 }

@@ -24,7 +24,7 @@ enum eQVDigitalJoystick : uint16_t {
     QV_JOYSTICK_LEFT = 0x0004,
     QV_JOYSTICK_RIGHT = 0x0008,
     QV_JOYSTICK_START = 0x2000, // joystick 0 only
-    QV_JOYSTICK_COIN = 0x4000,  // joystick 0 only
+    QV_JOYSTICK_COIN = 0x4000, // joystick 0 only
 };
 
 // Key codes 0..107 of the keyboard input items.

@@ -1,8 +1,10 @@
 #include "engine/QVInputPackets.h"
 
 bool tQVPeerVersion::AtLeast(int maj, int min, int pat) const {
-    if (major != maj) return major > maj;
-    if (minor != min) return minor > min;
+    if (major != maj)
+        return major > maj;
+    if (minor != min)
+        return minor > min;
     return patch >= pat;
 }
 
@@ -34,7 +36,8 @@ std::vector<uint8_t> QVBuildAnalogueInput(uint16_t contents, uint16_t buttons, c
     p.analogueButtons = buttons;
     size_t next = 0;
     for (int i = 0; i < 6; ++i)
-        if (p.contents & (QV_INPUT_ANALOGUE0 << i)) p.axes[i] = next < values.size() ? values[next++] : 0;
+        if (p.contents & (QV_INPUT_ANALOGUE0 << i))
+            p.axes[i] = next < values.size() ? values[next++] : 0;
     std::vector<uint8_t> out;
     QVWriteInput(p, out);
     return out;
@@ -46,14 +49,16 @@ std::vector<uint8_t> QVBuildKeyboardInput(int player, int key, bool pressed, boo
     p.withItemCount = withIndex;
     uint16_t word = static_cast<uint16_t>(key | (pressed ? QV_KEY_DOWN : 0));
     p.extra.push_back({QV_INPUT_ITEM_KEY, 1, word});
-    if (withIndex) p.extra.push_back({QV_INPUT_ITEM_INDEX, 2, index});
+    if (withIndex)
+        p.extra.push_back({QV_INPUT_ITEM_INDEX, 2, index});
     std::vector<uint8_t> out;
     QVWriteInput(p, out);
     return out;
 }
 
 bool QVAppendInputIndex(std::vector<uint8_t>& payload, uint16_t index) {
-    if (payload.size() < 2 || (payload[1] & 0x40)) return false;
+    if (payload.size() < 2 || (payload[1] & 0x40))
+        return false;
     payload[1] |= 0x40;
     const uint8_t section[5] = {1, QV_INPUT_ITEM_INDEX, 2, static_cast<uint8_t>(index & 0xFF),
                                 static_cast<uint8_t>(index >> 8)};
@@ -65,7 +70,8 @@ std::vector<uint8_t> CQVInputHistory::AddLocked(const uint8_t* payload, size_t l
     tQVInputHistoryEntry entry;
     entry.sequence = m_uSequence++;
     // The entry's length field is 16 bits; an input payload is far shorter.
-    if (length > 0xFFFF) length = 0xFFFF;
+    if (length > 0xFFFF)
+        length = 0xFFFF;
     entry.payload.assign(payload, payload + length);
     std::vector<uint8_t> bytes;
     QVWriteInputHistoryEntry(entry, bytes);
@@ -77,7 +83,8 @@ std::vector<uint8_t> CQVInputHistory::AddLocked(const uint8_t* payload, size_t l
     }
     std::vector<uint8_t> out;
     out.reserve(m_uTotalSize);
-    for (const std::vector<uint8_t>& e : m_entries) out.insert(out.end(), e.begin(), e.end());
+    for (const std::vector<uint8_t>& e : m_entries)
+        out.insert(out.end(), e.begin(), e.end());
     return out;
 }
 

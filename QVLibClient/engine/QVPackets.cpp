@@ -46,14 +46,16 @@ std::string MethodText(const uint8_t* p, size_t n) {
 } // namespace
 
 const char* QVPacketLogText(int type) {
-    if (type < 0 || type >= QV_PACKET_TYPE_COUNT) return nullptr;
+    if (type < 0 || type >= QV_PACKET_TYPE_COUNT)
+        return nullptr;
     return kPacketLogText[type];
 }
 
 bool QVParseNetHeader(const uint8_t* data, size_t size, tQVNetHeaderFields& out) {
     CQVByteReader r(data, size);
     tQVNetHeaderFields h;
-    if (!r.U16(h.type) || !r.U32(h.dataSize)) return false;
+    if (!r.U16(h.type) || !r.U32(h.dataSize))
+        return false;
     out = h;
     return true;
 }
@@ -75,7 +77,8 @@ std::vector<uint8_t> QVBuildFrame(uint16_t type, const std::vector<uint8_t>& pay
 bool QVParseID(const uint8_t* data, size_t size, tQVPacketID& out) {
     CQVByteReader r(data, size);
     tQVPacketID p;
-    if (size < tQVPacketID::kSize) return false;
+    if (size < tQVPacketID::kSize)
+        return false;
     r.U16(p.entityType);
     r.U8(p.versionMajor);
     r.U8(p.versionMinor);
@@ -109,8 +112,8 @@ void QVWriteID(const tQVPacketID& in, std::vector<uint8_t>& out) {
 bool QVParseVideoSetup(const uint8_t* data, size_t size, tQVPacketScreenHeader& out, std::string& method) {
     CQVByteReader r(data, size);
     tQVPacketScreenHeader h;
-    if (!r.I16(h.stream) || !r.I16(h.width) || !r.I16(h.height) || !r.F32(h.aspect) ||
-        !r.I32(h.frameRateNumerator) || !r.I32(h.frameRateDenominator))
+    if (!r.I16(h.stream) || !r.I16(h.width) || !r.I16(h.height) || !r.F32(h.aspect) || !r.I32(h.frameRateNumerator) ||
+        !r.I32(h.frameRateDenominator))
         return false;
     const uint8_t* rest = nullptr;
     size_t n = r.Remaining();
@@ -135,7 +138,8 @@ void QVWriteVideoSetup(const tQVPacketScreenHeader& in, const std::string& metho
 bool QVParseAudioSetup(const uint8_t* data, size_t size, tQVPacketAudioHeader& out, std::string& method) {
     CQVByteReader r(data, size);
     tQVPacketAudioHeader h;
-    if (!r.I16(h.stream) || !r.U8(h.channels) || !r.U8(h.bitsPerSample) || !r.U16(h.sampleRate)) return false;
+    if (!r.I16(h.stream) || !r.U8(h.channels) || !r.U8(h.bitsPerSample) || !r.U16(h.sampleRate))
+        return false;
     const uint8_t* rest = nullptr;
     size_t n = r.Remaining();
     r.Bytes(n, rest);
@@ -157,8 +161,10 @@ void QVWriteAudioSetup(const tQVPacketAudioHeader& in, const std::string& method
 bool QVParseAVdataHeader(const uint8_t* data, size_t size, tQVPacketAVdataHeader& out) {
     CQVByteReader r(data, size);
     tQVPacketAVdataHeader h;
-    if (!r.U16(h.frameNumber) || !r.U16(h.timestamp) || !r.U16(h.flags)) return false;
-    if (h.HasPacketCount() && !r.U16(h.packetCount)) return false;
+    if (!r.U16(h.frameNumber) || !r.U16(h.timestamp) || !r.U16(h.flags))
+        return false;
+    if (h.HasPacketCount() && !r.U16(h.packetCount))
+        return false;
     out = h;
     return true;
 }
@@ -168,21 +174,26 @@ void QVWriteAVdataHeader(const tQVPacketAVdataHeader& in, std::vector<uint8_t>& 
     w.U16(in.frameNumber);
     w.U16(in.timestamp);
     w.U16(in.flags);
-    if (in.HasPacketCount()) w.U16(in.packetCount);
+    if (in.HasPacketCount())
+        w.U16(in.packetCount);
 }
 
 bool QVParseInputSetup(const uint8_t* data, size_t size, tQVPacketInputSetup& out) {
-    if (size != tQVPacketInputSetup::kSize) return false;
+    if (size != tQVPacketInputSetup::kSize)
+        return false;
     CQVByteReader r(data, size);
     tQVPacketInputSetup s;
     r.U16(s.controlsMask);
     r.U16(s.controlStyle);
-    for (uint16_t& m : s.joystickMask) r.U16(m);
-    for (int16_t& v : s.analogueRelativeSpeed) r.I16(v);
+    for (uint16_t& m : s.joystickMask)
+        r.U16(m);
+    for (int16_t& v : s.analogueRelativeSpeed)
+        r.I16(v);
     r.U16(s.analogueButtonMask);
     r.U16(s.flags);
     r.U8(s.maxPlayers);
-    if (!r.U8(s.cursorType)) return false;
+    if (!r.U8(s.cursorType))
+        return false;
     out = s;
     return true;
 }
@@ -191,8 +202,10 @@ void QVWriteInputSetup(const tQVPacketInputSetup& in, std::vector<uint8_t>& out)
     CQVByteWriter w(out);
     w.U16(in.controlsMask);
     w.U16(in.controlStyle);
-    for (uint16_t m : in.joystickMask) w.U16(m);
-    for (int16_t v : in.analogueRelativeSpeed) w.I16(v);
+    for (uint16_t m : in.joystickMask)
+        w.U16(m);
+    for (int16_t v : in.analogueRelativeSpeed)
+        w.I16(v);
     w.U16(in.analogueButtonMask);
     w.U16(in.flags);
     w.U8(in.maxPlayers);
@@ -203,18 +216,25 @@ bool QVParseInput(const uint8_t* data, size_t size, bool withItemCount, tQVInput
     CQVByteReader r(data, size);
     tQVInputPacket p;
     p.withItemCount = withItemCount;
-    if (!r.U16(p.contents)) return false;
-    if ((p.contents & QV_INPUT_JOYSTICK0) && !r.U16(p.joystick[0])) return false;
-    if ((p.contents & QV_INPUT_JOYSTICK1) && !r.U16(p.joystick[1])) return false;
-    if ((p.contents & QV_INPUT_ANALOGUE_BUTTONS) && !r.U16(p.analogueButtons)) return false;
+    if (!r.U16(p.contents))
+        return false;
+    if ((p.contents & QV_INPUT_JOYSTICK0) && !r.U16(p.joystick[0]))
+        return false;
+    if ((p.contents & QV_INPUT_JOYSTICK1) && !r.U16(p.joystick[1]))
+        return false;
+    if ((p.contents & QV_INPUT_ANALOGUE_BUTTONS) && !r.U16(p.analogueButtons))
+        return false;
     for (int i = 0; i < 6; ++i)
-        if ((p.contents & (QV_INPUT_ANALOGUE0 << i)) && !r.I16(p.axes[i])) return false;
+        if ((p.contents & (QV_INPUT_ANALOGUE0 << i)) && !r.I16(p.axes[i]))
+            return false;
     if (p.contents & QV_INPUT_EXTRA) {
         uint8_t count = 1;
-        if (withItemCount && !r.U8(count)) return false;
+        if (withItemCount && !r.U8(count))
+            return false;
         for (unsigned i = 0; i < count; ++i) {
             tQVInputExtraItem item;
-            if (!r.U8(item.kind) || !r.U8(item.second) || !r.U16(item.value)) return false;
+            if (!r.U8(item.kind) || !r.U8(item.second) || !r.U16(item.value))
+                return false;
             p.extra.push_back(item);
         }
     }
@@ -225,15 +245,21 @@ bool QVParseInput(const uint8_t* data, size_t size, bool withItemCount, tQVInput
 void QVWriteInput(const tQVInputPacket& in, std::vector<uint8_t>& out) {
     CQVByteWriter w(out);
     w.U16(in.contents);
-    if (in.contents & QV_INPUT_JOYSTICK0) w.U16(in.joystick[0]);
-    if (in.contents & QV_INPUT_JOYSTICK1) w.U16(in.joystick[1]);
-    if (in.contents & QV_INPUT_ANALOGUE_BUTTONS) w.U16(in.analogueButtons);
+    if (in.contents & QV_INPUT_JOYSTICK0)
+        w.U16(in.joystick[0]);
+    if (in.contents & QV_INPUT_JOYSTICK1)
+        w.U16(in.joystick[1]);
+    if (in.contents & QV_INPUT_ANALOGUE_BUTTONS)
+        w.U16(in.analogueButtons);
     for (int i = 0; i < 6; ++i)
-        if (in.contents & (QV_INPUT_ANALOGUE0 << i)) w.I16(in.axes[i]);
+        if (in.contents & (QV_INPUT_ANALOGUE0 << i))
+            w.I16(in.axes[i]);
     if (in.contents & QV_INPUT_EXTRA) {
         size_t count = std::min<size_t>(in.extra.size(), 255);
-        if (in.withItemCount) w.U8(static_cast<uint8_t>(count));
-        else count = std::min<size_t>(count, 1);
+        if (in.withItemCount)
+            w.U8(static_cast<uint8_t>(count));
+        else
+            count = std::min<size_t>(count, 1);
         for (size_t i = 0; i < count; ++i) {
             w.U8(in.extra[i].kind);
             w.U8(in.extra[i].second);
@@ -287,7 +313,8 @@ tQVPacketPing QVMakePingReply(const tQVPacketPing& request, uint32_t seconds, ui
 bool QVParseHelloRTP(const uint8_t* data, size_t size, tQVPacketHelloRTP& out) {
     CQVByteReader r(data, size);
     tQVPacketHelloRTP h;
-    if (!r.U16(h.entityType) || !r.U16(h.sequence) || !r.U32(h.ownNumber) || !r.U32(h.peerNumber)) return false;
+    if (!r.U16(h.entityType) || !r.U16(h.sequence) || !r.U32(h.ownNumber) || !r.U32(h.peerNumber))
+        return false;
     out = h;
     return true;
 }
@@ -304,7 +331,8 @@ bool QVParseGameEvent(const uint8_t* data, size_t size, tQVPacketGameEvent& out)
     CQVByteReader r(data, size);
     uint16_t n = 0;
     tQVPacketGameEvent e;
-    if (!r.U16(n) || !r.U8(e.lastPart) || !r.U8(e.player) || !r.Text(n, e.text)) return false;
+    if (!r.U16(n) || !r.U8(e.lastPart) || !r.U8(e.player) || !r.Text(n, e.text))
+        return false;
     out = e;
     return true;
 }
@@ -321,7 +349,8 @@ void QVWriteGameEvent(const tQVPacketGameEvent& in, std::vector<uint8_t>& out) {
 bool QVParsePauseControl(const uint8_t* data, size_t size, tQVPacketPauseControl& out) {
     CQVByteReader r(data, size);
     tQVPacketPauseControl p;
-    if (!r.U8(p.player) || !r.U8(p.pause)) return false;
+    if (!r.U8(p.player) || !r.U8(p.pause))
+        return false;
     out = p;
     return true;
 }
@@ -336,7 +365,8 @@ bool QVParseDataDisplaySetup(const uint8_t* data, size_t size, tQVPacketDataDisp
     CQVByteReader r(data, size);
     tQVPacketDataDisplaySetup s;
     uint8_t n = 0;
-    if (!r.U8(s.player) || !r.U8(s.item) || !r.U8(s.itemType) || !r.U8(n) || !r.Text(n, s.title)) return false;
+    if (!r.U8(s.player) || !r.U8(s.item) || !r.U8(s.itemType) || !r.U8(n) || !r.Text(n, s.title))
+        return false;
     out = s;
     return true;
 }
@@ -354,11 +384,13 @@ void QVWriteDataDisplaySetup(const tQVPacketDataDisplaySetup& in, std::vector<ui
 bool QVParseDataDisplayUpdate(const uint8_t* data, size_t size, bool textItem, tQVPacketDataDisplayUpdate& out) {
     CQVByteReader r(data, size);
     tQVPacketDataDisplayUpdate u;
-    if (!r.U8(u.player) || !r.U8(u.item) || !r.U8(u.flags)) return false;
+    if (!r.U8(u.player) || !r.U8(u.item) || !r.U8(u.flags))
+        return false;
     if (!u.Remove()) {
         if (textItem) {
             uint8_t n = 0;
-            if (!r.U8(n) || !r.Skip(3) || !r.Text(n, u.text)) return false;
+            if (!r.U8(n) || !r.Skip(3) || !r.Text(n, u.text))
+                return false;
         } else if (!r.U32(u.value)) {
             return false;
         }
@@ -372,7 +404,8 @@ void QVWriteDataDisplayUpdate(const tQVPacketDataDisplayUpdate& in, bool textIte
     w.U8(in.player);
     w.U8(in.item);
     w.U8(in.flags);
-    if (in.Remove()) return;
+    if (in.Remove())
+        return;
     if (textItem) {
         size_t n = std::min<size_t>(in.text.size(), 255);
         w.U8(static_cast<uint8_t>(n));
@@ -386,7 +419,8 @@ void QVWriteDataDisplayUpdate(const tQVPacketDataDisplayUpdate& in, bool textIte
 bool QVParseFrameReport(const uint8_t* data, size_t size, _tQVPacketFrameReport& out) {
     CQVByteReader r(data, size);
     _tQVPacketFrameReport f;
-    if (!r.U32(f.frameNumber) || !r.U32(f.history) || !r.U8(f.stream)) return false;
+    if (!r.U32(f.frameNumber) || !r.U32(f.history) || !r.U8(f.stream))
+        return false;
     out = f;
     return true;
 }
@@ -405,7 +439,8 @@ bool QVParseInputHistory(const uint8_t* data, size_t size, std::vector<tQVInputH
         tQVInputHistoryEntry e;
         uint16_t n = 0;
         const uint8_t* p = nullptr;
-        if (!r.U16(e.sequence) || !r.U16(n) || !r.Bytes(n, p)) return false;
+        if (!r.U16(e.sequence) || !r.U16(n) || !r.Bytes(n, p))
+            return false;
         e.payload.assign(p, p + n);
         entries.push_back(std::move(e));
     }
@@ -425,13 +460,15 @@ bool QVParseSave(const uint8_t* data, size_t size, _tQVPacketSave& out) {
     CQVByteReader r(data, size);
     _tQVPacketSave s;
     uint16_t n = 0;
-    if (!r.U32(s.kind) || !r.U8(s.player) || !r.U16(n) || !r.Text(n, s.json)) return false;
+    if (!r.U32(s.kind) || !r.U8(s.player) || !r.U16(n) || !r.Text(n, s.json))
+        return false;
     out = s;
     return true;
 }
 
 bool QVWriteSave(const _tQVPacketSave& in, std::vector<uint8_t>& out) {
-    if (in.json.size() > _tQVPacketSave::kMaxJson) return false;
+    if (in.json.size() > _tQVPacketSave::kMaxJson)
+        return false;
     CQVByteWriter w(out);
     w.U32(in.kind);
     w.U8(in.player);
@@ -443,7 +480,8 @@ bool QVWriteSave(const _tQVPacketSave& in, std::vector<uint8_t>& out) {
 bool QVParsePauseConfirm(const uint8_t* data, size_t size, _tQVPacketPauseConfirm& out) {
     CQVByteReader r(data, size);
     _tQVPacketPauseConfirm p;
-    if (!r.U8(p.paused)) return false;
+    if (!r.U8(p.paused))
+        return false;
     out = p;
     return true;
 }
@@ -457,12 +495,14 @@ bool QVParseFrameDebugInfo(const uint8_t* data, size_t size, std::vector<tQVFram
     CQVByteReader r(data, size);
     out.clear();
     uint8_t count = 0;
-    if (!r.U8(count)) return false;
+    if (!r.U8(count))
+        return false;
     for (unsigned i = 0; i < count; ++i) {
         tQVFrameDebugItem item;
         uint8_t m = 0;
         const uint8_t* p = nullptr;
-        if (!r.U8(item.kind) || !r.U8(m) || !r.Bytes(m, p)) return false;
+        if (!r.U8(item.kind) || !r.U8(m) || !r.Bytes(m, p))
+            return false;
         item.data.assign(p, p + m);
         out.push_back(std::move(item));
     }
@@ -484,7 +524,8 @@ void QVWriteFrameDebugInfo(const std::vector<tQVFrameDebugItem>& items, std::vec
 bool QVParseLocalPlayerSlot(const uint8_t* data, size_t size, _tQVPacketLocalPlayerSlot& out) {
     CQVByteReader r(data, size);
     _tQVPacketLocalPlayerSlot s;
-    if (!r.U8(s.status) || !r.U8(s.slot)) return false;
+    if (!r.U8(s.status) || !r.U8(s.slot))
+        return false;
     out = s;
     return true;
 }
@@ -498,7 +539,8 @@ void QVWriteLocalPlayerSlot(const _tQVPacketLocalPlayerSlot& in, std::vector<uin
 bool QVParseSaveResponse(const uint8_t* data, size_t size, _tQVPacketSaveResponse& out) {
     CQVByteReader r(data, size);
     _tQVPacketSaveResponse s;
-    if (!r.U8(s.result)) return false;
+    if (!r.U8(s.result))
+        return false;
     // A short answer is still an answer: without its length field it has no reason.
     if (r.U8(s.unused) && r.U16(s.reasonLength) && s.result == 1)
         s.hasReason = r.Text(s.reasonLength, s.reason);

@@ -46,7 +46,7 @@ const char* QVPacketLogText(int type);
 
 // Size limits of the transports.
 constexpr uint32_t QV_PACKET_NET_HEADER_SIZE = 6;
-constexpr uint32_t QV_TCP_MAX_DATA_SIZE = 1420;   // largest TCP payload a receiver accepts
+constexpr uint32_t QV_TCP_MAX_DATA_SIZE = 1420; // largest TCP payload a receiver accepts
 constexpr uint32_t QV_RTP_MAX_PACKET_SIZE = 1300; // outgoing RTP packet, net header included
 constexpr uint8_t QV_RTP_PAYLOAD_TYPE = 127;
 
@@ -72,10 +72,10 @@ struct tQVPacketID {
     uint8_t versionMajor = 0;
     uint8_t versionMinor = 0;
     uint8_t versionPatch = 0;
-    uint8_t mode = 0;       // 0: rtpPort follows; 1: parameter byte follows
-    uint16_t rtpPort = 0;   // bytes 6-7 (mode 0)
-    uint8_t parameter = 0;  // byte 6 (mode 1)
-    uint8_t unused = 0;     // byte 7 (mode 1)
+    uint8_t mode = 0; // 0: rtpPort follows; 1: parameter byte follows
+    uint16_t rtpPort = 0; // bytes 6-7 (mode 0)
+    uint8_t parameter = 0; // byte 6 (mode 1)
+    uint8_t unused = 0; // byte 7 (mode 1)
     uint8_t players = 0;
 };
 bool QVParseID(const uint8_t* data, size_t size, tQVPacketID& out);
@@ -157,13 +157,13 @@ constexpr uint16_t QV_KEY_DOWN = 0x8000;
 
 struct tQVInputExtraItem {
     uint8_t kind = 0;
-    uint8_t second = 0;   // 1 for a key event, the data length (2) for an input index
-    uint16_t value = 0;   // key word or input packet index
+    uint8_t second = 0; // 1 for a key event, the data length (2) for an input index
+    uint16_t value = 0; // key word or input packet index
 };
 struct tQVInputPacket {
     uint16_t contents = 0;
-    uint16_t joystick[2] = {0, 0};   // present per contents bit 0x10 / 0x20
-    uint16_t analogueButtons = 0;    // contents bit 0x80
+    uint16_t joystick[2] = {0, 0}; // present per contents bit 0x10 / 0x20
+    uint16_t analogueButtons = 0; // contents bit 0x80
     int16_t axes[6] = {0, 0, 0, 0, 0, 0}; // contents bits 0x100 << i
     // Extra section (contents bit 0x4000). withItemCount: the 2.1.2+ form with
     // a leading item count; otherwise one key event item alone.

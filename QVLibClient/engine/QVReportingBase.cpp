@@ -25,11 +25,8 @@ const char* connectionHealthString(tReportingConnectionHealth health) {
 }
 
 CQVReportingBase::CQVReportingBase(COSAEvent* settleEvent)
-    : m_stateLock("ReportingTargetState"),
-      m_connectionHealth(4),
-      m_sentLock("ReportingTargetSentInputPackets"),
-      m_receivedLock("ReportingTargetReceivedInputPackets"),
-      m_pSettleEvent(settleEvent) {}
+    : m_stateLock("ReportingTargetState"), m_connectionHealth(4), m_sentLock("ReportingTargetSentInputPackets"),
+      m_receivedLock("ReportingTargetReceivedInputPackets"), m_pSettleEvent(settleEvent) {}
 
 CQVReportingBase::~CQVReportingBase() = default;
 
@@ -40,7 +37,8 @@ void CQVReportingBase::UpdateConnectionHealth(tReportingConnectionHealth health)
         m_connectionHealth.AddRollingSample(static_cast<int32_t>(health));
     }
     QVLogLine(LOG_CONNECTION_QUALITY, "Connection: New health stat: %d", static_cast<int>(health));
-    if (!m_pSettleEvent) return;
+    if (!m_pSettleEvent)
+        return;
     {
         CritSectScope scope(&m_stateLock);
         if (m_connectionHealth.GetCount() != kSettleRatings || m_connectionHealth.GetRunLength() < kSettleRatings) {
@@ -50,7 +48,8 @@ void CQVReportingBase::UpdateConnectionHealth(tReportingConnectionHealth health)
             fire = true;
         }
     }
-    if (fire) m_pSettleEvent->SetEvent();
+    if (fire)
+        m_pSettleEvent->SetEvent();
 }
 
 int CQVReportingBase::GetConnectionHealth() const {
@@ -61,7 +60,8 @@ int CQVReportingBase::GetConnectionHealth() const {
 int CQVReportingBase::GetSmoothedConnectionHealth() const {
     CritSectScope scope(&m_stateLock);
     const uint64_t count = m_connectionHealth.GetCount();
-    if (count == 0) return 0;
+    if (count == 0)
+        return 0;
     const float mean = static_cast<float>(m_connectionHealth.GetSum()) / static_cast<float>(count);
     return static_cast<int>(mean + 0.5f);
 }
@@ -101,7 +101,8 @@ void CQVReportingBase::ReportGameEvent(int localPlayer, const std::string& text)
 
 bool CQVReportingBase::RetrieveEvent(int& localPlayer, std::string& text) {
     CritSectScope scope(&m_stateLock);
-    if (m_gameEvents.empty()) return false;
+    if (m_gameEvents.empty())
+        return false;
     localPlayer = m_gameEvents.front().localPlayer;
     text = std::move(m_gameEvents.front().text);
     m_gameEvents.pop_front();
@@ -132,7 +133,8 @@ void CQVReportingBase::ReportClientPauseState(bool paused) {
 }
 
 bool CQVReportingBase::IsPauseStateOutOfSync() const {
-    if (m_uFirstServerPauseTime == kNoTime) return false;
+    if (m_uFirstServerPauseTime == kNoTime)
+        return false;
     return m_bClientPaused != m_bServerPaused;
 }
 
@@ -164,7 +166,8 @@ void CQVReportingBase::ReadInputIndexes(uint16_t frameIndex, std::set<uint16_t>&
     out.clear();
     CritSectScope scope(&m_receivedLock);
     auto found = m_acknowledgedInputs.find(frameIndex);
-    if (found != m_acknowledgedInputs.end()) out = found->second;
+    if (found != m_acknowledgedInputs.end())
+        out = found->second;
 }
 
 void CQVReportingBase::ClearDataForFrameIndex(uint16_t frameIndex) {
@@ -181,7 +184,8 @@ void CQVReportingBase::ClearDataForInputIndex(uint16_t inputIndex) {
     CritSectScope scope(&m_sentLock);
     auto found = m_sentInputIndexes.find(inputIndex);
     if (found == m_sentInputIndexes.end()) {
-        QVLogLine(WARNING, "Trying to delete info for input index %d that is not in list", static_cast<int>(inputIndex));
+        QVLogLine(WARNING, "Trying to delete info for input index %d that is not in list",
+                  static_cast<int>(inputIndex));
         return;
     }
     m_sentInputIndexes.erase(m_sentInputIndexes.begin(), std::next(found));

@@ -10,11 +10,14 @@ namespace {
 bool KernelRandom(uint32_t& out) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         ssize_t n = getrandom(&out, sizeof out, 0);
-        if (n == static_cast<ssize_t>(sizeof out)) return true;
-        if (n < 0 && errno != EINTR) break;
+        if (n == static_cast<ssize_t>(sizeof out))
+            return true;
+        if (n < 0 && errno != EINTR)
+            break;
     }
     FILE* f = std::fopen("/dev/urandom", "rb");
-    if (!f) return false;
+    if (!f)
+        return false;
     bool ok = std::fread(&out, sizeof out, 1, f) == 1;
     std::fclose(f);
     return ok;

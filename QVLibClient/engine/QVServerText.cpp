@@ -18,6 +18,7 @@ std::string QVServerTextForLog(const std::string& text, size_t cap) {
             out += static_cast<char>(c);
         }
     }
-    if (text.size() > cap) out += "...";
+    if (text.size() > cap)
+        out += "...";
     return out;
 }

@@ -21,15 +21,14 @@ namespace {
 struct LoggerState {
     std::mutex nameMutex;
     std::map<pthread_t, std::string> threadNames; // guarded by nameMutex
-    uint32_t sequence = 0;                        // guarded by nameMutex
+    uint32_t sequence = 0; // guarded by nameMutex
     WORMCritSect destinationsLock{"QVLogDestinations"};
     std::set<QVLogDestination*> destinations; // guarded by destinationsLock
 };
 
 // Made on first use and never destroyed, so lines logged during static
 // initialisation or by threads still running at exit find it alive.
-LoggerState& State()
-{
+LoggerState& State() {
     static LoggerState* state = new LoggerState;
     return *state;
 }
@@ -42,30 +41,24 @@ using qvlog_internal::g_threshold;
 thread_local bool t_registered = false;
 
 // Caller holds the destinations write lock.
-void RecomputeThresholdLocked(LoggerState& s)
-{
+void RecomputeThresholdLocked(LoggerState& s) {
     int32_t t = MAXIMUM;
     for (QVLogDestination* d : s.destinations)
         t = std::min<int32_t>(t, d->GetLowestLevel());
     g_threshold.store(t, std::memory_order_relaxed);
 }
 
-void AppendPadded(std::string& out, const std::string& field, size_t width)
-{
+void AppendPadded(std::string& out, const std::string& field, size_t width) {
     if (field.size() < width)
         out.append(width - field.size(), ' ');
     out += field;
 }
 
 void VLogLine(int level, const char* format, va_list args) QVLOG_PRINTF(2, 0);
-void VLogLine(int level, const char* format, va_list args)
-{
-    QVLog::Log(1, level, format, args);
-}
+void VLogLine(int level, const char* format, va_list args) { QVLog::Log(1, level, format, args); }
 } // namespace
 
-void QVLogLine(int level, const char* format, ...)
-{
+void QVLogLine(int level, const char* format, ...) {
     if (!QVLogIsWorthLogging(level))
         return;
     va_list args;
@@ -74,15 +67,13 @@ void QVLogLine(int level, const char* format, ...)
     va_end(args);
 }
 
-void QVLogLine(int level, const std::string& text)
-{
+void QVLogLine(int level, const std::string& text) {
     if (!QVLogIsWorthLogging(level))
         return;
     QVLogLine(level, "%s", text.c_str());
 }
 
-void QVLogTiming(int level, const char* format, ...)
-{
+void QVLogTiming(int level, const char* format, ...) {
     if (!QVLogIsWorthLogging(level))
         return;
     va_list args;
@@ -91,8 +82,7 @@ void QVLogTiming(int level, const char* format, ...)
     va_end(args);
 }
 
-void QVLog::Log(QVLogTimeAccuracy accuracy, int level, const char* format, va_list args)
-{
+void QVLog::Log(QVLogTimeAccuracy accuracy, int level, const char* format, va_list args) {
     if (!QVLogIsWorthLogging(level))
         return;
     LoggerState& s = State();
@@ -117,13 +107,9 @@ void QVLog::Log(QVLogTimeAccuracy accuracy, int level, const char* format, va_li
         d->Log(lineLevel, line);
 }
 
-void QVLog::Log(const char* format, va_list args)
-{
-    Log(1, LOG_DEFAULT, format, args);
-}
+void QVLog::Log(const char* format, va_list args) { Log(1, LOG_DEFAULT, format, args); }
 
-std::string QVLog::CreatePreamble(QVLogTimeAccuracy accuracy, int level)
-{
+std::string QVLog::CreatePreamble(QVLogTimeAccuracy accuracy, int level) {
     const uint32_t now = accuracy ? OSA_ReadAccurateMillisecondTimer() : OSA_ReadMillisecondTimer();
     uint32_t sequence;
     std::string name;
@@ -150,16 +136,14 @@ std::string QVLog::CreatePreamble(QVLogTimeAccuracy accuracy, int level)
     return out;
 }
 
-void QVLog::Flush()
-{
+void QVLog::Flush() {
     LoggerState& s = State();
     WORMCritSectScopeRead read(s.destinationsLock);
     for (QVLogDestination* d : s.destinations)
         d->Flush();
 }
 
-void QVLog::LogDestinationDetails()
-{
+void QVLog::LogDestinationDetails() {
     LoggerState& s = State();
     WORMCritSectScopeRead read(s.destinationsLock);
     for (QVLogDestination* d : s.destinations)
@@ -168,8 +152,7 @@ void QVLog::LogDestinationDetails()
 
 void QVLogDestinationDetails() { QVLog::LogDestinationDetails(); }
 
-void QVLogStruct(int level, const uint8_t* bytes, size_t length)
-{
+void QVLogStruct(int level, const uint8_t* bytes, size_t length) {
     if (!QVLogIsWorthLogging(level))
         return;
     static std::atomic<uint32_t> blockCounter{0};
@@ -179,9 +162,8 @@ void QVLogStruct(int level, const uint8_t* bytes, size_t length)
     size_t i = 0;
     if (bytes) {
         for (; i + 8 <= length; i += 8)
-            QVLogLine(level, "\t0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X,",
-                      bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3], bytes[i + 4], bytes[i + 5],
-                      bytes[i + 6], bytes[i + 7]);
+            QVLogLine(level, "\t0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X,", bytes[i],
+                      bytes[i + 1], bytes[i + 2], bytes[i + 3], bytes[i + 4], bytes[i + 5], bytes[i + 6], bytes[i + 7]);
         if (i < length) {
             std::string row = "\t";
             char hex[8];
@@ -196,22 +178,19 @@ void QVLogStruct(int level, const uint8_t* bytes, size_t length)
     blockCounter.fetch_add(1);
 }
 
-extern "C" void QVLogLineAvLog(const void* text, int length)
-{
+extern "C" void QVLogLineAvLog(const void* text, int length) {
     (void)text;
     (void)length;
 }
 
-void QVLogRegisterThread(const std::string& name)
-{
+void QVLogRegisterThread(const std::string& name) {
     LoggerState& s = State();
     std::lock_guard<std::mutex> g(s.nameMutex);
     s.threadNames[pthread_self()] = name;
     t_registered = true;
 }
 
-void QVLogAddDestination(QVLogDestination* destination)
-{
+void QVLogAddDestination(QVLogDestination* destination) {
     if (!destination)
         return;
     LoggerState& s = State();
@@ -222,8 +201,7 @@ void QVLogAddDestination(QVLogDestination* destination)
         g_threshold.store(lowest, std::memory_order_relaxed);
 }
 
-void QVLogRemoveDestination(QVLogDestination* destination)
-{
+void QVLogRemoveDestination(QVLogDestination* destination) {
     if (!destination)
         return;
     LoggerState& s = State();
@@ -232,15 +210,13 @@ void QVLogRemoveDestination(QVLogDestination* destination)
     RecomputeThresholdLocked(s);
 }
 
-void QVLogRecalculateThreshold()
-{
+void QVLogRecalculateThreshold() {
     LoggerState& s = State();
     WORMCritSectScopeWrite write(s.destinationsLock);
     RecomputeThresholdLocked(s);
 }
 
-void QVLogCleanup()
-{
+void QVLogCleanup() {
     LoggerState& s = State();
     {
         std::lock_guard<std::mutex> g(s.nameMutex);

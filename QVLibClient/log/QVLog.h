@@ -31,8 +31,7 @@ namespace qvlog_internal {
 extern std::atomic<int32_t> g_threshold;
 } // namespace qvlog_internal
 
-inline bool QVLogIsWorthLogging(int level)
-{
+inline bool QVLogIsWorthLogging(int level) {
     return level >= qvlog_internal::g_threshold.load(std::memory_order_relaxed);
 }
 
@@ -46,8 +45,7 @@ void QVLogTiming(int level, const char* format, ...) QVLOG_PRINTF(2, 3);
 class QVLog {
 public:
     // The whole path of one line (see the top of this file).
-    static void Log(QVLogTimeAccuracy accuracy, int level, const char* format, va_list args)
-        QVLOG_PRINTF(3, 0);
+    static void Log(QVLogTimeAccuracy accuracy, int level, const char* format, va_list args) QVLOG_PRINTF(3, 0);
     // At the level held in LOG_DEFAULT, accurate clock.
     static void Log(const char* format, va_list args) QVLOG_PRINTF(1, 0);
     // Builds a preamble and uses one sequence number.

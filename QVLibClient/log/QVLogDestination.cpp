@@ -3,14 +3,11 @@
 #include "log/QVLog.h"
 
 QVLogDestination::QVLogDestination(QVLogLevel lowestLevel, QVLogLevel immediateLevel, uint64_t flushSize)
-    : m_lowestLevel(lowestLevel), m_immediateLevel(immediateLevel), m_flushSize(flushSize)
-{
-}
+    : m_lowestLevel(lowestLevel), m_immediateLevel(immediateLevel), m_flushSize(flushSize) {}
 
 QVLogDestination::~QVLogDestination() { QVLogRemoveDestination(this); }
 
-void QVLogDestination::Flush()
-{
+void QVLogDestination::Flush() {
     std::vector<std::string> batch;
     {
         std::lock_guard<std::mutex> g(m_linesMutex);
@@ -19,8 +16,7 @@ void QVLogDestination::Flush()
     FlushLines(batch);
 }
 
-void QVLogDestination::Log(const QVLogLevel& level, const std::string& line)
-{
+void QVLogDestination::Log(const QVLogLevel& level, const std::string& line) {
     if (level < m_lowestLevel.load())
         return;
     size_t buffered;
@@ -33,14 +29,12 @@ void QVLogDestination::Log(const QVLogLevel& level, const std::string& line)
         Flush();
 }
 
-void QVLogDestination::SelfLog(const std::string& text)
-{
+void QVLogDestination::SelfLog(const std::string& text) {
     const QVLogLevel lowest = GetLowestLevel();
     Log(lowest, QVLog::CreatePreamble(1, lowest) + text);
 }
 
-void QVLogDestination::LogDestinationInfo()
-{
+void QVLogDestination::LogDestinationInfo() {
     SelfLog("QVLogDestination Debug Details");
     SelfLog(std::string("QVLogDestination: Lowest Log Level: ") + GetQVLogLevel(GetLowestLevel()) +
             " Immediate Log Level: " + GetQVLogLevel(GetImmediateLevel()));
@@ -50,14 +44,12 @@ void QVLogDestination::LogDestinationInfo()
     LogDestinationDetails();
 }
 
-void QVLogDestination::SetLowestLevel(QVLogLevel level)
-{
+void QVLogDestination::SetLowestLevel(QVLogLevel level) {
     m_lowestLevel.store(level);
     QVLogRecalculateThreshold();
 }
 
-size_t QVLogDestination::GetBufferedCount()
-{
+size_t QVLogDestination::GetBufferedCount() {
     std::lock_guard<std::mutex> g(m_linesMutex);
     return m_lines.size();
 }

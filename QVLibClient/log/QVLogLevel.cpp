@@ -7,24 +7,21 @@ constexpr const char* kLevelNames[] = {
 static_assert(sizeof kLevelNames / sizeof kLevelNames[0] == MAXIMUM + 1, "one name per level");
 } // namespace
 
-const char* GetQVLogLevel(const QVLogLevel& level)
-{
+const char* GetQVLogLevel(const QVLogLevel& level) {
     auto v = static_cast<uint32_t>(level);
     if (v > static_cast<uint32_t>(MAXIMUM))
         return "**UNKNOWN**";
     return kLevelNames[v];
 }
 
-int32_t GetQVLogLevel(const std::string& name)
-{
+int32_t GetQVLogLevel(const std::string& name) {
     for (int32_t i = 0; i <= MAXIMUM; ++i)
         if (name == kLevelNames[i])
             return i;
     return QVLOG_LEVEL_NOT_FOUND;
 }
 
-int32_t ExtractQVLogLevel(const std::string& line)
-{
+int32_t ExtractQVLogLevel(const std::string& line) {
     size_t marker = line.find(": QVLog :");
     if (marker == std::string::npos)
         return QVLOG_LEVEL_NOT_FOUND;
@@ -37,7 +34,6 @@ int32_t ExtractQVLogLevel(const std::string& line)
     return QVLOG_LEVEL_NOT_FOUND;
 }
 
-std::string GetMessageSourceComponent(const std::string& line)
-{
+std::string GetMessageSourceComponent(const std::string& line) {
     return line.find(": QVLog : UI :") != std::string::npos ? "UI" : "NATIVE";
 }

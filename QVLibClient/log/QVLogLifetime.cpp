@@ -13,14 +13,12 @@ struct LifetimeState {
     std::map<uint32_t, std::vector<std::pair<uint32_t, std::string>>> entries;
 };
 
-LifetimeState& State()
-{
+LifetimeState& State() {
     static LifetimeState* state = new LifetimeState; // never destroyed, see QVLog.cpp
     return *state;
 }
 
-std::string Padded(uint32_t v, size_t width)
-{
+std::string Padded(uint32_t v, size_t width) {
     std::string s = std::to_string(v);
     if (s.size() < width)
         s.insert(0, width - s.size(), ' ');
@@ -28,15 +26,13 @@ std::string Padded(uint32_t v, size_t width)
 }
 } // namespace
 
-void QVLogLifetimeEvent(uint32_t entry, const std::string& name, uint32_t value)
-{
+void QVLogLifetimeEvent(uint32_t entry, const std::string& name, uint32_t value) {
     LifetimeState& s = State();
     std::lock_guard<std::mutex> g(s.mutex);
     s.entries[entry].emplace_back(value, name);
 }
 
-void QVLogFlushLifetimeEvents(int level, uint32_t entry)
-{
+void QVLogFlushLifetimeEvents(int level, uint32_t entry) {
     if (!QVLogIsWorthLogging(level))
         return;
     std::vector<std::pair<uint32_t, std::string>> events;
@@ -58,8 +54,7 @@ void QVLogFlushLifetimeEvents(int level, uint32_t entry)
     QVLogLine(level, text);
 }
 
-void QVLogClearLifetimeEvents()
-{
+void QVLogClearLifetimeEvents() {
     LifetimeState& s = State();
     std::lock_guard<std::mutex> g(s.mutex);
     s.entries.clear();

@@ -8,8 +8,7 @@
 // thread can reach a half-destroyed destination.
 QVLogStdoutDestination::~QVLogStdoutDestination() { QVLogRemoveDestination(this); }
 
-void QVLogStdoutDestination::FlushLines(std::vector<std::string>& lines)
-{
+void QVLogStdoutDestination::FlushLines(std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
@@ -18,7 +17,4 @@ void QVLogStdoutDestination::FlushLines(std::vector<std::string>& lines)
     lines.clear();
 }
 
-void QVLogStdoutDestination::LogDestinationDetails()
-{
-    SelfLog("QVLogStdoutDestination: writes to standard output");
-}
+void QVLogStdoutDestination::LogDestinationDetails() { SelfLog("QVLogStdoutDestination: writes to standard output"); }

@@ -9,9 +9,7 @@
 class QVLogStdoutDestination : public QVLogDestination {
 public:
     QVLogStdoutDestination(QVLogLevel lowestLevel, QVLogLevel immediateLevel, uint64_t flushSize)
-        : QVLogDestination(lowestLevel, immediateLevel, flushSize)
-    {
-    }
+        : QVLogDestination(lowestLevel, immediateLevel, flushSize) {}
     ~QVLogStdoutDestination() override;
 
     void FlushLines(std::vector<std::string>& lines) override;

@@ -5,16 +5,14 @@
 
 QVLogThreadedDestination::QVLogThreadedDestination(const std::string& name, QVLogLevel lowestLevel,
                                                    QVLogLevel immediateLevel, uint64_t flushSize)
-    : QVLogDestination(lowestLevel, immediateLevel, flushSize), m_name(name)
-{
+    : QVLogDestination(lowestLevel, immediateLevel, flushSize), m_name(name) {
     if (m_writerThread.CreateThread(writeProc, this, "writeProc"))
         m_writerThread.SetPriority(COSAThread::PRIORITY_LOW);
     else
         QVLogLine(ERROR, "%s: could not start its writer thread", m_name.c_str());
 }
 
-QVLogThreadedDestination::~QVLogThreadedDestination()
-{
+QVLogThreadedDestination::~QVLogThreadedDestination() {
     QVLogRemoveDestination(this);
     if (m_writerThread.Started()) {
         // The derived part is gone: drop what is pending rather than let the
@@ -29,8 +27,7 @@ QVLogThreadedDestination::~QVLogThreadedDestination()
     }
 }
 
-void QVLogThreadedDestination::FlushLines(std::vector<std::string>& lines)
-{
+void QVLogThreadedDestination::FlushLines(std::vector<std::string>& lines) {
     {
         std::lock_guard<std::mutex> g(m_pendingMutex);
         if (m_pending.empty()) {
@@ -44,8 +41,7 @@ void QVLogThreadedDestination::FlushLines(std::vector<std::string>& lines)
     m_wakeEvent.SetEvent();
 }
 
-void QVLogThreadedDestination::Shutdown()
-{
+void QVLogThreadedDestination::Shutdown() {
     QVLogRemoveDestination(this);
     Flush();
     m_stopRequested = true;
@@ -53,13 +49,11 @@ void QVLogThreadedDestination::Shutdown()
     COSAThread::StopThread(m_writerThread);
 }
 
-void QVLogThreadedDestination::writeProc(void* self)
-{
+void QVLogThreadedDestination::writeProc(void* self) {
     static_cast<QVLogThreadedDestination*>(self)->writeThreadProc();
 }
 
-void QVLogThreadedDestination::writeThreadProc()
-{
+void QVLogThreadedDestination::writeThreadProc() {
     QVLogLine(IMPORTANT, "%s thread proc: Start", m_name.c_str());
     QVLogRegisterThread(m_name);
     for (;;) {

@@ -9,14 +9,14 @@
 
 #include <cstdint>
 
-extern int32_t LOWEST_NETWORK_LOG_LEVEL;          // 4
+extern int32_t LOWEST_NETWORK_LOG_LEVEL; // 4
 extern int32_t IMMEDIATE_FLUSH_LOG_NETWORK_LEVEL; // 5
-extern int32_t LOWEST_ASSERT_LOG_LEVEL;           // 7
-extern int32_t LOG_DEFAULT;                       // 1: QVLog::Log without a level
-extern int32_t LOWEST_LOG_LEVEL;                  // 3
-extern int32_t IMMEDIATE_FLUSH_LOG_LEVEL;         // 5
-extern int32_t LOG_THREAD_LIFETIME;               // 4
-extern int32_t LOG_DATA_DISPLAY_SUMMARY;          // 4
+extern int32_t LOWEST_ASSERT_LOG_LEVEL; // 7
+extern int32_t LOG_DEFAULT; // 1: QVLog::Log without a level
+extern int32_t LOWEST_LOG_LEVEL; // 3
+extern int32_t IMMEDIATE_FLUSH_LOG_LEVEL; // 5
+extern int32_t LOG_THREAD_LIFETIME; // 4
+extern int32_t LOG_DATA_DISPLAY_SUMMARY; // 4
 
 extern int32_t LOG_CONTROL_TRACE;
 extern int32_t LOG_KEYPRESS_TRACE;

@@ -7,43 +7,31 @@
 
 #define AL_CHECK() CheckALError(__PRETTY_FUNCTION__, __LINE__)
 
-namespace
-{
-const char* ALErrorName(ALenum code)
-{
+namespace {
+const char* ALErrorName(ALenum code) {
     switch (code) {
-    case AL_NO_ERROR:
-        return "AL_NO_ERROR";
-    case AL_INVALID_NAME:
-        return "AL_INVALID_NAME";
-    case AL_INVALID_ENUM:
-        return "AL_INVALID_ENUM";
-    case AL_INVALID_VALUE:
-        return "AL_INVALID_VALUE";
-    case AL_INVALID_OPERATION:
-        return "AL_INVALID_OPERATION";
-    case AL_OUT_OF_MEMORY:
-        return "AL_OUT_OF_MEMORY";
-    default:
-        return "UNKNOWN AL error";
+    case AL_NO_ERROR: return "AL_NO_ERROR";
+    case AL_INVALID_NAME: return "AL_INVALID_NAME";
+    case AL_INVALID_ENUM: return "AL_INVALID_ENUM";
+    case AL_INVALID_VALUE: return "AL_INVALID_VALUE";
+    case AL_INVALID_OPERATION: return "AL_INVALID_OPERATION";
+    case AL_OUT_OF_MEMORY: return "AL_OUT_OF_MEMORY";
+    default: return "UNKNOWN AL error";
     }
 }
 
-const char* BaseName(const char* path)
-{
+const char* BaseName(const char* path) {
     const char* slash = std::strrchr(path, '/');
     return slash ? slash + 1 : path;
 }
 } // namespace
 
-CQVAudioBase* CQVAudioBase::create()
-{
+CQVAudioBase* CQVAudioBase::create() {
     QVLogLine(IMPORTANT, "OpenAL Audio object created");
     return new AudioOpenAL();
 }
 
-AudioOpenAL::AudioOpenAL()
-{
+AudioOpenAL::AudioOpenAL() {
     m_bMuted = true;
     m_bFirstPacketReceived = false;
     m_device = alcOpenDevice(nullptr);
@@ -63,8 +51,7 @@ AudioOpenAL::AudioOpenAL()
                   ALErrorName(error), BaseName(__FILE__));
 }
 
-AudioOpenAL::~AudioOpenAL()
-{
+AudioOpenAL::~AudioOpenAL() {
     StopDecoder();
     if (m_source != 0) {
         alDeleteSources(1, &m_source);
@@ -84,8 +71,7 @@ AudioOpenAL::~AudioOpenAL()
     QVLogLine(IMPORTANT, "Destroyed OpenAL");
 }
 
-bool AudioOpenAL::CheckALError(const char* function, int line)
-{
+bool AudioOpenAL::CheckALError(const char* function, int line) {
     ALenum error = alGetError();
     if (error == AL_NO_ERROR)
         return true;
@@ -94,16 +80,14 @@ bool AudioOpenAL::CheckALError(const char* function, int line)
     return false;
 }
 
-int AudioOpenAL::ReturnableCount(int returnIndex, int processed)
-{
+int AudioOpenAL::ReturnableCount(int returnIndex, int processed) {
     if (processed <= 0 || returnIndex < 0 || returnIndex >= RING_SIZE)
         return 0;
     int room = RING_SIZE - returnIndex;
     return processed < room ? processed : room;
 }
 
-int AudioOpenAL::GetQueuedCount()
-{
+int AudioOpenAL::GetQueuedCount() {
     if (m_source == 0)
         return 0;
     ALint queued = 0;
@@ -112,8 +96,7 @@ int AudioOpenAL::GetQueuedCount()
     return queued;
 }
 
-bool AudioOpenAL::StartDecoder()
-{
+bool AudioOpenAL::StartDecoder() {
     alGenBuffers(RING_SIZE, m_buffers);
     m_buffersGenerated = AL_CHECK();
     alGenSources(1, &m_source);
@@ -129,8 +112,7 @@ bool AudioOpenAL::StartDecoder()
     return true;
 }
 
-void AudioOpenAL::Stop()
-{
+void AudioOpenAL::Stop() {
     // Nothing was ever played: no source to ask (and no errors to log).
     if (m_source == 0)
         return;
@@ -143,8 +125,7 @@ void AudioOpenAL::Stop()
     }
 }
 
-bool AudioOpenAL::StopDecoder()
-{
+bool AudioOpenAL::StopDecoder() {
     Stop();
     if (m_source != 0) {
         ALint queued = 0;
@@ -173,8 +154,7 @@ bool AudioOpenAL::StopDecoder()
     return true;
 }
 
-void AudioOpenAL::ReleaseSourceAndBuffers()
-{
+void AudioOpenAL::ReleaseSourceAndBuffers() {
     if (m_source == 0 && !m_buffersGenerated)
         return;
     StopDecoder();
@@ -186,8 +166,7 @@ void AudioOpenAL::ReleaseSourceAndBuffers()
 }
 
 // Engine thread.
-bool AudioOpenAL::StreamAudioBody(int, const CAudioBuffer* buffer)
-{
+bool AudioOpenAL::StreamAudioBody(int, const CAudioBuffer* buffer) {
     if (buffer == nullptr)
         return false;
     const CAudioBufferInfo& info = buffer->GetInfo();

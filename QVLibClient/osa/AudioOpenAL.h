@@ -14,8 +14,7 @@
 
 #include "osa/QVAudioBase.h"
 
-class AudioOpenAL : public CQVAudioBase
-{
+class AudioOpenAL : public CQVAudioBase {
 public:
     static constexpr int RING_SIZE = 96;
 

@@ -4,16 +4,14 @@ namespace vortelune {
 
 Executor::Executor(unsigned int startTime) : m_lastTime(startTime) {}
 
-Executor* Executor::Do(std::function<void()>&& action)
-{
+Executor* Executor::Do(std::function<void()>&& action) {
     Step step;
     step.action = std::move(action);
     m_steps.push_back(std::move(step));
     return this;
 }
 
-Executor* Executor::Pause(unsigned int ms)
-{
+Executor* Executor::Pause(unsigned int ms) {
     Step step;
     step.action = [] {};
     step.pause = ms;
@@ -22,13 +20,11 @@ Executor* Executor::Pause(unsigned int ms)
     return this;
 }
 
-void Executor::Repeat()
-{
+void Executor::Repeat() {
     Do([this] { m_currentStep = -1; });
 }
 
-unsigned Executor::Update(unsigned int now)
-{
+unsigned Executor::Update(unsigned int now) {
     uint32_t elapsed = static_cast<uint32_t>(now) - m_lastTime;
     m_lastTime = now;
 

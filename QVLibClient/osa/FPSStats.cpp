@@ -7,8 +7,7 @@ FPSStats::FPSStats() : m_provider(&m_ownClock) {}
 
 FPSStats::FPSStats(const FPSStats& other) { *this = other; }
 
-FPSStats& FPSStats::operator=(const FPSStats& other)
-{
+FPSStats& FPSStats::operator=(const FPSStats& other) {
     if (this == &other)
         return *this;
     for (uint64_t i = 0; i < RING; ++i)
@@ -31,8 +30,7 @@ FPSStats& FPSStats::operator=(const FPSStats& other)
 
 void FPSStats::SetTimeProvider(OSATimeProvider* provider) { m_provider = provider ? provider : &m_ownClock; }
 
-void FPSStats::CloseSecond(uint32_t value)
-{
+void FPSStats::CloseSecond(uint32_t value) {
     if (value == m_lastValue) {
         ++m_repeatCount;
     } else {
@@ -54,8 +52,7 @@ void FPSStats::CloseSecond(uint32_t value)
         m_maxEver = value;
 }
 
-void FPSStats::FrameArrived(uint32_t t)
-{
+void FPSStats::FrameArrived(uint32_t t) {
     if (t == 0)
         t = Now();
     if (m_secondStart != UNSET && RollingDiff(m_secondStart, t) < 0) {
@@ -88,8 +85,7 @@ void FPSStats::FrameArrived(uint32_t t)
     m_lastEventTime = t;
 }
 
-void FPSStats::Reset(uint32_t t)
-{
+void FPSStats::Reset(uint32_t t) {
     if (t == 0)
         t = Now();
     if (m_lastEventTime == UNSET)
@@ -98,15 +94,11 @@ void FPSStats::Reset(uint32_t t)
         m_secondStart = t;
 }
 
-float FPSStats::Get(STATS_VALUE v) const
-{
+float FPSStats::Get(STATS_VALUE v) const {
     switch (v) {
-    case STATS_MIN_EVER:
-        return m_repeatCount == 0 ? 0.0f : static_cast<float>(m_minEver); // no second closed yet
-    case STATS_MAX_EVER:
-        return static_cast<float>(m_maxEver);
-    case STATS_LAST:
-        return static_cast<float>(m_lastValue);
+    case STATS_MIN_EVER: return m_repeatCount == 0 ? 0.0f : static_cast<float>(m_minEver); // no second closed yet
+    case STATS_MAX_EVER: return static_cast<float>(m_maxEver);
+    case STATS_LAST: return static_cast<float>(m_lastValue);
     case STATS_AVERAGE:
         return m_ringCount == 0 ? 0.0f : static_cast<float>(m_ringSum) / static_cast<float>(m_ringCount);
     case STATS_MIN: {
@@ -125,8 +117,7 @@ float FPSStats::Get(STATS_VALUE v) const
                 m = m_ring[i];
         return static_cast<float>(m);
     }
-    case STATS_STD_DEV:
-        break;
+    case STATS_STD_DEV: break;
     }
     QVLogLine(ERROR, "FPSGet: Asked for unsupported stat type: %d", static_cast<int>(v));
     return 0.0f;

@@ -6,8 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-uint32_t CQVFrameRcvTimer::CalculateFrameTimestamp(uint16_t ts)
-{
+uint32_t CQVFrameRcvTimer::CalculateFrameTimestamp(uint16_t ts) {
     if (!m_started) {
         const uint32_t now = m_provider ? m_provider->GetTimeMS() : OSA_ReadMillisecondTimer();
         m_started = true;
@@ -42,15 +41,13 @@ namespace {
 // The drift beyond which the generated timestamps resynchronise to the clock.
 constexpr int32_t kMaxDriftMS = 14;
 
-uint32_t ReadClock(OSATimeProvider* provider)
-{
+uint32_t ReadClock(OSATimeProvider* provider) {
     return provider ? provider->GetTimeMS() : OSA_ReadAccurateMillisecondTimer();
 }
 
 // Shared stepping rule of the two generation timers.
 uint16_t Advance(bool& started, uint32_t& firstClock, uint32_t& lastClock, uint16_t& lastTimestamp, float& carry,
-                 float stepMS, OSATimeProvider* provider)
-{
+                 float stepMS, OSATimeProvider* provider) {
     const uint32_t now = ReadClock(provider);
     if (!started) {
         started = true;
@@ -81,8 +78,7 @@ uint16_t Advance(bool& started, uint32_t& firstClock, uint32_t& lastClock, uint1
 }
 } // namespace
 
-void CQVFrameGenTimerVideo::SetFrameRate(uint32_t numerator, uint32_t denominator)
-{
+void CQVFrameGenTimerVideo::SetFrameRate(uint32_t numerator, uint32_t denominator) {
     m_rateNumerator = numerator;
     m_rateDenominator = denominator;
     m_framePeriod = (numerator == 0 || denominator == 0)
@@ -90,19 +86,16 @@ void CQVFrameGenTimerVideo::SetFrameRate(uint32_t numerator, uint32_t denominato
                         : 1000.0f / (static_cast<float>(numerator) / static_cast<float>(denominator));
 }
 
-uint16_t CQVFrameGenTimerVideo::CalculateFrameTimestamp()
-{
+uint16_t CQVFrameGenTimerVideo::CalculateFrameTimestamp() {
     return Advance(m_started, m_firstClock, m_lastClock, m_lastTimestamp, m_carry, m_framePeriod, m_provider);
 }
 
-void CQVFrameGenTimerAudio::SetFrequency(uint32_t frequency)
-{
+void CQVFrameGenTimerAudio::SetFrequency(uint32_t frequency) {
     m_frequency = frequency;
     m_msPerSample = frequency == 0 ? 0.0f : 1000.0f / static_cast<float>(frequency);
 }
 
-uint16_t CQVFrameGenTimerAudio::CalculateFrameTimestamp(uint16_t samples)
-{
+uint16_t CQVFrameGenTimerAudio::CalculateFrameTimestamp(uint16_t samples) {
     return Advance(m_started, m_firstClock, m_lastClock, m_lastTimestamp, m_carry,
                    static_cast<float>(samples) * m_msPerSample, m_provider);
 }

@@ -10,8 +10,7 @@ namespace {
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 } // namespace
 
-bool CINIdata::ParseLine(std::string line, std::string& currentSection)
-{
+bool CINIdata::ParseLine(std::string line, std::string& currentSection) {
     if (!line.empty() && line.back() == '\n')
         line.pop_back();
     if (!line.empty() && line.back() == '\r')
@@ -54,8 +53,7 @@ bool CINIdata::ParseLine(std::string line, std::string& currentSection)
     return true;
 }
 
-bool CINIdata::LoadFromFile(const char* path)
-{
+bool CINIdata::LoadFromFile(const char* path) {
     Clear();
     if (!path) {
         errno = EFAULT;
@@ -83,8 +81,7 @@ bool CINIdata::LoadFromFile(const char* path)
     return ok;
 }
 
-std::string CINIdata::GetValue(const char* section, const char* key, const char* defaultValue) const
-{
+std::string CINIdata::GetValue(const char* section, const char* key, const char* defaultValue) const {
     if (section && key) {
         auto s = m_sections.find(section);
         if (s != m_sections.end()) {
@@ -96,8 +93,7 @@ std::string CINIdata::GetValue(const char* section, const char* key, const char*
     return defaultValue ? defaultValue : "";
 }
 
-const CINIdata::Section* CINIdata::GetSection(const char* section) const
-{
+const CINIdata::Section* CINIdata::GetSection(const char* section) const {
     if (!section)
         return nullptr;
     auto s = m_sections.find(section);

@@ -26,30 +26,24 @@
 #include <type_traits>
 #include <utility>
 
-template <class T, class = void>
-struct CLockedQueueItemTraits {
+template <class T, class = void> struct CLockedQueueItemTraits {
     static int Type(const T&) { return 0; }
 };
 
-template <class T>
-struct CLockedQueueItemTraits<T, std::void_t<decltype(std::declval<const T&>().GetType())>> {
+template <class T> struct CLockedQueueItemTraits<T, std::void_t<decltype(std::declval<const T&>().GetType())>> {
     static int Type(const T& item) { return static_cast<int>(item.GetType()); }
 };
 
-template <class T>
-class CLockedQueue {
+template <class T> class CLockedQueue {
 public:
     using ItemList = std::list<T*>;
 
     // `timeProvider` is borrowed and must outlive the queue; null uses the
     // plain OS clock.
     explicit CLockedQueue(OSATimeProvider* timeProvider = nullptr)
-        : m_lock("CLockedQueue"), m_provider(timeProvider ? timeProvider : &m_ownClock)
-    {
-    }
+        : m_lock("CLockedQueue"), m_provider(timeProvider ? timeProvider : &m_ownClock) {}
 
-    virtual ~CLockedQueue()
-    {
+    virtual ~CLockedQueue() {
         {
             CritSectScope scope(&m_lock);
             for (T* item : m_ready)
@@ -68,8 +62,7 @@ public:
 
     // Appends `item` (ownership passes to the queue) and wakes a waiting
     // consumer. Returns the item.
-    T* AddItem(T* item)
-    {
+    T* AddItem(T* item) {
         QVLogLine(LOG_THREAD_BLOCKERS, "AddItem engine item: %d to queue now.",
                   item ? CLockedQueueItemTraits<T>::Type(*item) : 0);
         {
@@ -85,8 +78,7 @@ public:
     // Holds `item` back until `dueTimeMS` on the provider's clock; it then
     // joins the back of the ready list. Items with equal due times keep
     // the order they were added in.
-    T* AddDelayedItem(T* item, uint32_t dueTimeMS)
-    {
+    T* AddDelayedItem(T* item, uint32_t dueTimeMS) {
         {
             CritSectScope scope(&m_lock);
             auto it = m_delayed.end();
@@ -111,8 +103,7 @@ public:
     // WAIT_FOREVER up, until an item arrives: a deadline that far ahead
     // cannot be told from the past on a wrapping clock). Ownership of the
     // returned items passes to the caller. Consumer thread only.
-    ItemList GetAll(uint32_t waitMS)
-    {
+    ItemList GetAll(uint32_t waitMS) {
         if (waitMS == 0)
             return TakeOnce(0, nullptr);
         ItemList result;
@@ -137,8 +128,7 @@ public:
 
 private:
     // Caller holds m_lock.
-    void ReleaseDueItems()
-    {
+    void ReleaseDueItems() {
         if (m_delayed.empty())
             return;
         const uint32_t now = m_provider->GetTimeMS();
@@ -148,8 +138,7 @@ private:
         }
     }
 
-    ItemList TakeReady()
-    {
+    ItemList TakeReady() {
         ItemList result;
         CritSectScope scope(&m_lock);
         ReleaseDueItems();
@@ -159,8 +148,7 @@ private:
 
     // One take with at most one wait. A refused second waiter sets
     // *refused, so GetAll returns at once instead of spinning on refusals.
-    ItemList TakeOnce(uint32_t waitMS, bool* refused)
-    {
+    ItemList TakeOnce(uint32_t waitMS, bool* refused) {
         ItemList result = TakeReady();
         if (!result.empty() || waitMS == 0)
             return result;

@@ -25,8 +25,7 @@ uint32_t toAccurateOsaMillisecs(uint32_t seconds, uint32_t microseconds);
 // without the OS layer depending on the RTP library.
 template <class Time>
 auto toAccurateOsaMillisecs(const Time& time)
-    -> decltype(static_cast<uint32_t>(time.GetSeconds()), static_cast<uint32_t>(time.GetMicroSeconds()), uint32_t())
-{
+    -> decltype(static_cast<uint32_t>(time.GetSeconds()), static_cast<uint32_t>(time.GetMicroSeconds()), uint32_t()) {
     return toAccurateOsaMillisecs(static_cast<uint32_t>(time.GetSeconds()),
                                   static_cast<uint32_t>(time.GetMicroSeconds()));
 }

@@ -11,8 +11,7 @@ struct COSAEventImpl {
     pthread_mutex_t mutex;
 };
 
-COSAEvent::COSAEvent() : m_impl(new COSAEventImpl)
-{
+COSAEvent::COSAEvent() : m_impl(new COSAEventImpl) {
     pthread_condattr_t attr;
     bool ok = pthread_condattr_init(&attr) == 0;
     // Deadlines come from osa_linux_calculate_timespec_timeout, which reads
@@ -30,8 +29,7 @@ COSAEvent::COSAEvent() : m_impl(new COSAEventImpl)
     }
 }
 
-COSAEvent::~COSAEvent()
-{
+COSAEvent::~COSAEvent() {
     if (!m_impl)
         return;
     pthread_cond_destroy(&m_impl->cond);
@@ -39,8 +37,7 @@ COSAEvent::~COSAEvent()
     delete m_impl;
 }
 
-bool COSAEvent::SetEvent()
-{
+bool COSAEvent::SetEvent() {
     if (!m_impl)
         return false;
     pthread_mutex_lock(&m_impl->mutex);
@@ -49,8 +46,7 @@ bool COSAEvent::SetEvent()
     return pthread_cond_signal(&m_impl->cond) == 0;
 }
 
-bool COSAEvent::WaitEvent(uint32_t milliseconds)
-{
+bool COSAEvent::WaitEvent(uint32_t milliseconds) {
     if (!m_impl)
         return false;
     timespec deadline{};

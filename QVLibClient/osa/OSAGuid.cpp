@@ -13,13 +13,9 @@ OSAGuid::OSAGuid() : m_bytes{} {}
 
 OSAGuid::OSAGuid(const std::array<unsigned char, 16>& bytes) : m_bytes(bytes) {}
 
-OSAGuid::OSAGuid(const unsigned char* bytes) : m_bytes{}
-{
-    std::memcpy(m_bytes.data(), bytes, m_bytes.size());
-}
+OSAGuid::OSAGuid(const unsigned char* bytes) : m_bytes{} { std::memcpy(m_bytes.data(), bytes, m_bytes.size()); }
 
-OSAGuid::OSAGuid(const std::string& text) : m_bytes{}
-{
+OSAGuid::OSAGuid(const std::string& text) : m_bytes{} {
     std::array<unsigned char, 16> parsed{};
     size_t filled = 0;
     bool haveHigh = false;
@@ -50,16 +46,14 @@ void OSAGuid::zeroify() { m_bytes.fill(0); }
 
 const unsigned char* OSAGuid::bytes() const { return m_bytes.data(); }
 
-bool OSAGuid::isValid() const
-{
+bool OSAGuid::isValid() const {
     return std::any_of(m_bytes.begin(), m_bytes.end(), [](unsigned char b) { return b != 0; });
 }
 
 bool OSAGuid::operator==(const OSAGuid& other) const { return m_bytes == other.m_bytes; }
 bool OSAGuid::operator!=(const OSAGuid& other) const { return m_bytes != other.m_bytes; }
 
-std::string OSAGuid::str() const
-{
+std::string OSAGuid::str() const {
     static const char kDigits[] = "0123456789abcdef";
     std::string out;
     out.reserve(36);
@@ -74,19 +68,14 @@ std::string OSAGuid::str() const
 
 OSAGuid::operator std::string() const { return str(); }
 
-bool operator<(const OSAGuid& a, const OSAGuid& b)
-{
-    return std::memcmp(a.bytes(), b.bytes(), 16) < 0;
-}
+bool operator<(const OSAGuid& a, const OSAGuid& b) { return std::memcmp(a.bytes(), b.bytes(), 16) < 0; }
 
-std::ostream& operator<<(std::ostream& out, const OSAGuid& guid)
-{
+std::ostream& operator<<(std::ostream& out, const OSAGuid& guid) {
     // str() formats without touching the stream, so its flags stay as they were.
     return out << guid.str();
 }
 
-OSAGuid newGuid()
-{
+OSAGuid newGuid() {
     std::array<unsigned char, 16> bytes{};
     size_t got = 0;
     int attempts = 0;
@@ -116,8 +105,7 @@ OSAGuid newGuid()
     return OSAGuid(bytes);
 }
 
-unsigned char hexDigitToChar(char c)
-{
+unsigned char hexDigitToChar(char c) {
     if (c >= '0' && c <= '9')
         return static_cast<unsigned char>(c - '0');
     if (c >= 'a' && c <= 'f')
@@ -127,12 +115,8 @@ unsigned char hexDigitToChar(char c)
     return 0;
 }
 
-bool isValidHexChar(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isValidHexChar(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-unsigned char hexPairToChar(char high, char low)
-{
+unsigned char hexPairToChar(char high, char low) {
     return static_cast<unsigned char>(16 * hexDigitToChar(high) + hexDigitToChar(low));
 }

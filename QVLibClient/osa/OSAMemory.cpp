@@ -5,8 +5,7 @@
 #include <limits>
 
 namespace {
-void* Alloc(uint64_t size, bool zero, const uint64_t* zeroSize)
-{
+void* Alloc(uint64_t size, bool zero, const uint64_t* zeroSize) {
     if (size > std::numeric_limits<size_t>::max())
         return nullptr;
     void* p = std::malloc(static_cast<size_t>(size));

@@ -4,8 +4,7 @@ CPerformanceTimer::CPerformanceTimer() : m_impl(new CPerformanceTimerImpl) {}
 
 CPerformanceTimer::~CPerformanceTimer() = default;
 
-void CPerformanceTimer::Reset()
-{
+void CPerformanceTimer::Reset() {
     m_impl->total = 0;
     m_impl->max = 0;
     m_impl->start = 0;

@@ -22,7 +22,7 @@ public:
     CPerformanceTimer(const CPerformanceTimer&) = delete;
     CPerformanceTimer& operator=(const CPerformanceTimer&) = delete;
 
-    void Reset();           // zeroes the counters
+    void Reset(); // zeroes the counters
     void Start() {}
     void Stop() {}
     double GetTotalTimeMS() const { return 0.0; }

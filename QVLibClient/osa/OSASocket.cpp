@@ -10,20 +10,17 @@ void osa_network_cleanup() {}
 
 int osa_socket_create(int family, int type, int protocol) { return ::socket(family, type, protocol); }
 
-int osa_socket_connect(int socket, const sockaddr* address, uint32_t addressLength)
-{
+int osa_socket_connect(int socket, const sockaddr* address, uint32_t addressLength) {
     return ::connect(socket, address, static_cast<socklen_t>(addressLength));
 }
 
-int osa_socket_bind(int socket, const sockaddr* address, uint32_t addressLength)
-{
+int osa_socket_bind(int socket, const sockaddr* address, uint32_t addressLength) {
     return ::bind(socket, address, static_cast<socklen_t>(addressLength));
 }
 
 int osa_socket_listen(int socket, int backlog) { return ::listen(socket, backlog); }
 
-int osa_socket_accept(int socket, sockaddr* address, uint32_t* addressLength)
-{
+int osa_socket_accept(int socket, sockaddr* address, uint32_t* addressLength) {
     socklen_t len = addressLength ? static_cast<socklen_t>(*addressLength) : 0;
     int fd = ::accept(socket, address, addressLength ? &len : nullptr);
     if (fd >= 0 && addressLength)
@@ -31,8 +28,7 @@ int osa_socket_accept(int socket, sockaddr* address, uint32_t* addressLength)
     return fd;
 }
 
-int osa_socket_select(int highestPlusOne, fd_set* readSet, fd_set* writeSet, fd_set* errorSet, timeval* timeout)
-{
+int osa_socket_select(int highestPlusOne, fd_set* readSet, fd_set* writeSet, fd_set* errorSet, timeval* timeout) {
     // select may leave the sets and the time-out changed when interrupted:
     // each retry starts from the caller's values.
     fd_set r, w, e;
@@ -59,15 +55,13 @@ int osa_socket_select(int highestPlusOne, fd_set* readSet, fd_set* writeSet, fd_
 }
 
 namespace {
-size_t Clamp32(uint64_t n)
-{
+size_t Clamp32(uint64_t n) {
     const uint64_t max = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
     return static_cast<size_t>(n > max ? max : n);
 }
 } // namespace
 
-int32_t osa_socket_send(int socket, const void* data, uint64_t length, int flags)
-{
+int32_t osa_socket_send(int socket, const void* data, uint64_t length, int flags) {
     const size_t n = Clamp32(length);
     for (;;) {
         ssize_t rc = ::send(socket, data, n, flags);
@@ -76,8 +70,7 @@ int32_t osa_socket_send(int socket, const void* data, uint64_t length, int flags
     }
 }
 
-int32_t osa_socket_recv(int socket, void* buffer, uint64_t size, int flags)
-{
+int32_t osa_socket_recv(int socket, void* buffer, uint64_t size, int flags) {
     const size_t n = Clamp32(size);
     for (;;) {
         ssize_t rc = ::recv(socket, buffer, n, flags);
@@ -86,8 +79,7 @@ int32_t osa_socket_recv(int socket, void* buffer, uint64_t size, int flags)
     }
 }
 
-bool osa_shutdown_socket(int socket, bool read, bool write)
-{
+bool osa_shutdown_socket(int socket, bool read, bool write) {
     if (!read && !write)
         return false;
     const int how = read && write ? SHUT_RDWR : (read ? SHUT_RD : SHUT_WR);

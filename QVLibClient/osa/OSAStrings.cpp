@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-std::wstring toWstring(const std::string& text)
-{
+std::wstring toWstring(const std::string& text) {
     std::wstring out;
     out.reserve(text.size());
     for (unsigned char c : text)
@@ -11,8 +10,7 @@ std::wstring toWstring(const std::string& text)
     return out;
 }
 
-std::string toString(const std::wstring& text)
-{
+std::string toString(const std::wstring& text) {
     std::string out;
     out.reserve(text.size());
     for (wchar_t c : text) {
@@ -24,28 +22,21 @@ std::string toString(const std::wstring& text)
     return out;
 }
 
-bool WstringBeginsWith(const std::wstring& text, const std::wstring& prefix)
-{
+bool WstringBeginsWith(const std::wstring& text, const std::wstring& prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool StringBeginsWith(const std::string& text, const std::string& prefix)
-{
+bool StringBeginsWith(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool WstringContains(const std::wstring& text, const std::wstring& part)
-{
+bool WstringContains(const std::wstring& text, const std::wstring& part) {
     return text.find(part) != std::wstring::npos;
 }
 
-bool StringContains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool StringContains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::string ToLower(const std::string& text)
-{
+std::string ToLower(const std::string& text) {
     std::string out(text);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z')
@@ -54,8 +45,7 @@ std::string ToLower(const std::string& text)
 }
 
 namespace {
-void AppendEscape(std::wstring& out, uint32_t code)
-{
+void AppendEscape(std::wstring& out, uint32_t code) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(code & 0xFFFFu));
     for (const char* p = buf; *p; ++p)
@@ -65,8 +55,7 @@ void AppendEscape(std::wstring& out, uint32_t code)
 bool NeedsEscape(uint32_t v) { return v < 32 || v >= 256 || v == '\\' || v == '"'; }
 } // namespace
 
-std::wstring encodeJSON(const std::wstring& text)
-{
+std::wstring encodeJSON(const std::wstring& text) {
     std::wstring out;
     out.reserve(text.size());
     for (wchar_t c : text) {
@@ -84,9 +73,6 @@ std::wstring encodeJSON(const std::wstring& text)
     return out;
 }
 
-std::string encodeJSON(const std::string& text)
-{
-    return toString(encodeJSON(toWstring(text)));
-}
+std::string encodeJSON(const std::string& text) { return toString(encodeJSON(toWstring(text))); }
 
 bool testOsaConvert() { return true; }

@@ -39,8 +39,7 @@ struct ThreadStartRecord {
     char name[16];
 };
 
-int NiceOf(COSAThread::PRIORITY p)
-{
+int NiceOf(COSAThread::PRIORITY p) {
     switch (p) {
     case COSAThread::PRIORITY_HIGH: return -20;
     case COSAThread::PRIORITY_NORMAL: return 0;
@@ -50,13 +49,11 @@ int NiceOf(COSAThread::PRIORITY p)
 }
 
 // On Linux a nice value belongs to one thread, named by its kernel id.
-void ApplyNice(pid_t tid, COSAThread::PRIORITY p)
-{
+void ApplyNice(pid_t tid, COSAThread::PRIORITY p) {
     (void)setpriority(PRIO_PROCESS, static_cast<id_t>(tid), NiceOf(p));
 }
 
-void* ThreadProcStubLinux(void* arg)
-{
+void* ThreadProcStubLinux(void* arg) {
     osa_linux_disable_signals();
     auto* record = static_cast<ThreadStartRecord*>(arg);
     COSAThread::Procedure procedure = record->procedure;
@@ -85,8 +82,7 @@ COSAThread::COSAThread() : m_impl(new COSAThreadImpl) {}
 
 COSAThread::~COSAThread() { delete m_impl; }
 
-bool COSAThread::CreateThread(Procedure procedure, void* argument, const char* name)
-{
+bool COSAThread::CreateThread(Procedure procedure, void* argument, const char* name) {
     if (!m_impl || !procedure)
         return false;
     auto* record = new ThreadStartRecord{procedure, argument, m_impl->prio, {0}};
@@ -106,8 +102,7 @@ bool COSAThread::CreateThread(Procedure procedure, void* argument, const char* n
 
 bool COSAThread::Started() const { return m_impl && m_impl->running; }
 
-bool COSAThread::WaitTerminate(uint32_t milliseconds)
-{
+bool COSAThread::WaitTerminate(uint32_t milliseconds) {
     (void)milliseconds;
     if (!m_impl || !m_impl->created)
         return false;
@@ -120,8 +115,7 @@ bool COSAThread::WaitTerminate(uint32_t milliseconds)
     return true;
 }
 
-bool COSAThread::TerminateThread()
-{
+bool COSAThread::TerminateThread() {
     if (!m_impl)
         return false;
     if (!m_impl->created)
@@ -132,16 +126,14 @@ bool COSAThread::TerminateThread()
     return true;
 }
 
-void COSAThread::CleanUp()
-{
+void COSAThread::CleanUp() {
     if (!m_impl)
         return;
     m_impl->created = false;
     m_impl->running = false;
 }
 
-COSAThread::PRIORITY COSAThread::SetPriority(PRIORITY priority)
-{
+COSAThread::PRIORITY COSAThread::SetPriority(PRIORITY priority) {
     if (!m_impl)
         return PRIORITY_NORMAL;
     COSAThreadPriorityState& p = *m_impl->prio;
@@ -153,16 +145,14 @@ COSAThread::PRIORITY COSAThread::SetPriority(PRIORITY priority)
     return previous;
 }
 
-COSAThread::PRIORITY COSAThread::GetPriority() const
-{
+COSAThread::PRIORITY COSAThread::GetPriority() const {
     if (!m_impl)
         return PRIORITY_NORMAL;
     std::lock_guard<std::mutex> g(m_impl->prio->mutex);
     return m_impl->prio->priority;
 }
 
-void COSAThread::StopThread(COSAThread& thread)
-{
+void COSAThread::StopThread(COSAThread& thread) {
     if (!thread.Started())
         return;
     uint32_t start = OSA_ReadAccurateMillisecondTimer();

@@ -4,8 +4,7 @@
 #include "log/QVLog.h"
 
 // Engine thread, under the read side of "ClientAudioTarget".
-bool CQVAudioBase::StreamAudio(int stream, const CAudioBuffer* buffer)
-{
+bool CQVAudioBase::StreamAudio(int stream, const CAudioBuffer* buffer) {
     if (buffer == nullptr)
         return false;
     if (!m_bFirstPacketReceived.exchange(true))
@@ -16,19 +15,14 @@ bool CQVAudioBase::StreamAudio(int stream, const CAudioBuffer* buffer)
 }
 
 // UI thread.
-void CQVAudioBase::mute()
-{
+void CQVAudioBase::mute() {
     if (m_bMuted.exchange(true))
         QVLogLine(INFO, "Cannot mute because we're already muted");
 }
 
-void CQVAudioBase::unmute()
-{
+void CQVAudioBase::unmute() {
     if (!m_bMuted.exchange(false))
         QVLogLine(INFO, "Cannot unmute because we're not muted");
 }
 
-bool CQVAudioBase::DiscardAudio(int, const CAudioBufferInfo*)
-{
-    return true;
-}
+bool CQVAudioBase::DiscardAudio(int, const CAudioBufferInfo*) { return true; }

@@ -19,8 +19,7 @@
 class CAudioBuffer;
 class CAudioBufferInfo;
 
-class CQVAudioBase
-{
+class CQVAudioBase {
 public:
     CQVAudioBase() = default;
     virtual ~CQVAudioBase() = default;

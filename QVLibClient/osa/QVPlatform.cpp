@@ -8,8 +8,7 @@ struct PlatformCapabilities {
 };
 
 // Filled on first use; a function-local static is initialised thread-safely.
-const PlatformCapabilities& Capabilities()
-{
+const PlatformCapabilities& Capabilities() {
     static const PlatformCapabilities caps{true, false};
     return caps;
 }

@@ -18,14 +18,12 @@
 #include <limits>
 #include <type_traits>
 
-template <class T>
-struct RollingWindowSumType {
+template <class T> struct RollingWindowSumType {
     using type = std::conditional_t<std::is_floating_point<T>::value, double,
                                     std::conditional_t<std::is_signed<T>::value, int64_t, uint64_t>>;
 };
 
-template <class T, uint64_t N>
-class RollingWindow {
+template <class T, uint64_t N> class RollingWindow {
     static_assert(N > 0, "a window holds at least one sample");
     static_assert(std::is_arithmetic<T>::value, "samples are numbers");
 
@@ -37,8 +35,7 @@ public:
     // window is empty.
     explicit RollingWindow(T emptyMinimum = T()) : m_emptyMinimum(emptyMinimum) {}
 
-    void AddRollingSample(T x)
-    {
+    void AddRollingSample(T x) {
         if (x == m_last) {
             ++m_runLength;
         } else {
@@ -63,17 +60,12 @@ public:
             m_maximum = x;
     }
 
-    float Get(STATS_VALUE v) const
-    {
+    float Get(STATS_VALUE v) const {
         switch (v) {
-        case STATS_MIN_EVER:
-            return static_cast<float>(m_count == 0 ? m_emptyMinimum : m_minimum);
-        case STATS_MAX_EVER:
-            return static_cast<float>(m_maximum);
-        case STATS_LAST:
-            return static_cast<float>(m_last);
-        case STATS_AVERAGE:
-            return m_count == 0 ? 0.0f : static_cast<float>(Mean());
+        case STATS_MIN_EVER: return static_cast<float>(m_count == 0 ? m_emptyMinimum : m_minimum);
+        case STATS_MAX_EVER: return static_cast<float>(m_maximum);
+        case STATS_LAST: return static_cast<float>(m_last);
+        case STATS_AVERAGE: return m_count == 0 ? 0.0f : static_cast<float>(Mean());
         case STATS_STD_DEV: {
             if (m_count == 0)
                 return 0.0f;
@@ -105,8 +97,7 @@ public:
     }
 
     // Reads as empty again; the ring and the run length are kept.
-    void Reset()
-    {
+    void Reset() {
         m_count = 0;
         m_writePos = 0;
         m_sum = SumType();

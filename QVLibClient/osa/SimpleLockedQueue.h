@@ -8,13 +8,11 @@
 
 #include <list>
 
-template <class T>
-class CSimpleLockedQueue {
+template <class T> class CSimpleLockedQueue {
 public:
     CSimpleLockedQueue() : m_lock("SimpleLockedQueue") {}
 
-    CSimpleLockedQueue(const CSimpleLockedQueue& other) : m_lock("SimpleLockedQueue")
-    {
+    CSimpleLockedQueue(const CSimpleLockedQueue& other) : m_lock("SimpleLockedQueue") {
         if (&other == this)
             return;
         CritSectScope own(&m_lock);
@@ -26,21 +24,18 @@ public:
 
     virtual ~CSimpleLockedQueue() { Clear(); }
 
-    void Clear()
-    {
+    void Clear() {
         CritSectScope scope(&m_lock);
         m_items.clear();
     }
 
-    void AddItem(const T& value)
-    {
+    void AddItem(const T& value) {
         CritSectScope scope(&m_lock);
         m_items.push_back(value);
     }
 
     // A copy of the values in the order added.
-    std::list<T> GetItems() const
-    {
+    std::list<T> GetItems() const {
         CritSectScope scope(&m_lock);
         return m_items;
     }

@@ -6,8 +6,7 @@
 #include <string>
 
 namespace {
-std::string Padded(uint32_t v, size_t width)
-{
+std::string Padded(uint32_t v, size_t width) {
     std::string s = std::to_string(v);
     if (s.size() < width)
         s.insert(0, width - s.size(), ' ');
@@ -17,8 +16,7 @@ std::string Padded(uint32_t v, size_t width)
 
 TimingTracker::TimingTracker(const char* lockName, uint64_t steps) : m_steps(steps), m_lock(lockName) {}
 
-const std::vector<uint32_t>* TimingTracker::FindLocked(uint32_t entry) const
-{
+const std::vector<uint32_t>* TimingTracker::FindLocked(uint32_t entry) const {
     auto it = m_current.find(entry);
     if (it != m_current.end())
         return &it->second;
@@ -28,8 +26,7 @@ const std::vector<uint32_t>* TimingTracker::FindLocked(uint32_t entry) const
     return nullptr;
 }
 
-void TimingTracker::recordEventTimeInternal(uint32_t entry, uint64_t step, uint32_t timeMS)
-{
+void TimingTracker::recordEventTimeInternal(uint32_t entry, uint64_t step, uint32_t timeMS) {
     if (step >= m_steps)
         return;
     CritSectScope scope(&m_lock);
@@ -48,8 +45,7 @@ void TimingTracker::recordEventTimeInternal(uint32_t entry, uint64_t step, uint3
     times[step] = timeMS;
 }
 
-uint32_t TimingTracker::getEventTime(uint32_t entry, uint64_t step) const
-{
+uint32_t TimingTracker::getEventTime(uint32_t entry, uint64_t step) const {
     CritSectScope scope(&m_lock);
     const auto* times = FindLocked(entry);
     if (!times || step >= times->size())
@@ -57,8 +53,7 @@ uint32_t TimingTracker::getEventTime(uint32_t entry, uint64_t step) const
     return (*times)[step];
 }
 
-uint32_t TimingTracker::getLagInternal(uint32_t entry, uint64_t step) const
-{
+uint32_t TimingTracker::getLagInternal(uint32_t entry, uint64_t step) const {
     uint32_t start, end;
     {
         CritSectScope scope(&m_lock);
@@ -71,22 +66,20 @@ uint32_t TimingTracker::getLagInternal(uint32_t entry, uint64_t step) const
     if (start == 0 || end == 0)
         return 0;
     if (RollingDiff(start, end) < 0) {
-        QVLogLine(WARNING, "Timing %u end time (%u) is less than the start time (%u). Hope the clock wrapped.",
-                  entry, end, start);
+        QVLogLine(WARNING, "Timing %u end time (%u) is less than the start time (%u). Hope the clock wrapped.", entry,
+                  end, start);
         return 0;
     }
     return end - start;
 }
 
-void TimingTracker::clearEventTime(uint32_t entry)
-{
+void TimingTracker::clearEventTime(uint32_t entry) {
     CritSectScope scope(&m_lock);
     m_previous.erase(entry);
     m_current[entry].assign(m_steps, 0);
 }
 
-bool TimingTracker::entryTimeExists(uint32_t entry, uint64_t step) const
-{
+bool TimingTracker::entryTimeExists(uint32_t entry, uint64_t step) const {
     CritSectScope scope(&m_lock);
     auto it = m_current.find(entry);
     if (it != m_current.end() && step < it->second.size() && it->second[step] != 0)
@@ -95,8 +88,7 @@ bool TimingTracker::entryTimeExists(uint32_t entry, uint64_t step) const
     return it != m_previous.end() && step < it->second.size() && it->second[step] != 0;
 }
 
-uint32_t TimingTracker::GetLastLoggedEntry() const
-{
+uint32_t TimingTracker::GetLastLoggedEntry() const {
     CritSectScope scope(&m_lock);
     return m_lastLoggedEntry;
 }
@@ -105,8 +97,7 @@ uint32_t TimingTracker::GetLastLoggedEntry() const
 // " , <name> : <delta:4>    <time:10>" ("----    ----" when missing; a
 // missing step does not move the running time), then
 // " : Total : <last recorded - t0:4>".
-void TimingTracker::logEvents(int level, uint32_t entry, const char* title, const char* const* stepNames) const
-{
+void TimingTracker::logEvents(int level, uint32_t entry, const char* title, const char* const* stepNames) const {
     if (!QVLogIsWorthLogging(level))
         return;
     std::vector<uint32_t> times;
@@ -144,14 +135,12 @@ void TimingTracker::logEvents(int level, uint32_t entry, const char* title, cons
 }
 
 const char* const INPUT_EVENT_STEP_NAMES[INPUT_EVENT_STEP_COUNT] = {
-    "MESSAGE_GENERATED", "MESSAGE_PROCESSED", "EMULATOR_PICKUP",
-    "FRAME_GENERATED",   "FRAME_RECEIVED",    "FRAME_DISPLAYED",
+    "MESSAGE_GENERATED", "MESSAGE_PROCESSED", "EMULATOR_PICKUP", "FRAME_GENERATED", "FRAME_RECEIVED", "FRAME_DISPLAYED",
 };
 
 InputTimingTracker::InputTimingTracker() : TimingTracker("InputFrameTimings", INPUT_EVENT_STEP_COUNT) {}
 
-void InputTimingTracker::recordEventTime(uint32_t inputIndex, INPUT_EVENT_STEP step, uint32_t timeMS)
-{
+void InputTimingTracker::recordEventTime(uint32_t inputIndex, INPUT_EVENT_STEP step, uint32_t timeMS) {
     recordEventTimeInternal(inputIndex, static_cast<uint64_t>(step), timeMS);
     if (step == FRAME_DISPLAYED) {
         logEvents(LOG_INPUT_LAG, inputIndex, "Input Event Lifetime", INPUT_EVENT_STEP_NAMES);

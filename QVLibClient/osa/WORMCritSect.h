@@ -29,9 +29,9 @@ private:
     std::string m_name;
     std::mutex m_mutex;
     std::condition_variable m_cond;
-    int32_t m_readers = 0;   // open read scopes
+    int32_t m_readers = 0; // open read scopes
     bool m_hasWriter = false; // m_writer is valid
-    pthread_t m_writer{};    // thread holding the write scope
+    pthread_t m_writer{}; // thread holding the write scope
 };
 
 // Holds the lock for reading for the scope's life.

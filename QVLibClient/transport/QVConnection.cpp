@@ -19,8 +19,7 @@ constexpr int TOS_EXPEDITED_FORWARDING = 0xB8;
 constexpr int LISTEN_BACKLOG = 128;
 
 // Cuts src to the capacity of dst (terminator included); null leaves dst.
-template <size_t N> void CopyCut(char (&dst)[N], const char* src)
-{
+template <size_t N> void CopyCut(char (&dst)[N], const char* src) {
     if (src == nullptr)
         return;
     size_t n = strnlen(src, N - 1);
@@ -30,8 +29,7 @@ template <size_t N> void CopyCut(char (&dst)[N], const char* src)
 
 // A packet of `total` bytes (header(s) included, at most INT32_MAX), or
 // null when memory runs out.
-CQueuedPacket* NewQueuedPacket(uint64_t total)
-{
+CQueuedPacket* NewQueuedPacket(uint64_t total) {
     CQueuedPacket* packet = new (std::nothrow) CQueuedPacket;
     if (packet != nullptr)
         packet->data = new (std::nothrow) unsigned char[total];
@@ -46,29 +44,13 @@ CQueuedPacket* NewQueuedPacket(uint64_t total)
 } // namespace
 
 CQVConnection::CQVConnection()
-    : m_pOwnerData(this),
-      m_kind(0),
-      m_bRetry(false),
-      m_address{},
-      m_service{},
-      m_socketType(0),
-      m_bStop(false),
-      m_socket(-1),
-      m_pReceiver(nullptr),
-      m_pConnStatus(nullptr),
-      m_pNewConnection(nullptr),
-      m_pCurrentPacket(nullptr),
-      m_sentCount(0),
-      m_transmitLock("ConnectionTransmit"),
-      m_state(STATE_INITIAL),
-      m_bNetworkInitialised(osa_network_init()),
-      m_activePollMs(QV_CONN_ACTIVE_POLL_MS),
-      m_socketWaitMs(QV_CONN_SOCKET_WAIT_MS)
-{
-}
+    : m_pOwnerData(this), m_kind(0), m_bRetry(false), m_address{}, m_service{}, m_socketType(0), m_bStop(false),
+      m_socket(-1), m_pReceiver(nullptr), m_pConnStatus(nullptr), m_pNewConnection(nullptr), m_pCurrentPacket(nullptr),
+      m_sentCount(0), m_transmitLock("ConnectionTransmit"), m_state(STATE_INITIAL),
+      m_bNetworkInitialised(osa_network_init()), m_activePollMs(QV_CONN_ACTIVE_POLL_MS),
+      m_socketWaitMs(QV_CONN_SOCKET_WAIT_MS) {}
 
-CQVConnection::~CQVConnection()
-{
+CQVConnection::~CQVConnection() {
     StopThread();
     m_receive.Clear();
     FreeAllPackets();
@@ -78,29 +60,25 @@ CQVConnection::~CQVConnection()
         osa_network_cleanup();
 }
 
-void CQVConnection::SetupConnection(int kind, int socketType, const char* address, const char* service)
-{
+void CQVConnection::SetupConnection(int kind, int socketType, const char* address, const char* service) {
     m_kind = kind;
     m_socketType = socketType;
     CopyCut(m_address, address);
     CopyCut(m_service, service);
 }
 
-void CQVConnection::SetPollTimeouts(long activeMs, long socketWaitMs)
-{
+void CQVConnection::SetPollTimeouts(long activeMs, long socketWaitMs) {
     m_activePollMs = activeMs;
     m_socketWaitMs = socketWaitMs;
 }
 
-bool CQVConnection::Open()
-{
+bool CQVConnection::Open() {
     if (!m_bNetworkInitialised)
         return false;
     return StartThread();
 }
 
-bool CQVConnection::StartThread()
-{
+bool CQVConnection::StartThread() {
     // A second thread on the same connection would race the first.
     if (m_thread.Started())
         return false;
@@ -108,22 +86,19 @@ bool CQVConnection::StartThread()
     return m_thread.CreateThread(NetworkThreadProcStatic, this, "CQVConnection");
 }
 
-void CQVConnection::StopThread()
-{
+void CQVConnection::StopThread() {
     m_bStop = true;
     m_wakeEvent.SetEvent();
     m_wakeSignal.Signal();
     COSAThread::StopThread(m_thread);
 }
 
-void CQVConnection::Close()
-{
+void CQVConnection::Close() {
     StopThread();
     CloseNetworkSocket();
 }
 
-void CQVConnection::CloseNetworkSocket()
-{
+void CQVConnection::CloseNetworkSocket() {
     if (m_socket < 0)
         return;
     osa_shutdown_socket(m_socket, false, true);
@@ -131,37 +106,29 @@ void CQVConnection::CloseNetworkSocket()
     m_socket = -1;
 }
 
-int CQVConnection::GetSizeOfTransmitQue(int queue)
-{
+int CQVConnection::GetSizeOfTransmitQue(int queue) {
     if (queue < 0 || queue >= QV_CONN_TRANSMIT_QUEUES)
         return 0;
     CritSectScope hold(&m_transmitLock);
     return static_cast<int>(m_transmitQueues[queue].size());
 }
 
-const char* CQVConnection::KindTag() const
-{
+const char* CQVConnection::KindTag() const {
     switch (m_kind) {
-    case QV_CONN_LISTEN:
-        return "L";
-    case QV_CONN_OUT:
-        return "O";
-    case QV_CONN_IN:
-        return "I";
-    default:
-        return "?";
+    case QV_CONN_LISTEN: return "L";
+    case QV_CONN_OUT: return "O";
+    case QV_CONN_IN: return "I";
+    default: return "?";
     }
 }
 
-void CQVConnection::LogSocket(int line, const char* message) const
-{
+void CQVConnection::LogSocket(int line, const char* message) const {
     QVLogLine(IMPORTANT, "%d:%s:%s", line, KindTag(), message);
 }
 
 // ---------------------------------------------------------------- queueing
 
-bool CQVConnection::TransmitPacket(int queue, const tQVNetHeader* header, const unsigned char* data)
-{
+bool CQVConnection::TransmitPacket(int queue, const tQVNetHeader* header, const unsigned char* data) {
     if (queue < 0 || queue >= QV_CONN_TRANSMIT_QUEUES || header == nullptr) {
         LogSocket(__LINE__, "QVConnection::TransmitPacket() bad queue or header");
         return false;
@@ -184,8 +151,7 @@ bool CQVConnection::TransmitPacket(int queue, const tQVNetHeader* header, const 
     return TransmitPacketSub(queue, packet);
 }
 
-bool CQVConnection::TransmitPackets(int queue, const std::list<PacketDetails>& frames)
-{
+bool CQVConnection::TransmitPackets(int queue, const std::list<PacketDetails>& frames) {
     if (queue < 0 || queue >= QV_CONN_TRANSMIT_QUEUES || frames.empty()) {
         // An empty buffer would reach send() as a 0-byte packet and drop the connection.
         LogSocket(__LINE__, "QVConnection::TransmitPackets() bad queue or no frames");
@@ -221,8 +187,7 @@ bool CQVConnection::TransmitPackets(int queue, const std::list<PacketDetails>& f
     return TransmitPacketSub(queue, packet);
 }
 
-bool CQVConnection::TransmitPacketSub(int queue, CQueuedPacket* packet)
-{
+bool CQVConnection::TransmitPacketSub(int queue, CQueuedPacket* packet) {
     if (queue < 0 || queue >= QV_CONN_TRANSMIT_QUEUES) {
         delete packet;
         return false;
@@ -236,8 +201,7 @@ bool CQVConnection::TransmitPacketSub(int queue, CQueuedPacket* packet)
     return true;
 }
 
-void CQVConnection::GetNextTransmitPacket()
-{
+void CQVConnection::GetNextTransmitPacket() {
     m_pCurrentPacket = nullptr;
     m_sentCount = 0;
     for (int q = QV_CONN_TRANSMIT_QUEUES - 1; q >= 0; --q) {
@@ -249,20 +213,18 @@ void CQVConnection::GetNextTransmitPacket()
     }
 }
 
-void CQVConnection::DropHalfSentPacket()
-{
+void CQVConnection::DropHalfSentPacket() {
     if (m_pCurrentPacket == nullptr || m_sentCount == 0)
         return;
     // Its rest on a new socket would start the stream mid-frame.
-    QVLogLine(WARNING, "QVConnection::NetworkThreadProc() dropping half-sent packet (%d of %d bytes sent)",
-              m_sentCount, m_pCurrentPacket->size);
+    QVLogLine(WARNING, "QVConnection::NetworkThreadProc() dropping half-sent packet (%d of %d bytes sent)", m_sentCount,
+              m_pCurrentPacket->size);
     delete m_pCurrentPacket;
     m_pCurrentPacket = nullptr;
     m_sentCount = 0;
 }
 
-void CQVConnection::FreeAllPackets()
-{
+void CQVConnection::FreeAllPackets() {
     delete m_pCurrentPacket;
     m_pCurrentPacket = nullptr;
     m_sentCount = 0;
@@ -276,14 +238,12 @@ void CQVConnection::FreeAllPackets()
 
 // ---------------------------------------------------------- network thread
 
-void CQVConnection::NetworkThreadProcStatic(void* connection)
-{
+void CQVConnection::NetworkThreadProcStatic(void* connection) {
     QVLogRegisterThread("CQVConnection");
     static_cast<CQVConnection*>(connection)->NetworkThreadProc();
 }
 
-void CQVConnection::NetworkThreadProc()
-{
+void CQVConnection::NetworkThreadProc() {
     QVLogLine(IMPORTANT, "NetworkThreadProc: Start");
     m_thread.SetPriority(COSAThread::PRIORITY_HIGH);
     while (!m_bStop) {
@@ -294,25 +254,14 @@ void CQVConnection::NetworkThreadProc()
     QVLogLine(IMPORTANT, "NetworkThreadProc: End");
 }
 
-unsigned CQVConnection::NetworkThreadStep()
-{
+unsigned CQVConnection::NetworkThreadStep() {
     unsigned wait = 0;
     switch (m_state.load()) {
-    case STATE_INITIAL:
-        wait = StepInitial();
-        break;
-    case STATE_LISTENING:
-        wait = StepListening();
-        break;
-    case STATE_CONNECTING:
-        wait = StepConnecting();
-        break;
-    case STATE_ACTIVE:
-        wait = StepActive();
-        break;
-    case STATE_DISCONNECT:
-        wait = StepDisconnect();
-        break;
+    case STATE_INITIAL: wait = StepInitial(); break;
+    case STATE_LISTENING: wait = StepListening(); break;
+    case STATE_CONNECTING: wait = StepConnecting(); break;
+    case STATE_ACTIVE: wait = StepActive(); break;
+    case STATE_DISCONNECT: wait = StepDisconnect(); break;
     default:
         QVLogLine(ERROR, "QVConnection::NetworkThreadProc() unknown state %d. Terminating thread.", m_state.load());
         m_bStop = true;
@@ -322,8 +271,7 @@ unsigned CQVConnection::NetworkThreadStep()
     return wait;
 }
 
-unsigned CQVConnection::StepInitial()
-{
+unsigned CQVConnection::StepInitial() {
     switch (m_kind) {
     case QV_CONN_IN:
         QVLogLine(IMPORTANT, "QVConnection::NetworkThreadProc() QV_CONN_IN Now STATE_ACTIVE");
@@ -357,8 +305,7 @@ unsigned CQVConnection::StepInitial()
     }
 }
 
-unsigned CQVConnection::StepListening()
-{
+unsigned CQVConnection::StepListening() {
     const int ready = TestSocketState(m_socket, true, false, true, m_socketWaitMs);
     if (ready & QVSOCK_EXCEPTION) {
         QVLogLine(ERROR, "QVConnection::NetworkThreadProc() STATE_LISTENING TestSocketState() returned exception, "
@@ -394,15 +341,13 @@ unsigned CQVConnection::StepListening()
     return 0;
 }
 
-void CQVConnection::ConnectFailed()
-{
+void CQVConnection::ConnectFailed() {
     if (m_pConnStatus != nullptr)
         m_pConnStatus->OnConnectionResult(this, false);
     m_state = STATE_DISCONNECT;
 }
 
-unsigned CQVConnection::StepConnecting()
-{
+unsigned CQVConnection::StepConnecting() {
     const int ready = TestSocketState(m_socket, false, true, true, m_socketWaitMs);
     if (ready & QVSOCK_EXCEPTION) {
         QVLogLine(ERROR, "QVConnection::NetworkThreadProc() STATE_CONNECTING TestSocketState() failed / socket "
@@ -415,16 +360,18 @@ unsigned CQVConnection::StepConnecting()
         // its pending error tells the two apart.
         const int error = qvsock::PendingError(m_socket);
         if (error != 0) {
-            QVLogLine(ERROR, "QVConnection::NetworkThreadProc() STATE_CONNECTING connect failed: error %d (%s). "
-                             "moving to STATE_DISCONNECT",
+            QVLogLine(ERROR,
+                      "QVConnection::NetworkThreadProc() STATE_CONNECTING connect failed: error %d (%s). "
+                      "moving to STATE_DISCONNECT",
                       error, std::strerror(error));
             ConnectFailed();
             return 0;
         }
         if (m_pConnStatus != nullptr)
             m_pConnStatus->OnConnectionResult(this, true);
-        QVLogLine(IMPORTANT, "QVConnection::NetworkThreadProc() STATE_CONNECTING with QVSOCK_WRITEABLE : result "
-                             "was %d : moving to STATE_ACTIVE",
+        QVLogLine(IMPORTANT,
+                  "QVConnection::NetworkThreadProc() STATE_CONNECTING with QVSOCK_WRITEABLE : result "
+                  "was %d : moving to STATE_ACTIVE",
                   ready);
         m_receive.Clear();
         m_state = STATE_ACTIVE;
@@ -432,8 +379,7 @@ unsigned CQVConnection::StepConnecting()
     return 0;
 }
 
-unsigned CQVConnection::StepActive()
-{
+unsigned CQVConnection::StepActive() {
     QVLogTiming(LOG_CONNECTION_THREAD, "ConnectionThread: STATE_ACTIVE");
     if (m_pCurrentPacket == nullptr) {
         CritSectScope hold(&m_transmitLock);
@@ -451,8 +397,8 @@ unsigned CQVConnection::StepActive()
     if (ready & QVSOCK_WRITEABLE) {
         int completed = 0;
         while (m_pCurrentPacket != nullptr && completed < QV_CONN_PACKETS_PER_STEP) {
-            const int sent = TransmitData(m_socket, m_pCurrentPacket->data + m_sentCount,
-                                          m_pCurrentPacket->size - m_sentCount);
+            const int sent =
+                TransmitData(m_socket, m_pCurrentPacket->data + m_sentCount, m_pCurrentPacket->size - m_sentCount);
             if (sent < 0) {
                 QVLogLine(ERROR, "QVConnection::NetworkThreadProc() STATE_ACTIVE send() socket error. "
                                  "STATE_DISCONNECT");
@@ -487,8 +433,7 @@ unsigned CQVConnection::StepActive()
             if (got == 0)
                 break;
             switch (m_receive.OnBytesRead(got)) {
-            case CQVFrameReader::READ_MORE:
-                break;
+            case CQVFrameReader::READ_MORE: break;
             case CQVFrameReader::READ_BAD_SIZE:
                 QVLogLine(ERROR, "QVConnection::NetworkThreadProc() STATE_ACTIVE Bad data size in header. "
                                  "STATE_DISCONNECT");
@@ -511,8 +456,7 @@ unsigned CQVConnection::StepActive()
     return 0;
 }
 
-unsigned CQVConnection::StepDisconnect()
-{
+unsigned CQVConnection::StepDisconnect() {
     QVLogLine(IMPORTANT, "QVConnection::NetworkThreadProc() STATE_DISCONNECT");
     m_receive.Clear();
     CloseNetworkSocket();
@@ -534,8 +478,7 @@ unsigned CQVConnection::StepDisconnect()
 
 // ---------------------------------------------------------- socket helpers
 
-bool CQVConnection::SetSocketOptions()
-{
+bool CQVConnection::SetSocketOptions() {
     const int buffer = SOCKET_BUFFER_BYTES;
     const int one = 1;
     bool ok = true;
@@ -552,8 +495,7 @@ bool CQVConnection::SetSocketOptions()
     return ok;
 }
 
-bool CQVConnection::CreateOutSocket(const char* host, const char* service, int socketType)
-{
+bool CQVConnection::CreateOutSocket(const char* host, const char* service, int socketType) {
     if (host == nullptr || host[0] == '\0' || service == nullptr || service[0] == '\0' ||
         (socketType != SOCK_STREAM && socketType != SOCK_DGRAM)) {
         LogSocket(__LINE__, "QVConnection::CreateOutSocket() bad parameters");
@@ -589,8 +531,7 @@ bool CQVConnection::CreateOutSocket(const char* host, const char* service, int s
     return ok;
 }
 
-bool CQVConnection::CreateListenSocket(const char* service)
-{
+bool CQVConnection::CreateListenSocket(const char* service) {
     addrinfo hints{};
     hints.ai_flags = AI_PASSIVE;
     hints.ai_family = AF_INET;
@@ -623,8 +564,7 @@ bool CQVConnection::CreateListenSocket(const char* service)
     return ok;
 }
 
-CQVConnection* CQVConnection::CreateFromSocket(int socket, sockaddr peer)
-{
+CQVConnection* CQVConnection::CreateFromSocket(int socket, sockaddr peer) {
     CQVConnection* connection = new (std::nothrow) CQVConnection;
     if (connection == nullptr)
         return nullptr;
@@ -646,8 +586,7 @@ CQVConnection* CQVConnection::CreateFromSocket(int socket, sockaddr peer)
     return connection;
 }
 
-int CQVConnection::TestSocketState(int socket, bool read, bool write, bool exception, long ms)
-{
+int CQVConnection::TestSocketState(int socket, bool read, bool write, bool exception, long ms) {
     pollfd fds[2];
     fds[0].fd = socket;
     fds[0].events = static_cast<short>((read ? POLLIN : 0) | (write ? POLLOUT : 0));
@@ -677,20 +616,17 @@ int CQVConnection::TestSocketState(int socket, bool read, bool write, bool excep
     return result;
 }
 
-bool CQVConnection::IsSocketReadable(int socket, long ms)
-{
+bool CQVConnection::IsSocketReadable(int socket, long ms) {
     const int ready = TestSocketState(socket, true, false, false, ms);
     return ready > 0 && (ready & QVSOCK_READABLE);
 }
 
-bool CQVConnection::IsSocketWriteable(int socket, long ms)
-{
+bool CQVConnection::IsSocketWriteable(int socket, long ms) {
     const int ready = TestSocketState(socket, false, true, false, ms);
     return ready > 0 && (ready & QVSOCK_WRITEABLE);
 }
 
-int CQVConnection::ReceiveData(int socket, unsigned char* buffer, int length)
-{
+int CQVConnection::ReceiveData(int socket, unsigned char* buffer, int length) {
     const int got = osa_socket_recv(socket, buffer, static_cast<uint64_t>(length), 0);
     if (got > 0)
         return got;
@@ -704,8 +640,7 @@ int CQVConnection::ReceiveData(int socket, unsigned char* buffer, int length)
     return -1;
 }
 
-int CQVConnection::TransmitData(int socket, const unsigned char* data, int length)
-{
+int CQVConnection::TransmitData(int socket, const unsigned char* data, int length) {
     if (length < 1) {
         LogSocket(__LINE__, "QVConnection::TransmitData() attempt to send 0 size");
         return -1;

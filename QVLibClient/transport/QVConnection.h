@@ -26,15 +26,13 @@
 #include "transport/QVNetHeader.h"
 #include "transport/QVWakeSignal.h"
 
-enum
-{
+enum {
     QV_CONN_LISTEN = 1,
     QV_CONN_OUT = 2,
     QV_CONN_IN = 3,
 };
 
-enum
-{
+enum {
     STATE_INITIAL = 0,
     STATE_LISTENING = 1,
     STATE_CONNECTING = 2,
@@ -42,8 +40,7 @@ enum
     STATE_DISCONNECT = 6,
 };
 
-enum
-{
+enum {
     QVSOCK_READABLE = 1,
     QVSOCK_WRITEABLE = 2,
     QVSOCK_EXCEPTION = 4,
@@ -56,7 +53,7 @@ constexpr int QV_CONN_PACKETS_PER_STEP = 5;
 
 // Waits of the state machine, in milliseconds.
 constexpr long QV_CONN_ACTIVE_POLL_MS = 32;
-constexpr long QV_CONN_SOCKET_WAIT_MS = 1009;   // listening and connecting polls
+constexpr long QV_CONN_SOCKET_WAIT_MS = 1009; // listening and connecting polls
 constexpr unsigned QV_CONN_LISTEN_RETRY_MS = 1013;
 constexpr unsigned QV_CONN_OUT_RETRY_MS = 1021;
 constexpr unsigned QV_CONN_RECONNECT_MS = 497;
@@ -65,8 +62,7 @@ constexpr unsigned QV_CONN_LISTEN_FAIL_MS = 7;
 
 // One outgoing buffer on a transmit queue: one or more complete frames,
 // headers included. Owns its bytes.
-class CQueuedPacket
-{
+class CQueuedPacket {
 public:
     CQueuedPacket() = default;
     ~CQueuedPacket() { delete[] data; }
@@ -77,8 +73,7 @@ public:
     unsigned char* data = nullptr;
 };
 
-class CQVConnection : public CITransmitter
-{
+class CQVConnection : public CITransmitter {
 public:
     CQVConnection();
     virtual ~CQVConnection();
@@ -148,7 +143,7 @@ private:
     int m_socketType;
     COSAThread m_thread;
     std::atomic<bool> m_bStop;
-    COSAEvent m_wakeEvent;      // set only when the connection is stopped
+    COSAEvent m_wakeEvent; // set only when the connection is stopped
     CQVWakeSignal m_wakeSignal; // cuts short the poll on a queued frame or a stop
     int m_socket;
     CQVFrameReader m_receive;

@@ -13,14 +13,12 @@ class CQVConnection;
 
 // One frame handed to CITransmitter::TransmitPackets. Both pointers stay owned
 // by the caller; data may be null only when header->dataSize is 0.
-struct PacketDetails
-{
+struct PacketDetails {
     const tQVNetHeader* header;
     const unsigned char* data;
 };
 
-class CITransmitter
-{
+class CITransmitter {
 public:
     // Queues one frame (header plus header->dataSize bytes of data) on queue
     // 0, 1 or 2 (2 is sent first). The bytes are copied; the call never
@@ -38,8 +36,7 @@ protected:
     ~CITransmitter() = default;
 };
 
-class CIReceiver
-{
+class CIReceiver {
 public:
     // One complete frame. header and data belong to the connection and are
     // valid only during the call; data is null when header->dataSize is 0.
@@ -50,8 +47,7 @@ protected:
     ~CIReceiver() = default;
 };
 
-class CIConnStatus
-{
+class CIConnStatus {
 public:
     // Outcome of a connect attempt. The answer matters only after a failed
     // socket creation: true tries again after the retry wait, false gives up.
@@ -66,8 +62,7 @@ protected:
     ~CIConnStatus() = default;
 };
 
-class CINewConnection
-{
+class CINewConnection {
 public:
     // Hands over an accepted QV_CONN_IN connection; the receiver takes
     // ownership, sets its sinks and calls its Open. Network thread of the

@@ -2,13 +2,9 @@
 
 #include "osa/OSAMemory.h"
 
-CQVFrameReader::~CQVFrameReader()
-{
-    Clear();
-}
+CQVFrameReader::~CQVFrameReader() { Clear(); }
 
-void CQVFrameReader::Clear()
-{
+void CQVFrameReader::Clear() {
     if (m_payload != nullptr) {
         QVLargeMemoryFree(m_payload);
         m_payload = nullptr;
@@ -17,20 +13,15 @@ void CQVFrameReader::Clear()
     m_byteCount = 0;
 }
 
-unsigned char* CQVFrameReader::ReadTarget()
-{
-    return m_inBody ? m_payload + m_byteCount : m_headerBytes + m_byteCount;
-}
+unsigned char* CQVFrameReader::ReadTarget() { return m_inBody ? m_payload + m_byteCount : m_headerBytes + m_byteCount; }
 
-int CQVFrameReader::BytesWanted() const
-{
+int CQVFrameReader::BytesWanted() const {
     // dataSize is at most QV_NET_MAX_RECEIVE_DATA_SIZE while in a payload.
     return m_inBody ? static_cast<int>(m_header.dataSize) - m_byteCount
                     : static_cast<int>(QV_NET_HEADER_SIZE) - m_byteCount;
 }
 
-CQVFrameReader::eReadResult CQVFrameReader::OnBytesRead(int count)
-{
+CQVFrameReader::eReadResult CQVFrameReader::OnBytesRead(int count) {
     if (count <= 0 || count > BytesWanted())
         return READ_MORE;
     m_byteCount += count;

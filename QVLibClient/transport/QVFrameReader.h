@@ -12,15 +12,13 @@
 
 #include "transport/QVNetHeader.h"
 
-class CQVFrameReader
-{
+class CQVFrameReader {
 public:
-    enum eReadResult
-    {
-        READ_MORE,       // the current header or payload is still incomplete
-        READ_FRAME,      // Header() and Payload() hold a complete frame
-        READ_BAD_SIZE,   // data size above QV_NET_MAX_RECEIVE_DATA_SIZE
-        READ_NO_MEMORY,  // the payload buffer could not be allocated
+    enum eReadResult {
+        READ_MORE, // the current header or payload is still incomplete
+        READ_FRAME, // Header() and Payload() hold a complete frame
+        READ_BAD_SIZE, // data size above QV_NET_MAX_RECEIVE_DATA_SIZE
+        READ_NO_MEMORY, // the payload buffer could not be allocated
     };
 
     CQVFrameReader() = default;
@@ -51,8 +49,8 @@ public:
     bool InBody() const { return m_inBody != 0; }
 
 private:
-    int m_inBody = 0;     // 0 reading a header, 1 reading a payload
-    int m_byteCount = 0;  // bytes of the current header or payload read so far
+    int m_inBody = 0; // 0 reading a header, 1 reading a payload
+    int m_byteCount = 0; // bytes of the current header or payload read so far
     unsigned char m_headerBytes[QV_NET_HEADER_SIZE] = {};
     tQVNetHeader m_header = {};
     unsigned char* m_payload = nullptr;

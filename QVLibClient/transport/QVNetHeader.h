@@ -6,10 +6,9 @@
 #include <cstdint>
 
 #pragma pack(push, 1)
-struct tQVNetHeader
-{
+struct tQVNetHeader {
     uint16_t packetType; // packet numbers belong to the stream protocol; transport never looks
-    uint32_t dataSize;   // payload bytes that follow the header
+    uint32_t dataSize; // payload bytes that follow the header
 };
 #pragma pack(pop)
 

@@ -87,7 +87,8 @@ bool CRTPClientSession::Create(CQVEngine* engine, tEngineConnectInfo* connectInf
         if (!ok) {
             // A session made by this call is taken down again so a later
             // Create can succeed; one that existed before stays.
-            if (!wasActive) m_session.Destroy();
+            if (!wasActive)
+                m_session.Destroy();
             return false;
         }
     }
@@ -129,7 +130,8 @@ void CRTPClientSession::SendErrorReport(uint16_t stream) {
         QVLogLine(INFO, "Not sending a repeated frame.");
         return;
     }
-    if (stream >= 256) QVLogLine(WARNING, "Error report: Truncating stream number");
+    if (stream >= 256)
+        QVLogLine(WARNING, "Error report: Truncating stream number");
 
     _tQVPacketFrameReport report;
     report.frameNumber = state.frameNumber;
@@ -161,9 +163,10 @@ void CRTPClientSession::ProcessRTPPacket(const qvrtp::RTPSourceData* source, con
 void CRTPClientSession::ProcessVideoPacket(const tQVNetHeader* header, const tQVPacketAVdataHeader* av,
                                            const void* data, uint32_t receiveStamp) {
     CQVEngine* engine = Engine();
-    if (!av || !engine) return;
-    QVLogTiming(LOG_RTP_STATUS, "ProcessRTPPacket : Received QV_PACKET_VIDEO : %d.%d", static_cast<int>(av->frameNumber),
-                static_cast<int>(av->flags >> 9));
+    if (!av || !engine)
+        return;
+    QVLogTiming(LOG_RTP_STATUS, "ProcessRTPPacket : Received QV_PACKET_VIDEO : %d.%d",
+                static_cast<int>(av->frameNumber), static_cast<int>(av->flags >> 9));
     MarkTraffic();
     MarkReceiving();
     if (ThreadStarted())
@@ -175,7 +178,8 @@ void CRTPClientSession::ProcessVideoPacket(const tQVNetHeader* header, const tQV
 void CRTPClientSession::ProcessAudioPacket(const tQVNetHeader* header, const tQVPacketAVdataHeader* av,
                                            const void* data, uint32_t receiveStamp) {
     CQVEngine* engine = Engine();
-    if (!av || !engine) return;
+    if (!av || !engine)
+        return;
     MarkTraffic();
     MarkReceiving();
     QVLogLine(LOG_AUDIO_LAG_DETAILS, "RTP Packet process lag audio : %04d",
@@ -188,7 +192,8 @@ void CRTPClientSession::ProcessAudioPacket(const tQVNetHeader* header, const tQV
 
 void CRTPClientSession::ProcessDataDisplayPacket(const tQVNetHeader* header, const unsigned char* data) {
     CQVEngine* engine = Engine();
-    if (!engine) return;
+    if (!engine)
+        return;
     QVLogTiming(LOG_RTP_STATUS, "ProcessRTPPacket : Received QV_PACKET_DATA_DISPLAY_UPDATE");
     MarkTraffic();
     if (ThreadStarted())
@@ -199,7 +204,8 @@ void CRTPClientSession::ProcessDataDisplayPacket(const tQVNetHeader* header, con
 
 void CRTPClientSession::ProcessFrameDebugInfoPacket(const tQVNetHeader* header, const uint8_t* data) {
     CQVEngine* engine = Engine();
-    if (!engine) return;
+    if (!engine)
+        return;
     QVLogTiming(LOG_RTP_STATUS, "ProcessRTPPacket : Received QV_PACKET_FRAME_DEBUG_INFO");
     MarkTraffic();
     if (ThreadStarted())

@@ -31,8 +31,7 @@ struct TakenPacket {
 
 } // namespace
 
-CRTPSession::CRTPSession()
-    : m_pClock(&m_accurateClock), m_lock("CRTPSession"), m_session(nullptr, nullptr) {
+CRTPSession::CRTPSession() : m_pClock(&m_accurateClock), m_lock("CRTPSession"), m_session(nullptr, nullptr) {
     QVLogLine(IMPORTANT, "Using qvrtp version %s", qvrtp::RTPLibraryVersion::GetVersion().GetVersionString().c_str());
     // Receive stamps on the OS layer's accurate clock, the clock the engine
     // times frames and round trips with (the library's own default is the
@@ -68,7 +67,8 @@ bool CRTPSession::StartThread() {
 void CRTPSession::StopThread() {
     m_bStop.exchange(1);
     m_pEngine.store(nullptr);
-    if (m_thread.Started()) COSAThread::StopThread(m_thread);
+    if (m_thread.Started())
+        COSAThread::StopThread(m_thread);
 }
 
 void CRTPSession::RTPThreadProcStatic(void* session) {
@@ -79,7 +79,8 @@ void CRTPSession::RTPThreadProcStatic(void* session) {
 void CRTPSession::RTPThreadProc() {
     QVLogLine(IMPORTANT, "RTPThread: Start");
     while (!Stopping()) {
-        if (IsActive()) Process();
+        if (IsActive())
+            Process();
         osa_sleep(1);
     }
     QVLogLine(IMPORTANT, "RTPThread: End");
@@ -106,20 +107,24 @@ void CRTPSession::OnPollThreadStep() {
     std::vector<TakenPacket> taken;
     {
         CritSectScope scope(&m_lock);
-        if (CheckError(m_session.BeginDataAccess(), __LINE__)) return;
+        if (CheckError(m_session.BeginDataAccess(), __LINE__))
+            return;
         if (m_session.GotoFirstSourceWithData()) {
             do {
                 const qvrtp::RTPSourceData* source = m_session.GetCurrentSourceInfo();
-                while (qvrtp::RTPPacket* packet = m_session.GetNextPacket()) taken.push_back({source, packet});
+                while (qvrtp::RTPPacket* packet = m_session.GetNextPacket())
+                    taken.push_back({source, packet});
             } while (!Stopping() && m_session.GotoNextSourceWithData());
         }
         m_session.EndDataAccess();
     }
     // Handled without the lock: a handler may send (the keep-alive).
     for (const TakenPacket& t : taken)
-        if (!Stopping()) ProcessRTPPacket(t.source, *t.packet);
+        if (!Stopping())
+            ProcessRTPPacket(t.source, *t.packet);
     CritSectScope scope(&m_lock);
-    for (const TakenPacket& t : taken) m_session.DeletePacket(t.packet);
+    for (const TakenPacket& t : taken)
+        m_session.DeletePacket(t.packet);
 }
 
 void CRTPSession::ProcessRTPPacket(const qvrtp::RTPSourceData*, const qvrtp::RTPPacket& packet) {
@@ -144,8 +149,8 @@ void CRTPSession::ProcessRTPPacket(const qvrtp::RTPSourceData*, const qvrtp::RTP
     const int32_t size = static_cast<int32_t>(header.dataSize);
     const int32_t available = static_cast<int32_t>(len - QV_NET_HEADER_SIZE);
     if (size < 0 || size > available) {
-        QVLogLine(WARNING, "Received RTP packet too small for the reported data (%d+%d<%d)", static_cast<int>(available),
-                  static_cast<int>(QV_NET_HEADER_SIZE), static_cast<int>(size));
+        QVLogLine(WARNING, "Received RTP packet too small for the reported data (%d+%d<%d)",
+                  static_cast<int>(available), static_cast<int>(QV_NET_HEADER_SIZE), static_cast<int>(size));
         return;
     }
     const unsigned char* data = p + QV_NET_HEADER_SIZE;
@@ -154,7 +159,8 @@ void CRTPSession::ProcessRTPPacket(const qvrtp::RTPSourceData*, const qvrtp::RTP
     // A fixed-size record that the header's size does not cover would be read
     // past what the sender meant (or past the packet): drop it here.
     auto tooShort = [&](size_t needed) {
-        if (static_cast<size_t>(size) >= needed) return false;
+        if (static_cast<size_t>(size) >= needed)
+            return false;
         QVLogLine(WARNING, "Received RTP packet too small for packet type (%d): %d<%d", static_cast<int>(type),
                   static_cast<int>(size), static_cast<int>(needed));
         return true;
@@ -164,8 +170,8 @@ void CRTPSession::ProcessRTPPacket(const qvrtp::RTPSourceData*, const qvrtp::RTP
     case QV_PACKET_VIDEO:
     case QV_PACKET_AUDIO: {
         if (len <= 11) {
-            QVLogLine(WARNING, "Received RTP packet too small for AV Header Type (%d), Size (%d)", static_cast<int>(type),
-                      static_cast<int>(len));
+            QVLogLine(WARNING, "Received RTP packet too small for AV Header Type (%d), Size (%d)",
+                      static_cast<int>(type), static_cast<int>(len));
             return;
         }
         const size_t b = (p[10] & 0x01) ? 1 : 0;
@@ -175,7 +181,8 @@ void CRTPSession::ProcessRTPPacket(const qvrtp::RTPSourceData*, const qvrtp::RTP
             return;
         }
         // The engine takes the coded length as dataSize minus the A/V header.
-        if (tooShort(6 + 2 * b)) return;
+        if (tooShort(6 + 2 * b))
+            return;
         tQVPacketAVdataHeader av;
         QVParseAVdataHeader(data, static_cast<size_t>(size), av);
         const unsigned char* coded = p + 12 + 2 * b;
@@ -185,39 +192,36 @@ void CRTPSession::ProcessRTPPacket(const qvrtp::RTPSourceData*, const qvrtp::RTP
             ProcessAudioPacket(&header, &av, coded, stamp);
         break;
     }
-    case QV_PACKET_INPUT:
-        ProcessInputPacket(&header, data, stamp);
-        break;
+    case QV_PACKET_INPUT: ProcessInputPacket(&header, data, stamp); break;
     case QV_PACKET_HELLO_RTP:
-        if (tooShort(tQVPacketHelloRTP::kSize)) return;
+        if (tooShort(tQVPacketHelloRTP::kSize))
+            return;
         ProcessHelloPacket(&header, data);
         break;
     case QV_PACKET_DATA_DISPLAY_UPDATE:
-        if (tooShort(tQVPacketDataDisplayUpdate::kHeaderSize)) return;
+        if (tooShort(tQVPacketDataDisplayUpdate::kHeaderSize))
+            return;
         ProcessDataDisplayPacket(&header, data);
         break;
     case QV_PACKET_FRAME_REPORT:
-        if (tooShort(_tQVPacketFrameReport::kSize)) return;
+        if (tooShort(_tQVPacketFrameReport::kSize))
+            return;
         ProcessFrameReport(&header, data);
         break;
-    case QV_PACKET_INPUT_HISTORY:
-        ProcessInputHistoryPacket(&header, data, stamp);
-        break;
-    case QV_PACKET_FRAME_DEBUG_INFO:
-        ProcessFrameDebugInfoPacket(&header, data);
-        break;
-    default:
-        QVLogLine(WARNING, "Unexpected packet type: %d", static_cast<int>(type));
-        return;
+    case QV_PACKET_INPUT_HISTORY: ProcessInputHistoryPacket(&header, data, stamp); break;
+    case QV_PACKET_FRAME_DEBUG_INFO: ProcessFrameDebugInfoPacket(&header, data); break;
+    default: QVLogLine(WARNING, "Unexpected packet type: %d", static_cast<int>(type)); return;
     }
     QVLogLine(INFO, "RTP packet processed");
 }
 
 void CRTPSession::ProcessHelloPacket(const tQVNetHeader* header, const unsigned char* data) {
     CQVEngine* engine = Engine();
-    if (!engine) return;
+    if (!engine)
+        return;
     QVLogTiming(LOG_RTP_STATUS, "ProcessRTPPacket : Received QV_PACKET_HELLO_RTP");
-    if (MarkTraffic() == 0) QVLogLine(IMPORTANT, "RTP : Received first QV_PACKET_HELLO_RTP");
+    if (MarkTraffic() == 0)
+        QVLogLine(IMPORTANT, "RTP : Received first QV_PACKET_HELLO_RTP");
     if (ThreadStarted()) {
         engine->AddReceivedHelloRTPPacket(Connection(), header, data);
     } else {
@@ -265,10 +269,12 @@ int CRTPSession::SendSinglePacket(const void* data, size_t length, uint8_t paylo
 int CRTPSession::SendSinglePacketInternal(const void* data, size_t length, uint8_t payloadType, bool marker,
                                           uint32_t timestampIncrement) {
     m_lock.assertLockHeldOnThisThread();
-    if (!m_session.IsActive()) return qvrtp::ERR_RTP_PACKBUILD_NOTINIT;
+    if (!m_session.IsActive())
+        return qvrtp::ERR_RTP_PACKBUILD_NOTINIT;
     m_session.BeginDataAccess();
     QVLogLine(LOG_RTP_PACKETS, "Sending RTP packet: %d bytes", static_cast<int>(length));
-    if (data) QVLogStruct(LOG_RTP_PACKETS, static_cast<const uint8_t*>(data), length);
+    if (data)
+        QVLogStruct(LOG_RTP_PACKETS, static_cast<const uint8_t*>(data), length);
     m_bytesOut.AddBytesAt(static_cast<int>(length) + kRTPHeaderBytes, NowMs());
     int r = m_session.SendPacket(data, length, payloadType, marker, timestampIncrement);
     m_session.EndDataAccess();
@@ -293,7 +299,8 @@ int CRTPSession::NATKeepAlive() {
     // the RTP thread's packet path both ask, and only one may send.
     CritSectScope scope(&m_lock);
     const uint32_t now = NowMs();
-    if (!m_session.IsActive() || now - m_uLastKeepAlive.load() <= QV_RTP_KEEPALIVE_INTERVAL_MS) return 0;
+    if (!m_session.IsActive() || now - m_uLastKeepAlive.load() <= QV_RTP_KEEPALIVE_INTERVAL_MS)
+        return 0;
     QVLogLine(INFO, "Sending NAT keep alive\n");
     int r = SendSinglePacketInternal(kKeepAlive, sizeof kKeepAlive, QV_RTP_PAYLOAD_TYPE, false, 0);
     m_uLastKeepAlive = now;
@@ -301,10 +308,13 @@ int CRTPSession::NATKeepAlive() {
 }
 
 bool CRTPSession::CheckError(int result, int callSite) {
-    if (result == 0) return false;
+    if (result == 0)
+        return false;
     // Positive results (lengths sent) are not failures.
-    if (result > 0) return false;
-    if (result == qvrtp::ERR_RTP_SESSION_NOTCREATED) return true;
+    if (result > 0)
+        return false;
+    if (result == qvrtp::ERR_RTP_SESSION_NOTCREATED)
+        return true;
     QVLogLine(ERROR, "%s at line %d\n", qvrtp::RTPGetErrorString(result).c_str(), callSite);
     return true;
 }

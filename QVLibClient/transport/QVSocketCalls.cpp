@@ -6,8 +6,7 @@
 
 namespace qvsock {
 
-int Poll(pollfd* fds, nfds_t count, int timeoutMs)
-{
+int Poll(pollfd* fds, nfds_t count, int timeoutMs) {
     int ready;
     do {
         ready = ::poll(fds, count, timeoutMs);
@@ -15,8 +14,7 @@ int Poll(pollfd* fds, nfds_t count, int timeoutMs)
     return ready;
 }
 
-int PendingError(int socket)
-{
+int PendingError(int socket) {
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
@@ -24,8 +22,7 @@ int PendingError(int socket)
     return error;
 }
 
-bool SetNonBlocking(int socket)
-{
+bool SetNonBlocking(int socket) {
     int on = 1;
     return ::ioctl(socket, FIONBIO, &on) == 0;
 }

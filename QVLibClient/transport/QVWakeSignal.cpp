@@ -4,8 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-CQVWakeSignal::CQVWakeSignal()
-{
+CQVWakeSignal::CQVWakeSignal() {
     int fds[2];
     if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
         m_read = fds[0];
@@ -13,16 +12,14 @@ CQVWakeSignal::CQVWakeSignal()
     }
 }
 
-CQVWakeSignal::~CQVWakeSignal()
-{
+CQVWakeSignal::~CQVWakeSignal() {
     if (m_read >= 0)
         ::close(m_read);
     if (m_write >= 0)
         ::close(m_write);
 }
 
-void CQVWakeSignal::Signal()
-{
+void CQVWakeSignal::Signal() {
     if (m_write < 0)
         return;
     const unsigned char one = 1;
@@ -32,11 +29,9 @@ void CQVWakeSignal::Signal()
     } while (n < 0 && errno == EINTR);
 }
 
-void CQVWakeSignal::Drain()
-{
+void CQVWakeSignal::Drain() {
     if (m_read < 0)
         return;
     unsigned char sink[64];
-    while (::read(m_read, sink, sizeof sink) > 0) {
-    }
+    while (::read(m_read, sink, sizeof sink) > 0) {}
 }

@@ -4,8 +4,7 @@
 // end. Signals that land before the poll are kept in the pipe, so none is
 // lost; several coalesce into one wake-up.
 
-class CQVWakeSignal
-{
+class CQVWakeSignal {
 public:
     CQVWakeSignal();
     ~CQVWakeSignal();

@@ -18,8 +18,7 @@ struct FinishedThreads {
     std::vector<std::shared_ptr<void>> records; // guarded by mutex
 };
 
-FinishedThreads& Finished()
-{
+FinishedThreads& Finished() {
     static FinishedThreads* finished = new FinishedThreads();
     return *finished;
 }
@@ -27,14 +26,11 @@ FinishedThreads& Finished()
 } // namespace
 
 BandwidthMeter::BandwidthMeter(const char* url, Completion&& callback)
-    : m_url(url ? url : ""), m_callback(std::move(callback)), m_shared(std::make_shared<Shared>())
-{
-}
+    : m_url(url ? url : ""), m_callback(std::move(callback)), m_shared(std::make_shared<Shared>()) {}
 
 BandwidthMeter::~BandwidthMeter() { cancel(); }
 
-void BandwidthMeter::cancel()
-{
+void BandwidthMeter::cancel() {
     CritSectScope lock(&m_shared->lock);
     if (m_shared->running)
         m_shared->cancelled.store(true);
@@ -46,8 +42,7 @@ struct BandwidthMeterThreadStart {
     BandwidthMeter::Completion callback;
 };
 
-void BandwidthMeter::run()
-{
+void BandwidthMeter::run() {
     if (m_started.exchange(true))
         return;
     ReapFinishedThreads();
@@ -61,23 +56,20 @@ void BandwidthMeter::run()
 
 namespace {
 
-size_t CountBytes(char*, size_t size, size_t count, void* shared)
-{
+size_t CountBytes(char*, size_t size, size_t count, void* shared) {
     static_cast<std::atomic<uint64_t>*>(shared)->fetch_add(size * count);
     return size * count;
 }
 
 // libcurl's handle may only be used by the thread running the transfer, so
 // cancel() raises a flag that this callback turns into an abort.
-int CheckCancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
+int CheckCancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
 }
 
 } // namespace
 
-void BandwidthMeter::ThreadProc(void* arg)
-{
+void BandwidthMeter::ThreadProc(void* arg) {
     // Runs on "BandwidthMeter".
     std::unique_ptr<BandwidthMeterThreadStart> start(static_cast<BandwidthMeterThreadStart*>(arg));
     std::shared_ptr<Shared> shared = std::static_pointer_cast<Shared>(start->shared);
@@ -149,8 +141,7 @@ void BandwidthMeter::ThreadProc(void* arg)
     finished.records.push_back(std::move(shared));
 }
 
-void BandwidthMeter::ReapFinishedThreads()
-{
+void BandwidthMeter::ReapFinishedThreads() {
     std::vector<std::shared_ptr<void>> records;
     {
         FinishedThreads& finished = Finished();

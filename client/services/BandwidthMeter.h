@@ -39,8 +39,8 @@ private:
     // its own reference, so it never touches a destroyed meter.
     struct Shared {
         CritSect lock{"BandwidthMeter cURL Mutex"};
-        bool running = false;                 // guarded by lock: a transfer is published
-        std::atomic<bool> cancelled{false};   // read by the progress callback
+        bool running = false; // guarded by lock: a transfer is published
+        std::atomic<bool> cancelled{false}; // read by the progress callback
         std::atomic<uint64_t> bytesReceived{0};
         // Outlives the meter: the thread's own start-up code still uses it
         // after the procedure (and so a callback that destroyed the meter)

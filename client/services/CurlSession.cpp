@@ -21,15 +21,14 @@ struct RequestRecord {
 struct NetworkState {
     CritSect messageListLock{"MessageList"};
     std::map<uint64_t, RequestRecord> messages; // guarded by messageListLock
-    uint64_t nextRequestId = 1;                 // guarded by messageListLock
+    uint64_t nextRequestId = 1; // guarded by messageListLock
     CritSect encoderLock{"NativeNetworkEncoder"};
-    CURL* encoder = nullptr;                    // guarded by encoderLock
-    std::string caFile;                         // guarded by encoderLock
+    CURL* encoder = nullptr; // guarded by encoderLock
+    std::string caFile; // guarded by encoderLock
     std::string serverIp, serverPort, sessionId; // guarded by messageListLock
 };
 
-NetworkState& State()
-{
+NetworkState& State() {
     static NetworkState* state = new NetworkState(); // never destroyed: used by late threads
     return *state;
 }
@@ -37,27 +36,24 @@ NetworkState& State()
 uint64_t IdOf(void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
 void* PtrOf(uint64_t id) { return reinterpret_cast<void*>(static_cast<uintptr_t>(id)); }
 
-bool IsSecretKey(std::string key)
-{
+bool IsSecretKey(std::string key) {
     key = ToLower(key);
-    static const char* const kSecret[] = {"u", "p", "user", "username", "password", "pass", "pwd",
-                                          "sig", "sas", "token", "key", "secret", "apikey",
-                                          "api_key", "access_token", "auth", "authorization"};
+    static const char* const kSecret[] = {"u",      "p",       "user",         "username", "password",     "pass",
+                                          "pwd",    "sig",     "sas",          "token",    "key",          "secret",
+                                          "apikey", "api_key", "access_token", "auth",     "authorization"};
     for (const char* s : kSecret)
         if (key == s)
             return true;
     return false;
 }
 
-void TrimLineEnd(std::string& line)
-{
+void TrimLineEnd(std::string& line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.pop_back();
 }
 
 // Debug output may hold the Authorization header of the request.
-std::string RedactHeaderText(const std::string& text)
-{
+std::string RedactHeaderText(const std::string& text) {
     std::string out;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -74,8 +70,7 @@ std::string RedactHeaderText(const std::string& text)
     return out;
 }
 
-curl_slist* AddHeader(curl_slist* list, const std::string& header)
-{
+curl_slist* AddHeader(curl_slist* list, const std::string& header) {
     curl_slist* next = curl_slist_append(list, header.c_str());
     return next ? next : list;
 }
@@ -84,8 +79,7 @@ curl_slist* AddHeader(curl_slist* list, const std::string& header)
 
 namespace curlsession {
 
-uint64_t StartRequest(CurlSession* session)
-{
+uint64_t StartRequest(CurlSession* session) {
     NetworkState& s = State();
     CritSectScope lock(&s.messageListLock);
     uint64_t id = s.nextRequestId++;
@@ -95,8 +89,7 @@ uint64_t StartRequest(CurlSession* session)
     return id;
 }
 
-void CompleteRequest(uint64_t requestId, bool warn)
-{
+void CompleteRequest(uint64_t requestId, bool warn) {
     NetworkState& s = State();
     CritSectScope lock(&s.messageListLock);
     auto it = s.messages.find(requestId);
@@ -109,22 +102,19 @@ void CompleteRequest(uint64_t requestId, bool warn)
     s.messages.erase(it);
 }
 
-bool IsPending(uint64_t requestId)
-{
+bool IsPending(uint64_t requestId) {
     NetworkState& s = State();
     CritSectScope lock(&s.messageListLock);
     return s.messages.count(requestId) != 0;
 }
 
-size_t PendingCount()
-{
+size_t PendingCount() {
     NetworkState& s = State();
     CritSectScope lock(&s.messageListLock);
     return s.messages.size();
 }
 
-int64_t GetExpectedLength(uint64_t requestId)
-{
+int64_t GetExpectedLength(uint64_t requestId) {
     NetworkState& s = State();
     CritSectScope lock(&s.messageListLock);
     auto it = s.messages.find(requestId);
@@ -136,9 +126,7 @@ int64_t GetExpectedLength(uint64_t requestId)
     return static_cast<int64_t>(it->second.expectedLength);
 }
 
-bool AppendResponseData(uint64_t requestId, const char* data, size_t n, std::string* soFar,
-                        bool* complete)
-{
+bool AppendResponseData(uint64_t requestId, const char* data, size_t n, std::string* soFar, bool* complete) {
     NetworkState& s = State();
     CritSectScope lock(&s.messageListLock);
     auto it = s.messages.find(requestId);
@@ -152,8 +140,7 @@ bool AppendResponseData(uint64_t requestId, const char* data, size_t n, std::str
     return true;
 }
 
-void SetGameServerReply(const std::string* ip, const std::string* port, const std::string* sessionId)
-{
+void SetGameServerReply(const std::string* ip, const std::string* port, const std::string* sessionId) {
     NetworkState& s = State();
     CritSectScope lock(&s.messageListLock);
     if (ip)
@@ -164,8 +151,7 @@ void SetGameServerReply(const std::string* ip, const std::string* port, const st
         s.sessionId = *sessionId;
 }
 
-void GetGameServerReply(std::string* ip, std::string* port, std::string* sessionId)
-{
+void GetGameServerReply(std::string* ip, std::string* port, std::string* sessionId) {
     NetworkState& s = State();
     CritSectScope lock(&s.messageListLock);
     if (ip)
@@ -178,8 +164,7 @@ void GetGameServerReply(std::string* ip, std::string* port, std::string* session
 
 } // namespace curlsession
 
-void initNativeNetworkAPI(const std::string& caFile)
-{
+void initNativeNetworkAPI(const std::string& caFile) {
     curl_global_init(CURL_GLOBAL_ALL);
     NetworkState& s = State();
     {
@@ -194,8 +179,7 @@ void initNativeNetworkAPI(const std::string& caFile)
     QVLogLine(NONE, "cURL set up");
 }
 
-void resetNativeNetworkAPI()
-{
+void resetNativeNetworkAPI() {
     NetworkState& s = State();
     {
         CritSectScope lock(&s.encoderLock);
@@ -207,15 +191,13 @@ void resetNativeNetworkAPI()
     QVLogLine(NONE, "cURL reset");
 }
 
-std::string getNativeNetworkCAFile()
-{
+std::string getNativeNetworkCAFile() {
     NetworkState& s = State();
     CritSectScope lock(&s.encoderLock);
     return s.caFile;
 }
 
-std::string decodeURL(const std::string& text)
-{
+std::string decodeURL(const std::string& text) {
     NetworkState& s = State();
     CritSectScope lock(&s.encoderLock);
     if (!s.encoder)
@@ -229,8 +211,7 @@ std::string decodeURL(const std::string& text)
     return result;
 }
 
-std::string encodeURL(const std::string& text)
-{
+std::string encodeURL(const std::string& text) {
     NetworkState& s = State();
     CritSectScope lock(&s.encoderLock);
     if (!s.encoder)
@@ -246,16 +227,14 @@ std::string encodeURL(const std::string& text)
 std::wstring decodeURL(const std::wstring& text) { return toWstring(decodeURL(toString(text))); }
 std::wstring encodeURL(const std::wstring& text) { return toWstring(encodeURL(toString(text))); }
 
-std::string RedactUrlCredentials(const std::string& url)
-{
+std::string RedactUrlCredentials(const std::string& url) {
     std::string out = url;
     // user:password@host
     size_t scheme = out.find("://");
     size_t authorityStart = scheme == std::string::npos ? 0 : scheme + 3;
     size_t authorityEnd = out.find_first_of("/?#", authorityStart);
     size_t at = out.rfind('@', authorityEnd == std::string::npos ? std::string::npos : authorityEnd);
-    if (at != std::string::npos && at >= authorityStart &&
-        (authorityEnd == std::string::npos || at < authorityEnd))
+    if (at != std::string::npos && at >= authorityStart && (authorityEnd == std::string::npos || at < authorityEnd))
         out.replace(authorityStart, at - authorityStart, "xxx");
     // secret query values
     size_t query = out.find('?');
@@ -282,8 +261,7 @@ std::string RedactUrlCredentials(const std::string& url)
     return head + rebuilt + tail;
 }
 
-size_t headerResult(char* data, size_t size, size_t count, void* requestId)
-{
+size_t headerResult(char* data, size_t size, size_t count, void* requestId) {
     const size_t bytes = size * count;
     const uint64_t id = IdOf(requestId);
     QVLogLine(NONE, "Received %d bytes header data", static_cast<int>(bytes));
@@ -300,8 +278,7 @@ size_t headerResult(char* data, size_t size, size_t count, void* requestId)
         return bytes;
     std::string line = record.headerBytes.substr(0, nl);
     size_t rest = nl;
-    while (rest < record.headerBytes.size() &&
-           (record.headerBytes[rest] == '\r' || record.headerBytes[rest] == '\n'))
+    while (rest < record.headerBytes.size() && (record.headerBytes[rest] == '\r' || record.headerBytes[rest] == '\n'))
         ++rest;
     record.headerBytes.erase(0, rest);
     TrimLineEnd(line);
@@ -319,8 +296,7 @@ size_t headerResult(char* data, size_t size, size_t count, void* requestId)
                 s.messages.erase(it);
             return bytes;
         }
-        QVLogLine(ERROR, "Bad HTTP return code: request %llu : %s", static_cast<unsigned long long>(id),
-                  line.c_str());
+        QVLogLine(ERROR, "Bad HTTP return code: request %llu : %s", static_cast<unsigned long long>(id), line.c_str());
         return 0; // aborts the transfer
     }
     if (line.compare(0, colon, "Content-Length") == 0) {
@@ -334,15 +310,13 @@ size_t headerResult(char* data, size_t size, size_t count, void* requestId)
     return bytes;
 }
 
-size_t dontCareResponseData(char*, size_t size, size_t count, void* requestId)
-{
+size_t dontCareResponseData(char*, size_t size, size_t count, void* requestId) {
     QVLogLine(NONE, "Received %d bytes data, but don't care.", static_cast<int>(size * count));
     curlsession::CompleteRequest(IdOf(requestId), false);
     return size * count;
 }
 
-size_t recordAndTrackResponseData(char* data, size_t size, size_t count, void* requestId)
-{
+size_t recordAndTrackResponseData(char* data, size_t size, size_t count, void* requestId) {
     const size_t bytes = size * count;
     QVLogLine(NONE, "Received %d bytes data, but don't care.", static_cast<int>(bytes));
     bool complete = false;
@@ -353,8 +327,7 @@ size_t recordAndTrackResponseData(char* data, size_t size, size_t count, void* r
     return bytes;
 }
 
-int curlDebugCallback(CURL*, curl_infotype type, char* data, size_t size, void*)
-{
+int curlDebugCallback(CURL*, curl_infotype type, char* data, size_t size, void*) {
     if (type <= CURLINFO_DATA_OUT) {
         std::string text(data, size);
         if (type == CURLINFO_HEADER_OUT || type == CURLINFO_TEXT)
@@ -364,8 +337,7 @@ int curlDebugCallback(CURL*, curl_infotype type, char* data, size_t size, void*)
     return 0;
 }
 
-CurlSession::CurlSession(const std::string& caFile) : m_curl(curl_easy_init())
-{
+CurlSession::CurlSession(const std::string& caFile) : m_curl(curl_easy_init()) {
     QVLogLine(TRACE, "Curl created : %08lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(m_curl)));
     if (!m_curl)
         return;
@@ -381,15 +353,13 @@ CurlSession::CurlSession(const std::string& caFile) : m_curl(curl_easy_init())
     curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "http,https");
 }
 
-CurlSession::~CurlSession()
-{
+CurlSession::~CurlSession() {
     if (m_curl)
         curl_easy_cleanup(m_curl);
     QVLogLine(TRACE, "Curl destroyed: %08lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(m_curl)));
 }
 
-void CurlSession::SetBasicAuthentication(const std::string& user, const std::string& password)
-{
+void CurlSession::SetBasicAuthentication(const std::string& user, const std::string& password) {
     if (!m_curl)
         return;
     if (user.empty()) {
@@ -403,8 +373,7 @@ void CurlSession::SetBasicAuthentication(const std::string& user, const std::str
     curl_easy_setopt(m_curl, CURLOPT_PASSWORD, password.c_str());
 }
 
-bool CurlSession::WaitForResponseOrTimeout(unsigned long requestId, unsigned int ms)
-{
+bool CurlSession::WaitForResponseOrTimeout(unsigned long requestId, unsigned int ms) {
     const uint32_t start = OSA_ReadAccurateMillisecondTimer();
     while (curlsession::IsPending(requestId)) {
         if (ms != 0xFFFFFFFFu && OSA_ReadAccurateMillisecondTimer() - start >= ms)
@@ -418,8 +387,7 @@ namespace {
 
 // A POST of `body` (copied by libcurl) with `headers`, its response headers
 // and body going to the callbacks of request `id`.
-void SetPostOptions(CURL* curl, const std::string& url, curl_slist* headers, const std::string& body, uint64_t id)
-{
+void SetPostOptions(CURL* curl, const std::string& url, curl_slist* headers, const std::string& body, uint64_t id) {
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -433,8 +401,7 @@ void SetPostOptions(CURL* curl, const std::string& url, curl_slist* headers, con
 
 } // namespace
 
-bool CurlSession::postJson(const std::string& url, const std::string& body, unsigned int waitMs)
-{
+bool CurlSession::postJson(const std::string& url, const std::string& body, unsigned int waitMs) {
     m_lastResponseCode = 0;
     const uint64_t id = curlsession::StartRequest(this);
     if (!m_curl) {
@@ -467,8 +434,7 @@ bool CurlSession::postJson(const std::string& url, const std::string& body, unsi
     return true;
 }
 
-bool CurlSession::postFormUrlEncoded(const std::string& url, const std::string& body, unsigned int waitMs)
-{
+bool CurlSession::postFormUrlEncoded(const std::string& url, const std::string& body, unsigned int waitMs) {
     m_lastResponseCode = 0;
     const uint64_t id = curlsession::StartRequest(this);
     if (!m_curl) {
@@ -494,9 +460,8 @@ bool CurlSession::postFormUrlEncoded(const std::string& url, const std::string& 
     return ok;
 }
 
-bool CurlSession::PostEventHub(const std::string& url, const std::string& authorization,
-                               const std::string& body, unsigned int waitMs)
-{
+bool CurlSession::PostEventHub(const std::string& url, const std::string& authorization, const std::string& body,
+                               unsigned int waitMs) {
     static const int kAttempts = 5;
     m_lastResponseCode = 0;
     const uint64_t id = curlsession::StartRequest(this);
@@ -521,8 +486,7 @@ bool CurlSession::PostEventHub(const std::string& url, const std::string& author
         const char* peer = "(CURLINFO_PRIMARY_IP failed)";
         if (curl_easy_getinfo(m_curl, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip && *ip)
             peer = ip;
-        QVLogLine(IMPORTANT, "curl_easy_perform() timed out for %s, retrying (%d of %d)", peer, attempt + 1,
-                  kAttempts);
+        QVLogLine(IMPORTANT, "curl_easy_perform() timed out for %s, retrying (%d of %d)", peer, attempt + 1, kAttempts);
     }
     curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &m_lastResponseCode);
     bool ok = rc == CURLE_OK;
@@ -534,8 +498,7 @@ bool CurlSession::PostEventHub(const std::string& url, const std::string& author
         bool pending = WaitForResponseOrTimeout(id, waitMs);
         curlsession::CompleteRequest(id, false);
         if (pending)
-            QVLogLine(IMPORTANT,
-                      "curl_easy_perform() timeout %s : Might have worked, might not. Will assume it did.",
+            QVLogLine(IMPORTANT, "curl_easy_perform() timeout %s : Might have worked, might not. Will assume it did.",
                       RedactUrlCredentials(url).c_str());
     }
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, nullptr);
@@ -543,9 +506,7 @@ bool CurlSession::PostEventHub(const std::string& url, const std::string& author
     return ok;
 }
 
-std::string CurlSession::getGameSession(const std::string&, const std::string&, const std::string&,
-                                        const std::string&, const std::string&, const std::string&,
-                                        const std::string&, unsigned int)
-{
+std::string CurlSession::getGameSession(const std::string&, const std::string&, const std::string&, const std::string&,
+                                        const std::string&, const std::string&, const std::string&, unsigned int) {
     return "";
 }

@@ -53,8 +53,8 @@ public:
     // Azure Event Hubs event: the authorization (a shared access signature)
     // goes in the Authorization header; each attempt is limited to 1000 ms
     // and a time-out is retried, 5 attempts in all.
-    bool PostEventHub(const std::string& url, const std::string& authorization,
-                      const std::string& body, unsigned int waitMs);
+    bool PostEventHub(const std::string& url, const std::string& authorization, const std::string& body,
+                      unsigned int waitMs);
 
     // True when the request is still pending when the wait ends
     // (0xFFFFFFFF: no limit).
@@ -67,9 +67,8 @@ public:
     long LastResponseCode() const { return m_lastResponseCode; }
 
     // Game-server session request: not used by this client; answers "".
-    std::string getGameSession(const std::string& a, const std::string& b, const std::string& c,
-                               const std::string& d, const std::string& e, const std::string& f,
-                               const std::string& g, unsigned int waitMs);
+    std::string getGameSession(const std::string& a, const std::string& b, const std::string& c, const std::string& d,
+                               const std::string& e, const std::string& f, const std::string& g, unsigned int waitMs);
 
     CURL* Handle() const { return m_curl; }
 
@@ -99,8 +98,7 @@ size_t PendingCount();
 int64_t GetExpectedLength(uint64_t requestId);
 // Appends body bytes to the record; false for an unknown id. *soFar gets all
 // bytes received so far and *complete whether the expected length is reached.
-bool AppendResponseData(uint64_t requestId, const char* data, size_t n, std::string* soFar,
-                        bool* complete);
+bool AppendResponseData(uint64_t requestId, const char* data, size_t n, std::string* soFar, bool* complete);
 // The texts a game-server session reply fills in.
 void SetGameServerReply(const std::string* ip, const std::string* port, const std::string* sessionId);
 void GetGameServerReply(std::string* ip, std::string* port, std::string* sessionId);

@@ -23,8 +23,7 @@ struct SettingsStore {
     MetricsEndpointSettings settings; // guarded by lock
 };
 
-SettingsStore& Store()
-{
+SettingsStore& Store() {
     static SettingsStore* store = new SettingsStore();
     return *store;
 }
@@ -37,21 +36,16 @@ struct TagEntry {
 
 // In record-key order, the order tags are written in.
 const TagEntry kTagTable[] = {
-    {"clientrunid", "clientrunid", "UnknownClientRunID"},
-    {"clientversion", "clientversion", "2.1.1025.0"},
-    {"deviceid", "deviceid", "UnknownDeviceID"},
-    {"gameid", "gameid", "UnknownGameID"},
-    {"serverip", "gameserverip", "UnknownServerIP"},
-    {"sessionid", "sessionid", "UnknownSessionID"},
-    {"timestamp", "timestamp", "UnknownTimestamp"},
-    {"userid", "userid", "UnknownUserID"},
+    {"clientrunid", "clientrunid", "UnknownClientRunID"}, {"clientversion", "clientversion", "2.1.1025.0"},
+    {"deviceid", "deviceid", "UnknownDeviceID"},          {"gameid", "gameid", "UnknownGameID"},
+    {"serverip", "gameserverip", "UnknownServerIP"},      {"sessionid", "sessionid", "UnknownSessionID"},
+    {"timestamp", "timestamp", "UnknownTimestamp"},       {"userid", "userid", "UnknownUserID"},
 };
 static_assert(sizeof(kTagTable) / sizeof(kTagTable[0]) == 8, "eight tags");
 
 // The record key of the tag table that a member key fills, or null. The
 // Event Hub form of the record names the server address "gameserverip".
-const char* TagRecordKey(const std::string& memberKey)
-{
+const char* TagRecordKey(const std::string& memberKey) {
     const std::string lower = ToLower(memberKey);
     if (lower == "gameserverip")
         return "serverip";
@@ -63,8 +57,7 @@ const char* TagRecordKey(const std::string& memberKey)
 
 using TagValues = std::map<std::string, std::string>; // record key -> value
 
-TagValues BuildTagTable(const json& record)
-{
+TagValues BuildTagTable(const json& record) {
     TagValues values;
     for (const TagEntry& e : kTagTable)
         values[e.recordKey] = e.defaultValue;
@@ -77,25 +70,19 @@ TagValues BuildTagTable(const json& record)
     return values;
 }
 
-std::string JsonString(const std::string& text)
-{
-    return json(text).dump(-1, ' ', false, kReplace);
-}
+std::string JsonString(const std::string& text) { return json(text).dump(-1, ' ', false, kReplace); }
 
-bool ParseObject(const std::string& text, json* out)
-{
+bool ParseObject(const std::string& text, json* out) {
     // The parser takes a NUL byte for the end of the text, which would let
     // whatever follows it through unchecked.
     if (text.find('\0') != std::string::npos) {
-        QVLogLine(ERROR, "Message contained JSON error: '%s', Message: '%s'", "NUL byte in the text",
-                  text.c_str());
+        QVLogLine(ERROR, "Message contained JSON error: '%s', Message: '%s'", "NUL byte in the text", text.c_str());
         return false;
     }
     try {
         json parsed = json::parse(text);
         if (!parsed.is_object()) {
-            QVLogLine(ERROR, "Message contained JSON error: '%s', Message: '%s'", "not a JSON object",
-                      text.c_str());
+            QVLogLine(ERROR, "Message contained JSON error: '%s', Message: '%s'", "not a JSON object", text.c_str());
             return false;
         }
         if (out)
@@ -107,8 +94,7 @@ bool ParseObject(const std::string& text, json* out)
     }
 }
 
-std::string CurrentTimestamp()
-{
+std::string CurrentTimestamp() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -117,8 +103,7 @@ std::string CurrentTimestamp()
     return buf;
 }
 
-int HexValue(char c)
-{
+int HexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -128,12 +113,10 @@ int HexValue(char c)
     return -1;
 }
 
-std::string PercentDecode(const std::string& text)
-{
+std::string PercentDecode(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() &&
-            HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
             out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
             i += 2;
         } else if (text[i] == '+') {
@@ -146,14 +129,13 @@ std::string PercentDecode(const std::string& text)
 }
 
 // Takes the query keys u and p out of a write URL.
-std::string SplitQueryCredentials(const std::string& url, std::string* user, std::string* password)
-{
+std::string SplitQueryCredentials(const std::string& url, std::string* user, std::string* password) {
     size_t query = url.find('?');
     if (query == std::string::npos)
         return url;
     size_t fragment = url.find('#', query);
-    const std::string q = url.substr(query + 1, fragment == std::string::npos ? std::string::npos
-                                                                              : fragment - query - 1);
+    const std::string q =
+        url.substr(query + 1, fragment == std::string::npos ? std::string::npos : fragment - query - 1);
     std::string kept;
     size_t pos = 0;
     while (pos <= q.size()) {
@@ -182,22 +164,19 @@ std::string SplitQueryCredentials(const std::string& url, std::string* user, std
 
 } // namespace
 
-void SetMetricsEndpointSettings(const MetricsEndpointSettings& settings)
-{
+void SetMetricsEndpointSettings(const MetricsEndpointSettings& settings) {
     SettingsStore& s = Store();
     CritSectScope lock(&s.lock);
     s.settings = settings;
 }
 
-MetricsEndpointSettings GetMetricsEndpointSettings()
-{
+MetricsEndpointSettings GetMetricsEndpointSettings() {
     SettingsStore& s = Store();
     CritSectScope lock(&s.lock);
     return s.settings;
 }
 
-METRICS_FORMAT metricsFormat(const char* name)
-{
+METRICS_FORMAT metricsFormat(const char* name) {
     if (!name)
         return METRICS_FORMAT_UNKNOWN;
     const std::string n = name;
@@ -212,24 +191,18 @@ METRICS_FORMAT metricsFormat(const char* name)
     return METRICS_FORMAT_UNKNOWN;
 }
 
-const char* getDefaultMetricsURL(METRICS_FORMAT format)
-{
+const char* getDefaultMetricsURL(METRICS_FORMAT format) {
     SettingsStore& s = Store();
     CritSectScope lock(&s.lock);
     switch (format) {
-    case METRICS_FORMAT_JSON:
-        return s.settings.jsonUrl.c_str();
-    case METRICS_FORMAT_LINE:
-        return s.settings.lineUrl.c_str();
-    case METRICS_FORMAT_EVENTHUB:
-        return s.settings.eventHubUrl.c_str();
-    default:
-        return "";
+    case METRICS_FORMAT_JSON: return s.settings.jsonUrl.c_str();
+    case METRICS_FORMAT_LINE: return s.settings.lineUrl.c_str();
+    case METRICS_FORMAT_EVENTHUB: return s.settings.eventHubUrl.c_str();
+    default: return "";
     }
 }
 
-bool MetricsNumberText(const std::string& text, std::string* number)
-{
+bool MetricsNumberText(const std::string& text, std::string* number) {
     size_t b = 0, e = text.size();
     while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
         ++b;
@@ -265,15 +238,12 @@ bool MetricsNumberText(const std::string& text, std::string* number)
     return true;
 }
 
-std::string EscapeLineProtocolKey(const std::string& text)
-{
+std::string EscapeLineProtocolKey(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
+        case '\\': out += "\\\\"; break;
         case ',':
         case ' ':
         case '=':
@@ -285,15 +255,13 @@ std::string EscapeLineProtocolKey(const std::string& text)
             // A line break would end the point: it becomes an escaped space.
             out += "\\ ";
             break;
-        default:
-            out.push_back(c);
+        default: out.push_back(c);
         }
     }
     return out;
 }
 
-std::string EscapeLineProtocolFieldString(const std::string& text)
-{
+std::string EscapeLineProtocolFieldString(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -306,14 +274,11 @@ std::string EscapeLineProtocolFieldString(const std::string& text)
 
 bool CheckJsonObject(const std::string& text) { return ParseObject(text, nullptr); }
 
-bool SendMetricsJsonWithParams(const std::string& url, const std::string& authorization,
-                               const std::string& metricsJson, const std::string& serverIp,
-                               const std::string& sessionId, const std::string& gameId,
-                               const std::string& userId, const std::string& deviceId,
-                               const std::string& clientRunId, const std::string& platform,
-                               const std::string& clientVersion, bool paused, bool unreliable,
-                               METRICS_FORMAT format)
-{
+bool SendMetricsJsonWithParams(const std::string& url, const std::string& authorization, const std::string& metricsJson,
+                               const std::string& serverIp, const std::string& sessionId, const std::string& gameId,
+                               const std::string& userId, const std::string& deviceId, const std::string& clientRunId,
+                               const std::string& platform, const std::string& clientVersion, bool paused,
+                               bool unreliable, METRICS_FORMAT format) {
     json metrics;
     if (!ParseObject(metricsJson, &metrics))
         return false;
@@ -348,22 +313,15 @@ bool SendMetricsJsonWithParams(const std::string& url, const std::string& author
     const std::string text = record.dump(-1, ' ', false, kReplace);
 
     switch (format) {
-    case METRICS_FORMAT_JSON:
-        return SendMetricsJson(url, text);
-    case METRICS_FORMAT_LINE:
-        return SendMetricsLineProtocol(url, JsonToLineProtocol(text));
-    case METRICS_FORMAT_EVENTHUB:
-        return SendMetricsEventHub(url, authorization, JsonToEventHub(text));
-    case METRICS_FORMAT_NONE:
-        return true;
-    default:
-        QVLogLine(ERROR, "Unknown diagnostics format!");
-        return false;
+    case METRICS_FORMAT_JSON: return SendMetricsJson(url, text);
+    case METRICS_FORMAT_LINE: return SendMetricsLineProtocol(url, JsonToLineProtocol(text));
+    case METRICS_FORMAT_EVENTHUB: return SendMetricsEventHub(url, authorization, JsonToEventHub(text));
+    case METRICS_FORMAT_NONE: return true;
+    default: QVLogLine(ERROR, "Unknown diagnostics format!"); return false;
     }
 }
 
-std::string JsonToLineProtocol(const std::string& record)
-{
+std::string JsonToLineProtocol(const std::string& record) {
     json parsed;
     if (!ParseObject(record, &parsed))
         return "";
@@ -371,15 +329,14 @@ std::string JsonToLineProtocol(const std::string& record)
 
     std::string line = "client";
     const std::pair<const char*, const char*> measurementTags[] = {
-        {"userid", "userid"},       {"gameid", "gameid"},     {"sessionid", "sessionid"},
+        {"userid", "userid"},         {"gameid", "gameid"},     {"sessionid", "sessionid"},
         {"gameserverip", "serverip"}, {"deviceid", "deviceid"}, {"clientrunid", "clientrunid"},
     };
     for (const auto& t : measurementTags)
         line += std::string(",") + t.first + "=" + EscapeLineProtocolKey(tags[t.second]);
     line += " ";
     for (const TagEntry& e : kTagTable)
-        line += EscapeLineProtocolKey(e.tagName) + "=\"" + EscapeLineProtocolFieldString(tags[e.recordKey]) +
-                "\",";
+        line += EscapeLineProtocolKey(e.tagName) + "=\"" + EscapeLineProtocolFieldString(tags[e.recordKey]) + "\",";
     bool first = true;
     for (auto it = parsed.begin(); it != parsed.end(); ++it) {
         if (!it.value().is_string() || TagRecordKey(it.key()))
@@ -398,8 +355,7 @@ std::string JsonToLineProtocol(const std::string& record)
     return line;
 }
 
-std::string JsonToEventHub(const std::string& record)
-{
+std::string JsonToEventHub(const std::string& record) {
     json parsed;
     if (!ParseObject(record, &parsed))
         return "";
@@ -418,15 +374,13 @@ std::string JsonToEventHub(const std::string& record)
     return out;
 }
 
-bool SendMetricsJson(const std::string& url, const std::string& record)
-{
+bool SendMetricsJson(const std::string& url, const std::string& record) {
     QVLogLine(LOG_METRICS, "Metrics to: '%s' message : %s", RedactUrlCredentials(url).c_str(), record.c_str());
     CurlSession session(getNativeNetworkCAFile());
     return session.postJson(url, record, 100);
 }
 
-bool SendMetricsLineProtocol(const std::string& url, const std::string& line)
-{
+bool SendMetricsLineProtocol(const std::string& url, const std::string& line) {
     std::string user, password;
     const std::string target = SplitQueryCredentials(url, &user, &password);
     if (user.empty()) {
@@ -434,21 +388,18 @@ bool SendMetricsLineProtocol(const std::string& url, const std::string& line)
         user = settings.lineAccount;
         password = settings.linePassword;
     }
-    QVLogLine(LOG_METRICS, "Diagnostics to: '%s' message : %s", RedactUrlCredentials(target).c_str(),
-              line.c_str());
+    QVLogLine(LOG_METRICS, "Diagnostics to: '%s' message : %s", RedactUrlCredentials(target).c_str(), line.c_str());
     CurlSession session(getNativeNetworkCAFile());
     session.SetBasicAuthentication(user, password);
     return session.postFormUrlEncoded(target, line, 100);
 }
 
-bool SendMetricsEventHub(const std::string& url, const std::string& authorization, const std::string& event)
-{
+bool SendMetricsEventHub(const std::string& url, const std::string& authorization, const std::string& event) {
     CurlSession session(getNativeNetworkCAFile());
     return session.PostEventHub(url, authorization, event, 100);
 }
 
-size_t receiveGetGameServerResponseData(char* data, size_t size, size_t count, void* requestId)
-{
+size_t receiveGetGameServerResponseData(char* data, size_t size, size_t count, void* requestId) {
     const size_t bytes = size * count;
     QVLogLine(NONE, "Received %d bytes game server response data", static_cast<int>(bytes));
     const uint64_t id = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(requestId));
@@ -479,28 +430,24 @@ size_t receiveGetGameServerResponseData(char* data, size_t size, size_t count, v
     return bytes;
 }
 
-std::string getNetworkAPIGameServerIp()
-{
+std::string getNetworkAPIGameServerIp() {
     std::string ip;
     curlsession::GetGameServerReply(&ip, nullptr, nullptr);
     return ip;
 }
 
-std::string getNetworkAPISessionId()
-{
+std::string getNetworkAPISessionId() {
     std::string id;
     curlsession::GetGameServerReply(nullptr, nullptr, &id);
     return id;
 }
 
 std::string getGameSession(const std::string&, const std::string&, const std::string&, const std::string&,
-                           const std::string&, const std::string&, const std::string&, unsigned int)
-{
+                           const std::string&, const std::string&, const std::string&, unsigned int) {
     return "NoSession";
 }
 
-std::wstring serverSessionToVorteluneURL(const std::string& text)
-{
+std::wstring serverSessionToVorteluneURL(const std::string& text) {
     size_t colon = text.find(':');
     std::string host = colon == std::string::npos ? text : text.substr(0, colon);
     std::string port = colon == std::string::npos ? text : text.substr(colon + 1);

@@ -12,11 +12,11 @@
 #include <string>
 
 enum METRICS_FORMAT : int {
-    METRICS_FORMAT_JSON = 0,     // "json": the record as JSON
-    METRICS_FORMAT_LINE = 1,     // "line": InfluxDB line protocol
+    METRICS_FORMAT_JSON = 0, // "json": the record as JSON
+    METRICS_FORMAT_LINE = 1, // "line": InfluxDB line protocol
     METRICS_FORMAT_EVENTHUB = 2, // "eventhub": Azure Event Hubs event
-    METRICS_FORMAT_NONE = 3,     // "none": nothing is sent
-    METRICS_FORMAT_UNKNOWN = 4,  // any other name
+    METRICS_FORMAT_NONE = 3, // "none": nothing is sent
+    METRICS_FORMAT_UNKNOWN = 4, // any other name
 };
 
 // Endpoint hosts and the metrics database account are settings. The account
@@ -24,7 +24,7 @@ enum METRICS_FORMAT : int {
 struct MetricsEndpointSettings {
     std::string jsonUrl = "http://localhost:5000";
     std::string lineUrl = "http://localhost:8086/write?db=client_stats&precision=s";
-    std::string lineAccount;  // empty: no account
+    std::string lineAccount; // empty: no account
     std::string linePassword;
     std::string eventHubUrl = "https://vortelune-metrics.servicebus.windows.net"; // to be configured
 };
@@ -42,13 +42,11 @@ const char* getDefaultMetricsURL(METRICS_FORMAT format);
 // (always for format 3). A metricsJson that is not a JSON object is logged
 // and gives false; an unknown format logs "Unknown diagnostics format!".
 // `authorization` is the Event Hub shared access signature (format 2 only).
-bool SendMetricsJsonWithParams(const std::string& url, const std::string& authorization,
-                               const std::string& metricsJson, const std::string& serverIp,
-                               const std::string& sessionId, const std::string& gameId,
-                               const std::string& userId, const std::string& deviceId,
-                               const std::string& clientRunId, const std::string& platform,
-                               const std::string& clientVersion, bool paused, bool unreliable,
-                               METRICS_FORMAT format);
+bool SendMetricsJsonWithParams(const std::string& url, const std::string& authorization, const std::string& metricsJson,
+                               const std::string& serverIp, const std::string& sessionId, const std::string& gameId,
+                               const std::string& userId, const std::string& deviceId, const std::string& clientRunId,
+                               const std::string& platform, const std::string& clientVersion, bool paused,
+                               bool unreliable, METRICS_FORMAT format);
 
 // One line-protocol line for a record ("" when it is not a JSON object).
 std::string JsonToLineProtocol(const std::string& record);
@@ -79,8 +77,7 @@ bool CheckJsonObject(const std::string& text);
 size_t receiveGetGameServerResponseData(char* data, size_t size, size_t count, void* requestId);
 std::string getNetworkAPIGameServerIp();
 std::string getNetworkAPISessionId();
-std::string getGameSession(const std::string& a, const std::string& b, const std::string& c,
-                           const std::string& d, const std::string& e, const std::string& f,
-                           const std::string& g, unsigned int waitMs);
+std::string getGameSession(const std::string& a, const std::string& b, const std::string& c, const std::string& d,
+                           const std::string& e, const std::string& f, const std::string& g, unsigned int waitMs);
 // "host:port" -> L"vortelune://?server=host&port=port" (no colon: both the text).
 std::wstring serverSessionToVorteluneURL(const std::string& text);

@@ -12,35 +12,26 @@ namespace {
 // The destination whose writer is posting on this thread, if any.
 thread_local const QVLogNetworkDestination* t_flushing = nullptr;
 
-const char* EventLevelName(int level)
-{
+const char* EventLevelName(int level) {
     switch (level) {
-    case TRACE:
-        return "TRACE";
+    case TRACE: return "TRACE";
     case INFO:
     case IMPORTANT:
-    case VERY_IMPORTANT:
-        return "INFO";
-    case WARNING:
-        return "WARN";
-    case ERROR:
-        return "ERROR";
-    case CRITICAL:
-        return "FATAL";
-    default:
-        return nullptr;
+    case VERY_IMPORTANT: return "INFO";
+    case WARNING: return "WARN";
+    case ERROR: return "ERROR";
+    case CRITICAL: return "FATAL";
+    default: return nullptr;
     }
 }
 
-std::string JsonString(const std::string& text)
-{
+std::string JsonString(const std::string& text) {
     return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // A stored line is already JSON-escaped; when it is a well-formed string body
 // it goes in as it is, otherwise it is serialised like any other value.
-std::string MessageValue(const std::string& line)
-{
+std::string MessageValue(const std::string& line) {
     std::string quoted;
     quoted.reserve(line.size() + 2);
     quoted.push_back('"');
@@ -57,15 +48,11 @@ std::string MessageValue(const std::string& line)
 }
 
 // Statuses that will not change by sending the same event again.
-bool RejectedForGood(long status)
-{
-    return status >= 400 && status <= 499 && status != 408 && status != 429;
-}
+bool RejectedForGood(long status) { return status >= 400 && status <= 499 && status != 408 && status != 429; }
 
 } // namespace
 
-QVLogNetworkDestination::FlushScope::FlushScope(const QVLogNetworkDestination* d) : m_previous(t_flushing)
-{
+QVLogNetworkDestination::FlushScope::FlushScope(const QVLogNetworkDestination* d) : m_previous(t_flushing) {
     t_flushing = d;
 }
 
@@ -75,63 +62,51 @@ QVLogNetworkDestination::QVLogNetworkDestination(const std::string& name, const 
                                                  const std::string& clientRunId, QVLogLevel lowestLevel,
                                                  QVLogLevel immediateLevel, uint64_t flushSize)
     : QVLogThreadedDestination(name + "Thread", lowestLevel, immediateLevel, flushSize),
-      m_parametersLockName(name + "Parameters"),
-      m_unsentLockName(name + "UnsentLines"),
-      m_deviceId(deviceId),
-      m_clientRunId(clientRunId),
-      m_parametersLock(m_parametersLockName.c_str()),
-      m_unsentLock(m_unsentLockName.c_str())
-{
-}
+      m_parametersLockName(name + "Parameters"), m_unsentLockName(name + "UnsentLines"), m_deviceId(deviceId),
+      m_clientRunId(clientRunId), m_parametersLock(m_parametersLockName.c_str()),
+      m_unsentLock(m_unsentLockName.c_str()) {}
 
 QVLogNetworkDestination::~QVLogNetworkDestination() { Shutdown(); }
 
-void QVLogNetworkDestination::SetSessionId(const std::string& id)
-{
+void QVLogNetworkDestination::SetSessionId(const std::string& id) {
     CritSectScope lock(&m_parametersLock);
     m_sessionId = id;
 }
 
-void QVLogNetworkDestination::SetUserId(const std::string& id)
-{
+void QVLogNetworkDestination::SetUserId(const std::string& id) {
     CritSectScope lock(&m_parametersLock);
     m_userId = id;
 }
 
-void QVLogNetworkDestination::SetGameId(const std::string& id)
-{
+void QVLogNetworkDestination::SetGameId(const std::string& id) {
     CritSectScope lock(&m_parametersLock);
     m_gameId = id;
 }
 
-void QVLogNetworkDestination::SetRequestId(const std::string& id)
-{
+void QVLogNetworkDestination::SetRequestId(const std::string& id) {
     CritSectScope lock(&m_parametersLock);
     m_requestId = id;
 }
 
 bool QVLogNetworkDestination::OnOwnWriterInFlush() const { return t_flushing == this; }
 
-void QVLogNetworkDestination::Log(const QVLogLevel& level, const std::string& line)
-{
+void QVLogNetworkDestination::Log(const QVLogLevel& level, const std::string& line) {
     if (OnOwnWriterInFlush())
         return;
     QVLogDestination::Log(level, encodeJSON(line));
 }
 
-size_t QVLogNetworkDestination::UnsentCount()
-{
+size_t QVLogNetworkDestination::UnsentCount() {
     CritSectScope lock(&m_unsentLock);
     return m_unsentLines.size();
 }
 
-void QVLogNetworkDestination::LogDestinationDetails()
-{
+void QVLogNetworkDestination::LogDestinationDetails() {
     std::string text;
     {
         CritSectScope lock(&m_parametersLock);
-        text = "QVLogNetworkDestination: SessionId '" + m_sessionId + "' UserId '" + m_userId +
-               "' DeviceId '" + m_deviceId + "' ClientRunId '" + m_clientRunId + "' ";
+        text = "QVLogNetworkDestination: SessionId '" + m_sessionId + "' UserId '" + m_userId + "' DeviceId '" +
+               m_deviceId + "' ClientRunId '" + m_clientRunId + "' ";
     }
     text += "Unsent Messages: " + std::to_string(UnsentCount());
     SelfLog(text);
@@ -139,8 +114,7 @@ void QVLogNetworkDestination::LogDestinationDetails()
 
 bool EventHubDetails::Valid() const { return !url.empty() && !sas.empty() && level != 10; }
 
-void EventHubDetails::LogDetails(QVLogLevel logLevel) const
-{
+void EventHubDetails::LogDetails(QVLogLevel logLevel) const {
     QVLogLine(logLevel,
               "Logging config: url: %s sas :xxx env : %s region : %s : buildNum : %s buildHash : %s level : %d",
               RedactUrlCredentials(url).c_str(), environment.c_str(), region.c_str(), buildNumber.c_str(),
@@ -150,15 +124,11 @@ void EventHubDetails::LogDetails(QVLogLevel logLevel) const
 QVLogEventHubDestination::QVLogEventHubDestination(const std::string& deviceId, const std::string& clientRunId,
                                                    QVLogLevel lowestLevel, QVLogLevel immediateLevel,
                                                    uint64_t flushSize)
-    : QVLogNetworkDestination("EventHubDestination", deviceId, clientRunId, lowestLevel, immediateLevel,
-                              flushSize)
-{
-}
+    : QVLogNetworkDestination("EventHubDestination", deviceId, clientRunId, lowestLevel, immediateLevel, flushSize) {}
 
 QVLogEventHubDestination::~QVLogEventHubDestination() { Shutdown(); }
 
-void QVLogEventHubDestination::ChangeConfig(const EventHubDetails& details)
-{
+void QVLogEventHubDestination::ChangeConfig(const EventHubDetails& details) {
     {
         CritSectScope lock(&m_parametersLock);
         m_details = details;
@@ -167,14 +137,12 @@ void QVLogEventHubDestination::ChangeConfig(const EventHubDetails& details)
         SetLowestLevel(static_cast<QVLogLevel>(details.level));
 }
 
-EventHubDetails QVLogEventHubDestination::GetConfig() const
-{
+EventHubDetails QVLogEventHubDestination::GetConfig() const {
     CritSectScope lock(&m_parametersLock);
     return m_details;
 }
 
-std::string QVLogEventHubDestination::GenerateMessage(const std::string& line) const
-{
+std::string QVLogEventHubDestination::GenerateMessage(const std::string& line) const {
     std::string event = "{";
     {
         CritSectScope lock(&m_parametersLock);
@@ -204,8 +172,7 @@ std::string QVLogEventHubDestination::GenerateMessage(const std::string& line) c
     return event;
 }
 
-void QVLogEventHubDestination::ThreadedFlushLines(std::vector<std::string>& batch)
-{
+void QVLogEventHubDestination::ThreadedFlushLines(std::vector<std::string>& batch) {
     const EventHubDetails details = GetConfig();
     if (details.url.empty())
         return;

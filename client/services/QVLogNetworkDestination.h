@@ -21,9 +21,8 @@ class QVLogNetworkDestination : public QVLogThreadedDestination {
 public:
     // The writer thread is named name + "Thread", the locks name +
     // "Parameters" and name + "UnsentLines".
-    QVLogNetworkDestination(const std::string& name, const std::string& deviceId,
-                            const std::string& clientRunId, QVLogLevel lowestLevel,
-                            QVLogLevel immediateLevel, uint64_t flushSize);
+    QVLogNetworkDestination(const std::string& name, const std::string& deviceId, const std::string& clientRunId,
+                            QVLogLevel lowestLevel, QVLogLevel immediateLevel, uint64_t flushSize);
     ~QVLogNetworkDestination() override;
 
     // Any thread (the UI thread sets them around a game session).
@@ -67,7 +66,7 @@ struct EventHubDetails {
     std::string url;
     std::string sas; // shared access signature: sent as the Authorization header, never logged
     std::string environment, region, buildNumber, buildHash;
-    int level = 10;  // a QVLogLevel, 10: not set
+    int level = 10; // a QVLogLevel, 10: not set
 
     bool Valid() const;
     // One line at `level`; "sas :xxx" stands in for the signature.
@@ -76,8 +75,8 @@ struct EventHubDetails {
 
 class QVLogEventHubDestination : public QVLogNetworkDestination {
 public:
-    QVLogEventHubDestination(const std::string& deviceId, const std::string& clientRunId,
-                             QVLogLevel lowestLevel, QVLogLevel immediateLevel, uint64_t flushSize);
+    QVLogEventHubDestination(const std::string& deviceId, const std::string& clientRunId, QVLogLevel lowestLevel,
+                             QVLogLevel immediateLevel, uint64_t flushSize);
     ~QVLogEventHubDestination() override;
 
     // UI thread. A level other than 10 becomes the lowest level at once.

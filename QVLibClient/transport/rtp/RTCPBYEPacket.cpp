@@ -4,8 +4,7 @@
 
 namespace qvrtp {
 
-RTCPBYEPacket::RTCPBYEPacket(uint8_t* data, size_t datalen) : RTCPPacket(BYE, data, datalen)
-{
+RTCPBYEPacket::RTCPBYEPacket(uint8_t* data, size_t datalen) : RTCPPacket(BYE, data, datalen) {
     size_t len;
     if (!LengthWithoutPadding(&len))
         return;
@@ -21,32 +20,23 @@ RTCPBYEPacket::RTCPBYEPacket(uint8_t* data, size_t datalen) : RTCPPacket(BYE, da
     knownformat_ = true;
 }
 
-int RTCPBYEPacket::GetSSRCCount() const
-{
-    return knownformat_ ? Count() : 0;
-}
+int RTCPBYEPacket::GetSSRCCount() const { return knownformat_ ? Count() : 0; }
 
-uint32_t RTCPBYEPacket::GetSSRC(int index) const
-{
+uint32_t RTCPBYEPacket::GetSSRC(int index) const {
     if (!knownformat_ || index < 0 || index >= Count())
         return 0;
     return RTPRead32(data_ + 4 + 4 * size_t(index));
 }
 
-bool RTCPBYEPacket::HasReasonForLeaving() const
-{
-    return knownformat_ && reasonoffset_ != 0;
-}
+bool RTCPBYEPacket::HasReasonForLeaving() const { return knownformat_ && reasonoffset_ != 0; }
 
-size_t RTCPBYEPacket::GetReasonLength() const
-{
+size_t RTCPBYEPacket::GetReasonLength() const {
     if (!HasReasonForLeaving())
         return 0;
     return data_[reasonoffset_];
 }
 
-uint8_t* RTCPBYEPacket::GetReasonData()
-{
+uint8_t* RTCPBYEPacket::GetReasonData() {
     if (GetReasonLength() == 0)
         return nullptr;
     return data_ + reasonoffset_ + 1;

@@ -20,8 +20,7 @@ constexpr uint8_t kTypeBYE = 203;
 constexpr uint8_t kTypeAPP = 204;
 } // namespace
 
-RTCPCompoundPacket::RTCPCompoundPacket(RTPRawPacket& rawpack, RTPMemoryManager* mgr) : RTPMemoryObject(mgr)
-{
+RTCPCompoundPacket::RTCPCompoundPacket(RTPRawPacket& rawpack, RTPMemoryManager* mgr) : RTPMemoryObject(mgr) {
     rtcppackit_ = rtcppacklist_.begin();
     if (rawpack.IsRTP()) {
         error_ = ERR_RTP_RTCPCOMPOUND_INVALIDPACKET;
@@ -40,8 +39,7 @@ RTCPCompoundPacket::RTCPCompoundPacket(RTPRawPacket& rawpack, RTPMemoryManager* 
 }
 
 RTCPCompoundPacket::RTCPCompoundPacket(uint8_t* packet, size_t len, bool deletedata, RTPMemoryManager* mgr)
-    : RTPMemoryObject(mgr)
-{
+    : RTPMemoryObject(mgr) {
     rtcppackit_ = rtcppacklist_.begin();
     error_ = ParseData(packet, len);
     if (error_ < 0)
@@ -52,20 +50,17 @@ RTCPCompoundPacket::RTCPCompoundPacket(uint8_t* packet, size_t len, bool deleted
     rtcppackit_ = rtcppacklist_.begin();
 }
 
-RTCPCompoundPacket::RTCPCompoundPacket(RTPMemoryManager* mgr) : RTPMemoryObject(mgr)
-{
+RTCPCompoundPacket::RTCPCompoundPacket(RTPMemoryManager* mgr) : RTPMemoryObject(mgr) {
     rtcppackit_ = rtcppacklist_.begin();
 }
 
-RTCPCompoundPacket::~RTCPCompoundPacket()
-{
+RTCPCompoundPacket::~RTCPCompoundPacket() {
     ClearPacketList();
     if (compoundpacket_ && deletepacket_)
         RTPDeleteBuffer(GetMemoryManager(), compoundpacket_);
 }
 
-RTCPPacket* RTCPCompoundPacket::GetNextPacket()
-{
+RTCPPacket* RTCPCompoundPacket::GetNextPacket() {
     if (rtcppackit_ == rtcppacklist_.end())
         return nullptr;
     RTCPPacket* p = *rtcppackit_;
@@ -73,16 +68,14 @@ RTCPPacket* RTCPCompoundPacket::GetNextPacket()
     return p;
 }
 
-void RTCPCompoundPacket::ClearPacketList()
-{
+void RTCPCompoundPacket::ClearPacketList() {
     for (RTCPPacket* p : rtcppacklist_)
         RTPDelete(p, GetMemoryManager());
     rtcppacklist_.clear();
     rtcppackit_ = rtcppacklist_.begin();
 }
 
-int RTCPCompoundPacket::ParseData(uint8_t* data, size_t datalen)
-{
+int RTCPCompoundPacket::ParseData(uint8_t* data, size_t datalen) {
     if (!data || datalen < 4)
         return ERR_RTP_RTCPCOMPOUND_INVALIDPACKET;
     bool first = true;
@@ -109,24 +102,12 @@ int RTCPCompoundPacket::ParseData(uint8_t* data, size_t datalen)
         RTCPPacket* view;
         RTPMemoryManager* mgr = GetMemoryManager();
         switch (type) {
-        case kTypeSR:
-            view = RTPNew<RTCPSRPacket>(mgr, RTPMEM_TYPE_CLASS_RTCPPACKET, p, packlen);
-            break;
-        case kTypeRR:
-            view = RTPNew<RTCPRRPacket>(mgr, RTPMEM_TYPE_CLASS_RTCPPACKET, p, packlen);
-            break;
-        case kTypeSDES:
-            view = RTPNew<RTCPSDESPacket>(mgr, RTPMEM_TYPE_CLASS_RTCPPACKET, p, packlen);
-            break;
-        case kTypeBYE:
-            view = RTPNew<RTCPBYEPacket>(mgr, RTPMEM_TYPE_CLASS_RTCPPACKET, p, packlen);
-            break;
-        case kTypeAPP:
-            view = RTPNew<RTCPAPPPacket>(mgr, RTPMEM_TYPE_CLASS_RTCPPACKET, p, packlen);
-            break;
-        default:
-            view = RTPNew<RTCPUnknownPacket>(mgr, RTPMEM_TYPE_CLASS_RTCPPACKET, p, packlen);
-            break;
+        case kTypeSR: view = RTPNew<RTCPSRPacket>(mgr, RTPMEM_TYPE_CLASS_RTCPPACKET, p, packlen); break;
+        case kTypeRR: view = RTPNew<RTCPRRPacket>(mgr, RTPMEM_TYPE_CLASS_RTCPPACKET, p, packlen); break;
+        case kTypeSDES: view = RTPNew<RTCPSDESPacket>(mgr, RTPMEM_TYPE_CLASS_RTCPPACKET, p, packlen); break;
+        case kTypeBYE: view = RTPNew<RTCPBYEPacket>(mgr, RTPMEM_TYPE_CLASS_RTCPPACKET, p, packlen); break;
+        case kTypeAPP: view = RTPNew<RTCPAPPPacket>(mgr, RTPMEM_TYPE_CLASS_RTCPPACKET, p, packlen); break;
+        default: view = RTPNew<RTCPUnknownPacket>(mgr, RTPMEM_TYPE_CLASS_RTCPPACKET, p, packlen); break;
         }
         if (!view) {
             ClearPacketList();

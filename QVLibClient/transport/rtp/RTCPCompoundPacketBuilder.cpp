@@ -25,16 +25,14 @@ constexpr size_t kMaxAPPWords = 65535;
 size_t RoundUp4(size_t n) { return (n + 3) & ~static_cast<size_t>(3); }
 size_t CeilDiv(size_t n, size_t d) { return (n + d - 1) / d; }
 
-void WriteHeader(uint8_t* p, uint8_t count, uint8_t type, size_t size)
-{
+void WriteHeader(uint8_t* p, uint8_t count, uint8_t type, size_t size) {
     p[0] = RTCPPacket::MakeFirstOctet(count, false);
     p[1] = type;
     RTPWrite16(p + 2, static_cast<uint16_t>(size / 4 - 1));
 }
 } // namespace
 
-size_t RTCPCompoundPacketBuilder::Report::NeededBytes(size_t numBlocks) const
-{
+size_t RTCPCompoundPacketBuilder::Report::NeededBytes(size_t numBlocks) const {
     if (headerLength == 0)
         return 0;
     if (numBlocks == 0)
@@ -45,13 +43,11 @@ size_t RTCPCompoundPacketBuilder::Report::NeededBytes(size_t numBlocks) const
     return n;
 }
 
-size_t RTCPCompoundPacketBuilder::SDESSource::ChunkBytes(size_t extra) const
-{
+size_t RTCPCompoundPacketBuilder::SDESSource::ChunkBytes(size_t extra) const {
     return RoundUp4(4 + items.size() + extra + 1);
 }
 
-size_t RTCPCompoundPacketBuilder::SDES::NeededBytes(size_t extraItemBytes, bool extraSource) const
-{
+size_t RTCPCompoundPacketBuilder::SDES::NeededBytes(size_t extraItemBytes, bool extraSource) const {
     size_t n = 0;
     size_t count = 0;
     for (auto it = sources.begin(); it != sources.end(); ++it) {
@@ -70,15 +66,12 @@ size_t RTCPCompoundPacketBuilder::SDES::NeededBytes(size_t extraItemBytes, bool 
 
 RTCPCompoundPacketBuilder::RTCPCompoundPacketBuilder(RTPMemoryManager* mgr)
     : RTCPCompoundPacket(mgr), m_maxPacketSize(0), m_buffer(nullptr), m_externalBuffer(false), m_building(false),
-      m_built(false), m_byeSize(0), m_appSize(0)
-{
-}
+      m_built(false), m_byeSize(0), m_appSize(0) {}
 
 // The base destructor frees the compound data when it is ours (delete-data set).
 RTCPCompoundPacketBuilder::~RTCPCompoundPacketBuilder() = default;
 
-void RTCPCompoundPacketBuilder::ResetParts()
-{
+void RTCPCompoundPacketBuilder::ResetParts() {
     m_report = Report();
     m_sdes.sources.clear();
     m_byePackets.clear();
@@ -87,8 +80,7 @@ void RTCPCompoundPacketBuilder::ResetParts()
     m_appSize = 0;
 }
 
-int RTCPCompoundPacketBuilder::InitBuild(size_t maxPacketSize)
-{
+int RTCPCompoundPacketBuilder::InitBuild(size_t maxPacketSize) {
     if (m_building)
         return ERR_RTP_RTCPCOMPPACKBUILDER_ALREADYBUILDING;
     if (m_built)
@@ -103,8 +95,7 @@ int RTCPCompoundPacketBuilder::InitBuild(size_t maxPacketSize)
     return 0;
 }
 
-int RTCPCompoundPacketBuilder::InitBuild(void* externalBuffer, size_t bufferSize)
-{
+int RTCPCompoundPacketBuilder::InitBuild(void* externalBuffer, size_t bufferSize) {
     if (m_building)
         return ERR_RTP_RTCPCOMPPACKBUILDER_ALREADYBUILDING;
     if (m_built)
@@ -119,8 +110,7 @@ int RTCPCompoundPacketBuilder::InitBuild(void* externalBuffer, size_t bufferSize
     return 0;
 }
 
-size_t RTCPCompoundPacketBuilder::OtherBytes(bool report, bool sdes, bool byeApp) const
-{
+size_t RTCPCompoundPacketBuilder::OtherBytes(bool report, bool sdes, bool byeApp) const {
     size_t n = 0;
     if (report)
         n += m_report.NeededBytes(m_report.NumBlocks());
@@ -132,8 +122,7 @@ size_t RTCPCompoundPacketBuilder::OtherBytes(bool report, bool sdes, bool byeApp
 }
 
 int RTCPCompoundPacketBuilder::StartSenderReport(uint32_t senderSSRC, const RTPNTPTime& ntpTimestamp,
-                                                 uint32_t rtpTimestamp, uint32_t packetCount, uint32_t octetCount)
-{
+                                                 uint32_t rtpTimestamp, uint32_t packetCount, uint32_t octetCount) {
     if (!m_building)
         return ERR_RTP_RTCPCOMPPACKBUILDER_NOTBUILDING;
     if (m_report.headerLength != 0)
@@ -151,8 +140,7 @@ int RTCPCompoundPacketBuilder::StartSenderReport(uint32_t senderSSRC, const RTPN
     return 0;
 }
 
-int RTCPCompoundPacketBuilder::StartReceiverReport(uint32_t senderSSRC)
-{
+int RTCPCompoundPacketBuilder::StartReceiverReport(uint32_t senderSSRC) {
     if (!m_building)
         return ERR_RTP_RTCPCOMPPACKBUILDER_NOTBUILDING;
     if (m_report.headerLength != 0)
@@ -166,8 +154,7 @@ int RTCPCompoundPacketBuilder::StartReceiverReport(uint32_t senderSSRC)
 }
 
 int RTCPCompoundPacketBuilder::AddReportBlock(uint32_t ssrc, uint8_t fractionLost, int32_t packetsLost,
-                                              uint32_t extHighestSeqNr, uint32_t jitter, uint32_t lsr, uint32_t dlsr)
-{
+                                              uint32_t extHighestSeqNr, uint32_t jitter, uint32_t lsr, uint32_t dlsr) {
     if (!m_building)
         return ERR_RTP_RTCPCOMPPACKBUILDER_NOTBUILDING;
     if (m_report.headerLength == 0)
@@ -190,8 +177,7 @@ int RTCPCompoundPacketBuilder::AddReportBlock(uint32_t ssrc, uint8_t fractionLos
     return 0;
 }
 
-int RTCPCompoundPacketBuilder::AddSDESSource(uint32_t ssrc)
-{
+int RTCPCompoundPacketBuilder::AddSDESSource(uint32_t ssrc) {
     if (!m_building)
         return ERR_RTP_RTCPCOMPPACKBUILDER_NOTBUILDING;
     if (OtherBytes(true, false, true) + m_sdes.NeededBytes(0, true) > m_maxPacketSize)
@@ -203,8 +189,7 @@ int RTCPCompoundPacketBuilder::AddSDESSource(uint32_t ssrc)
 }
 
 int RTCPCompoundPacketBuilder::AddSDESNormalItem(RTCPSDESPacket::ItemType type, const void* itemData,
-                                                 uint8_t itemLength)
-{
+                                                 uint8_t itemLength) {
     if (!m_building)
         return ERR_RTP_RTCPCOMPPACKBUILDER_NOTBUILDING;
     if (m_sdes.sources.empty())
@@ -227,9 +212,8 @@ int RTCPCompoundPacketBuilder::AddSDESNormalItem(RTCPSDESPacket::ItemType type, 
     return 0;
 }
 
-int RTCPCompoundPacketBuilder::AddSDESPrivateItem(const void* prefixData, uint8_t prefixLength,
-                                                  const void* valueData, uint8_t valueLength)
-{
+int RTCPCompoundPacketBuilder::AddSDESPrivateItem(const void* prefixData, uint8_t prefixLength, const void* valueData,
+                                                  uint8_t valueLength) {
     if (!m_building)
         return ERR_RTP_RTCPCOMPPACKBUILDER_NOTBUILDING;
     if (m_sdes.sources.empty())
@@ -258,8 +242,7 @@ int RTCPCompoundPacketBuilder::AddSDESPrivateItem(const void* prefixData, uint8_
 }
 
 int RTCPCompoundPacketBuilder::AddBYEPacket(const uint32_t* ssrcs, uint8_t numSSRCs, const void* reasonData,
-                                            uint8_t reasonLength)
-{
+                                            uint8_t reasonLength) {
     if (!m_building)
         return ERR_RTP_RTCPCOMPPACKBUILDER_NOTBUILDING;
     if (numSSRCs >= 32)
@@ -289,9 +272,8 @@ int RTCPCompoundPacketBuilder::AddBYEPacket(const uint32_t* ssrcs, uint8_t numSS
     return 0;
 }
 
-int RTCPCompoundPacketBuilder::AddAPPPacket(uint8_t subtype, uint32_t ssrc, const uint8_t name[4],
-                                            const void* appData, size_t appDataLength)
-{
+int RTCPCompoundPacketBuilder::AddAPPPacket(uint8_t subtype, uint32_t ssrc, const uint8_t name[4], const void* appData,
+                                            size_t appDataLength) {
     if (!m_building)
         return ERR_RTP_RTCPCOMPPACKBUILDER_NOTBUILDING;
     if (subtype >= 32)
@@ -315,8 +297,7 @@ int RTCPCompoundPacketBuilder::AddAPPPacket(uint8_t subtype, uint32_t ssrc, cons
     return 0;
 }
 
-int RTCPCompoundPacketBuilder::EndBuild()
-{
+int RTCPCompoundPacketBuilder::EndBuild() {
     if (!m_building)
         return ERR_RTP_RTCPCOMPPACKBUILDER_NOTBUILDING;
     if (m_report.headerLength == 0)

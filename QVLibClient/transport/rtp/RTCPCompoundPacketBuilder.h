@@ -33,13 +33,11 @@ public:
 
     int AddSDESSource(uint32_t ssrc);
     int AddSDESNormalItem(RTCPSDESPacket::ItemType type, const void* itemData, uint8_t itemLength);
-    int AddSDESPrivateItem(const void* prefixData, uint8_t prefixLength, const void* valueData,
-                           uint8_t valueLength);
+    int AddSDESPrivateItem(const void* prefixData, uint8_t prefixLength, const void* valueData, uint8_t valueLength);
 
     int AddBYEPacket(const uint32_t* ssrcs, uint8_t numSSRCs, const void* reasonData, uint8_t reasonLength);
     // name: 4 octets. Data length a multiple of 4.
-    int AddAPPPacket(uint8_t subtype, uint32_t ssrc, const uint8_t name[4], const void* appData,
-                     size_t appDataLength);
+    int AddAPPPacket(uint8_t subtype, uint32_t ssrc, const uint8_t name[4], const void* appData, size_t appDataLength);
 
     int EndBuild();
 
@@ -51,7 +49,7 @@ private:
         bool isSR = false;
         uint8_t header[24] = {};
         size_t headerLength = 0; // 0 while no report is started
-        std::vector<uint8_t> blocks;  // kBlockSize octets each
+        std::vector<uint8_t> blocks; // kBlockSize octets each
         size_t NumBlocks() const { return blocks.size() / kBlockSize; }
         size_t NeededBytes(size_t numBlocks) const;
     };

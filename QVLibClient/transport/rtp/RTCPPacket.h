@@ -36,8 +36,7 @@ public:
     static uint8_t VersionOf(uint8_t octet0) { return octet0 & 0x03; }
     static bool PaddingOf(uint8_t octet0) { return (octet0 & 0x04) != 0; }
     static uint8_t CountOf(uint8_t octet0) { return static_cast<uint8_t>(octet0 >> 3); }
-    static uint8_t MakeFirstOctet(uint8_t count, bool padding)
-    {
+    static uint8_t MakeFirstOctet(uint8_t count, bool padding) {
         return static_cast<uint8_t>((count << 3) | (padding ? 0x04 : 0x00) | 0x02);
     }
 
@@ -58,8 +57,7 @@ private:
     PacketType packettype_;
 };
 
-inline bool RTCPPacket::LengthWithoutPadding(size_t* len) const
-{
+inline bool RTCPPacket::LengthWithoutPadding(size_t* len) const {
     *len = datalen_;
     if (datalen_ == 0 || !PaddingOf(data_[0]))
         return true;

@@ -17,13 +17,12 @@ constexpr size_t kMinPacketSize = 600;
 constexpr size_t kMaxItemLength = 255;
 
 constexpr RTCPSDESPacket::ItemType kItemTypes[] = {
-    RTCPSDESPacket::NAME, RTCPSDESPacket::EMAIL, RTCPSDESPacket::LOC,
-    RTCPSDESPacket::PHONE, RTCPSDESPacket::TOOL, RTCPSDESPacket::NOTE,
+    RTCPSDESPacket::NAME,  RTCPSDESPacket::EMAIL, RTCPSDESPacket::LOC,
+    RTCPSDESPacket::PHONE, RTCPSDESPacket::TOOL,  RTCPSDESPacket::NOTE,
 };
 
 // Wraps a double into the 32-bit RTP timestamp space; non-finite values add nothing.
-uint32_t WrapToU32(double v)
-{
+uint32_t WrapToU32(double v) {
     if (!std::isfinite(v))
         return 0;
     v = std::fmod(std::trunc(v), 4294967296.0);
@@ -32,8 +31,7 @@ uint32_t WrapToU32(double v)
     return static_cast<uint32_t>(static_cast<uint64_t>(v));
 }
 
-uint32_t ClampToU32(double v)
-{
+uint32_t ClampToU32(double v) {
     if (!(v > 0.0))
         return 0;
     if (v >= 4294967295.0)
@@ -43,18 +41,15 @@ uint32_t ClampToU32(double v)
 } // namespace
 
 RTCPPacketBuilder::RTCPPacketBuilder(RTPSources& sources, RTPPacketBuilder& rtpPacketBuilder, RTPMemoryManager* mgr)
-    : RTPMemoryObject(mgr), m_sources(sources), m_rtpPacketBuilder(rtpPacketBuilder), m_init(false),
-      m_maxPacketSize(0), m_timestampUnit(0.0), m_firstPacket(true), m_ownSDES(mgr), m_interval(), m_scheduled(),
-      m_sdesPassInProgress(false), m_sdesPassCount(0), m_clock(&RTPClock::System())
-{
-}
+    : RTPMemoryObject(mgr), m_sources(sources), m_rtpPacketBuilder(rtpPacketBuilder), m_init(false), m_maxPacketSize(0),
+      m_timestampUnit(0.0), m_firstPacket(true), m_ownSDES(mgr), m_interval(), m_scheduled(),
+      m_sdesPassInProgress(false), m_sdesPassCount(0), m_clock(&RTPClock::System()) {}
 
 RTCPPacketBuilder::~RTCPPacketBuilder() { Destroy(); }
 
 void RTCPPacketBuilder::SetClock(const RTPClock* clock) { m_clock = clock ? clock : &RTPClock::System(); }
 
-int RTCPPacketBuilder::Init(size_t maxPacketSize, double timestampUnit, const void* cname, size_t cnameLength)
-{
+int RTCPPacketBuilder::Init(size_t maxPacketSize, double timestampUnit, const void* cname, size_t cnameLength) {
     if (m_init)
         return ERR_RTP_RTCPPACKETBUILDER_ALREADYINIT;
     if (maxPacketSize < kMinPacketSize)
@@ -84,16 +79,14 @@ int RTCPPacketBuilder::Init(size_t maxPacketSize, double timestampUnit, const vo
     return 0;
 }
 
-void RTCPPacketBuilder::Destroy()
-{
+void RTCPPacketBuilder::Destroy() {
     if (!m_init)
         return;
     m_ownSDES.Clear();
     m_init = false;
 }
 
-int RTCPPacketBuilder::SetTimestampUnit(double unit)
-{
+int RTCPPacketBuilder::SetTimestampUnit(double unit) {
     if (!m_init)
         return ERR_RTP_RTCPPACKETBUILDER_NOTINIT;
     if (unit < 0.0)
@@ -102,8 +95,7 @@ int RTCPPacketBuilder::SetTimestampUnit(double unit)
     return 0;
 }
 
-int RTCPPacketBuilder::SetMaximumPacketSize(size_t maxPacketSize)
-{
+int RTCPPacketBuilder::SetMaximumPacketSize(size_t maxPacketSize) {
     if (!m_init)
         return ERR_RTP_RTCPPACKETBUILDER_NOTINIT;
     if (maxPacketSize < kMinPacketSize)
@@ -112,8 +104,7 @@ int RTCPPacketBuilder::SetMaximumPacketSize(size_t maxPacketSize)
     return 0;
 }
 
-int RTCPPacketBuilder::SetPreTransmissionDelay(const RTPTime& delay)
-{
+int RTCPPacketBuilder::SetPreTransmissionDelay(const RTPTime& delay) {
     if (!m_init)
         return ERR_RTP_RTCPPACKETBUILDER_NOTINIT;
     m_transmissionDelay = delay;
@@ -121,8 +112,7 @@ int RTCPPacketBuilder::SetPreTransmissionDelay(const RTPTime& delay)
 }
 
 namespace {
-int SetOwnItem(RTCPSDESInfo& info, int item, const void* s, size_t len)
-{
+int SetOwnItem(RTCPSDESInfo& info, int item, const void* s, size_t len) {
     if (len > kMaxItemLength)
         return ERR_RTP_SDES_LENGTHTOOBIG;
     const auto* p = static_cast<const uint8_t*>(s);
@@ -136,8 +126,7 @@ int SetOwnItem(RTCPSDESInfo& info, int item, const void* s, size_t len)
     }
 }
 
-const uint8_t* GetOwnItem(const RTCPSDESInfo& info, int item, size_t* len)
-{
+const uint8_t* GetOwnItem(const RTCPSDESInfo& info, int item, size_t* len) {
     switch (item) {
     case 0: return info.GetName(len);
     case 1: return info.GetEMail(len);
@@ -156,8 +145,7 @@ int RTCPPacketBuilder::SetLocalPhone(const void* s, size_t len) { return SetOwnI
 int RTCPPacketBuilder::SetLocalTool(const void* s, size_t len) { return SetOwnItem(m_ownSDES, kTool, s, len); }
 int RTCPPacketBuilder::SetLocalNote(const void* s, size_t len) { return SetOwnItem(m_ownSDES, kNote, s, len); }
 
-void RTCPPacketBuilder::ClearAllSourceFlags()
-{
+void RTCPPacketBuilder::ClearAllSourceFlags() {
     if (m_sources.GotoFirstSource()) {
         do {
             m_sources.GetCurrentSourceInfo()->SetProcessedInRTCP(false);
@@ -167,19 +155,16 @@ void RTCPPacketBuilder::ClearAllSourceFlags()
 
 void RTCPPacketBuilder::ClearAllSDESFlags() { m_ownSDES.ClearFlags(); }
 
-uint32_t RTCPPacketBuilder::OwnSSRC() const
-{
+uint32_t RTCPPacketBuilder::OwnSSRC() const {
     return m_rtpPacketBuilder.IsInitialized() ? m_rtpPacketBuilder.GetSSRC() : 0;
 }
 
-bool RTCPPacketBuilder::OwnIsSender() const
-{
+bool RTCPPacketBuilder::OwnIsSender() const {
     const RTPSourceData* own = m_sources.GetOwnSourceInfo();
     return own != nullptr && own->IsSender();
 }
 
-int RTCPPacketBuilder::StartReport(RTCPCompoundPacketBuilder* pack, const RTPTime& now, uint32_t ssrc, bool sender)
-{
+int RTCPPacketBuilder::StartReport(RTCPCompoundPacketBuilder* pack, const RTPTime& now, uint32_t ssrc, bool sender) {
     if (!sender)
         return pack->StartReceiverReport(ssrc);
 
@@ -187,8 +172,7 @@ int RTCPPacketBuilder::StartReport(RTCPCompoundPacketBuilder* pack, const RTPTim
     uint32_t packetCount = 0;
     uint32_t octetCount = 0;
     if (m_rtpPacketBuilder.IsInitialized()) {
-        const double elapsed =
-            (now - m_rtpPacketBuilder.GetPacketTime()).GetDouble() + m_transmissionDelay.GetDouble();
+        const double elapsed = (now - m_rtpPacketBuilder.GetPacketTime()).GetDouble() + m_transmissionDelay.GetDouble();
         const double ticks = m_timestampUnit > 0.0 ? elapsed / m_timestampUnit + 0.5 : 0.0;
         rtpTimestamp = m_rtpPacketBuilder.GetPacketTimestamp() + WrapToU32(ticks);
         packetCount = m_rtpPacketBuilder.GetPacketCount();
@@ -197,21 +181,20 @@ int RTCPPacketBuilder::StartReport(RTCPCompoundPacketBuilder* pack, const RTPTim
     return pack->StartSenderReport(ssrc, now.GetNTPTime(), rtpTimestamp, packetCount, octetCount);
 }
 
-int RTCPPacketBuilder::BuildNextPacket(RTCPCompoundPacket** packet)
-{
+int RTCPPacketBuilder::BuildNextPacket(RTCPCompoundPacket** packet) {
     if (!m_init)
         return ERR_RTP_RTCPPACKETBUILDER_NOTINIT;
     *packet = nullptr;
 
-    auto* pack = RTPNew<RTCPCompoundPacketBuilder>(GetMemoryManager(), RTPMEM_TYPE_CLASS_RTCPCOMPOUNDPACKET,
-                                                   GetMemoryManager());
+    auto* pack =
+        RTPNew<RTCPCompoundPacketBuilder>(GetMemoryManager(), RTPMEM_TYPE_CLASS_RTCPCOMPOUNDPACKET, GetMemoryManager());
     if (pack == nullptr)
         return ERR_RTP_OUTOFMEM;
 
     auto fail = [&](int status) {
         RTPDelete(pack, GetMemoryManager());
         return status == ERR_RTP_RTCPCOMPPACKBUILDER_NOTENOUGHBYTESLEFT ? ERR_RTP_RTCPPACKETBUILDER_PACKETFILLEDTOOSOON
-                                                                         : status;
+                                                                        : status;
     };
 
     int status = pack->InitBuild(m_maxPacketSize);
@@ -306,8 +289,7 @@ int RTCPPacketBuilder::BuildNextPacket(RTCPCompoundPacket** packet)
 }
 
 int RTCPPacketBuilder::FillInReportBlocks(RTCPCompoundPacketBuilder* pack, const RTPTime& now, int limit, bool* full,
-                                          int* added, int* skipped, bool* atEnd)
-{
+                                          int* added, int* skipped, bool* atEnd) {
     *full = false;
     *added = 0;
     *skipped = 0;
@@ -343,8 +325,8 @@ int RTCPPacketBuilder::FillInReportBlocks(RTCPCompoundPacketBuilder* pack, const
             const double lost = static_cast<double>(expected - received) / static_cast<double>(expected) * 256.0;
             fraction = static_cast<uint8_t>(static_cast<uint32_t>(lost) & 0xFF);
         }
-        const uint32_t lostPackets = stats.GetExtendedHighestSequenceNumber() - stats.GetBaseSequenceNumber() -
-                                     stats.GetNumPacketsReceived();
+        const uint32_t lostPackets =
+            stats.GetExtendedHighestSequenceNumber() - stats.GetBaseSequenceNumber() - stats.GetNumPacketsReceived();
 
         uint32_t lsr = 0;
         uint32_t dlsr = 0;
@@ -392,8 +374,7 @@ int RTCPPacketBuilder::FillInReportBlocks(RTCPCompoundPacketBuilder* pack, const
     return 0;
 }
 
-int RTCPPacketBuilder::FillInSDES(RTCPCompoundPacketBuilder* pack, bool* full, bool* processedAll, int* added)
-{
+int RTCPPacketBuilder::FillInSDES(RTCPCompoundPacketBuilder* pack, bool* full, bool* processedAll, int* added) {
     *full = false;
     *processedAll = false;
     *added = 0;
@@ -415,20 +396,19 @@ int RTCPPacketBuilder::FillInSDES(RTCPCompoundPacketBuilder* pack, bool* full, b
 }
 
 int RTCPPacketBuilder::BuildBYEPacket(RTCPCompoundPacket** packet, const void* reason, size_t reasonLength,
-                                      bool useSRifPossible)
-{
+                                      bool useSRifPossible) {
     if (!m_init)
         return ERR_RTP_RTCPPACKETBUILDER_NOTINIT;
     *packet = nullptr;
 
-    auto* pack = RTPNew<RTCPCompoundPacketBuilder>(GetMemoryManager(), RTPMEM_TYPE_CLASS_RTCPCOMPOUNDPACKET,
-                                                   GetMemoryManager());
+    auto* pack =
+        RTPNew<RTCPCompoundPacketBuilder>(GetMemoryManager(), RTPMEM_TYPE_CLASS_RTCPCOMPOUNDPACKET, GetMemoryManager());
     if (pack == nullptr)
         return ERR_RTP_OUTOFMEM;
     auto fail = [&](int status) {
         RTPDelete(pack, GetMemoryManager());
         return status == ERR_RTP_RTCPCOMPPACKBUILDER_NOTENOUGHBYTESLEFT ? ERR_RTP_RTCPPACKETBUILDER_PACKETFILLEDTOOSOON
-                                                                         : status;
+                                                                        : status;
     };
 
     int status = pack->InitBuild(m_maxPacketSize);

@@ -73,16 +73,14 @@ private:
     class RTCPSDESInfoInternal : public RTCPSDESInfo {
     public:
         explicit RTCPSDESInfoInternal(RTPMemoryManager* mgr) : RTCPSDESInfo(mgr) { ClearFlags(); }
-        void ClearFlags()
-        {
+        void ClearFlags() {
             for (bool& p : processed)
                 p = false;
         }
         bool processed[kNumItems];
     };
 
-    void SetInterval(Item item, int count)
-    {
+    void SetInterval(Item item, int count) {
         if (m_init)
             m_interval[item] = count;
     }

@@ -12,8 +12,7 @@ struct RTCPReportBlockReader {
     static uint32_t SSRC(const uint8_t* b) { return RTPRead32(b); }
     static uint8_t FractionLost(const uint8_t* b) { return b[4]; }
     // 24 bits, sign-extended.
-    static int32_t PacketsLost(const uint8_t* b)
-    {
+    static int32_t PacketsLost(const uint8_t* b) {
         uint32_t v = RTPRead24(b + 5);
         if (v & 0x800000u)
             v |= 0xFF000000u;

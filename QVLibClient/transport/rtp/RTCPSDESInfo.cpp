@@ -6,13 +6,9 @@
 
 namespace qvrtp {
 
-RTCPSDESInfo::SDESItem::~SDESItem()
-{
-    RTPDeleteBuffer(GetMemoryManager(), str_);
-}
+RTCPSDESInfo::SDESItem::~SDESItem() { RTPDeleteBuffer(GetMemoryManager(), str_); }
 
-int RTCPSDESInfo::SDESItem::SetString(uint8_t** dest, size_t* destlen, const uint8_t* s, size_t len)
-{
+int RTCPSDESInfo::SDESItem::SetString(uint8_t** dest, size_t* destlen, const uint8_t* s, size_t len) {
     if (len > MaxItemLength)
         len = MaxItemLength;
     if (len == 0 || !s) {
@@ -31,25 +27,17 @@ int RTCPSDESInfo::SDESItem::SetString(uint8_t** dest, size_t* destlen, const uin
     return 0;
 }
 
-RTCPSDESInfo::SDESPrivateItem::~SDESPrivateItem()
-{
-    RTPDeleteBuffer(GetMemoryManager(), prefix_);
-}
+RTCPSDESInfo::SDESPrivateItem::~SDESPrivateItem() { RTPDeleteBuffer(GetMemoryManager(), prefix_); }
 
 RTCPSDESInfo::RTCPSDESInfo(RTPMemoryManager* mgr)
-    : RTPMemoryObject(mgr),
-      items_{SDESItem(mgr), SDESItem(mgr), SDESItem(mgr), SDESItem(mgr), SDESItem(mgr), SDESItem(mgr), SDESItem(mgr)}
-{
+    : RTPMemoryObject(mgr), items_{SDESItem(mgr), SDESItem(mgr), SDESItem(mgr), SDESItem(mgr),
+                                   SDESItem(mgr), SDESItem(mgr), SDESItem(mgr)} {
     curitem_ = privitems_.end();
 }
 
-RTCPSDESInfo::~RTCPSDESInfo()
-{
-    Clear();
-}
+RTCPSDESInfo::~RTCPSDESInfo() { Clear(); }
 
-void RTCPSDESInfo::Clear()
-{
+void RTCPSDESInfo::Clear() {
     for (SDESPrivateItem* item : privitems_)
         RTPDelete(item, GetMemoryManager());
     privitems_.clear();
@@ -57,8 +45,7 @@ void RTCPSDESInfo::Clear()
 }
 
 std::list<RTCPSDESInfo::SDESPrivateItem*>::const_iterator RTCPSDESInfo::FindPrefix(const uint8_t* prefix,
-                                                                                   size_t prefixlen) const
-{
+                                                                                   size_t prefixlen) const {
     for (auto it = privitems_.begin(); it != privitems_.end(); ++it) {
         size_t l;
         const uint8_t* p = (*it)->GetPrefix(&l);
@@ -68,8 +55,7 @@ std::list<RTCPSDESInfo::SDESPrivateItem*>::const_iterator RTCPSDESInfo::FindPref
     return privitems_.end();
 }
 
-int RTCPSDESInfo::SetPrivateValue(const uint8_t* prefix, size_t prefixlen, const uint8_t* value, size_t valuelen)
-{
+int RTCPSDESInfo::SetPrivateValue(const uint8_t* prefix, size_t prefixlen, const uint8_t* value, size_t valuelen) {
     if (prefixlen > MaxItemLength)
         prefixlen = MaxItemLength;
     auto it = FindPrefix(prefix, prefixlen);
@@ -77,8 +63,8 @@ int RTCPSDESInfo::SetPrivateValue(const uint8_t* prefix, size_t prefixlen, const
         return (*it)->SetInfo(value, valuelen);
     if (privitems_.size() >= MaxPrivateItems)
         return ERR_RTP_SDES_MAXPRIVITEMS;
-    SDESPrivateItem* item = RTPNew<SDESPrivateItem>(GetMemoryManager(), RTPMEM_TYPE_CLASS_SDESPRIVATEITEM,
-                                                    GetMemoryManager());
+    SDESPrivateItem* item =
+        RTPNew<SDESPrivateItem>(GetMemoryManager(), RTPMEM_TYPE_CLASS_SDESPRIVATEITEM, GetMemoryManager());
     if (!item)
         return ERR_RTP_OUTOFMEM;
     int status = item->SetPrefix(prefix, prefixlen);
@@ -92,8 +78,7 @@ int RTCPSDESInfo::SetPrivateValue(const uint8_t* prefix, size_t prefixlen, const
     return 0;
 }
 
-int RTCPSDESInfo::DeletePrivatePrefix(const uint8_t* prefix, size_t prefixlen)
-{
+int RTCPSDESInfo::DeletePrivatePrefix(const uint8_t* prefix, size_t prefixlen) {
     if (prefixlen > MaxItemLength)
         prefixlen = MaxItemLength;
     auto it = FindPrefix(prefix, prefixlen);
@@ -107,8 +92,7 @@ int RTCPSDESInfo::DeletePrivatePrefix(const uint8_t* prefix, size_t prefixlen)
     return 0;
 }
 
-bool RTCPSDESInfo::GetPrivateValue(const uint8_t* prefix, size_t prefixlen, uint8_t** value, size_t* valuelen) const
-{
+bool RTCPSDESInfo::GetPrivateValue(const uint8_t* prefix, size_t prefixlen, uint8_t** value, size_t* valuelen) const {
     if (prefixlen > MaxItemLength)
         prefixlen = MaxItemLength;
     auto it = FindPrefix(prefix, prefixlen);
@@ -118,13 +102,9 @@ bool RTCPSDESInfo::GetPrivateValue(const uint8_t* prefix, size_t prefixlen, uint
     return true;
 }
 
-void RTCPSDESInfo::GotoFirstPrivateValue()
-{
-    curitem_ = privitems_.begin();
-}
+void RTCPSDESInfo::GotoFirstPrivateValue() { curitem_ = privitems_.begin(); }
 
-bool RTCPSDESInfo::GetNextPrivateValue(uint8_t** prefix, size_t* prefixlen, uint8_t** value, size_t* valuelen)
-{
+bool RTCPSDESInfo::GetNextPrivateValue(uint8_t** prefix, size_t* prefixlen, uint8_t** value, size_t* valuelen) {
     if (curitem_ == privitems_.end())
         return false;
     *prefix = (*curitem_)->GetPrefix(prefixlen);

@@ -23,8 +23,7 @@ public:
         // Copies at most the first 255 octets; length 0 leaves no string.
         int SetInfo(const uint8_t* s, size_t len) { return SetString(&str_, &length_, s, len); }
         // Null with length 0 when unset.
-        uint8_t* GetInfo(size_t* len) const
-        {
+        uint8_t* GetInfo(size_t* len) const {
             *len = length_;
             return str_;
         }
@@ -44,8 +43,7 @@ public:
         ~SDESPrivateItem() override;
 
         int SetPrefix(const uint8_t* s, size_t len) { return SetString(&prefix_, &prefixlen_, s, len); }
-        uint8_t* GetPrefix(size_t* len) const
-        {
+        uint8_t* GetPrefix(size_t* len) const {
             *len = prefixlen_;
             return prefix_;
         }

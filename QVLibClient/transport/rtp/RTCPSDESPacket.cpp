@@ -4,8 +4,7 @@
 
 namespace qvrtp {
 
-RTCPSDESPacket::RTCPSDESPacket(uint8_t* data, size_t datalen) : RTCPPacket(SDES, data, datalen)
-{
+RTCPSDESPacket::RTCPSDESPacket(uint8_t* data, size_t datalen) : RTCPPacket(SDES, data, datalen) {
     size_t len;
     if (!LengthWithoutPadding(&len))
         return;
@@ -48,13 +47,9 @@ RTCPSDESPacket::RTCPSDESPacket(uint8_t* data, size_t datalen) : RTCPPacket(SDES,
     knownformat_ = chunks == count && off == len;
 }
 
-int RTCPSDESPacket::GetChunkCount() const
-{
-    return knownformat_ ? Count() : 0;
-}
+int RTCPSDESPacket::GetChunkCount() const { return knownformat_ ? Count() : 0; }
 
-size_t RTCPSDESPacket::ChunkSize(const uint8_t* chunk) const
-{
+size_t RTCPSDESPacket::ChunkSize(const uint8_t* chunk) const {
     size_t off = 4;
     while (chunk[off] != 0)
         off += 2 + chunk[off + 1];
@@ -62,8 +57,7 @@ size_t RTCPSDESPacket::ChunkSize(const uint8_t* chunk) const
     return (off + 3) & ~size_t(3);
 }
 
-bool RTCPSDESPacket::GotoFirstChunk()
-{
+bool RTCPSDESPacket::GotoFirstChunk() {
     if (!knownformat_ || Count() == 0) {
         currentchunk_ = nullptr;
         return false;
@@ -74,8 +68,7 @@ bool RTCPSDESPacket::GotoFirstChunk()
     return true;
 }
 
-bool RTCPSDESPacket::GotoNextChunk()
-{
+bool RTCPSDESPacket::GotoNextChunk() {
     if (!knownformat_ || !currentchunk_ || curchunknum_ == Count())
         return false;
     currentchunk_ += ChunkSize(currentchunk_);
@@ -84,23 +77,20 @@ bool RTCPSDESPacket::GotoNextChunk()
     return true;
 }
 
-uint32_t RTCPSDESPacket::GetChunkSSRC() const
-{
+uint32_t RTCPSDESPacket::GetChunkSSRC() const {
     if (!knownformat_ || !currentchunk_)
         return 0;
     return RTPRead32(currentchunk_);
 }
 
-bool RTCPSDESPacket::GotoFirstItem()
-{
+bool RTCPSDESPacket::GotoFirstItem() {
     if (!knownformat_ || !currentchunk_)
         return false;
     itemoffset_ = 4;
     return currentchunk_[itemoffset_] != 0;
 }
 
-bool RTCPSDESPacket::GotoNextItem()
-{
+bool RTCPSDESPacket::GotoNextItem() {
     if (!knownformat_ || !currentchunk_ || currentchunk_[itemoffset_] == 0)
         return false;
     size_t next = itemoffset_ + 2 + currentchunk_[itemoffset_ + 1];
@@ -110,8 +100,7 @@ bool RTCPSDESPacket::GotoNextItem()
     return true;
 }
 
-RTCPSDESPacket::ItemType RTCPSDESPacket::GetItemType() const
-{
+RTCPSDESPacket::ItemType RTCPSDESPacket::GetItemType() const {
     if (!knownformat_ || !currentchunk_)
         return None;
     uint8_t t = currentchunk_[itemoffset_];
@@ -122,22 +111,19 @@ RTCPSDESPacket::ItemType RTCPSDESPacket::GetItemType() const
     return Unknown;
 }
 
-size_t RTCPSDESPacket::GetItemLength() const
-{
+size_t RTCPSDESPacket::GetItemLength() const {
     if (!knownformat_ || !currentchunk_ || currentchunk_[itemoffset_] == 0)
         return 0;
     return currentchunk_[itemoffset_ + 1];
 }
 
-uint8_t* RTCPSDESPacket::GetItemData()
-{
+uint8_t* RTCPSDESPacket::GetItemData() {
     if (GetItemLength() == 0)
         return nullptr;
     return currentchunk_ + itemoffset_ + 2;
 }
 
-bool RTCPSDESPacket::PrivSplit(size_t* prefixlen, size_t* valuelen) const
-{
+bool RTCPSDESPacket::PrivSplit(size_t* prefixlen, size_t* valuelen) const {
     *prefixlen = 0;
     *valuelen = 0;
     if (GetItemType() != PRIV)
@@ -153,30 +139,26 @@ bool RTCPSDESPacket::PrivSplit(size_t* prefixlen, size_t* valuelen) const
     return true;
 }
 
-size_t RTCPSDESPacket::GetPRIVPrefixLength() const
-{
+size_t RTCPSDESPacket::GetPRIVPrefixLength() const {
     size_t p, v;
     PrivSplit(&p, &v);
     return p;
 }
 
-uint8_t* RTCPSDESPacket::GetPRIVPrefixData()
-{
+uint8_t* RTCPSDESPacket::GetPRIVPrefixData() {
     size_t p, v;
     if (!PrivSplit(&p, &v) || p == 0)
         return nullptr;
     return currentchunk_ + itemoffset_ + 3;
 }
 
-size_t RTCPSDESPacket::GetPRIVValueLength() const
-{
+size_t RTCPSDESPacket::GetPRIVValueLength() const {
     size_t p, v;
     PrivSplit(&p, &v);
     return v;
 }
 
-uint8_t* RTCPSDESPacket::GetPRIVValueData()
-{
+uint8_t* RTCPSDESPacket::GetPRIVValueData() {
     size_t p, v;
     if (!PrivSplit(&p, &v) || v == 0)
         return nullptr;

@@ -25,28 +25,23 @@ RTPTime FromSeconds(double s) { return RTPTime(s < 0.0 ? 0.0 : s); }
 
 RTCPSchedulerParams::RTCPSchedulerParams()
     : m_bandwidth(1000.0), m_senderFraction(0.25), m_minimumInterval(5, 0), m_useHalfAtStartup(true),
-      m_immediateBYE(true)
-{
-}
+      m_immediateBYE(true) {}
 
-int RTCPSchedulerParams::SetRTCPBandwidth(double bandwidth)
-{
+int RTCPSchedulerParams::SetRTCPBandwidth(double bandwidth) {
     if (!(bandwidth >= 0.0))
         return ERR_RTP_SCHEDPARAMS_INVALIDBANDWIDTH;
     m_bandwidth = bandwidth;
     return 0;
 }
 
-int RTCPSchedulerParams::SetSenderBandwidthFraction(double fraction)
-{
+int RTCPSchedulerParams::SetSenderBandwidthFraction(double fraction) {
     if (!(fraction >= 0.0 && fraction <= 1.0))
         return ERR_RTP_SCHEDPARAMS_BADFRACTION;
     m_senderFraction = fraction;
     return 0;
 }
 
-int RTCPSchedulerParams::SetMinimumTransmissionInterval(const RTPTime& t)
-{
+int RTCPSchedulerParams::SetMinimumTransmissionInterval(const RTPTime& t) {
     if (Seconds(t) < 1.0)
         return ERR_RTP_SCHEDPARAMS_BADMINIMUMINTERVAL;
     m_minimumInterval = t;
@@ -54,13 +49,11 @@ int RTCPSchedulerParams::SetMinimumTransmissionInterval(const RTPTime& t)
 }
 
 RTCPScheduler::RTCPScheduler(RTPSources& sources, RTPRandom& random)
-    : m_sources(sources), m_random(random), m_clock(&RTPClock::System())
-{
+    : m_sources(sources), m_random(random), m_clock(&RTPClock::System()) {
     Reset();
 }
 
-void RTCPScheduler::Reset()
-{
+void RTCPScheduler::Reset() {
     m_headerOverhead = 0;
     m_avgRTCPSize = 1000;
     m_hasSentRTCP = false;
@@ -81,19 +74,16 @@ RTPTime RTCPScheduler::Now() const { return m_clock->Now(); }
 
 int RTCPScheduler::ActiveMembers() const { return m_sources.GetActiveMemberCount(); }
 
-bool RTCPScheduler::OwnEntryIsSender() const
-{
+bool RTCPScheduler::OwnEntryIsSender() const {
     const RTPSourceData* own = m_sources.GetOwnSourceInfo();
     return own != nullptr && own->IsSender();
 }
 
-size_t RTCPScheduler::MovingAverage(size_t avg, size_t sample)
-{
+size_t RTCPScheduler::MovingAverage(size_t avg, size_t sample) {
     return static_cast<size_t>((15.0 / 16.0) * static_cast<double>(avg) + (1.0 / 16.0) * static_cast<double>(sample));
 }
 
-void RTCPScheduler::AnalyseIncoming(RTCPCompoundPacket& packet)
-{
+void RTCPScheduler::AnalyseIncoming(RTCPCompoundPacket& packet) {
     bool hasBYE = false;
     packet.GotoFirstPacket();
     for (RTCPPacket* p = packet.GetNextPacket(); p != nullptr && !hasBYE; p = packet.GetNextPacket())
@@ -108,8 +98,7 @@ void RTCPScheduler::AnalyseIncoming(RTCPCompoundPacket& packet)
     }
 }
 
-void RTCPScheduler::AnalyseOutgoing(RTCPCompoundPacket& packet)
-{
+void RTCPScheduler::AnalyseOutgoing(RTCPCompoundPacket& packet) {
     bool hasBYE = false;
     packet.GotoFirstPacket();
     for (RTCPPacket* p = packet.GetNextPacket(); p != nullptr && !hasBYE; p = packet.GetNextPacket())
@@ -120,8 +109,7 @@ void RTCPScheduler::AnalyseOutgoing(RTCPCompoundPacket& packet)
     m_hasSentRTCP = true;
 }
 
-RTPTime RTCPScheduler::CalculateDeterministicInterval(bool sender)
-{
+RTPTime RTCPScheduler::CalculateDeterministicInterval(bool sender) {
     const int senders = m_sources.GetSenderCount();
     const int members = std::max(1, ActiveMembers());
     const double fraction = m_params.GetSenderBandwidthFraction();
@@ -156,14 +144,12 @@ RTPTime RTCPScheduler::CalculateDeterministicInterval(bool sender)
     return FromSeconds(td);
 }
 
-RTPTime RTCPScheduler::CalculateTransmissionInterval(bool sender)
-{
+RTPTime RTCPScheduler::CalculateTransmissionInterval(bool sender) {
     const double td = Seconds(CalculateDeterministicInterval(sender));
     return FromSeconds(td * (m_random.GetRandomDouble() + 0.5) / kCompensation);
 }
 
-RTPTime RTCPScheduler::CalculateBYETransmissionInterval()
-{
+RTPTime RTCPScheduler::CalculateBYETransmissionInterval() {
     if (!m_byeScheduled || m_sendBYENow)
         return RTPTime(0, 0);
 
@@ -181,21 +167,18 @@ RTPTime RTCPScheduler::CalculateBYETransmissionInterval()
     return FromSeconds(t * (m_random.GetRandomDouble() + 0.5) / kCompensation);
 }
 
-void RTCPScheduler::CalculateNextRTCPTime()
-{
+void RTCPScheduler::CalculateNextRTCPTime() {
     m_nextRTCPTime = FromSeconds(Seconds(Now()) + Seconds(CalculateTransmissionInterval(OwnEntryIsSender())));
 }
 
-void RTCPScheduler::ArmTimer()
-{
+void RTCPScheduler::ArmTimer() {
     m_firstCall = false;
     m_prevRTCPTime = Now();
     m_prevMembers = ActiveMembers();
     CalculateNextRTCPTime();
 }
 
-bool RTCPScheduler::IsTime()
-{
+bool RTCPScheduler::IsTime() {
     if (m_firstCall) {
         ArmTimer();
         return false;
@@ -205,8 +188,8 @@ bool RTCPScheduler::IsTime()
     if (now < m_nextRTCPTime)
         return false;
 
-    const RTPTime t = m_byeScheduled ? CalculateBYETransmissionInterval()
-                                     : CalculateTransmissionInterval(OwnEntryIsSender());
+    const RTPTime t =
+        m_byeScheduled ? CalculateBYETransmissionInterval() : CalculateTransmissionInterval(OwnEntryIsSender());
     const RTPTime check = FromSeconds(Seconds(m_prevRTCPTime) + Seconds(t));
     if (check > now) {
         m_nextRTCPTime = check;
@@ -221,8 +204,7 @@ bool RTCPScheduler::IsTime()
     return true;
 }
 
-RTPTime RTCPScheduler::GetTransmissionDelay()
-{
+RTPTime RTCPScheduler::GetTransmissionDelay() {
     if (m_firstCall)
         ArmTimer();
     const RTPTime now = Now();
@@ -231,8 +213,7 @@ RTPTime RTCPScheduler::GetTransmissionDelay()
     return FromSeconds(Seconds(m_nextRTCPTime) - Seconds(now));
 }
 
-void RTCPScheduler::ScheduleBYEPacket(size_t packetSize)
-{
+void RTCPScheduler::ScheduleBYEPacket(size_t packetSize) {
     if (m_byeScheduled)
         return;
     if (m_firstCall) {
@@ -251,14 +232,12 @@ void RTCPScheduler::ScheduleBYEPacket(size_t packetSize)
     m_nextRTCPTime = FromSeconds(Seconds(now) + Seconds(CalculateBYETransmissionInterval()));
 }
 
-void RTCPScheduler::ActiveMemberDecrease()
-{
+void RTCPScheduler::ActiveMemberDecrease() {
     if (ActiveMembers() < m_prevMembers)
         PerformReverseReconsideration();
 }
 
-void RTCPScheduler::PerformReverseReconsideration()
-{
+void RTCPScheduler::PerformReverseReconsideration() {
     if (m_firstCall)
         return;
 

@@ -9,8 +9,7 @@ public:
 };
 } // namespace
 
-const RTPClock& RTPClock::System()
-{
+const RTPClock& RTPClock::System() {
     static const SystemClock clock;
     return clock;
 }

@@ -9,15 +9,13 @@ RTPCollisionList::RTPCollisionList(RTPMemoryManager* mgr) : RTPMemoryObject(mgr)
 
 RTPCollisionList::~RTPCollisionList() { Clear(); }
 
-void RTPCollisionList::Clear()
-{
+void RTPCollisionList::Clear() {
     for (Entry& e : m_list)
         RTPDelete(e.addr, GetMemoryManager());
     m_list.clear();
 }
 
-int RTPCollisionList::UpdateAddress(const RTPAddress* addr, const RTPTime& receiveTime, bool* created)
-{
+int RTPCollisionList::UpdateAddress(const RTPAddress* addr, const RTPTime& receiveTime, bool* created) {
     if (addr == nullptr)
         return ERR_RTP_COLLISIONLIST_BADADDRESS;
     for (Entry& e : m_list) {
@@ -39,8 +37,7 @@ int RTPCollisionList::UpdateAddress(const RTPAddress* addr, const RTPTime& recei
     return 0;
 }
 
-bool RTPCollisionList::HasAddress(const RTPAddress* addr) const
-{
+bool RTPCollisionList::HasAddress(const RTPAddress* addr) const {
     for (const Entry& e : m_list) {
         if (e.addr->IsSameAddress(addr))
             return true;
@@ -48,8 +45,7 @@ bool RTPCollisionList::HasAddress(const RTPAddress* addr) const
     return false;
 }
 
-void RTPCollisionList::Timeout(const RTPTime& now, const RTPTime& delay)
-{
+void RTPCollisionList::Timeout(const RTPTime& now, const RTPTime& delay) {
     const RTPTime limit = now - delay;
     for (auto it = m_list.begin(); it != m_list.end();) {
         if (it->recvtime < limit) {

@@ -21,23 +21,21 @@ constexpr int kSelectSetSize = 1024;
 } // namespace
 
 void RTPExternalInput::InjectRTP(const void* data, size_t len, const RTPAddress& a) { m_trans.InjectRTP(data, len, a); }
-void RTPExternalInput::InjectRTCP(const void* data, size_t len, const RTPAddress& a) { m_trans.InjectRTCP(data, len, a); }
-void RTPExternalInput::InjectRTPorRTCP(const void* data, size_t len, const RTPAddress& a)
-{
+void RTPExternalInput::InjectRTCP(const void* data, size_t len, const RTPAddress& a) {
+    m_trans.InjectRTCP(data, len, a);
+}
+void RTPExternalInput::InjectRTPorRTCP(const void* data, size_t len, const RTPAddress& a) {
     m_trans.InjectRTPorRTCP(data, len, a);
 }
 
 RTPExternalTransmitter::RTPExternalTransmitter(RTPMemoryManager* mgr)
     : RTPTransmitter(mgr), m_init(false), m_created(false), m_waitingfordata(false), m_sender(nullptr),
       m_packetinjector(*this), m_localhostname(nullptr), m_localhostnamelength(0), m_maxpacksize(0),
-      m_headersize(0), m_abortdesc{-1, -1}
-{
-}
+      m_headersize(0), m_abortdesc{-1, -1} {}
 
 RTPExternalTransmitter::~RTPExternalTransmitter() { Destroy(); }
 
-int RTPExternalTransmitter::Init(bool threadsafe)
-{
+int RTPExternalTransmitter::Init(bool threadsafe) {
     if (m_init)
         return ERR_RTP_EXTERNALTRANS_ALREADYINIT;
     if (threadsafe)
@@ -46,8 +44,7 @@ int RTPExternalTransmitter::Init(bool threadsafe)
     return 0;
 }
 
-int RTPExternalTransmitter::Create(size_t maxpacksize, const RTPTransmissionParams* transparams)
-{
+int RTPExternalTransmitter::Create(size_t maxpacksize, const RTPTransmissionParams* transparams) {
     if (!m_init)
         return ERR_RTP_EXTERNALTRANS_NOTINIT;
     if (m_created)
@@ -74,8 +71,7 @@ int RTPExternalTransmitter::Create(size_t maxpacksize, const RTPTransmissionPara
     return 0;
 }
 
-void RTPExternalTransmitter::ClosePipe()
-{
+void RTPExternalTransmitter::ClosePipe() {
     for (int& fd : m_abortdesc) {
         if (fd >= 0)
             close(fd);
@@ -83,15 +79,13 @@ void RTPExternalTransmitter::ClosePipe()
     }
 }
 
-void RTPExternalTransmitter::FlushPackets()
-{
+void RTPExternalTransmitter::FlushPackets() {
     for (RTPRawPacket* p : m_rawpacketlist)
         RTPDelete(p, GetMemoryManager());
     m_rawpacketlist.clear();
 }
 
-void RTPExternalTransmitter::Destroy()
-{
+void RTPExternalTransmitter::Destroy() {
     if (!m_created)
         return;
     RTPDeleteBuffer(GetMemoryManager(), m_localhostname);
@@ -107,22 +101,19 @@ void RTPExternalTransmitter::Destroy()
     ClosePipe();
 }
 
-RTPTransmissionInfo* RTPExternalTransmitter::GetTransmissionInfo()
-{
+RTPTransmissionInfo* RTPExternalTransmitter::GetTransmissionInfo() {
     if (!m_init)
         return nullptr;
     return RTPNew<RTPExternalTransmissionInfo>(GetMemoryManager(), RTPMEM_TYPE_CLASS_TRANSMISSIONINFO,
                                                &m_packetinjector);
 }
 
-void RTPExternalTransmitter::DeleteTransmissionInfo(RTPTransmissionInfo* inf)
-{
+void RTPExternalTransmitter::DeleteTransmissionInfo(RTPTransmissionInfo* inf) {
     if (m_init)
         RTPDelete(inf, GetMemoryManager());
 }
 
-int RTPExternalTransmitter::GetLocalHostName(uint8_t* buffer, size_t* bufferlength)
-{
+int RTPExternalTransmitter::GetLocalHostName(uint8_t* buffer, size_t* bufferlength) {
     if (!m_init)
         return ERR_RTP_EXTERNALTRANS_NOTINIT;
     if (!m_created)
@@ -150,20 +141,15 @@ int RTPExternalTransmitter::GetLocalHostName(uint8_t* buffer, size_t* bufferleng
     return 0;
 }
 
-bool RTPExternalTransmitter::ComesFromThisTransmitter(const RTPAddress* addr)
-{
+bool RTPExternalTransmitter::ComesFromThisTransmitter(const RTPAddress* addr) {
     return m_sender != nullptr && m_sender->IsOwnAddress(addr);
 }
 
-size_t RTPExternalTransmitter::GetPacketOverhead()
-{
-    return m_headersize > 0 ? static_cast<size_t>(m_headersize) : 0;
-}
+size_t RTPExternalTransmitter::GetPacketOverhead() { return m_headersize > 0 ? static_cast<size_t>(m_headersize) : 0; }
 
 int RTPExternalTransmitter::Poll() { return 0; }
 
-int RTPExternalTransmitter::WaitForIncomingData(const RTPTime& delay, bool* dataavailable)
-{
+int RTPExternalTransmitter::WaitForIncomingData(const RTPTime& delay, bool* dataavailable) {
     if (!m_init)
         return ERR_RTP_EXTERNALTRANS_NOTINIT;
     if (!m_created)
@@ -208,8 +194,7 @@ int RTPExternalTransmitter::WaitForIncomingData(const RTPTime& delay, bool* data
     return 0;
 }
 
-int RTPExternalTransmitter::AbortWait()
-{
+int RTPExternalTransmitter::AbortWait() {
     if (!m_init)
         return ERR_RTP_EXTERNALTRANS_NOTINIT;
     if (!m_created)
@@ -222,8 +207,7 @@ int RTPExternalTransmitter::AbortWait()
     return 0;
 }
 
-int RTPExternalTransmitter::SendRTPData(const void* data, size_t len)
-{
+int RTPExternalTransmitter::SendRTPData(const void* data, size_t len) {
     if (!m_init)
         return ERR_RTP_EXTERNALTRANS_NOTINIT;
     if (!m_created)
@@ -237,8 +221,7 @@ int RTPExternalTransmitter::SendRTPData(const void* data, size_t len)
     return 0;
 }
 
-int RTPExternalTransmitter::SendRTCPData(const void* data, size_t len)
-{
+int RTPExternalTransmitter::SendRTCPData(const void* data, size_t len) {
     if (!m_init)
         return ERR_RTP_EXTERNALTRANS_NOTINIT;
     if (!m_created)
@@ -253,15 +236,16 @@ int RTPExternalTransmitter::SendRTCPData(const void* data, size_t len)
 }
 
 int RTPExternalTransmitter::AddDestination(const RTPAddress&) { return ERR_RTP_EXTERNALTRANS_NODESTINATIONSSUPPORTED; }
-int RTPExternalTransmitter::DeleteDestination(const RTPAddress&) { return ERR_RTP_EXTERNALTRANS_NODESTINATIONSSUPPORTED; }
+int RTPExternalTransmitter::DeleteDestination(const RTPAddress&) {
+    return ERR_RTP_EXTERNALTRANS_NODESTINATIONSSUPPORTED;
+}
 void RTPExternalTransmitter::ClearDestinations() {}
 bool RTPExternalTransmitter::SupportsMulticasting() { return false; }
 int RTPExternalTransmitter::JoinMulticastGroup(const RTPAddress&) { return ERR_RTP_EXTERNALTRANS_NOMULTICASTSUPPORT; }
 int RTPExternalTransmitter::LeaveMulticastGroup(const RTPAddress&) { return ERR_RTP_EXTERNALTRANS_NOMULTICASTSUPPORT; }
 void RTPExternalTransmitter::LeaveAllMulticastGroups() {}
 
-int RTPExternalTransmitter::SetReceiveMode(RTPTransmitter::ReceiveMode m)
-{
+int RTPExternalTransmitter::SetReceiveMode(RTPTransmitter::ReceiveMode m) {
     if (!m_init)
         return ERR_RTP_EXTERNALTRANS_NOTINIT;
     if (!m_created)
@@ -278,8 +262,7 @@ int RTPExternalTransmitter::AddToAcceptList(const RTPAddress&) { return ERR_RTP_
 int RTPExternalTransmitter::DeleteFromAcceptList(const RTPAddress&) { return ERR_RTP_EXTERNALTRANS_NOACCEPTLIST; }
 void RTPExternalTransmitter::ClearAcceptList() {}
 
-int RTPExternalTransmitter::SetMaximumPacketSize(size_t s)
-{
+int RTPExternalTransmitter::SetMaximumPacketSize(size_t s) {
     if (!m_init)
         return ERR_RTP_EXTERNALTRANS_NOTINIT;
     if (!m_created)
@@ -290,8 +273,7 @@ int RTPExternalTransmitter::SetMaximumPacketSize(size_t s)
 
 bool RTPExternalTransmitter::NewDataAvailable() { return m_init && m_created && !m_rawpacketlist.empty(); }
 
-RTPRawPacket* RTPExternalTransmitter::GetNextPacket()
-{
+RTPRawPacket* RTPExternalTransmitter::GetNextPacket() {
     if (!m_init || !m_created || m_rawpacketlist.empty())
         return nullptr;
     RTPRawPacket* p = m_rawpacketlist.front();
@@ -299,15 +281,15 @@ RTPRawPacket* RTPExternalTransmitter::GetNextPacket()
     return p;
 }
 
-void RTPExternalTransmitter::InjectRTP(const void* data, size_t len, const RTPAddress& a) { Inject(data, len, a, true); }
+void RTPExternalTransmitter::InjectRTP(const void* data, size_t len, const RTPAddress& a) {
+    Inject(data, len, a, true);
+}
 
-void RTPExternalTransmitter::InjectRTCP(const void* data, size_t len, const RTPAddress& a)
-{
+void RTPExternalTransmitter::InjectRTCP(const void* data, size_t len, const RTPAddress& a) {
     Inject(data, len, a, false);
 }
 
-void RTPExternalTransmitter::InjectRTPorRTCP(const void* data, size_t len, const RTPAddress& a)
-{
+void RTPExternalTransmitter::InjectRTPorRTCP(const void* data, size_t len, const RTPAddress& a) {
     bool rtp = true;
     if (len >= 2) {
         const uint8_t type = static_cast<const uint8_t*>(data)[1];
@@ -317,8 +299,7 @@ void RTPExternalTransmitter::InjectRTPorRTCP(const void* data, size_t len, const
     Inject(data, len, a, rtp);
 }
 
-void RTPExternalTransmitter::Inject(const void* data, size_t len, const RTPAddress& a, bool rtp)
-{
+void RTPExternalTransmitter::Inject(const void* data, size_t len, const RTPAddress& a, bool rtp) {
     if (!m_init || !m_created)
         return;
 

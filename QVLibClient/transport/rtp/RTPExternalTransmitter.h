@@ -44,9 +44,7 @@ private:
 class RTPExternalTransmissionParams : public RTPTransmissionParams {
 public:
     RTPExternalTransmissionParams(RTPExternalOutput* sender, int headeroverhead)
-        : RTPTransmissionParams(RTPTransmitter::ExternalProtocol), m_sender(sender), m_headersize(headeroverhead)
-    {
-    }
+        : RTPTransmissionParams(RTPTransmitter::ExternalProtocol), m_sender(sender), m_headersize(headeroverhead) {}
     RTPExternalOutput* GetSender() const { return m_sender; }
     int GetAdditionalHeaderSize() const { return m_headersize; }
 
@@ -58,9 +56,7 @@ private:
 class RTPExternalTransmissionInfo : public RTPTransmissionInfo {
 public:
     explicit RTPExternalTransmissionInfo(RTPExternalInput* input)
-        : RTPTransmissionInfo(RTPTransmitter::ExternalProtocol), m_input(input)
-    {
-    }
+        : RTPTransmissionInfo(RTPTransmitter::ExternalProtocol), m_input(input) {}
     RTPExternalInput* GetPacketInjector() const { return m_input; }
 
 private:

@@ -16,8 +16,7 @@ template <class Element, unsigned int (*GetIndex)(const Element&), unsigned int 
 class RTPHashTable : public RTPMemoryObject {
 public:
     explicit RTPHashTable(RTPMemoryManager* mgr = nullptr, int memtype = RTPMEM_TYPE_CLASS_HASHELEMENT)
-        : RTPMemoryObject(mgr), memtype_(memtype)
-    {
+        : RTPMemoryObject(mgr), memtype_(memtype) {
         for (unsigned int i = 0; i < hashsize; i++)
             table_[i] = nullptr;
     }
@@ -32,21 +31,18 @@ public:
     // Precondition: HasCurrentElement().
     Element& GetCurrentElement() { return curitem_->element; }
     const Element& GetCurrentElement() const { return curitem_->element; }
-    void GotoNextElement()
-    {
+    void GotoNextElement() {
         if (curitem_)
             curitem_ = curitem_->listnext;
     }
-    void GotoPreviousElement()
-    {
+    void GotoPreviousElement() {
         if (curitem_)
             curitem_ = curitem_->listprev;
     }
 
     // Puts the cursor on the entry equal to elem; -5 when there is none
     // (the cursor is then left where it was).
-    int GotoElement(const Element& elem)
-    {
+    int GotoElement(const Element& elem) {
         unsigned int index = GetIndex(elem);
         if (index >= hashsize)
             return ERR_RTP_HASHTABLE_FUNCTIONRETURNEDINVALIDHASHINDEX;
@@ -59,8 +55,7 @@ public:
         return ERR_RTP_HASHTABLE_ELEMENTNOTFOUND;
     }
 
-    bool HasElement(const Element& elem) const
-    {
+    bool HasElement(const Element& elem) const {
         unsigned int index = GetIndex(elem);
         if (index >= hashsize)
             return false;
@@ -72,8 +67,7 @@ public:
     }
 
     // New entries go to the head of their bucket and the end of the list.
-    int AddElement(const Element& elem)
-    {
+    int AddElement(const Element& elem) {
         unsigned int index = GetIndex(elem);
         if (index >= hashsize)
             return ERR_RTP_HASHTABLE_FUNCTIONRETURNEDINVALIDHASHINDEX;
@@ -98,8 +92,7 @@ public:
     }
 
     // Deletes the entry equal to elem; the cursor ends on its successor.
-    int DeleteElement(const Element& elem)
-    {
+    int DeleteElement(const Element& elem) {
         int status = GotoElement(elem);
         if (status < 0)
             return status;
@@ -108,8 +101,7 @@ public:
 
     // Deletes the entry under the cursor and moves the cursor to its
     // successor in insertion order.
-    int DeleteCurrentElement()
-    {
+    int DeleteCurrentElement() {
         if (!curitem_)
             return ERR_RTP_HASHTABLE_NOCURRENTELEMENT;
         HashElement* e = curitem_;
@@ -132,8 +124,7 @@ public:
         return 0;
     }
 
-    void Clear()
-    {
+    void Clear() {
         HashElement* e = firsthashelem_;
         while (e) {
             HashElement* next = e->listnext;

@@ -9,8 +9,7 @@ namespace qvrtp {
 
 class RTPIPv4Address : public RTPAddress {
 public:
-    explicit RTPIPv4Address(uint32_t ip = 0, uint16_t port = 0)
-        : RTPAddress(AddressIPv4), ip_(ip), port_(port) {}
+    explicit RTPIPv4Address(uint32_t ip = 0, uint16_t port = 0) : RTPAddress(AddressIPv4), ip_(ip), port_(port) {}
     // Four octets as written in dotted form, most significant first.
     RTPIPv4Address(const uint8_t ip[4], uint16_t port)
         : RTPAddress(AddressIPv4),

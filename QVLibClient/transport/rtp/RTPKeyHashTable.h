@@ -16,8 +16,7 @@ template <class Key, class Element, unsigned int (*GetIndex)(const Key&), unsign
 class RTPKeyHashTable : public RTPMemoryObject {
 public:
     explicit RTPKeyHashTable(RTPMemoryManager* mgr = nullptr, int memtype = RTPMEM_TYPE_CLASS_HASHELEMENT)
-        : RTPMemoryObject(mgr), memtype_(memtype)
-    {
+        : RTPMemoryObject(mgr), memtype_(memtype) {
         for (unsigned int i = 0; i < hashsize; i++)
             table_[i] = nullptr;
     }
@@ -34,21 +33,18 @@ public:
     const Key& GetCurrentKey() const { return curitem_->key; }
     Element& GetCurrentElement() { return curitem_->element; }
     const Element& GetCurrentElement() const { return curitem_->element; }
-    void GotoNextElement()
-    {
+    void GotoNextElement() {
         if (curitem_)
             curitem_ = curitem_->listnext;
     }
-    void GotoPreviousElement()
-    {
+    void GotoPreviousElement() {
         if (curitem_)
             curitem_ = curitem_->listprev;
     }
 
     // Puts the cursor on the entry with this key; -10 when there is none
     // (the cursor is then left where it was).
-    int GotoElement(const Key& elem)
-    {
+    int GotoElement(const Key& elem) {
         unsigned int index = GetIndex(elem);
         if (index >= hashsize)
             return ERR_RTP_KEYHASHTABLE_FUNCTIONRETURNEDINVALIDHASHINDEX;
@@ -61,8 +57,7 @@ public:
         return ERR_RTP_KEYHASHTABLE_KEYNOTFOUND;
     }
 
-    bool HasElement(const Key& elem) const
-    {
+    bool HasElement(const Key& elem) const {
         unsigned int index = GetIndex(elem);
         if (index >= hashsize)
             return false;
@@ -74,8 +69,7 @@ public:
     }
 
     // New entries go to the head of their bucket and the end of the list.
-    int AddElement(const Key& elem, const Element& value)
-    {
+    int AddElement(const Key& elem, const Element& value) {
         unsigned int index = GetIndex(elem);
         if (index >= hashsize)
             return ERR_RTP_KEYHASHTABLE_FUNCTIONRETURNEDINVALIDHASHINDEX;
@@ -101,8 +95,7 @@ public:
 
     // Deletes the entry with this key; the cursor ends on its successor.
     // What the value points to is not freed.
-    int DeleteElement(const Key& elem)
-    {
+    int DeleteElement(const Key& elem) {
         int status = GotoElement(elem);
         if (status < 0)
             return status;
@@ -111,8 +104,7 @@ public:
 
     // Deletes the entry under the cursor and moves the cursor to its
     // successor in insertion order.
-    int DeleteCurrentElement()
-    {
+    int DeleteCurrentElement() {
         if (!curitem_)
             return ERR_RTP_KEYHASHTABLE_NOCURRENTELEMENT;
         HashElement* e = curitem_;
@@ -136,8 +128,7 @@ public:
     }
 
     // Frees every entry; objects the values point to are not freed.
-    void Clear()
-    {
+    void Clear() {
         HashElement* e = firsthashelem_;
         while (e) {
             HashElement* next = e->listnext;

@@ -44,15 +44,13 @@ public:
 
 // Allocation helpers: through the manager when one is given, else the heap.
 // All return null instead of throwing.
-inline uint8_t* RTPNewBuffer(RTPMemoryManager* mgr, int memtype, size_t numbytes)
-{
+inline uint8_t* RTPNewBuffer(RTPMemoryManager* mgr, int memtype, size_t numbytes) {
     if (mgr)
         return static_cast<uint8_t*>(mgr->AllocateBuffer(numbytes, memtype));
     return new (std::nothrow) uint8_t[numbytes];
 }
 
-inline void RTPDeleteBuffer(RTPMemoryManager* mgr, uint8_t* buffer)
-{
+inline void RTPDeleteBuffer(RTPMemoryManager* mgr, uint8_t* buffer) {
     if (!buffer)
         return;
     if (mgr)
@@ -61,9 +59,7 @@ inline void RTPDeleteBuffer(RTPMemoryManager* mgr, uint8_t* buffer)
         delete[] buffer;
 }
 
-template <class T, class... Args>
-T* RTPNew(RTPMemoryManager* mgr, int memtype, Args&&... args)
-{
+template <class T, class... Args> T* RTPNew(RTPMemoryManager* mgr, int memtype, Args&&... args) {
     if (!mgr)
         return new (std::nothrow) T(std::forward<Args>(args)...);
     void* mem = mgr->AllocateBuffer(sizeof(T), memtype);
@@ -74,9 +70,7 @@ T* RTPNew(RTPMemoryManager* mgr, int memtype, Args&&... args)
 
 // Deletes an object made with RTPNew and the same manager. Works through a
 // base pointer because the destructors of the library are virtual.
-template <class T>
-void RTPDelete(T* obj, RTPMemoryManager* mgr)
-{
+template <class T> void RTPDelete(T* obj, RTPMemoryManager* mgr) {
     if (!obj)
         return;
     if (!mgr) {

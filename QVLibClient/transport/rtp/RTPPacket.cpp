@@ -14,18 +14,16 @@ constexpr int kMaxCSRCs = 15;
 } // namespace
 
 RTPPacket::RTPPacket(RTPRawPacket& rawpack, RTPMemoryManager* mgr)
-    : RTPMemoryObject(mgr), receivetime_(rawpack.GetReceiveTime()), receivestamp_(rawpack.GetReceiveStamp())
-{
+    : RTPMemoryObject(mgr), receivetime_(rawpack.GetReceiveTime()), receivestamp_(rawpack.GetReceiveStamp()) {
     Clear();
     error_ = ParseRawPacket(rawpack);
 }
 
 RTPPacket::RTPPacket(uint8_t payloadtype, const void* payloaddata, size_t payloadlen, uint16_t seqnr,
                      uint32_t timestamp, uint32_t ssrc, bool gotmarker, uint8_t numcsrcs, const uint32_t* csrcs,
-                     bool gotextension, uint16_t extensionid, uint16_t extensionlen_numwords,
-                     const void* extensiondata, size_t maxpacksize, RTPMemoryManager* mgr)
-    : RTPMemoryObject(mgr), receivetime_(0, 0), receivestamp_(0)
-{
+                     bool gotextension, uint16_t extensionid, uint16_t extensionlen_numwords, const void* extensiondata,
+                     size_t maxpacksize, RTPMemoryManager* mgr)
+    : RTPMemoryObject(mgr), receivetime_(0, 0), receivestamp_(0) {
     Clear();
     error_ = BuildPacket(payloadtype, payloaddata, payloadlen, seqnr, timestamp, ssrc, gotmarker, numcsrcs, csrcs,
                          gotextension, extensionid, extensionlen_numwords, extensiondata, nullptr, maxpacksize);
@@ -33,29 +31,25 @@ RTPPacket::RTPPacket(uint8_t payloadtype, const void* payloaddata, size_t payloa
 
 RTPPacket::RTPPacket(uint8_t payloadtype, const void* payloaddata, size_t payloadlen, uint16_t seqnr,
                      uint32_t timestamp, uint32_t ssrc, bool gotmarker, uint8_t numcsrcs, const uint32_t* csrcs,
-                     bool gotextension, uint16_t extensionid, uint16_t extensionlen_numwords,
-                     const void* extensiondata, void* buffer, size_t buffersize, RTPMemoryManager* mgr)
-    : RTPMemoryObject(mgr), receivetime_(0, 0), receivestamp_(0)
-{
+                     bool gotextension, uint16_t extensionid, uint16_t extensionlen_numwords, const void* extensiondata,
+                     void* buffer, size_t buffersize, RTPMemoryManager* mgr)
+    : RTPMemoryObject(mgr), receivetime_(0, 0), receivestamp_(0) {
     Clear();
     if (!buffer)
         error_ = ERR_RTP_PACKET_EXTERNALBUFFERNULL;
     else if (buffersize == 0)
         error_ = ERR_RTP_PACKET_ILLEGALBUFFERSIZE;
     else
-        error_ = BuildPacket(payloadtype, payloaddata, payloadlen, seqnr, timestamp, ssrc, gotmarker, numcsrcs,
-                             csrcs, gotextension, extensionid, extensionlen_numwords, extensiondata, buffer,
-                             buffersize);
+        error_ = BuildPacket(payloadtype, payloaddata, payloadlen, seqnr, timestamp, ssrc, gotmarker, numcsrcs, csrcs,
+                             gotextension, extensionid, extensionlen_numwords, extensiondata, buffer, buffersize);
 }
 
-RTPPacket::~RTPPacket()
-{
+RTPPacket::~RTPPacket() {
     if (packet_ && !externalbuffer_)
         RTPDeleteBuffer(GetMemoryManager(), packet_);
 }
 
-void RTPPacket::Clear()
-{
+void RTPPacket::Clear() {
     error_ = 0;
     hasextension_ = false;
     hasmarker_ = false;
@@ -74,15 +68,13 @@ void RTPPacket::Clear()
     externalbuffer_ = false;
 }
 
-uint32_t RTPPacket::GetCSRC(int num) const
-{
+uint32_t RTPPacket::GetCSRC(int num) const {
     if (num < 0 || num >= numcsrcs_)
         return 0;
     return RTPRead32(packet_ + kFixedHeaderSize + 4 * static_cast<size_t>(num));
 }
 
-int RTPPacket::ParseRawPacket(RTPRawPacket& rawpack)
-{
+int RTPPacket::ParseRawPacket(RTPRawPacket& rawpack) {
     if (!rawpack.IsRTP())
         return ERR_RTP_PACKET_INVALIDPACKET;
     uint8_t* data = rawpack.GetData();
@@ -138,10 +130,9 @@ int RTPPacket::ParseRawPacket(RTPRawPacket& rawpack)
 }
 
 int RTPPacket::BuildPacket(uint8_t payloadtype, const void* payloaddata, size_t payloadlen, uint16_t seqnr,
-                           uint32_t timestamp, uint32_t ssrc, bool gotmarker, uint8_t numcsrcs,
-                           const uint32_t* csrcs, bool gotextension, uint16_t extensionid,
-                           uint16_t extensionlen_numwords, const void* extensiondata, void* buffer, size_t maxsize)
-{
+                           uint32_t timestamp, uint32_t ssrc, bool gotmarker, uint8_t numcsrcs, const uint32_t* csrcs,
+                           bool gotextension, uint16_t extensionid, uint16_t extensionlen_numwords,
+                           const void* extensiondata, void* buffer, size_t maxsize) {
     if (numcsrcs > kMaxCSRCs)
         return ERR_RTP_PACKET_TOOMANYCSRCS;
     if (payloadtype > 127 || payloadtype == 72 || payloadtype == 73)

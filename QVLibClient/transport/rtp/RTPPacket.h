@@ -83,10 +83,10 @@ public:
 private:
     void Clear();
     int ParseRawPacket(RTPRawPacket& rawpack);
-    int BuildPacket(uint8_t payloadtype, const void* payloaddata, size_t payloadlen, uint16_t seqnr,
-                    uint32_t timestamp, uint32_t ssrc, bool gotmarker, uint8_t numcsrcs, const uint32_t* csrcs,
-                    bool gotextension, uint16_t extensionid, uint16_t extensionlen_numwords,
-                    const void* extensiondata, void* buffer, size_t maxsize);
+    int BuildPacket(uint8_t payloadtype, const void* payloaddata, size_t payloadlen, uint16_t seqnr, uint32_t timestamp,
+                    uint32_t ssrc, bool gotmarker, uint8_t numcsrcs, const uint32_t* csrcs, bool gotextension,
+                    uint16_t extensionid, uint16_t extensionlen_numwords, const void* extensiondata, void* buffer,
+                    size_t maxsize);
 
     int error_;
     bool hasextension_;

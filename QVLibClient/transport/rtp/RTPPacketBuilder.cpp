@@ -6,19 +6,15 @@
 namespace qvrtp {
 
 RTPPacketBuilder::RTPPacketBuilder(RTPRandom& rtprand, RTPMemoryManager* mgr)
-    : RTPMemoryObject(mgr), rtprnd_(rtprand)
-{
-}
+    : RTPMemoryObject(mgr), rtprnd_(rtprand) {}
 
-RTPPacketBuilder::~RTPPacketBuilder()
-{
+RTPPacketBuilder::~RTPPacketBuilder() {
     Destroy();
     RTPDeleteBuffer(GetMemoryManager(), buffer_);
     buffer_ = nullptr;
 }
 
-int RTPPacketBuilder::Init(size_t maxpacksize)
-{
+int RTPPacketBuilder::Init(size_t maxpacksize) {
     if (init_)
         return ERR_RTP_PACKBUILD_ALREADYINIT;
     if (maxpacksize == 0)
@@ -43,8 +39,7 @@ int RTPPacketBuilder::Init(size_t maxpacksize)
     return 0;
 }
 
-void RTPPacketBuilder::Destroy()
-{
+void RTPPacketBuilder::Destroy() {
     if (!init_)
         return;
     RTPDeleteBuffer(GetMemoryManager(), buffer_);
@@ -53,8 +48,7 @@ void RTPPacketBuilder::Destroy()
     init_ = false;
 }
 
-int RTPPacketBuilder::SetMaximumPacketSize(size_t maxpacksize)
-{
+int RTPPacketBuilder::SetMaximumPacketSize(size_t maxpacksize) {
     if (maxpacksize == 0)
         return ERR_RTP_PACKBUILD_INVALIDMAXPACKETSIZE;
     uint8_t* buf = RTPNewBuffer(GetMemoryManager(), RTPMEM_TYPE_BUFFER_RTPPACKETBUILDERBUFFER, maxpacksize);
@@ -68,8 +62,7 @@ int RTPPacketBuilder::SetMaximumPacketSize(size_t maxpacksize)
     return 0;
 }
 
-int RTPPacketBuilder::AddCSRC(uint32_t csrc)
-{
+int RTPPacketBuilder::AddCSRC(uint32_t csrc) {
     if (!init_)
         return ERR_RTP_PACKBUILD_NOTINIT;
     if (numcsrcs_ >= 15)
@@ -82,8 +75,7 @@ int RTPPacketBuilder::AddCSRC(uint32_t csrc)
     return 0;
 }
 
-int RTPPacketBuilder::DeleteCSRC(uint32_t csrc)
-{
+int RTPPacketBuilder::DeleteCSRC(uint32_t csrc) {
     if (!init_)
         return ERR_RTP_PACKBUILD_NOTINIT;
     for (int i = 0; i < numcsrcs_; i++) {
@@ -96,14 +88,12 @@ int RTPPacketBuilder::DeleteCSRC(uint32_t csrc)
     return ERR_RTP_PACKBUILD_CSRCNOTINLIST;
 }
 
-void RTPPacketBuilder::ClearCSRCList()
-{
+void RTPPacketBuilder::ClearCSRCList() {
     if (init_)
         numcsrcs_ = 0;
 }
 
-void RTPPacketBuilder::StartNewSSRC(uint32_t ssrc)
-{
+void RTPPacketBuilder::StartNewSSRC(uint32_t ssrc) {
     ssrc_ = ssrc;
     timestamp_ = rtprnd_.GetRandom32();
     seqnr_ = rtprnd_.GetRandom16();
@@ -111,14 +101,12 @@ void RTPPacketBuilder::StartNewSSRC(uint32_t ssrc)
     numpackets_ = 0;
 }
 
-uint32_t RTPPacketBuilder::CreateNewSSRC()
-{
+uint32_t RTPPacketBuilder::CreateNewSSRC() {
     StartNewSSRC(rtprnd_.GetRandom32());
     return ssrc_;
 }
 
-int RTPPacketBuilder::SetSSRC(uint32_t ssrc)
-{
+int RTPPacketBuilder::SetSSRC(uint32_t ssrc) {
     if (!init_)
         return ERR_RTP_PACKBUILD_NOTINIT;
     ssrc_ = ssrc;
@@ -127,8 +115,7 @@ int RTPPacketBuilder::SetSSRC(uint32_t ssrc)
     return 0;
 }
 
-int RTPPacketBuilder::SetDefaultPayloadType(uint8_t pt)
-{
+int RTPPacketBuilder::SetDefaultPayloadType(uint8_t pt) {
     if (!init_)
         return ERR_RTP_PACKBUILD_NOTINIT;
     defptset_ = true;
@@ -136,8 +123,7 @@ int RTPPacketBuilder::SetDefaultPayloadType(uint8_t pt)
     return 0;
 }
 
-int RTPPacketBuilder::SetDefaultMark(bool m)
-{
+int RTPPacketBuilder::SetDefaultMark(bool m) {
     if (!init_)
         return ERR_RTP_PACKBUILD_NOTINIT;
     defmarkset_ = true;
@@ -145,8 +131,7 @@ int RTPPacketBuilder::SetDefaultMark(bool m)
     return 0;
 }
 
-int RTPPacketBuilder::SetDefaultTimestampIncrement(uint32_t timestampinc)
-{
+int RTPPacketBuilder::SetDefaultTimestampIncrement(uint32_t timestampinc) {
     if (!init_)
         return ERR_RTP_PACKBUILD_NOTINIT;
     deftsset_ = true;
@@ -154,16 +139,14 @@ int RTPPacketBuilder::SetDefaultTimestampIncrement(uint32_t timestampinc)
     return 0;
 }
 
-int RTPPacketBuilder::IncrementTimestamp(uint32_t inc)
-{
+int RTPPacketBuilder::IncrementTimestamp(uint32_t inc) {
     if (!init_)
         return ERR_RTP_PACKBUILD_NOTINIT;
     timestamp_ += inc;
     return 0;
 }
 
-int RTPPacketBuilder::IncrementTimestampDefault()
-{
+int RTPPacketBuilder::IncrementTimestampDefault() {
     if (!init_)
         return ERR_RTP_PACKBUILD_NOTINIT;
     if (!deftsset_)
@@ -172,8 +155,7 @@ int RTPPacketBuilder::IncrementTimestampDefault()
     return 0;
 }
 
-int RTPPacketBuilder::BuildPacket(const void* data, size_t len)
-{
+int RTPPacketBuilder::BuildPacket(const void* data, size_t len) {
     if (!init_)
         return ERR_RTP_PACKBUILD_NOTINIT;
     if (!defptset_)
@@ -185,16 +167,14 @@ int RTPPacketBuilder::BuildPacket(const void* data, size_t len)
     return PrivateBuildPacket(data, len, defaultpayloadtype_, defaultmark_, defaulttimestampinc_, false);
 }
 
-int RTPPacketBuilder::BuildPacket(const void* data, size_t len, uint8_t pt, bool mark, uint32_t timestampinc)
-{
+int RTPPacketBuilder::BuildPacket(const void* data, size_t len, uint8_t pt, bool mark, uint32_t timestampinc) {
     if (!init_)
         return ERR_RTP_PACKBUILD_NOTINIT;
     return PrivateBuildPacket(data, len, pt, mark, timestampinc, false);
 }
 
 int RTPPacketBuilder::BuildPacketEx(const void* data, size_t len, uint16_t hdrextID, const void* hdrextdata,
-                                    size_t numhdrextwords)
-{
+                                    size_t numhdrextwords) {
     if (!init_)
         return ERR_RTP_PACKBUILD_NOTINIT;
     if (!defptset_)
@@ -208,8 +188,7 @@ int RTPPacketBuilder::BuildPacketEx(const void* data, size_t len, uint16_t hdrex
 }
 
 int RTPPacketBuilder::BuildPacketEx(const void* data, size_t len, uint8_t pt, bool mark, uint32_t timestampinc,
-                                    uint16_t hdrextID, const void* hdrextdata, size_t numhdrextwords)
-{
+                                    uint16_t hdrextID, const void* hdrextdata, size_t numhdrextwords) {
     if (!init_)
         return ERR_RTP_PACKBUILD_NOTINIT;
     return PrivateBuildPacket(data, len, pt, mark, timestampinc, true, hdrextID, hdrextdata, numhdrextwords);
@@ -217,15 +196,13 @@ int RTPPacketBuilder::BuildPacketEx(const void* data, size_t len, uint8_t pt, bo
 
 int RTPPacketBuilder::PrivateBuildPacket(const void* data, size_t len, uint8_t pt, bool mark, uint32_t timestampinc,
                                          bool gotextension, uint16_t hdrextID, const void* hdrextdata,
-                                         size_t numhdrextwords)
-{
+                                         size_t numhdrextwords) {
     // The extension length field is 16 bits on the wire; a larger count
     // would be written cut and misframe the packet.
     if (numhdrextwords > 0xFFFF)
         return ERR_RTP_PACKET_DATAEXCEEDSMAXSIZE;
-    RTPPacket p(pt, data, len, seqnr_, timestamp_, ssrc_, mark, static_cast<uint8_t>(numcsrcs_), csrcs_,
-                gotextension, hdrextID, static_cast<uint16_t>(numhdrextwords), hdrextdata, buffer_, maxpacksize_,
-                GetMemoryManager());
+    RTPPacket p(pt, data, len, seqnr_, timestamp_, ssrc_, mark, static_cast<uint8_t>(numcsrcs_), csrcs_, gotextension,
+                hdrextID, static_cast<uint16_t>(numhdrextwords), hdrextdata, buffer_, maxpacksize_, GetMemoryManager());
     int status = p.GetCreationError();
     if (status < 0)
         return status;

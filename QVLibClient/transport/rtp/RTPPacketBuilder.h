@@ -38,9 +38,7 @@ public:
     uint32_t CreateNewSSRC();
     // As above, drawing SSRCs until one is not in the source table
     // (Sources is RTPSources, or anything with bool GotEntry(uint32_t)).
-    template <class Sources>
-    uint32_t CreateNewSSRC(Sources& sources)
-    {
+    template <class Sources> uint32_t CreateNewSSRC(Sources& sources) {
         uint32_t ssrc;
         do {
             ssrc = rtprnd_.GetRandom32();
@@ -53,10 +51,9 @@ public:
     // is missing. Errors leave sequence number, timestamp and counts alone.
     int BuildPacket(const void* data, size_t len);
     int BuildPacket(const void* data, size_t len, uint8_t pt, bool mark, uint32_t timestampinc);
-    int BuildPacketEx(const void* data, size_t len, uint16_t hdrextID, const void* hdrextdata,
-                      size_t numhdrextwords);
-    int BuildPacketEx(const void* data, size_t len, uint8_t pt, bool mark, uint32_t timestampinc,
-                      uint16_t hdrextID, const void* hdrextdata, size_t numhdrextwords);
+    int BuildPacketEx(const void* data, size_t len, uint16_t hdrextID, const void* hdrextdata, size_t numhdrextwords);
+    int BuildPacketEx(const void* data, size_t len, uint8_t pt, bool mark, uint32_t timestampinc, uint16_t hdrextID,
+                      const void* hdrextdata, size_t numhdrextwords);
 
     // The last built packet: the first GetPacketLength() bytes of the buffer.
     uint8_t* GetPacket() const { return buffer_; }

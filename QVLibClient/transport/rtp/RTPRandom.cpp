@@ -6,8 +6,7 @@
 
 namespace qvrtp {
 
-uint32_t RTPRandom::PickSeed()
-{
+uint32_t RTPRandom::PickSeed() {
     uint32_t x = static_cast<uint32_t>(getpid());
     x += static_cast<uint32_t>(time(nullptr));
     x += static_cast<uint32_t>(clock());

@@ -7,14 +7,12 @@
 
 namespace qvrtp {
 
-RTPRandomURandom::~RTPRandomURandom()
-{
+RTPRandomURandom::~RTPRandomURandom() {
     if (device_)
         std::fclose(device_);
 }
 
-int RTPRandomURandom::Init()
-{
+int RTPRandomURandom::Init() {
     if (device_)
         return ERR_RTP_RTPRANDOMURANDOM_ALREADYOPEN;
     device_ = std::fopen("/dev/urandom", "rb");
@@ -23,39 +21,34 @@ int RTPRandomURandom::Init()
     return 0;
 }
 
-bool RTPRandomURandom::Read(void* out, size_t n)
-{
+bool RTPRandomURandom::Read(void* out, size_t n) {
     if (!device_)
         return false;
     return std::fread(out, 1, n, device_) == n;
 }
 
-uint8_t RTPRandomURandom::GetRandom8()
-{
+uint8_t RTPRandomURandom::GetRandom8() {
     uint8_t v = 0;
     if (!Read(&v, sizeof(v)))
         return 0;
     return v;
 }
 
-uint16_t RTPRandomURandom::GetRandom16()
-{
+uint16_t RTPRandomURandom::GetRandom16() {
     uint16_t v = 0;
     if (!Read(&v, sizeof(v)))
         return 0;
     return v;
 }
 
-uint32_t RTPRandomURandom::GetRandom32()
-{
+uint32_t RTPRandomURandom::GetRandom32() {
     uint32_t v = 0;
     if (!Read(&v, sizeof(v)))
         return 0;
     return v;
 }
 
-double RTPRandomURandom::GetRandomDouble()
-{
+double RTPRandomURandom::GetRandomDouble() {
     uint64_t v = 0;
     if (!Read(&v, sizeof(v)))
         return 0.0;

@@ -32,8 +32,7 @@ public:
     bool IsRTP() const { return isrtp_; }
 
     // A parsed packet took the bytes over: forget them without freeing.
-    void ZeroData()
-    {
+    void ZeroData() {
         packetdata_ = nullptr;
         packetdatalength_ = 0;
     }

@@ -31,8 +31,7 @@ const RTPTime kBYEWaitStep(0, 100000);
 // Used when the login name cannot be read.
 constexpr const char* kFallbackUser = "vortelune";
 
-RTPRandom* MakeRandom()
-{
+RTPRandom* MakeRandom() {
     auto* u = new RTPRandomURandom();
     if (u->Init() >= 0)
         return u;
@@ -49,20 +48,16 @@ RTPSession::RTPSession(RTPRandom* rnd, RTPMemoryManager* mgr)
       m_acceptownpackets(false), m_useSR_BYEifpossible(true), m_maxpacksize(0), m_sessionbandwidth(0.0),
       m_controlfragment(0.0), m_sendermultiplier(0.0), m_byemultiplier(0.0), m_membermultiplier(0.0),
       m_collisionmultiplier(0.0), m_notemultiplier(0.0), m_sentpackets(false), m_sources(*this, mgr),
-      m_packetbuilder(*m_rtprnd, mgr), m_rtcpsched(m_sources, *m_rtprnd), m_rtcpbuilder(m_sources, m_packetbuilder, mgr),
-      m_collisionlist(mgr), m_clock(&RTPClock::System())
-{
-}
+      m_packetbuilder(*m_rtprnd, mgr), m_rtcpsched(m_sources, *m_rtprnd),
+      m_rtcpbuilder(m_sources, m_packetbuilder, mgr), m_collisionlist(mgr), m_clock(&RTPClock::System()) {}
 
-RTPSession::~RTPSession()
-{
+RTPSession::~RTPSession() {
     Destroy();
     if (m_deletertprnd)
         delete m_rtprnd;
 }
 
-void RTPSession::SetClock(const RTPClock* clock)
-{
+void RTPSession::SetClock(const RTPClock* clock) {
     m_clock = clock ? clock : &RTPClock::System();
     m_rtcpsched.SetClock(m_clock);
     m_rtcpbuilder.SetClock(m_clock);
@@ -72,8 +67,7 @@ void RTPSession::SetClock(const RTPClock* clock)
 RTPTime RTPSession::Now() const { return m_clock->Now(); }
 
 int RTPSession::Create(const RTPSessionParams& sessparams, const RTPTransmissionParams* transparams,
-                       RTPTransmitter::TransmissionProtocol proto)
-{
+                       RTPTransmitter::TransmissionProtocol proto) {
     if (m_created)
         return ERR_RTP_SESSION_ALREADYCREATED;
 
@@ -100,8 +94,7 @@ int RTPSession::Create(const RTPSessionParams& sessparams, const RTPTransmission
         if (m_rtptrans == nullptr)
             return ERR_RTP_SESSION_USERDEFINEDTRANSMITTERNULL;
         break;
-    default:
-        return ERR_RTP_SESSION_UNSUPPORTEDTRANSMISSIONPROTOCOL;
+    default: return ERR_RTP_SESSION_UNSUPPORTEDTRANSMISSIONPROTOCOL;
     }
     if (m_rtptrans == nullptr)
         return ERR_RTP_OUTOFMEM;
@@ -119,8 +112,7 @@ int RTPSession::Create(const RTPSessionParams& sessparams, const RTPTransmission
     return InternalCreate(sessparams);
 }
 
-int RTPSession::Create(const RTPSessionParams& sessparams, RTPTransmitter* transmitter)
-{
+int RTPSession::Create(const RTPSessionParams& sessparams, RTPTransmitter* transmitter) {
     if (m_created)
         return ERR_RTP_SESSION_ALREADYCREATED;
 
@@ -141,8 +133,7 @@ int RTPSession::Create(const RTPSessionParams& sessparams, RTPTransmitter* trans
     return InternalCreate(sessparams);
 }
 
-int RTPSession::InternalCreate(const RTPSessionParams& sessparams)
-{
+int RTPSession::InternalCreate(const RTPSessionParams& sessparams) {
     auto undo = [&](int status, int stage) {
         if (stage >= 2)
             m_rtcpbuilder.Destroy();
@@ -218,15 +209,13 @@ int RTPSession::InternalCreate(const RTPSessionParams& sessparams)
     return 0;
 }
 
-void RTPSession::ClearBYEQueue()
-{
+void RTPSession::ClearBYEQueue() {
     for (RTCPCompoundPacket* p : m_byepackets)
         RTPDelete(p, GetMemoryManager());
     m_byepackets.clear();
 }
 
-void RTPSession::Destroy()
-{
+void RTPSession::Destroy() {
     if (!m_created)
         return;
     if (m_deletetransmitter)
@@ -242,8 +231,7 @@ void RTPSession::Destroy()
     m_created = false;
 }
 
-void RTPSession::QueueBYE(RTCPCompoundPacket* pack)
-{
+void RTPSession::QueueBYE(RTCPCompoundPacket* pack) {
     if (m_byepackets.size() >= kMaxQueuedBYEPackets) {
         RTPDelete(pack, GetMemoryManager());
         return;
@@ -253,8 +241,7 @@ void RTPSession::QueueBYE(RTCPCompoundPacket* pack)
         m_rtcpsched.ScheduleBYEPacket(pack->GetCompoundPacketLength());
 }
 
-void RTPSession::BYEDestroy(const RTPTime& maxWaitTime, const void* reason, size_t reasonlength)
-{
+void RTPSession::BYEDestroy(const RTPTime& maxWaitTime, const void* reason, size_t reasonlength) {
     if (!m_created)
         return;
 
@@ -286,51 +273,43 @@ void RTPSession::BYEDestroy(const RTPTime& maxWaitTime, const void* reason, size
     Destroy();
 }
 
-uint32_t RTPSession::GetLocalSSRC()
-{
+uint32_t RTPSession::GetLocalSSRC() {
     if (!m_created || !m_packetbuilder.IsInitialized())
         return 0;
     return m_packetbuilder.GetSSRC();
 }
 
-int RTPSession::AddDestination(const RTPAddress& addr)
-{
+int RTPSession::AddDestination(const RTPAddress& addr) {
     return m_created ? m_rtptrans->AddDestination(addr) : ERR_RTP_SESSION_NOTCREATED;
 }
 
-int RTPSession::DeleteDestination(const RTPAddress& addr)
-{
+int RTPSession::DeleteDestination(const RTPAddress& addr) {
     return m_created ? m_rtptrans->DeleteDestination(addr) : ERR_RTP_SESSION_NOTCREATED;
 }
 
-void RTPSession::ClearDestinations()
-{
+void RTPSession::ClearDestinations() {
     if (m_created)
         m_rtptrans->ClearDestinations();
 }
 
 bool RTPSession::SupportsMulticasting() { return m_created && m_rtptrans->SupportsMulticasting(); }
 
-int RTPSession::JoinMulticastGroup(const RTPAddress& addr)
-{
+int RTPSession::JoinMulticastGroup(const RTPAddress& addr) {
     return m_created ? m_rtptrans->JoinMulticastGroup(addr) : ERR_RTP_SESSION_NOTCREATED;
 }
 
-int RTPSession::LeaveMulticastGroup(const RTPAddress& addr)
-{
+int RTPSession::LeaveMulticastGroup(const RTPAddress& addr) {
     return m_created ? m_rtptrans->LeaveMulticastGroup(addr) : ERR_RTP_SESSION_NOTCREATED;
 }
 
-void RTPSession::LeaveAllMulticastGroups()
-{
+void RTPSession::LeaveAllMulticastGroups() {
     if (m_created)
         m_rtptrans->LeaveAllMulticastGroups();
 }
 
 namespace {
 template <class Build>
-int SendBuilt(RTPTransmitter* trans, RTPPacketBuilder& builder, RTPSources& sources, bool* sent, Build build)
-{
+int SendBuilt(RTPTransmitter* trans, RTPPacketBuilder& builder, RTPSources& sources, bool* sent, Build build) {
     int status = build();
     if (status < 0)
         return status;
@@ -343,16 +322,14 @@ int SendBuilt(RTPTransmitter* trans, RTPPacketBuilder& builder, RTPSources& sour
 }
 } // namespace
 
-int RTPSession::SendPacket(const void* data, size_t len)
-{
+int RTPSession::SendPacket(const void* data, size_t len) {
     if (!m_created)
         return ERR_RTP_SESSION_NOTCREATED;
     return SendBuilt(m_rtptrans, m_packetbuilder, m_sources, &m_sentpackets,
                      [&] { return m_packetbuilder.BuildPacket(data, len); });
 }
 
-int RTPSession::SendPacket(const void* data, size_t len, uint8_t pt, bool mark, uint32_t timestampinc)
-{
+int RTPSession::SendPacket(const void* data, size_t len, uint8_t pt, bool mark, uint32_t timestampinc) {
     if (!m_created)
         return ERR_RTP_SESSION_NOTCREATED;
     return SendBuilt(m_rtptrans, m_packetbuilder, m_sources, &m_sentpackets,
@@ -360,28 +337,23 @@ int RTPSession::SendPacket(const void* data, size_t len, uint8_t pt, bool mark, 
 }
 
 int RTPSession::SendPacketEx(const void* data, size_t len, uint16_t hdrextID, const void* hdrextdata,
-                             size_t numhdrextwords)
-{
+                             size_t numhdrextwords) {
     if (!m_created)
         return ERR_RTP_SESSION_NOTCREATED;
-    return SendBuilt(m_rtptrans, m_packetbuilder, m_sources, &m_sentpackets, [&] {
-        return m_packetbuilder.BuildPacketEx(data, len, hdrextID, hdrextdata, numhdrextwords);
-    });
+    return SendBuilt(m_rtptrans, m_packetbuilder, m_sources, &m_sentpackets,
+                     [&] { return m_packetbuilder.BuildPacketEx(data, len, hdrextID, hdrextdata, numhdrextwords); });
 }
 
 int RTPSession::SendPacketEx(const void* data, size_t len, uint8_t pt, bool mark, uint32_t timestampinc,
-                             uint16_t hdrextID, const void* hdrextdata, size_t numhdrextwords)
-{
+                             uint16_t hdrextID, const void* hdrextdata, size_t numhdrextwords) {
     if (!m_created)
         return ERR_RTP_SESSION_NOTCREATED;
     return SendBuilt(m_rtptrans, m_packetbuilder, m_sources, &m_sentpackets, [&] {
-        return m_packetbuilder.BuildPacketEx(data, len, pt, mark, timestampinc, hdrextID, hdrextdata,
-                                             numhdrextwords);
+        return m_packetbuilder.BuildPacketEx(data, len, pt, mark, timestampinc, hdrextID, hdrextdata, numhdrextwords);
     });
 }
 
-int RTPSession::SendRTCPAPPPacket(uint8_t subtype, const uint8_t name[4], const void* appdata, size_t appdatalen)
-{
+int RTPSession::SendRTCPAPPPacket(uint8_t subtype, const uint8_t name[4], const void* appdata, size_t appdatalen) {
     if (!m_created)
         return ERR_RTP_SESSION_NOTCREATED;
 
@@ -410,49 +382,40 @@ int RTPSession::SendRTCPAPPPacket(uint8_t subtype, const uint8_t name[4], const 
     return static_cast<int>(pack.GetCompoundPacketLength());
 }
 
-int RTPSession::SetDefaultPayloadType(uint8_t pt)
-{
+int RTPSession::SetDefaultPayloadType(uint8_t pt) {
     return m_created ? m_packetbuilder.SetDefaultPayloadType(pt) : ERR_RTP_SESSION_NOTCREATED;
 }
 
-int RTPSession::SetDefaultMark(bool m)
-{
+int RTPSession::SetDefaultMark(bool m) {
     return m_created ? m_packetbuilder.SetDefaultMark(m) : ERR_RTP_SESSION_NOTCREATED;
 }
 
-int RTPSession::SetDefaultTimestampIncrement(uint32_t timestampinc)
-{
+int RTPSession::SetDefaultTimestampIncrement(uint32_t timestampinc) {
     return m_created ? m_packetbuilder.SetDefaultTimestampIncrement(timestampinc) : ERR_RTP_SESSION_NOTCREATED;
 }
 
-int RTPSession::IncrementTimestamp(uint32_t inc)
-{
+int RTPSession::IncrementTimestamp(uint32_t inc) {
     return m_created ? m_packetbuilder.IncrementTimestamp(inc) : ERR_RTP_SESSION_NOTCREATED;
 }
 
-int RTPSession::IncrementTimestampDefault()
-{
+int RTPSession::IncrementTimestampDefault() {
     return m_created ? m_packetbuilder.IncrementTimestampDefault() : ERR_RTP_SESSION_NOTCREATED;
 }
 
-int RTPSession::SetPreTransmissionDelay(const RTPTime& delay)
-{
+int RTPSession::SetPreTransmissionDelay(const RTPTime& delay) {
     return m_created ? m_rtcpbuilder.SetPreTransmissionDelay(delay) : ERR_RTP_SESSION_NOTCREATED;
 }
 
-RTPTransmissionInfo* RTPSession::GetTransmissionInfo()
-{
+RTPTransmissionInfo* RTPSession::GetTransmissionInfo() {
     return m_created ? m_rtptrans->GetTransmissionInfo() : nullptr;
 }
 
-void RTPSession::DeleteTransmissionInfo(RTPTransmissionInfo* inf)
-{
+void RTPSession::DeleteTransmissionInfo(RTPTransmissionInfo* inf) {
     if (m_created)
         m_rtptrans->DeleteTransmissionInfo(inf);
 }
 
-int RTPSession::Poll()
-{
+int RTPSession::Poll() {
     if (!m_created)
         return ERR_RTP_SESSION_NOTCREATED;
     if (m_usingpollthread)
@@ -463,8 +426,7 @@ int RTPSession::Poll()
     return ProcessPolledData();
 }
 
-int RTPSession::ProcessPolledData()
-{
+int RTPSession::ProcessPolledData() {
     // A datagram that fails to process is dropped and the round goes on: stopping
     // at it would leave every later datagram queued, and a peer repeating the bad
     // datagram faster than we poll would grow the queue without bound and starve
@@ -533,8 +495,7 @@ int RTPSession::ProcessPolledData()
     return firstError < 0 ? firstError : status;
 }
 
-int RTPSession::WaitForIncomingData(const RTPTime& delay, bool* dataavailable)
-{
+int RTPSession::WaitForIncomingData(const RTPTime& delay, bool* dataavailable) {
     if (!m_created)
         return ERR_RTP_SESSION_NOTCREATED;
     if (m_usingpollthread)
@@ -542,8 +503,7 @@ int RTPSession::WaitForIncomingData(const RTPTime& delay, bool* dataavailable)
     return m_rtptrans->WaitForIncomingData(delay, dataavailable);
 }
 
-int RTPSession::AbortWait()
-{
+int RTPSession::AbortWait() {
     if (!m_created)
         return ERR_RTP_SESSION_NOTCREATED;
     if (m_usingpollthread)
@@ -551,8 +511,7 @@ int RTPSession::AbortWait()
     return m_rtptrans->AbortWait();
 }
 
-RTPTime RTPSession::GetRTCPDelay()
-{
+RTPTime RTPSession::GetRTCPDelay() {
     if (!m_created || m_usingpollthread)
         return RTPTime(0, 0);
     return m_rtcpsched.GetTransmissionDelay();
@@ -572,45 +531,37 @@ RTPSourceData* RTPSession::GetSourceInfo(uint32_t ssrc) { return m_created ? m_s
 RTPPacket* RTPSession::GetNextPacket() { return m_created ? m_sources.GetNextPacket() : nullptr; }
 void RTPSession::DeletePacket(RTPPacket* p) { RTPDelete(p, GetMemoryManager()); }
 
-int RTPSession::SetReceiveMode(RTPTransmitter::ReceiveMode m)
-{
+int RTPSession::SetReceiveMode(RTPTransmitter::ReceiveMode m) {
     return m_created ? m_rtptrans->SetReceiveMode(m) : ERR_RTP_SESSION_NOTCREATED;
 }
 
-int RTPSession::AddToIgnoreList(const RTPAddress& addr)
-{
+int RTPSession::AddToIgnoreList(const RTPAddress& addr) {
     return m_created ? m_rtptrans->AddToIgnoreList(addr) : ERR_RTP_SESSION_NOTCREATED;
 }
 
-int RTPSession::DeleteFromIgnoreList(const RTPAddress& addr)
-{
+int RTPSession::DeleteFromIgnoreList(const RTPAddress& addr) {
     return m_created ? m_rtptrans->DeleteFromIgnoreList(addr) : ERR_RTP_SESSION_NOTCREATED;
 }
 
-void RTPSession::ClearIgnoreList()
-{
+void RTPSession::ClearIgnoreList() {
     if (m_created)
         m_rtptrans->ClearIgnoreList();
 }
 
-int RTPSession::AddToAcceptList(const RTPAddress& addr)
-{
+int RTPSession::AddToAcceptList(const RTPAddress& addr) {
     return m_created ? m_rtptrans->AddToAcceptList(addr) : ERR_RTP_SESSION_NOTCREATED;
 }
 
-int RTPSession::DeleteFromAcceptList(const RTPAddress& addr)
-{
+int RTPSession::DeleteFromAcceptList(const RTPAddress& addr) {
     return m_created ? m_rtptrans->DeleteFromAcceptList(addr) : ERR_RTP_SESSION_NOTCREATED;
 }
 
-void RTPSession::ClearAcceptList()
-{
+void RTPSession::ClearAcceptList() {
     if (m_created)
         m_rtptrans->ClearAcceptList();
 }
 
-int RTPSession::SetMaximumPacketSize(size_t s)
-{
+int RTPSession::SetMaximumPacketSize(size_t s) {
     if (!m_created)
         return ERR_RTP_SESSION_NOTCREATED;
     if (s < kMinPacketSize)
@@ -635,8 +586,7 @@ int RTPSession::SetMaximumPacketSize(size_t s)
     return 0;
 }
 
-int RTPSession::SetSessionBandwidth(double bw)
-{
+int RTPSession::SetSessionBandwidth(double bw) {
     if (!m_created)
         return ERR_RTP_SESSION_NOTCREATED;
     RTCPSchedulerParams p = m_rtcpsched.GetParameters();
@@ -648,69 +598,55 @@ int RTPSession::SetSessionBandwidth(double bw)
     return 0;
 }
 
-int RTPSession::SetTimestampUnit(double u)
-{
+int RTPSession::SetTimestampUnit(double u) {
     return m_created ? m_rtcpbuilder.SetTimestampUnit(u) : ERR_RTP_SESSION_NOTCREATED;
 }
 
-void RTPSession::SetNameInterval(int count)
-{
+void RTPSession::SetNameInterval(int count) {
     if (m_created)
         m_rtcpbuilder.SetNameInterval(count);
 }
-void RTPSession::SetEMailInterval(int count)
-{
+void RTPSession::SetEMailInterval(int count) {
     if (m_created)
         m_rtcpbuilder.SetEMailInterval(count);
 }
-void RTPSession::SetLocationInterval(int count)
-{
+void RTPSession::SetLocationInterval(int count) {
     if (m_created)
         m_rtcpbuilder.SetLocationInterval(count);
 }
-void RTPSession::SetPhoneInterval(int count)
-{
+void RTPSession::SetPhoneInterval(int count) {
     if (m_created)
         m_rtcpbuilder.SetPhoneInterval(count);
 }
-void RTPSession::SetToolInterval(int count)
-{
+void RTPSession::SetToolInterval(int count) {
     if (m_created)
         m_rtcpbuilder.SetToolInterval(count);
 }
-void RTPSession::SetNoteInterval(int count)
-{
+void RTPSession::SetNoteInterval(int count) {
     if (m_created)
         m_rtcpbuilder.SetNoteInterval(count);
 }
 
-int RTPSession::SetLocalName(const void* s, size_t len)
-{
+int RTPSession::SetLocalName(const void* s, size_t len) {
     return m_created ? m_rtcpbuilder.SetLocalName(s, len) : ERR_RTP_SESSION_NOTCREATED;
 }
-int RTPSession::SetLocalEMail(const void* s, size_t len)
-{
+int RTPSession::SetLocalEMail(const void* s, size_t len) {
     return m_created ? m_rtcpbuilder.SetLocalEMail(s, len) : ERR_RTP_SESSION_NOTCREATED;
 }
-int RTPSession::SetLocalLocation(const void* s, size_t len)
-{
+int RTPSession::SetLocalLocation(const void* s, size_t len) {
     return m_created ? m_rtcpbuilder.SetLocalLocation(s, len) : ERR_RTP_SESSION_NOTCREATED;
 }
-int RTPSession::SetLocalPhone(const void* s, size_t len)
-{
+int RTPSession::SetLocalPhone(const void* s, size_t len) {
     return m_created ? m_rtcpbuilder.SetLocalPhone(s, len) : ERR_RTP_SESSION_NOTCREATED;
 }
-int RTPSession::SetLocalTool(const void* s, size_t len)
-{
+int RTPSession::SetLocalTool(const void* s, size_t len) {
     return m_created ? m_rtcpbuilder.SetLocalTool(s, len) : ERR_RTP_SESSION_NOTCREATED;
 }
-int RTPSession::SetLocalNote(const void* s, size_t len)
-{
+int RTPSession::SetLocalNote(const void* s, size_t len) {
     return m_created ? m_rtcpbuilder.SetLocalNote(s, len) : ERR_RTP_SESSION_NOTCREATED;
 }
 
-void RTPSession::ComposeCNAME(uint8_t* buffer, size_t* bufferlength, const char* login, const char* hostname)
-{
+void RTPSession::ComposeCNAME(uint8_t* buffer, size_t* bufferlength, const char* login, const char* hostname) {
     const size_t cap = *bufferlength;
     if (cap == 0)
         return;
@@ -734,8 +670,7 @@ void RTPSession::ComposeCNAME(uint8_t* buffer, size_t* bufferlength, const char*
     *bufferlength = std::min(n, kMaxCNAMELength);
 }
 
-int RTPSession::CreateCNAME(uint8_t* buffer, size_t* bufferlength, bool resolve)
-{
+int RTPSession::CreateCNAME(uint8_t* buffer, size_t* bufferlength, bool resolve) {
     const char* login = getlogin();
     if (!resolve) {
         char host[kCNAMEBufferSize];

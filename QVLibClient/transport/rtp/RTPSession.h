@@ -70,10 +70,9 @@ public:
 
     int SendPacket(const void* data, size_t len);
     int SendPacket(const void* data, size_t len, uint8_t pt, bool mark, uint32_t timestampinc);
-    int SendPacketEx(const void* data, size_t len, uint16_t hdrextID, const void* hdrextdata,
-                     size_t numhdrextwords);
-    int SendPacketEx(const void* data, size_t len, uint8_t pt, bool mark, uint32_t timestampinc,
-                     uint16_t hdrextID, const void* hdrextdata, size_t numhdrextwords);
+    int SendPacketEx(const void* data, size_t len, uint16_t hdrextID, const void* hdrextdata, size_t numhdrextwords);
+    int SendPacketEx(const void* data, size_t len, uint8_t pt, bool mark, uint32_t timestampinc, uint16_t hdrextID,
+                     const void* hdrextdata, size_t numhdrextwords);
     // Returns the compound packet's length on success.
     int SendRTCPAPPPacket(uint8_t subtype, const uint8_t name[4], const void* appdata, size_t appdatalen);
 

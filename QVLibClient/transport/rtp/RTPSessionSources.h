@@ -11,9 +11,7 @@ class RTPSession;
 class RTPSessionSources : public RTPSources {
 public:
     RTPSessionSources(RTPSession& session, RTPMemoryManager* mgr)
-        : RTPSources(RTPSources::ProbationKeep, mgr), m_session(session), m_owncollision(false)
-    {
-    }
+        : RTPSources(RTPSources::ProbationKeep, mgr), m_session(session), m_owncollision(false) {}
 
     void ClearOwnCollisionFlag() { m_owncollision = false; }
     bool DetectedOwnCollision() const { return m_owncollision; }

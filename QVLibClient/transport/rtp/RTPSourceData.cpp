@@ -25,14 +25,11 @@ double Seconds(const RTPTime& t) { return t.GetDouble(); }
 
 RTPSourceStats::RTPSourceStats()
     : m_sentData(false), m_packetsReceived(0), m_numCycles(0), m_baseSeqNr(0), m_extHighestSeqNr(0),
-      m_prevExtHighestSeqNr(0), m_jitter(0), m_prevTimestamp(0), m_djitter(0.0), m_newPackets(0),
-      m_savedExtSeqNr(0), m_probationSeqNr(0), m_probationCount(0)
-{
-}
+      m_prevExtHighestSeqNr(0), m_jitter(0), m_prevTimestamp(0), m_djitter(0.0), m_newPackets(0), m_savedExtSeqNr(0),
+      m_probationSeqNr(0), m_probationCount(0) {}
 
-void RTPSourceStats::ProcessPacket(RTPPacket* packet, const RTPTime& receiveTime, double timestampUnit,
-                                   bool ownPacket, bool* accept, bool applyProbation, bool* onProbation)
-{
+void RTPSourceStats::ProcessPacket(RTPPacket* packet, const RTPTime& receiveTime, double timestampUnit, bool ownPacket,
+                                   bool* accept, bool applyProbation, bool* onProbation) {
     const uint16_t seq = static_cast<uint16_t>(packet->GetExtendedSequenceNumber() & 0xFFFF);
     *onProbation = false;
 
@@ -118,8 +115,7 @@ void RTPSourceStats::ProcessPacket(RTPPacket* packet, const RTPTime& receiveTime
             tsDiff = up < kTimestampWrapLimit ? static_cast<double>(up) : -(4294967296.0 - static_cast<double>(up));
         } else {
             const uint32_t down = m_prevTimestamp - ts;
-            tsDiff = down < kTimestampWrapLimit ? -static_cast<double>(down)
-                                                : 4294967296.0 - static_cast<double>(down);
+            tsDiff = down < kTimestampWrapLimit ? -static_cast<double>(down) : 4294967296.0 - static_cast<double>(down);
         }
 
         const double arrival = (Seconds(receiveTime) - Seconds(m_prevPacketTime)) / timestampUnit;
@@ -145,23 +141,19 @@ void RTPSourceStats::ProcessPacket(RTPPacket* packet, const RTPTime& receiveTime
 }
 
 RTPSourceData::RTPSourceData(uint32_t ssrc, RTPMemoryManager* mgr)
-    : RTPMemoryObject(mgr), m_queuedBytes(0), m_ssrc(ssrc), m_ownSSRC(false), m_isCSRC(false),
-      m_timestampUnit(-1.0), m_receivedBYE(false), m_validated(false), m_processedInRTCP(false),
-      m_isSender(false), m_sdesInfo(mgr), m_isRTPAddrSet(false), m_isRTCPAddrSet(false), m_rtpAddr(nullptr),
-      m_rtcpAddr(nullptr), m_byeReason(nullptr), m_byeReasonLen(0)
-{
-}
+    : RTPMemoryObject(mgr), m_queuedBytes(0), m_ssrc(ssrc), m_ownSSRC(false), m_isCSRC(false), m_timestampUnit(-1.0),
+      m_receivedBYE(false), m_validated(false), m_processedInRTCP(false), m_isSender(false), m_sdesInfo(mgr),
+      m_isRTPAddrSet(false), m_isRTCPAddrSet(false), m_rtpAddr(nullptr), m_rtcpAddr(nullptr), m_byeReason(nullptr),
+      m_byeReasonLen(0) {}
 
-RTPSourceData::~RTPSourceData()
-{
+RTPSourceData::~RTPSourceData() {
     FlushPackets();
     RTPDeleteBuffer(GetMemoryManager(), m_byeReason);
     RTPDelete(m_rtpAddr, GetMemoryManager());
     RTPDelete(m_rtcpAddr, GetMemoryManager());
 }
 
-RTPPacket* RTPSourceData::GetNextPacket()
-{
+RTPPacket* RTPSourceData::GetNextPacket() {
     if (!m_validated || m_packetList.empty())
         return nullptr;
     RTPPacket* p = m_packetList.front();
@@ -170,23 +162,20 @@ RTPPacket* RTPSourceData::GetNextPacket()
     return p;
 }
 
-void RTPSourceData::FlushPackets()
-{
+void RTPSourceData::FlushPackets() {
     for (RTPPacket* p : m_packetList)
         RTPDelete(p, GetMemoryManager());
     m_packetList.clear();
     m_queuedBytes = 0;
 }
 
-int64_t RTPSourceData::INF_GetPacketsLost() const
-{
+int64_t RTPSourceData::INF_GetPacketsLost() const {
     return static_cast<int64_t>(m_stats.GetExtendedHighestSequenceNumber()) -
            static_cast<int64_t>(m_stats.GetBaseSequenceNumber()) -
            static_cast<int64_t>(m_stats.GetNumPacketsReceived());
 }
 
-double RTPSourceData::INF_GetEstimatedTimestampUnit() const
-{
+double RTPSourceData::INF_GetEstimatedTimestampUnit() const {
     if (!m_prevSR.hasInfo || !m_sr.hasInfo)
         return -1.0;
     const RTPTime t1(RTPNTPTime(m_prevSR.ntpMSW, m_prevSR.ntpLSW));
@@ -201,8 +190,7 @@ double RTPSourceData::INF_GetEstimatedTimestampUnit() const
     return (Seconds(t2) - Seconds(t1)) / static_cast<double>(ticks);
 }
 
-RTPTime RTPSourceData::INF_GetRoundtripTime() const
-{
+RTPTime RTPSourceData::INF_GetRoundtripTime() const {
     if (!m_rr.hasInfo || (m_rr.lsr == 0 && m_rr.dlsr == 0))
         return RTPTime(0, 0);
     const RTPNTPTime recv = m_rr.receiveTime.GetNTPTime();
@@ -212,13 +200,10 @@ RTPTime RTPSourceData::INF_GetRoundtripTime() const
 }
 
 RTPInternalSourceData::RTPInternalSourceData(uint32_t ssrc, int probationType, RTPMemoryManager* mgr)
-    : RTPSourceData(ssrc, mgr), m_probationType(probationType)
-{
-}
+    : RTPSourceData(ssrc, mgr), m_probationType(probationType) {}
 
 int RTPInternalSourceData::ProcessRTPPacket(RTPPacket* packet, const RTPTime& receiveTime, bool* stored,
-                                            bool mayStore)
-{
+                                            bool mayStore) {
     *stored = false;
     if (m_probationType != RTPSources::ProbationNone && m_probationType != RTPSources::ProbationDrop &&
         m_probationType != RTPSources::ProbationKeep)
@@ -281,8 +266,7 @@ int RTPInternalSourceData::ProcessRTPPacket(RTPPacket* packet, const RTPTime& re
 }
 
 void RTPInternalSourceData::ProcessSenderInfo(const RTPNTPTime& ntpTime, uint32_t rtpTime, uint32_t packetCount,
-                                              uint32_t octetCount, const RTPTime& receiveTime)
-{
+                                              uint32_t octetCount, const RTPTime& receiveTime) {
     m_prevSR = m_sr;
     m_sr.hasInfo = true;
     m_sr.ntpMSW = ntpTime.GetMSW();
@@ -296,8 +280,7 @@ void RTPInternalSourceData::ProcessSenderInfo(const RTPNTPTime& ntpTime, uint32_
 
 void RTPInternalSourceData::ProcessReportBlock(uint8_t fractionLost, int32_t lostPackets, uint32_t extHighestSeq,
                                                uint32_t jitter, uint32_t lsr, uint32_t dlsr,
-                                               const RTPTime& receiveTime)
-{
+                                               const RTPTime& receiveTime) {
     m_prevRR = m_rr;
     m_rr.hasInfo = true;
     m_rr.fractionLost = static_cast<double>(fractionLost) / 256.0;
@@ -313,8 +296,7 @@ void RTPInternalSourceData::ProcessReportBlock(uint8_t fractionLost, int32_t los
 void RTPInternalSourceData::UpdateMessageTime(const RTPTime& receiveTime) { m_stats.SetLastMessageTime(receiveTime); }
 
 int RTPInternalSourceData::ProcessSDESItem(uint8_t sdesId, const uint8_t* data, size_t itemLen,
-                                           const RTPTime& receiveTime, bool* cnameCollis, bool* validated)
-{
+                                           const RTPTime& receiveTime, bool* cnameCollis, bool* validated) {
     *cnameCollis = false;
     *validated = false;
     m_stats.SetLastMessageTime(receiveTime);
@@ -348,26 +330,20 @@ int RTPInternalSourceData::ProcessSDESItem(uint8_t sdesId, const uint8_t* data, 
         if (curLen == 0)
             return m_sdesInfo.SetEMail(data, itemLen);
         return 0;
-    case RTCPSDESPacket::PHONE:
-        return m_sdesInfo.SetPhone(data, itemLen);
-    case RTCPSDESPacket::LOC:
-        return m_sdesInfo.SetLocation(data, itemLen);
+    case RTCPSDESPacket::PHONE: return m_sdesInfo.SetPhone(data, itemLen);
+    case RTCPSDESPacket::LOC: return m_sdesInfo.SetLocation(data, itemLen);
     case RTCPSDESPacket::TOOL:
         m_sdesInfo.GetTool(&curLen);
         if (curLen == 0)
             return m_sdesInfo.SetTool(data, itemLen);
         return 0;
-    case RTCPSDESPacket::NOTE:
-        m_stats.SetLastNoteTime(receiveTime);
-        return m_sdesInfo.SetNote(data, itemLen);
-    default:
-        return ERR_RTP_SOURCES_ILLEGALSDESTYPE;
+    case RTCPSDESPacket::NOTE: m_stats.SetLastNoteTime(receiveTime); return m_sdesInfo.SetNote(data, itemLen);
+    default: return ERR_RTP_SOURCES_ILLEGALSDESTYPE;
     }
 }
 
 int RTPInternalSourceData::ProcessPrivateSDESItem(const uint8_t* prefix, size_t prefixLen, const uint8_t* value,
-                                                  size_t valueLen, const RTPTime& receiveTime)
-{
+                                                  size_t valueLen, const RTPTime& receiveTime) {
     m_stats.SetLastMessageTime(receiveTime);
     if (prefixLen > kMaxSDESItemLength || valueLen > kMaxSDESItemLength)
         return ERR_RTP_SDES_LENGTHTOOBIG;
@@ -377,8 +353,7 @@ int RTPInternalSourceData::ProcessPrivateSDESItem(const uint8_t* prefix, size_t 
     return status;
 }
 
-int RTPInternalSourceData::ProcessBYEPacket(const uint8_t* reason, size_t reasonLen, const RTPTime& receiveTime)
-{
+int RTPInternalSourceData::ProcessBYEPacket(const uint8_t* reason, size_t reasonLen, const RTPTime& receiveTime) {
     if (reasonLen > kMaxSDESItemLength)
         reasonLen = kMaxSDESItemLength;
     RTPDeleteBuffer(GetMemoryManager(), m_byeReason);
@@ -397,8 +372,7 @@ int RTPInternalSourceData::ProcessBYEPacket(const uint8_t* reason, size_t reason
     return 0;
 }
 
-int RTPInternalSourceData::SetRTPDataAddress(const RTPAddress* a)
-{
+int RTPInternalSourceData::SetRTPDataAddress(const RTPAddress* a) {
     RTPDelete(m_rtpAddr, GetMemoryManager());
     m_rtpAddr = nullptr;
     if (a != nullptr) {
@@ -410,8 +384,7 @@ int RTPInternalSourceData::SetRTPDataAddress(const RTPAddress* a)
     return 0;
 }
 
-int RTPInternalSourceData::SetRTCPDataAddress(const RTPAddress* a)
-{
+int RTPInternalSourceData::SetRTCPDataAddress(const RTPAddress* a) {
     RTPDelete(m_rtcpAddr, GetMemoryManager());
     m_rtcpAddr = nullptr;
     if (a != nullptr) {

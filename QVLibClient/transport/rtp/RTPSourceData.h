@@ -44,30 +44,29 @@ public:
     void SetLastRTPPacketTime(const RTPTime& t) { m_lastRTPPacketTime = t; }
     void SetLastNoteTime(const RTPTime& t) { m_lastNoteTime = t; }
     // A report interval ends: the RTCP builder restarts the per-interval counts.
-    void StartNewInterval()
-    {
+    void StartNewInterval() {
         m_savedExtSeqNr = m_extHighestSeqNr;
         m_newPackets = 0;
     }
 
 private:
-    bool m_sentData;                 // a packet was accepted
-    uint32_t m_packetsReceived;      // accepted packets
-    uint32_t m_numCycles;            // multiples of 65536
-    uint32_t m_baseSeqNr;            // extended number before the first accepted
-    uint32_t m_extHighestSeqNr;      // highest extended number seen
-    uint32_t m_prevExtHighestSeqNr;  // highest at the previous packet
-    uint32_t m_jitter;               // interarrival jitter, RTP ticks
-    uint32_t m_prevTimestamp;        // RTP timestamp of the previous packet
-    double m_djitter;                // jitter accumulator, RTP ticks
-    RTPTime m_prevPacketTime;        // arrival of the previous accepted packet
-    RTPTime m_lastMessageTime;       // last RTP or RTCP from this source
-    RTPTime m_lastRTPPacketTime;     // last RTP packet (senders time out by it)
-    RTPTime m_lastNoteTime;          // last SDES NOTE
-    uint32_t m_newPackets;           // accepted since the last report block
-    uint32_t m_savedExtSeqNr;        // extended highest at the last report block
-    uint16_t m_probationSeqNr;       // sequence number probation expects next - 1
-    int m_probationCount;            // in-sequence packets still needed
+    bool m_sentData; // a packet was accepted
+    uint32_t m_packetsReceived; // accepted packets
+    uint32_t m_numCycles; // multiples of 65536
+    uint32_t m_baseSeqNr; // extended number before the first accepted
+    uint32_t m_extHighestSeqNr; // highest extended number seen
+    uint32_t m_prevExtHighestSeqNr; // highest at the previous packet
+    uint32_t m_jitter; // interarrival jitter, RTP ticks
+    uint32_t m_prevTimestamp; // RTP timestamp of the previous packet
+    double m_djitter; // jitter accumulator, RTP ticks
+    RTPTime m_prevPacketTime; // arrival of the previous accepted packet
+    RTPTime m_lastMessageTime; // last RTP or RTCP from this source
+    RTPTime m_lastRTPPacketTime; // last RTP packet (senders time out by it)
+    RTPTime m_lastNoteTime; // last SDES NOTE
+    uint32_t m_newPackets; // accepted since the last report block
+    uint32_t m_savedExtSeqNr; // extended highest at the last report block
+    uint16_t m_probationSeqNr; // sequence number probation expects next - 1
+    int m_probationCount; // in-sequence packets still needed
 };
 
 // The last sender report this source sent.
@@ -84,8 +83,8 @@ struct RTCPSenderReportInfo {
 // The last report block this source sent about the own SSRC.
 struct RTCPReceiverReportInfo {
     bool hasInfo = false;
-    double fractionLost = 0.0;  // the 8-bit field / 256
-    int32_t packetsLost = 0;    // 24-bit field, sign-extended
+    double fractionLost = 0.0; // the 8-bit field / 256
+    int32_t packetsLost = 0; // 24-bit field, sign-extended
     uint32_t extHighestSeqNr = 0;
     uint32_t jitter = 0;
     uint32_t lsr = 0;
@@ -151,8 +150,7 @@ public:
     RTPTime INF_GetRoundtripTime() const;
 
     RTPTime GetBYETime() const { return m_byeTime; }
-    const uint8_t* GetBYEReason(size_t* len) const
-    {
+    const uint8_t* GetBYEReason(size_t* len) const {
         *len = m_byeReasonLen;
         return m_byeReason;
     }
@@ -210,13 +208,11 @@ public:
     int SetRTPDataAddress(const RTPAddress* a);
     int SetRTCPDataAddress(const RTPAddress* a);
 
-    void SetOwnSSRC()
-    {
+    void SetOwnSSRC() {
         m_ownSSRC = true;
         m_validated = true;
     }
-    void SetCSRC()
-    {
+    void SetCSRC() {
         m_isCSRC = true;
         m_validated = true;
     }

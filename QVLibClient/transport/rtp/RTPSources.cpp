@@ -21,16 +21,13 @@ unsigned int RTPSources_GetHashIndex(const uint32_t& ssrc) { return ssrc % RTPSo
 RTPSources::RTPSources(ProbationType probationType, RTPMemoryManager* mgr)
     : RTPMemoryObject(mgr), m_sourcelist(mgr, RTPMEM_TYPE_CLASS_HASHELEMENT), m_sendercount(0), m_totalcount(0),
       m_activecount(0), m_probationType(probationType), m_owndata(nullptr), m_maxSources(kDefaultMaxSources),
-      m_queuedBytes(0), m_clock(&RTPClock::System())
-{
-}
+      m_queuedBytes(0), m_clock(&RTPClock::System()) {}
 
 RTPSources::~RTPSources() { Clear(); }
 
 void RTPSources::SetClock(const RTPClock* clock) { m_clock = clock ? clock : &RTPClock::System(); }
 
-void RTPSources::Clear()
-{
+void RTPSources::Clear() {
     for (m_sourcelist.GotoFirstElement(); m_sourcelist.HasCurrentElement(); m_sourcelist.GotoNextElement())
         RTPDelete(m_sourcelist.GetCurrentElement(), GetMemoryManager());
     m_sourcelist.Clear();
@@ -41,8 +38,7 @@ void RTPSources::Clear()
     m_queuedBytes = 0;
 }
 
-int RTPSources::CreateOwnSSRC(uint32_t ssrc)
-{
+int RTPSources::CreateOwnSSRC(uint32_t ssrc) {
     if (m_owndata != nullptr)
         return ERR_RTP_SOURCES_ALREADYHAVEOWNSSRC;
     if (GotEntry(ssrc))
@@ -68,8 +64,7 @@ int RTPSources::CreateOwnSSRC(uint32_t ssrc)
     return 0;
 }
 
-int RTPSources::DeleteOwnSSRC()
-{
+int RTPSources::DeleteOwnSSRC() {
     if (m_owndata == nullptr)
         return ERR_RTP_SOURCES_DONTHAVEOWNSSRC;
     RTPInternalSourceData* own = m_owndata;
@@ -87,8 +82,7 @@ int RTPSources::DeleteOwnSSRC()
     return 0;
 }
 
-void RTPSources::SentRTPPacket()
-{
+void RTPSources::SentRTPPacket() {
     if (m_owndata == nullptr)
         return;
     const RTPTime now = m_clock->Now();
@@ -101,15 +95,13 @@ void RTPSources::SentRTPPacket()
 
 bool RTPSources::GotEntry(uint32_t ssrc) { return m_sourcelist.HasElement(ssrc); }
 
-int RTPSources::ProcessRawPacket(RTPRawPacket* rawPacket, RTPTransmitter* transmitter, bool acceptOwnPackets)
-{
+int RTPSources::ProcessRawPacket(RTPRawPacket* rawPacket, RTPTransmitter* transmitter, bool acceptOwnPackets) {
     RTPTransmitter* list[1] = {transmitter};
     return ProcessRawPacket(rawPacket, list, 1, acceptOwnPackets);
 }
 
 int RTPSources::ProcessRawPacket(RTPRawPacket* rawPacket, RTPTransmitter* transmitters[], int numTransmitters,
-                                 bool acceptOwnPackets)
-{
+                                 bool acceptOwnPackets) {
     const RTPAddress* sender = rawPacket->GetSenderAddress();
     bool own = false;
     for (int i = 0; i < numTransmitters && !own; i++) {
@@ -123,8 +115,8 @@ int RTPSources::ProcessRawPacket(RTPRawPacket* rawPacket, RTPTransmitter* transm
     }
 
     if (rawPacket->IsRTP()) {
-        auto* packet = RTPNew<RTPPacket>(GetMemoryManager(), RTPMEM_TYPE_CLASS_RTPPACKET, *rawPacket,
-                                         GetMemoryManager());
+        auto* packet =
+            RTPNew<RTPPacket>(GetMemoryManager(), RTPMEM_TYPE_CLASS_RTPPACKET, *rawPacket, GetMemoryManager());
         if (packet == nullptr)
             return ERR_RTP_OUTOFMEM;
         const int perr = packet->GetCreationError();
@@ -139,8 +131,8 @@ int RTPSources::ProcessRawPacket(RTPRawPacket* rawPacket, RTPTransmitter* transm
         return status;
     }
 
-    auto* compound = RTPNew<RTCPCompoundPacket>(GetMemoryManager(), RTPMEM_TYPE_CLASS_RTCPCOMPOUNDPACKET,
-                                                *rawPacket, GetMemoryManager());
+    auto* compound = RTPNew<RTCPCompoundPacket>(GetMemoryManager(), RTPMEM_TYPE_CLASS_RTCPCOMPOUNDPACKET, *rawPacket,
+                                                GetMemoryManager());
     if (compound == nullptr)
         return ERR_RTP_OUTOFMEM;
     const int cerr = compound->GetCreationError();
@@ -153,8 +145,7 @@ int RTPSources::ProcessRawPacket(RTPRawPacket* rawPacket, RTPTransmitter* transm
     return status;
 }
 
-bool RTPSources::EvictOneUnvalidated()
-{
+bool RTPSources::EvictOneUnvalidated() {
     for (m_sourcelist.GotoFirstElement(); m_sourcelist.HasCurrentElement(); m_sourcelist.GotoNextElement()) {
         RTPInternalSourceData* entry = m_sourcelist.GetCurrentElement();
         if (entry->IsValidated() || entry->IsOwnSSRC())
@@ -167,8 +158,7 @@ bool RTPSources::EvictOneUnvalidated()
 }
 
 // Caller has taken the entry out of the hash table already.
-void RTPSources::RemoveEntry(RTPInternalSourceData* entry)
-{
+void RTPSources::RemoveEntry(RTPInternalSourceData* entry) {
     m_totalcount--;
     if (entry->IsSender())
         m_sendercount--;
@@ -181,8 +171,7 @@ void RTPSources::RemoveEntry(RTPInternalSourceData* entry)
     RTPDelete(entry, GetMemoryManager());
 }
 
-int RTPSources::ObtainSourceDataInternal(uint32_t ssrc, RTPInternalSourceData** entry, bool* created)
-{
+int RTPSources::ObtainSourceDataInternal(uint32_t ssrc, RTPInternalSourceData** entry, bool* created) {
     *created = false;
     *entry = nullptr;
     if (m_sourcelist.GotoElement(ssrc) >= 0) {
@@ -207,8 +196,7 @@ int RTPSources::ObtainSourceDataInternal(uint32_t ssrc, RTPInternalSourceData** 
     return 0;
 }
 
-bool RTPSources::CheckCollision(RTPInternalSourceData* entry, const RTPAddress* sender, bool isRTP)
-{
+bool RTPSources::CheckCollision(RTPInternalSourceData* entry, const RTPAddress* sender, bool isRTP) {
     const bool thisSet = isRTP ? entry->IsRTPAddressSet() : entry->IsRTCPAddressSet();
     const RTPAddress* thisAddr = isRTP ? entry->GetRTPDataAddress() : entry->GetRTCPDataAddress();
     const bool otherSet = isRTP ? entry->IsRTCPAddressSet() : entry->IsRTPAddressSet();
@@ -239,8 +227,7 @@ bool RTPSources::CheckCollision(RTPInternalSourceData* entry, const RTPAddress* 
     return collision;
 }
 
-void RTPSources::AfterStateChange(RTPInternalSourceData* entry, bool wasSender, bool wasActive)
-{
+void RTPSources::AfterStateChange(RTPInternalSourceData* entry, bool wasSender, bool wasActive) {
     if (entry->IsSender() != wasSender)
         m_sendercount += entry->IsSender() ? 1 : -1;
     if (entry->IsActive() != wasActive)
@@ -248,8 +235,7 @@ void RTPSources::AfterStateChange(RTPInternalSourceData* entry, bool wasSender, 
 }
 
 int RTPSources::ProcessRTPPacket(RTPPacket* packet, const RTPTime& receiveTime, const RTPAddress* sender,
-                                 bool* stored)
-{
+                                 bool* stored) {
     *stored = false;
     OnRTPPacket(packet, receiveTime, sender);
 
@@ -299,8 +285,8 @@ int RTPSources::ProcessRTPPacket(RTPPacket* packet, const RTPTime& receiveTime, 
             } else if (!c->IsCSRC() && !c->IsOwnSSRC()) {
                 // Mark it a contributor unless the mixer's address collides with its own.
                 const RTPAddress* addr = c->GetRTPDataAddress();
-                const bool collides = c->IsRTPAddressSet() && (addr == nullptr ? sender != nullptr
-                                                                                : !addr->IsSameAddress(sender));
+                const bool collides =
+                    c->IsRTPAddressSet() && (addr == nullptr ? sender != nullptr : !addr->IsSameAddress(sender));
                 if (!collides) {
                     const bool wasActiveC = c->IsActive();
                     c->SetCSRC();
@@ -314,8 +300,7 @@ int RTPSources::ProcessRTPPacket(RTPPacket* packet, const RTPTime& receiveTime, 
 }
 
 int RTPSources::GetRTCPSourceData(uint32_t ssrc, const RTPAddress* sender, RTPInternalSourceData** entry,
-                                  bool* created)
-{
+                                  bool* created) {
     int status = ObtainSourceDataInternal(ssrc, entry, created);
     if (status < 0 || *entry == nullptr)
         return status;
@@ -329,10 +314,8 @@ int RTPSources::GetRTCPSourceData(uint32_t ssrc, const RTPAddress* sender, RTPIn
     return 0;
 }
 
-int RTPSources::ProcessRTCPSenderInfo(uint32_t ssrc, const RTPNTPTime& ntpTime, uint32_t rtpTime,
-                                      uint32_t packetCount, uint32_t octetCount, const RTPTime& receiveTime,
-                                      const RTPAddress* sender)
-{
+int RTPSources::ProcessRTCPSenderInfo(uint32_t ssrc, const RTPNTPTime& ntpTime, uint32_t rtpTime, uint32_t packetCount,
+                                      uint32_t octetCount, const RTPTime& receiveTime, const RTPAddress* sender) {
     RTPInternalSourceData* entry = nullptr;
     bool created = false;
     const int status = GetRTCPSourceData(ssrc, sender, &entry, &created);
@@ -344,10 +327,9 @@ int RTPSources::ProcessRTCPSenderInfo(uint32_t ssrc, const RTPNTPTime& ntpTime, 
     return 0;
 }
 
-int RTPSources::ProcessRTCPReportBlock(uint32_t ssrc, uint8_t fractionLost, int32_t lostPackets,
-                                       uint32_t extHighestSeq, uint32_t jitter, uint32_t lsr, uint32_t dlsr,
-                                       const RTPTime& receiveTime, const RTPAddress* sender)
-{
+int RTPSources::ProcessRTCPReportBlock(uint32_t ssrc, uint8_t fractionLost, int32_t lostPackets, uint32_t extHighestSeq,
+                                       uint32_t jitter, uint32_t lsr, uint32_t dlsr, const RTPTime& receiveTime,
+                                       const RTPAddress* sender) {
     RTPInternalSourceData* entry = nullptr;
     bool created = false;
     const int status = GetRTCPSourceData(ssrc, sender, &entry, &created);
@@ -360,8 +342,7 @@ int RTPSources::ProcessRTCPReportBlock(uint32_t ssrc, uint8_t fractionLost, int3
 }
 
 int RTPSources::ProcessSDESNormalItem(uint32_t ssrc, int type, size_t itemLength, const void* itemData,
-                                      const RTPTime& receiveTime, const RTPAddress* sender)
-{
+                                      const RTPTime& receiveTime, const RTPAddress* sender) {
     RTPInternalSourceData* entry = nullptr;
     bool created = false;
     int status = GetRTCPSourceData(ssrc, sender, &entry, &created);
@@ -382,10 +363,8 @@ int RTPSources::ProcessSDESNormalItem(uint32_t ssrc, int type, size_t itemLength
     return status;
 }
 
-int RTPSources::ProcessSDESPrivateItem(uint32_t ssrc, size_t prefixLength, const void* prefixData,
-                                       size_t valueLength, const void* valueData, const RTPTime& receiveTime,
-                                       const RTPAddress* sender)
-{
+int RTPSources::ProcessSDESPrivateItem(uint32_t ssrc, size_t prefixLength, const void* prefixData, size_t valueLength,
+                                       const void* valueData, const RTPTime& receiveTime, const RTPAddress* sender) {
     RTPInternalSourceData* entry = nullptr;
     bool created = false;
     int status = GetRTCPSourceData(ssrc, sender, &entry, &created);
@@ -399,8 +378,7 @@ int RTPSources::ProcessSDESPrivateItem(uint32_t ssrc, size_t prefixLength, const
 }
 
 int RTPSources::ProcessBYE(uint32_t ssrc, size_t reasonLength, const void* reasonData, const RTPTime& receiveTime,
-                           const RTPAddress* sender)
-{
+                           const RTPAddress* sender) {
     RTPInternalSourceData* entry = nullptr;
     bool created = false;
     int status = GetRTCPSourceData(ssrc, sender, &entry, &created);
@@ -421,8 +399,7 @@ int RTPSources::ProcessBYE(uint32_t ssrc, size_t reasonLength, const void* reaso
     return 0;
 }
 
-int RTPSources::UpdateReceiveTime(uint32_t ssrc, const RTPTime& receiveTime, const RTPAddress* sender)
-{
+int RTPSources::UpdateReceiveTime(uint32_t ssrc, const RTPTime& receiveTime, const RTPAddress* sender) {
     RTPInternalSourceData* entry = nullptr;
     bool created = false;
     const int status = GetRTCPSourceData(ssrc, sender, &entry, &created);
@@ -435,8 +412,7 @@ int RTPSources::UpdateReceiveTime(uint32_t ssrc, const RTPTime& receiveTime, con
 }
 
 int RTPSources::ProcessRTCPCompoundPacket(RTCPCompoundPacket* compound, const RTPTime& receiveTime,
-                                          const RTPAddress* sender)
-{
+                                          const RTPAddress* sender) {
     OnRTCPCompoundPacket(compound, receiveTime, sender);
 
     compound->GotoFirstPacket();
@@ -451,8 +427,7 @@ int RTPSources::ProcessRTCPCompoundPacket(RTCPCompoundPacket* compound, const RT
             auto* sr = static_cast<RTCPSRPacket*>(p);
             const uint32_t senderSSRC = sr->GetSenderSSRC();
             status = ProcessRTCPSenderInfo(senderSSRC, sr->GetNTPTimestamp(), sr->GetRTPTimestamp(),
-                                           sr->GetSenderPacketCount(), sr->GetSenderOctetCount(), receiveTime,
-                                           sender);
+                                           sr->GetSenderPacketCount(), sr->GetSenderOctetCount(), receiveTime, sender);
             if (status < 0)
                 return status;
             bool aboutUs = false;
@@ -530,12 +505,8 @@ int RTPSources::ProcessRTCPCompoundPacket(RTCPCompoundPacket* compound, const RT
                 status = ProcessBYE(bye->GetSSRC(i), reasonLen, reason, receiveTime, sender);
             break;
         }
-        case RTCPPacket::APP:
-            OnAPPPacket(static_cast<RTCPAPPPacket*>(p), receiveTime, sender);
-            break;
-        default:
-            OnUnknownPacketType(p, receiveTime, sender);
-            break;
+        case RTCPPacket::APP: OnAPPPacket(static_cast<RTCPAPPPacket*>(p), receiveTime, sender); break;
+        default: OnUnknownPacketType(p, receiveTime, sender); break;
         }
         if (status < 0)
             return status;
@@ -543,26 +514,22 @@ int RTPSources::ProcessRTCPCompoundPacket(RTCPCompoundPacket* compound, const RT
     return 0;
 }
 
-bool RTPSources::GotoFirstSource()
-{
+bool RTPSources::GotoFirstSource() {
     m_sourcelist.GotoFirstElement();
     return m_sourcelist.HasCurrentElement();
 }
 
-bool RTPSources::GotoNextSource()
-{
+bool RTPSources::GotoNextSource() {
     m_sourcelist.GotoNextElement();
     return m_sourcelist.HasCurrentElement();
 }
 
-bool RTPSources::GotoPreviousSource()
-{
+bool RTPSources::GotoPreviousSource() {
     m_sourcelist.GotoPreviousElement();
     return m_sourcelist.HasCurrentElement();
 }
 
-bool RTPSources::GotoFirstSourceWithData()
-{
+bool RTPSources::GotoFirstSourceWithData() {
     for (m_sourcelist.GotoFirstElement(); m_sourcelist.HasCurrentElement(); m_sourcelist.GotoNextElement()) {
         if (m_sourcelist.GetCurrentElement()->HasData())
             return true;
@@ -570,8 +537,7 @@ bool RTPSources::GotoFirstSourceWithData()
     return false;
 }
 
-bool RTPSources::GotoNextSourceWithData()
-{
+bool RTPSources::GotoNextSourceWithData() {
     for (m_sourcelist.GotoNextElement(); m_sourcelist.HasCurrentElement(); m_sourcelist.GotoNextElement()) {
         if (m_sourcelist.GetCurrentElement()->HasData())
             return true;
@@ -579,8 +545,7 @@ bool RTPSources::GotoNextSourceWithData()
     return false;
 }
 
-bool RTPSources::GotoPreviousSourceWithData()
-{
+bool RTPSources::GotoPreviousSourceWithData() {
     for (m_sourcelist.GotoPreviousElement(); m_sourcelist.HasCurrentElement(); m_sourcelist.GotoPreviousElement()) {
         if (m_sourcelist.GetCurrentElement()->HasData())
             return true;
@@ -588,22 +553,19 @@ bool RTPSources::GotoPreviousSourceWithData()
     return false;
 }
 
-RTPSourceData* RTPSources::GetCurrentSourceInfo()
-{
+RTPSourceData* RTPSources::GetCurrentSourceInfo() {
     if (!m_sourcelist.HasCurrentElement())
         return nullptr;
     return m_sourcelist.GetCurrentElement();
 }
 
-RTPSourceData* RTPSources::GetSourceInfo(uint32_t ssrc)
-{
+RTPSourceData* RTPSources::GetSourceInfo(uint32_t ssrc) {
     if (m_sourcelist.GotoElement(ssrc) < 0)
         return nullptr;
     return m_sourcelist.GetCurrentElement();
 }
 
-RTPPacket* RTPSources::GetNextPacket()
-{
+RTPPacket* RTPSources::GetNextPacket() {
     if (!m_sourcelist.HasCurrentElement())
         return nullptr;
     RTPInternalSourceData* entry = m_sourcelist.GetCurrentElement();
@@ -613,23 +575,29 @@ RTPPacket* RTPSources::GetNextPacket()
     return p;
 }
 
-void RTPSources::Timeout(const RTPTime& now, const RTPTime& delay) { Timeouts(now, kGeneral, delay, delay, delay, delay); }
+void RTPSources::Timeout(const RTPTime& now, const RTPTime& delay) {
+    Timeouts(now, kGeneral, delay, delay, delay, delay);
+}
 
-void RTPSources::SenderTimeout(const RTPTime& now, const RTPTime& delay) { Timeouts(now, kSender, delay, delay, delay, delay); }
+void RTPSources::SenderTimeout(const RTPTime& now, const RTPTime& delay) {
+    Timeouts(now, kSender, delay, delay, delay, delay);
+}
 
-void RTPSources::BYETimeout(const RTPTime& now, const RTPTime& delay) { Timeouts(now, kBYE, delay, delay, delay, delay); }
+void RTPSources::BYETimeout(const RTPTime& now, const RTPTime& delay) {
+    Timeouts(now, kBYE, delay, delay, delay, delay);
+}
 
-void RTPSources::NoteTimeout(const RTPTime& now, const RTPTime& delay) { Timeouts(now, kNote, delay, delay, delay, delay); }
+void RTPSources::NoteTimeout(const RTPTime& now, const RTPTime& delay) {
+    Timeouts(now, kNote, delay, delay, delay, delay);
+}
 
 void RTPSources::MultipleTimeouts(const RTPTime& now, const RTPTime& senderTimeout, const RTPTime& byeTimeout,
-                                  const RTPTime& generalTimeout, const RTPTime& noteTimeout)
-{
+                                  const RTPTime& generalTimeout, const RTPTime& noteTimeout) {
     Timeouts(now, kSender | kBYE | kGeneral | kNote, senderTimeout, byeTimeout, generalTimeout, noteTimeout);
 }
 
 void RTPSources::Timeouts(const RTPTime& now, int kinds, const RTPTime& senderTimeout, const RTPTime& byeTimeout,
-                          const RTPTime& generalTimeout, const RTPTime& noteTimeout)
-{
+                          const RTPTime& generalTimeout, const RTPTime& noteTimeout) {
     // Thresholds stop at zero (RTPTime subtraction saturates), so nothing times out
     // before the delay has passed since the clock's origin.
     const RTPTime senderLimit = now - senderTimeout;
@@ -688,8 +656,7 @@ void RTPSources::Timeouts(const RTPTime& now, int kinds, const RTPTime& senderTi
     RecountAll();
 }
 
-void RTPSources::RecountAll()
-{
+void RTPSources::RecountAll() {
     int senders = 0;
     int total = 0;
     int active = 0;

@@ -63,8 +63,7 @@ public:
                          bool acceptOwnPackets);
     int ProcessRawPacket(RTPRawPacket* rawPacket, RTPTransmitter* transmitter, bool acceptOwnPackets);
     // *stored tells whether an entry kept the packet; when false the caller deletes it.
-    int ProcessRTPPacket(RTPPacket* packet, const RTPTime& receiveTime, const RTPAddress* senderAddress,
-                         bool* stored);
+    int ProcessRTPPacket(RTPPacket* packet, const RTPTime& receiveTime, const RTPAddress* senderAddress, bool* stored);
     int ProcessRTCPCompoundPacket(RTCPCompoundPacket* packet, const RTPTime& receiveTime,
                                   const RTPAddress* senderAddress);
     int ProcessRTCPSenderInfo(uint32_t ssrc, const RTPNTPTime& ntpTime, uint32_t rtpTime, uint32_t packetCount,
@@ -129,8 +128,7 @@ private:
     // Finds or creates the entry; *entry is null when the packet is to be ignored
     // (collision, or a full table with nothing to evict).
     int ObtainSourceDataInternal(uint32_t ssrc, RTPInternalSourceData** entry, bool* created);
-    int GetRTCPSourceData(uint32_t ssrc, const RTPAddress* senderAddress, RTPInternalSourceData** entry,
-                          bool* created);
+    int GetRTCPSourceData(uint32_t ssrc, const RTPAddress* senderAddress, RTPInternalSourceData** entry, bool* created);
     bool CheckCollision(RTPInternalSourceData* entry, const RTPAddress* senderAddress, bool isRTP);
     bool EvictOneUnvalidated();
     void RemoveEntry(RTPInternalSourceData* entry);

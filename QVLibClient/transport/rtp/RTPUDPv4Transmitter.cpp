@@ -24,12 +24,11 @@ namespace qvrtp {
 namespace {
 
 constexpr size_t kReceiveBufferSize = 65535;
-constexpr int kTypeOfServiceEF = 184;   // DSCP 46, expedited forwarding
-constexpr int kMaxReceiveErrors = 8;    // consecutive failed reads before Poll gives up
-constexpr int kMaxHostLookups = 16;     // reverse lookups per local address
+constexpr int kTypeOfServiceEF = 184; // DSCP 46, expedited forwarding
+constexpr int kMaxReceiveErrors = 8; // consecutive failed reads before Poll gives up
+constexpr int kMaxHostLookups = 16; // reverse lookups per local address
 
-sockaddr_in MakeSockAddr(uint32_t ip, uint16_t port)
-{
+sockaddr_in MakeSockAddr(uint32_t ip, uint16_t port) {
     sockaddr_in a;
     std::memset(&a, 0, sizeof(a));
     a.sin_family = AF_INET;
@@ -38,31 +37,20 @@ sockaddr_in MakeSockAddr(uint32_t ip, uint16_t port)
     return a;
 }
 
-bool IsMulticast(uint32_t ip)
-{
-    return (ip & 0xF0000000u) == 0xE0000000u;
-}
+bool IsMulticast(uint32_t ip) { return (ip & 0xF0000000u) == 0xE0000000u; }
 
 } // namespace
 
 RTPIPv4Destination::RTPIPv4Destination(uint32_t ip, uint16_t rtpport)
     : ip_(ip), rtpport_(rtpport), rtpaddr_(MakeSockAddr(ip, rtpport)),
-      rtcpaddr_(MakeSockAddr(ip, static_cast<uint16_t>(rtpport + 1)))
-{
-}
+      rtcpaddr_(MakeSockAddr(ip, static_cast<uint16_t>(rtpport + 1))) {}
 
 RTPUDPv4Transmitter::RTPUDPv4Transmitter(RTPMemoryManager* mgr)
-    : RTPTransmitter(mgr), destinations_(mgr), multicastgroups_(mgr), acceptignoreinfo_(mgr)
-{
-}
+    : RTPTransmitter(mgr), destinations_(mgr), multicastgroups_(mgr), acceptignoreinfo_(mgr) {}
 
-RTPUDPv4Transmitter::~RTPUDPv4Transmitter()
-{
-    Destroy();
-}
+RTPUDPv4Transmitter::~RTPUDPv4Transmitter() { Destroy(); }
 
-int RTPUDPv4Transmitter::Init(bool threadsafe)
-{
+int RTPUDPv4Transmitter::Init(bool threadsafe) {
     if (init_)
         return ERR_RTP_UDPV4TRANS_ALREADYINIT;
     if (threadsafe)
@@ -71,8 +59,7 @@ int RTPUDPv4Transmitter::Init(bool threadsafe)
     return 0;
 }
 
-void RTPUDPv4Transmitter::CloseSockets()
-{
+void RTPUDPv4Transmitter::CloseSockets() {
     if (rtpsock_ >= 0)
         close(rtpsock_);
     if (rtcpsock_ >= 0)
@@ -81,8 +68,7 @@ void RTPUDPv4Transmitter::CloseSockets()
     rtcpsock_ = -1;
 }
 
-void RTPUDPv4Transmitter::ClosePipe()
-{
+void RTPUDPv4Transmitter::ClosePipe() {
     if (abortdesc_[0] >= 0)
         close(abortdesc_[0]);
     if (abortdesc_[1] >= 0)
@@ -91,8 +77,7 @@ void RTPUDPv4Transmitter::ClosePipe()
     abortdesc_[1] = -1;
 }
 
-int RTPUDPv4Transmitter::Create(size_t maxpacksize, const RTPTransmissionParams* transparams)
-{
+int RTPUDPv4Transmitter::Create(size_t maxpacksize, const RTPTransmissionParams* transparams) {
     if (!init_)
         return ERR_RTP_UDPV4TRANS_NOTINIT;
     if (created_)
@@ -189,8 +174,7 @@ int RTPUDPv4Transmitter::Create(size_t maxpacksize, const RTPTransmissionParams*
     return 0;
 }
 
-void RTPUDPv4Transmitter::Destroy()
-{
+void RTPUDPv4Transmitter::Destroy() {
     if (!init_ || !created_)
         return;
     // Read first: a wait in progress still holds the descriptors closed below.
@@ -216,23 +200,20 @@ void RTPUDPv4Transmitter::Destroy()
     ClosePipe();
 }
 
-RTPTransmissionInfo* RTPUDPv4Transmitter::GetTransmissionInfo()
-{
+RTPTransmissionInfo* RTPUDPv4Transmitter::GetTransmissionInfo() {
     if (!init_)
         return nullptr;
-    return RTPNew<RTPUDPv4TransmissionInfo>(GetMemoryManager(), RTPMEM_TYPE_CLASS_TRANSMISSIONINFO, localIPs_,
-                                            rtpsock_, rtcpsock_);
+    return RTPNew<RTPUDPv4TransmissionInfo>(GetMemoryManager(), RTPMEM_TYPE_CLASS_TRANSMISSIONINFO, localIPs_, rtpsock_,
+                                            rtcpsock_);
 }
 
-void RTPUDPv4Transmitter::DeleteTransmissionInfo(RTPTransmissionInfo* inf)
-{
+void RTPUDPv4Transmitter::DeleteTransmissionInfo(RTPTransmissionInfo* inf) {
     if (!init_)
         return;
     RTPDelete(inf, GetMemoryManager());
 }
 
-int RTPUDPv4Transmitter::CommonChecks() const
-{
+int RTPUDPv4Transmitter::CommonChecks() const {
     if (!init_)
         return ERR_RTP_UDPV4TRANS_NOTINIT;
     if (!created_)
@@ -240,8 +221,7 @@ int RTPUDPv4Transmitter::CommonChecks() const
     return 0;
 }
 
-int RTPUDPv4Transmitter::CheckAddress(const RTPAddress& addr) const
-{
+int RTPUDPv4Transmitter::CheckAddress(const RTPAddress& addr) const {
     int status = CommonChecks();
     if (status < 0)
         return status;
@@ -250,8 +230,7 @@ int RTPUDPv4Transmitter::CheckAddress(const RTPAddress& addr) const
     return 0;
 }
 
-int RTPUDPv4Transmitter::GetLocalHostName(uint8_t* buffer, size_t* bufferlength)
-{
+int RTPUDPv4Transmitter::GetLocalHostName(uint8_t* buffer, size_t* bufferlength) {
     int status = CommonChecks();
     if (status < 0)
         return status;
@@ -272,8 +251,7 @@ int RTPUDPv4Transmitter::GetLocalHostName(uint8_t* buffer, size_t* bufferlength)
                 hostent he;
                 hostent* res = nullptr;
                 int herr = 0;
-                if (gethostbyaddr_r(&netip, sizeof(netip), AF_INET, &he, work.data(), work.size(), &res, &herr) !=
-                        0 ||
+                if (gethostbyaddr_r(&netip, sizeof(netip), AF_INET, &he, work.data(), work.size(), &res, &herr) != 0 ||
                     !res) {
                     break;
                 }
@@ -325,8 +303,7 @@ int RTPUDPv4Transmitter::GetLocalHostName(uint8_t* buffer, size_t* bufferlength)
     return 0;
 }
 
-bool RTPUDPv4Transmitter::ComesFromThisTransmitter(const RTPAddress* addr)
-{
+bool RTPUDPv4Transmitter::ComesFromThisTransmitter(const RTPAddress* addr) {
     if (!init_ || !created_ || !addr || addr->GetAddressType() != RTPAddress::AddressIPv4)
         return false;
     const auto* a = static_cast<const RTPIPv4Address*>(addr);
@@ -335,8 +312,7 @@ bool RTPUDPv4Transmitter::ComesFromThisTransmitter(const RTPAddress* addr)
     return a->GetPort() == portbase_ || a->GetPort() == portbase_ + 1;
 }
 
-int RTPUDPv4Transmitter::Poll()
-{
+int RTPUDPv4Transmitter::Poll() {
     int status = CommonChecks();
     if (status < 0)
         return status;
@@ -346,8 +322,7 @@ int RTPUDPv4Transmitter::Poll()
     return status;
 }
 
-int RTPUDPv4Transmitter::PollSocket(bool rtp)
-{
+int RTPUDPv4Transmitter::PollSocket(bool rtp) {
     const int sock = rtp ? rtpsock_ : rtcpsock_;
     int errors = 0;
     // Read until the socket is empty. Never ask FIONREAD first: on Linux it
@@ -358,8 +333,8 @@ int RTPUDPv4Transmitter::PollSocket(bool rtp)
         const uint32_t stamp = RTPReadReceiveStamp();
         sockaddr_in src;
         socklen_t srclen = sizeof(src);
-        ssize_t n = recvfrom(sock, recvbuffer_, kReceiveBufferSize, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&src),
-                             &srclen);
+        ssize_t n =
+            recvfrom(sock, recvbuffer_, kReceiveBufferSize, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&src), &srclen);
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK)
                 break;
@@ -388,8 +363,8 @@ int RTPUDPv4Transmitter::PollSocket(bool rtp)
             return ERR_RTP_OUTOFMEM;
         }
         std::memcpy(data, recvbuffer_, size_t(n));
-        RTPRawPacket* pack = RTPNew<RTPRawPacket>(mgr, RTPMEM_TYPE_CLASS_RTPRAWPACKET, data, size_t(n), addr,
-                                                  recvtime, rtp, mgr, stamp);
+        RTPRawPacket* pack =
+            RTPNew<RTPRawPacket>(mgr, RTPMEM_TYPE_CLASS_RTPRAWPACKET, data, size_t(n), addr, recvtime, rtp, mgr, stamp);
         if (!pack) {
             RTPDeleteBuffer(mgr, data);
             RTPDelete(addr, mgr);
@@ -400,8 +375,7 @@ int RTPUDPv4Transmitter::PollSocket(bool rtp)
     return 0;
 }
 
-int RTPUDPv4Transmitter::WaitForIncomingData(const RTPTime& delay, bool* dataavailable)
-{
+int RTPUDPv4Transmitter::WaitForIncomingData(const RTPTime& delay, bool* dataavailable) {
     int status = CommonChecks();
     if (status < 0)
         return status;
@@ -436,8 +410,7 @@ int RTPUDPv4Transmitter::WaitForIncomingData(const RTPTime& delay, bool* dataava
     return 0;
 }
 
-int RTPUDPv4Transmitter::AbortWait()
-{
+int RTPUDPv4Transmitter::AbortWait() {
     int status = CommonChecks();
     if (status < 0)
         return status;
@@ -450,8 +423,7 @@ int RTPUDPv4Transmitter::AbortWait()
     return 0;
 }
 
-int RTPUDPv4Transmitter::SendData(int sock, const void* data, size_t len, bool rtp)
-{
+int RTPUDPv4Transmitter::SendData(int sock, const void* data, size_t len, bool rtp) {
     int status = CommonChecks();
     if (status < 0)
         return status;
@@ -476,18 +448,11 @@ int RTPUDPv4Transmitter::SendData(int sock, const void* data, size_t len, bool r
     return 0;
 }
 
-int RTPUDPv4Transmitter::SendRTPData(const void* data, size_t len)
-{
-    return SendData(rtpsock_, data, len, true);
-}
+int RTPUDPv4Transmitter::SendRTPData(const void* data, size_t len) { return SendData(rtpsock_, data, len, true); }
 
-int RTPUDPv4Transmitter::SendRTCPData(const void* data, size_t len)
-{
-    return SendData(rtcpsock_, data, len, false);
-}
+int RTPUDPv4Transmitter::SendRTCPData(const void* data, size_t len) { return SendData(rtcpsock_, data, len, false); }
 
-int RTPUDPv4Transmitter::AddDestination(const RTPAddress& addr)
-{
+int RTPUDPv4Transmitter::AddDestination(const RTPAddress& addr) {
     int status = CheckAddress(addr);
     if (status < 0)
         return status;
@@ -495,8 +460,7 @@ int RTPUDPv4Transmitter::AddDestination(const RTPAddress& addr)
     return destinations_.AddElement(RTPIPv4Destination(a.GetIP(), a.GetPort()));
 }
 
-int RTPUDPv4Transmitter::DeleteDestination(const RTPAddress& addr)
-{
+int RTPUDPv4Transmitter::DeleteDestination(const RTPAddress& addr) {
     int status = CheckAddress(addr);
     if (status < 0)
         return status;
@@ -504,28 +468,22 @@ int RTPUDPv4Transmitter::DeleteDestination(const RTPAddress& addr)
     return destinations_.DeleteElement(RTPIPv4Destination(a.GetIP(), a.GetPort()));
 }
 
-void RTPUDPv4Transmitter::ClearDestinations()
-{
+void RTPUDPv4Transmitter::ClearDestinations() {
     if (CommonChecks() < 0)
         return;
     destinations_.Clear();
 }
 
-bool RTPUDPv4Transmitter::SupportsMulticasting()
-{
-    return CommonChecks() == 0 && supportsmulticasting_;
-}
+bool RTPUDPv4Transmitter::SupportsMulticasting() { return CommonChecks() == 0 && supportsmulticasting_; }
 
-bool RTPUDPv4Transmitter::SetMulticastTTL(uint8_t ttl)
-{
+bool RTPUDPv4Transmitter::SetMulticastTTL(uint8_t ttl) {
     int t = ttl;
     if (setsockopt(rtpsock_, IPPROTO_IP, IP_MULTICAST_TTL, &t, sizeof(t)) != 0)
         return false;
     return setsockopt(rtcpsock_, IPPROTO_IP, IP_MULTICAST_TTL, &t, sizeof(t)) == 0;
 }
 
-int RTPUDPv4Transmitter::JoinMulticastGroup(const RTPAddress& addr)
-{
+int RTPUDPv4Transmitter::JoinMulticastGroup(const RTPAddress& addr) {
     int status = CheckAddress(addr);
     if (status < 0)
         return status;
@@ -550,8 +508,7 @@ int RTPUDPv4Transmitter::JoinMulticastGroup(const RTPAddress& addr)
     return 0;
 }
 
-int RTPUDPv4Transmitter::LeaveMulticastGroup(const RTPAddress& addr)
-{
+int RTPUDPv4Transmitter::LeaveMulticastGroup(const RTPAddress& addr) {
     int status = CheckAddress(addr);
     if (status < 0)
         return status;
@@ -569,8 +526,7 @@ int RTPUDPv4Transmitter::LeaveMulticastGroup(const RTPAddress& addr)
     return 0;
 }
 
-void RTPUDPv4Transmitter::LeaveAllMulticastGroups()
-{
+void RTPUDPv4Transmitter::LeaveAllMulticastGroups() {
     if (CommonChecks() < 0)
         return;
     for (multicastgroups_.GotoFirstElement(); multicastgroups_.HasCurrentElement();
@@ -584,8 +540,7 @@ void RTPUDPv4Transmitter::LeaveAllMulticastGroups()
     multicastgroups_.Clear();
 }
 
-int RTPUDPv4Transmitter::SetReceiveMode(RTPTransmitter::ReceiveMode m)
-{
+int RTPUDPv4Transmitter::SetReceiveMode(RTPTransmitter::ReceiveMode m) {
     int status = CommonChecks();
     if (status < 0)
         return status;
@@ -596,8 +551,7 @@ int RTPUDPv4Transmitter::SetReceiveMode(RTPTransmitter::ReceiveMode m)
     return 0;
 }
 
-int RTPUDPv4Transmitter::EditList(const RTPAddress& addr, ReceiveMode listMode, bool add)
-{
+int RTPUDPv4Transmitter::EditList(const RTPAddress& addr, ReceiveMode listMode, bool add) {
     int status = CheckAddress(addr);
     if (status < 0)
         return status;
@@ -608,8 +562,7 @@ int RTPUDPv4Transmitter::EditList(const RTPAddress& addr, ReceiveMode listMode, 
                : ProcessDeleteAcceptIgnoreEntry(a.GetIP(), a.GetPort());
 }
 
-void RTPUDPv4Transmitter::ClearList(ReceiveMode listMode)
-{
+void RTPUDPv4Transmitter::ClearList(ReceiveMode listMode) {
     if (CommonChecks() < 0 || receivemode_ != listMode)
         return;
     ClearAcceptIgnoreInfo();
@@ -627,8 +580,7 @@ int RTPUDPv4Transmitter::DeleteFromAcceptList(const RTPAddress& addr) { return E
 
 void RTPUDPv4Transmitter::ClearAcceptList() { ClearList(AcceptListed); }
 
-int RTPUDPv4Transmitter::SetMaximumPacketSize(size_t s)
-{
+int RTPUDPv4Transmitter::SetMaximumPacketSize(size_t s) {
     int status = CommonChecks();
     if (status < 0)
         return status;
@@ -638,13 +590,9 @@ int RTPUDPv4Transmitter::SetMaximumPacketSize(size_t s)
     return 0;
 }
 
-bool RTPUDPv4Transmitter::NewDataAvailable()
-{
-    return CommonChecks() == 0 && !rawpacketlist_.empty();
-}
+bool RTPUDPv4Transmitter::NewDataAvailable() { return CommonChecks() == 0 && !rawpacketlist_.empty(); }
 
-RTPRawPacket* RTPUDPv4Transmitter::GetNextPacket()
-{
+RTPRawPacket* RTPUDPv4Transmitter::GetNextPacket() {
     if (CommonChecks() < 0 || rawpacketlist_.empty())
         return nullptr;
     RTPRawPacket* p = rawpacketlist_.front();
@@ -652,23 +600,20 @@ RTPRawPacket* RTPUDPv4Transmitter::GetNextPacket()
     return p;
 }
 
-void RTPUDPv4Transmitter::FlushPackets()
-{
+void RTPUDPv4Transmitter::FlushPackets() {
     for (RTPRawPacket* p : rawpacketlist_)
         RTPDelete(p, GetMemoryManager());
     rawpacketlist_.clear();
 }
 
-void RTPUDPv4Transmitter::ClearAcceptIgnoreInfo()
-{
+void RTPUDPv4Transmitter::ClearAcceptIgnoreInfo() {
     for (acceptignoreinfo_.GotoFirstElement(); acceptignoreinfo_.HasCurrentElement();
          acceptignoreinfo_.GotoNextElement())
         RTPDelete(acceptignoreinfo_.GetCurrentElement(), GetMemoryManager());
     acceptignoreinfo_.Clear();
 }
 
-int RTPUDPv4Transmitter::ProcessAddAcceptIgnoreEntry(uint32_t ip, uint16_t port)
-{
+int RTPUDPv4Transmitter::ProcessAddAcceptIgnoreEntry(uint32_t ip, uint16_t port) {
     if (acceptignoreinfo_.GotoElement(ip) < 0) {
         PortInfo* pi = RTPNew<PortInfo>(GetMemoryManager(), RTPMEM_TYPE_CLASS_OTHER);
         if (!pi)
@@ -695,8 +640,7 @@ int RTPUDPv4Transmitter::ProcessAddAcceptIgnoreEntry(uint32_t ip, uint16_t port)
     return 0;
 }
 
-int RTPUDPv4Transmitter::ProcessDeleteAcceptIgnoreEntry(uint32_t ip, uint16_t port)
-{
+int RTPUDPv4Transmitter::ProcessDeleteAcceptIgnoreEntry(uint32_t ip, uint16_t port) {
     if (acceptignoreinfo_.GotoElement(ip) < 0)
         return ERR_RTP_UDPV4TRANS_NOSUCHENTRY;
     PortInfo* pi = acceptignoreinfo_.GetCurrentElement();
@@ -719,8 +663,7 @@ int RTPUDPv4Transmitter::ProcessDeleteAcceptIgnoreEntry(uint32_t ip, uint16_t po
     return 0;
 }
 
-bool RTPUDPv4Transmitter::ShouldAcceptData(uint32_t srcip, uint16_t srcport)
-{
+bool RTPUDPv4Transmitter::ShouldAcceptData(uint32_t srcip, uint16_t srcport) {
     const bool haveentry = acceptignoreinfo_.GotoElement(srcip) == 0;
     if (receivemode_ == AcceptListed) {
         if (!haveentry)
@@ -736,14 +679,12 @@ bool RTPUDPv4Transmitter::ShouldAcceptData(uint32_t srcip, uint16_t srcport)
     return pi->all ? listed : !listed;
 }
 
-void RTPUDPv4Transmitter::CreateLocalIPList()
-{
+void RTPUDPv4Transmitter::CreateLocalIPList() {
     // Only the loopback address: no interface or name service is consulted.
     AddLoopbackAddress();
 }
 
-void RTPUDPv4Transmitter::AddLoopbackAddress()
-{
+void RTPUDPv4Transmitter::AddLoopbackAddress() {
     const uint32_t loopback = 0x7F000001u;
     if (std::find(localIPs_.begin(), localIPs_.end(), loopback) == localIPs_.end())
         localIPs_.push_back(loopback);

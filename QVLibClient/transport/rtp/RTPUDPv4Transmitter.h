@@ -103,15 +103,11 @@ private:
 constexpr unsigned int RTPUDPV4TRANS_HASHSIZE = 8317;
 
 // The port takes no part: all destinations of one host share a bucket.
-inline unsigned int RTPUDPv4Trans_GetHashIndex_IPv4Dest(const RTPIPv4Destination& d)
-{
+inline unsigned int RTPUDPv4Trans_GetHashIndex_IPv4Dest(const RTPIPv4Destination& d) {
     return d.GetIP() % RTPUDPV4TRANS_HASHSIZE;
 }
 
-inline unsigned int RTPUDPv4Trans_GetHashIndex_uint32_t(const uint32_t& k)
-{
-    return k % RTPUDPV4TRANS_HASHSIZE;
-}
+inline unsigned int RTPUDPv4Trans_GetHashIndex_uint32_t(const uint32_t& k) { return k % RTPUDPV4TRANS_HASHSIZE; }
 
 class RTPUDPv4Transmitter : public RTPTransmitter {
 public:
@@ -175,8 +171,8 @@ public:
     };
 
 private:
-    using DestinationTable = RTPHashTable<RTPIPv4Destination, RTPUDPv4Trans_GetHashIndex_IPv4Dest,
-                                          RTPUDPV4TRANS_HASHSIZE>;
+    using DestinationTable =
+        RTPHashTable<RTPIPv4Destination, RTPUDPv4Trans_GetHashIndex_IPv4Dest, RTPUDPV4TRANS_HASHSIZE>;
     using MulticastTable = RTPHashTable<uint32_t, RTPUDPv4Trans_GetHashIndex_uint32_t, RTPUDPV4TRANS_HASHSIZE>;
     using AcceptIgnoreTable =
         RTPKeyHashTable<const uint32_t, PortInfo*, RTPUDPv4Trans_GetHashIndex_uint32_t, RTPUDPV4TRANS_HASHSIZE>;

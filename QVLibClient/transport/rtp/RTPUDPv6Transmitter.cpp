@@ -27,8 +27,7 @@ constexpr size_t kMaxPacketSizeLimit = 65535;
 constexpr size_t kHostNameBuffer = 1024;
 constexpr int kSelectSetSize = 1024;
 
-unsigned int Last4Mod(const in6_addr& ip)
-{
+unsigned int Last4Mod(const in6_addr& ip) {
     const uint8_t* b = ip.s6_addr;
     const uint32_t v = (uint32_t(b[12]) << 24) | (uint32_t(b[13]) << 16) | (uint32_t(b[14]) << 8) | uint32_t(b[15]);
     return v % RTPUDPv6Transmitter::kHashSize;
@@ -38,8 +37,7 @@ bool IsMulticast(const in6_addr& ip) { return ip.s6_addr[0] == 0xFF; }
 
 bool SameIP(const in6_addr& a, const in6_addr& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
 
-void WriteAbortByte(int fd)
-{
+void WriteAbortByte(int fd) {
     const char c = '*';
     ssize_t w = write(fd, &c, 1);
     (void)w;
@@ -50,14 +48,10 @@ unsigned int RTPUDPv6Trans_GetHashIndex_IPv6Dest(const RTPIPv6Destination& d) { 
 unsigned int RTPUDPv6Trans_GetHashIndex_in6_addr(const RTPIn6Key& ip) { return Last4Mod(ip.ip); }
 
 RTPUDPv6TransmissionParams::RTPUDPv6TransmissionParams()
-    : RTPTransmissionParams(RTPTransmitter::UDPv6Protocol), m_portbase(5000), m_bindIP(in6addr_any),
-      m_mcastIfIndex(0), m_multicastTTL(1), m_rtpSendBuf(32768), m_rtpRecvBuf(32768), m_rtcpSendBuf(32768),
-      m_rtcpRecvBuf(32768)
-{
-}
+    : RTPTransmissionParams(RTPTransmitter::UDPv6Protocol), m_portbase(5000), m_bindIP(in6addr_any), m_mcastIfIndex(0),
+      m_multicastTTL(1), m_rtpSendBuf(32768), m_rtpRecvBuf(32768), m_rtcpSendBuf(32768), m_rtcpRecvBuf(32768) {}
 
-RTPIPv6Destination::RTPIPv6Destination(const in6_addr& ip, uint16_t rtpport) : m_ip(ip), m_rtpAddr(), m_rtcpAddr()
-{
+RTPIPv6Destination::RTPIPv6Destination(const in6_addr& ip, uint16_t rtpport) : m_ip(ip), m_rtpAddr(), m_rtcpAddr() {
     m_rtpAddr.sin6_family = AF_INET6;
     m_rtpAddr.sin6_port = htons(rtpport);
     m_rtpAddr.sin6_addr = ip;
@@ -70,14 +64,11 @@ RTPUDPv6Transmitter::RTPUDPv6Transmitter(RTPMemoryManager* mgr)
       m_bindIP(in6addr_any), m_mcastifidx(0), m_portbase(0), m_multicastTTL(1),
       m_receivemode(RTPTransmitter::AcceptEverything), m_localhostname(nullptr), m_localhostnamelength(0),
       m_destinations(mgr), m_multicastgroups(mgr), m_supportsmulticasting(false), m_maxpacksize(0),
-      m_acceptignoreinfo(mgr), m_abortdesc{-1, -1}
-{
-}
+      m_acceptignoreinfo(mgr), m_abortdesc{-1, -1} {}
 
 RTPUDPv6Transmitter::~RTPUDPv6Transmitter() { Destroy(); }
 
-int RTPUDPv6Transmitter::CheckState() const
-{
+int RTPUDPv6Transmitter::CheckState() const {
     if (!m_init)
         return ERR_RTP_UDPV6TRANS_NOTINIT;
     if (!m_created)
@@ -85,8 +76,7 @@ int RTPUDPv6Transmitter::CheckState() const
     return 0;
 }
 
-int RTPUDPv6Transmitter::Init(bool threadsafe)
-{
+int RTPUDPv6Transmitter::Init(bool threadsafe) {
     if (m_init)
         return ERR_RTP_UDPV6TRANS_ALREADYINIT;
     if (threadsafe)
@@ -95,8 +85,7 @@ int RTPUDPv6Transmitter::Init(bool threadsafe)
     return 0;
 }
 
-void RTPUDPv6Transmitter::CloseSockets()
-{
+void RTPUDPv6Transmitter::CloseSockets() {
     if (m_rtpsock >= 0)
         close(m_rtpsock);
     if (m_rtcpsock >= 0)
@@ -105,8 +94,7 @@ void RTPUDPv6Transmitter::CloseSockets()
     m_rtcpsock = -1;
 }
 
-void RTPUDPv6Transmitter::ClosePipe()
-{
+void RTPUDPv6Transmitter::ClosePipe() {
     for (int& fd : m_abortdesc) {
         if (fd >= 0)
             close(fd);
@@ -114,8 +102,7 @@ void RTPUDPv6Transmitter::ClosePipe()
     }
 }
 
-int RTPUDPv6Transmitter::Create(size_t maxpacksize, const RTPTransmissionParams* transparams)
-{
+int RTPUDPv6Transmitter::Create(size_t maxpacksize, const RTPTransmissionParams* transparams) {
     if (!m_init)
         return ERR_RTP_UDPV6TRANS_NOTINIT;
     if (m_created)
@@ -208,15 +195,13 @@ int RTPUDPv6Transmitter::Create(size_t maxpacksize, const RTPTransmissionParams*
     return 0;
 }
 
-int RTPUDPv6Transmitter::CreateLocalIPList()
-{
+int RTPUDPv6Transmitter::CreateLocalIPList() {
     GetLocalIPList_DNS();
     AddLoopbackAddress();
     return 0;
 }
 
-void RTPUDPv6Transmitter::GetLocalIPList_DNS()
-{
+void RTPUDPv6Transmitter::GetLocalIPList_DNS() {
     char name[kHostNameBuffer];
     if (gethostname(name, sizeof(name) - 1) != 0)
         return;
@@ -235,8 +220,7 @@ void RTPUDPv6Transmitter::GetLocalIPList_DNS()
     freeaddrinfo(res);
 }
 
-void RTPUDPv6Transmitter::AddLoopbackAddress()
-{
+void RTPUDPv6Transmitter::AddLoopbackAddress() {
     for (const in6_addr& ip : m_localIPs) {
         if (SameIP(ip, in6addr_loopback))
             return;
@@ -244,31 +228,27 @@ void RTPUDPv6Transmitter::AddLoopbackAddress()
     m_localIPs.push_back(in6addr_loopback);
 }
 
-bool RTPUDPv6Transmitter::SetMulticastTTL(uint8_t ttl)
-{
+bool RTPUDPv6Transmitter::SetMulticastTTL(uint8_t ttl) {
     const int hops = ttl;
     const bool rtp = setsockopt(m_rtpsock, IPPROTO_IPV6, IPV6_MULTICAST_HOPS, &hops, sizeof(hops)) == 0;
     const bool rtcp = setsockopt(m_rtcpsock, IPPROTO_IPV6, IPV6_MULTICAST_HOPS, &hops, sizeof(hops)) == 0;
     return rtp && rtcp;
 }
 
-void RTPUDPv6Transmitter::FlushPackets()
-{
+void RTPUDPv6Transmitter::FlushPackets() {
     for (RTPRawPacket* p : m_rawpacketlist)
         RTPDelete(p, GetMemoryManager());
     m_rawpacketlist.clear();
 }
 
-void RTPUDPv6Transmitter::ClearAcceptIgnoreInfo()
-{
+void RTPUDPv6Transmitter::ClearAcceptIgnoreInfo() {
     for (m_acceptignoreinfo.GotoFirstElement(); m_acceptignoreinfo.HasCurrentElement();
          m_acceptignoreinfo.GotoNextElement())
         RTPDelete(m_acceptignoreinfo.GetCurrentElement(), GetMemoryManager());
     m_acceptignoreinfo.Clear();
 }
 
-void RTPUDPv6Transmitter::Destroy()
-{
+void RTPUDPv6Transmitter::Destroy() {
     if (!m_init || !m_created)
         return;
     RTPDeleteBuffer(GetMemoryManager(), m_localhostname);
@@ -286,22 +266,19 @@ void RTPUDPv6Transmitter::Destroy()
     ClosePipe();
 }
 
-RTPTransmissionInfo* RTPUDPv6Transmitter::GetTransmissionInfo()
-{
+RTPTransmissionInfo* RTPUDPv6Transmitter::GetTransmissionInfo() {
     if (!m_init)
         return nullptr;
     return RTPNew<RTPUDPv6TransmissionInfo>(GetMemoryManager(), RTPMEM_TYPE_CLASS_TRANSMISSIONINFO, m_localIPs,
                                             m_rtpsock, m_rtcpsock);
 }
 
-void RTPUDPv6Transmitter::DeleteTransmissionInfo(RTPTransmissionInfo* inf)
-{
+void RTPUDPv6Transmitter::DeleteTransmissionInfo(RTPTransmissionInfo* inf) {
     if (m_init)
         RTPDelete(inf, GetMemoryManager());
 }
 
-int RTPUDPv6Transmitter::GetLocalHostName(uint8_t* buffer, size_t* bufferlength)
-{
+int RTPUDPv6Transmitter::GetLocalHostName(uint8_t* buffer, size_t* bufferlength) {
     int status = CheckState();
     if (status < 0)
         return status;
@@ -366,8 +343,7 @@ int RTPUDPv6Transmitter::GetLocalHostName(uint8_t* buffer, size_t* bufferlength)
     return 0;
 }
 
-bool RTPUDPv6Transmitter::ComesFromThisTransmitter(const RTPAddress* addr)
-{
+bool RTPUDPv6Transmitter::ComesFromThisTransmitter(const RTPAddress* addr) {
     if (!m_init || !m_created || addr == nullptr || addr->GetAddressType() != RTPAddress::AddressIPv6)
         return false;
     const auto* a = static_cast<const RTPIPv6Address*>(addr);
@@ -381,8 +357,7 @@ bool RTPUDPv6Transmitter::ComesFromThisTransmitter(const RTPAddress* addr)
     return false;
 }
 
-int RTPUDPv6Transmitter::Poll()
-{
+int RTPUDPv6Transmitter::Poll() {
     int status = CheckState();
     if (status < 0)
         return status;
@@ -392,8 +367,7 @@ int RTPUDPv6Transmitter::Poll()
     return status;
 }
 
-int RTPUDPv6Transmitter::PollSocket(bool rtp)
-{
+int RTPUDPv6Transmitter::PollSocket(bool rtp) {
     const int sock = rtp ? m_rtpsock : m_rtcpsock;
     int avail = 0;
     if (ioctl(sock, FIONREAD, &avail) != 0)
@@ -408,8 +382,8 @@ int RTPUDPv6Transmitter::PollSocket(bool rtp)
         const uint32_t stamp = RTPReadReceiveStamp();
         sockaddr_in6 src{};
         socklen_t srclen = sizeof(src);
-        const ssize_t len = recvfrom(sock, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                     reinterpret_cast<sockaddr*>(&src), &srclen);
+        const ssize_t len =
+            recvfrom(sock, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&src), &srclen);
         if (len < 0) {
             if (errno == EINTR)
                 continue;
@@ -425,9 +399,9 @@ int RTPUDPv6Transmitter::PollSocket(bool rtp)
         auto* addr = RTPNew<RTPIPv6Address>(mgr, RTPMEM_TYPE_CLASS_RTPADDRESS, src.sin6_addr, port);
         if (addr == nullptr)
             return ERR_RTP_OUTOFMEM;
-        uint8_t* data = RTPNewBuffer(
-            mgr, rtp ? RTPMEM_TYPE_BUFFER_RECEIVEDRTPPACKET : RTPMEM_TYPE_BUFFER_RECEIVEDRTCPPACKET,
-            static_cast<size_t>(len));
+        uint8_t* data =
+            RTPNewBuffer(mgr, rtp ? RTPMEM_TYPE_BUFFER_RECEIVEDRTPPACKET : RTPMEM_TYPE_BUFFER_RECEIVEDRTCPPACKET,
+                         static_cast<size_t>(len));
         if (data == nullptr) {
             RTPDelete(addr, mgr);
             return ERR_RTP_OUTOFMEM;
@@ -445,8 +419,7 @@ int RTPUDPv6Transmitter::PollSocket(bool rtp)
     return 0;
 }
 
-bool RTPUDPv6Transmitter::ShouldAcceptData(const in6_addr& srcip, uint16_t srcport)
-{
+bool RTPUDPv6Transmitter::ShouldAcceptData(const in6_addr& srcip, uint16_t srcport) {
     const RTPIn6Key key{srcip};
     const bool found = m_acceptignoreinfo.GotoElement(key) >= 0;
     const PortInfo* inf = found ? m_acceptignoreinfo.GetCurrentElement() : nullptr;
@@ -463,8 +436,7 @@ bool RTPUDPv6Transmitter::ShouldAcceptData(const in6_addr& srcip, uint16_t srcpo
     return inf->all ? listed : !listed;
 }
 
-int RTPUDPv6Transmitter::WaitForIncomingData(const RTPTime& delay, bool* dataavailable)
-{
+int RTPUDPv6Transmitter::WaitForIncomingData(const RTPTime& delay, bool* dataavailable) {
     int status = CheckState();
     if (status < 0)
         return status;
@@ -503,8 +475,7 @@ int RTPUDPv6Transmitter::WaitForIncomingData(const RTPTime& delay, bool* dataava
     return 0;
 }
 
-int RTPUDPv6Transmitter::AbortWait()
-{
+int RTPUDPv6Transmitter::AbortWait() {
     int status = CheckState();
     if (status < 0)
         return status;
@@ -514,8 +485,7 @@ int RTPUDPv6Transmitter::AbortWait()
     return 0;
 }
 
-int RTPUDPv6Transmitter::SendRTPData(const void* data, size_t len)
-{
+int RTPUDPv6Transmitter::SendRTPData(const void* data, size_t len) {
     int status = CheckState();
     if (status < 0)
         return status;
@@ -530,8 +500,7 @@ int RTPUDPv6Transmitter::SendRTPData(const void* data, size_t len)
     return 0;
 }
 
-int RTPUDPv6Transmitter::SendRTCPData(const void* data, size_t len)
-{
+int RTPUDPv6Transmitter::SendRTCPData(const void* data, size_t len) {
     int status = CheckState();
     if (status < 0)
         return status;
@@ -547,16 +516,14 @@ int RTPUDPv6Transmitter::SendRTCPData(const void* data, size_t len)
 }
 
 namespace {
-const RTPIPv6Address* AsIPv6(const RTPAddress& addr)
-{
+const RTPIPv6Address* AsIPv6(const RTPAddress& addr) {
     if (addr.GetAddressType() != RTPAddress::AddressIPv6)
         return nullptr;
     return static_cast<const RTPIPv6Address*>(&addr);
 }
 } // namespace
 
-int RTPUDPv6Transmitter::AddDestination(const RTPAddress& addr)
-{
+int RTPUDPv6Transmitter::AddDestination(const RTPAddress& addr) {
     int status = CheckState();
     if (status < 0)
         return status;
@@ -566,8 +533,7 @@ int RTPUDPv6Transmitter::AddDestination(const RTPAddress& addr)
     return m_destinations.AddElement(RTPIPv6Destination(a->GetIP(), a->GetPort()));
 }
 
-int RTPUDPv6Transmitter::DeleteDestination(const RTPAddress& addr)
-{
+int RTPUDPv6Transmitter::DeleteDestination(const RTPAddress& addr) {
     int status = CheckState();
     if (status < 0)
         return status;
@@ -577,16 +543,14 @@ int RTPUDPv6Transmitter::DeleteDestination(const RTPAddress& addr)
     return m_destinations.DeleteElement(RTPIPv6Destination(a->GetIP(), a->GetPort()));
 }
 
-void RTPUDPv6Transmitter::ClearDestinations()
-{
+void RTPUDPv6Transmitter::ClearDestinations() {
     if (CheckState() >= 0)
         m_destinations.Clear();
 }
 
 bool RTPUDPv6Transmitter::SupportsMulticasting() { return m_init && m_created && m_supportsmulticasting; }
 
-int RTPUDPv6Transmitter::JoinMulticastGroup(const RTPAddress& addr)
-{
+int RTPUDPv6Transmitter::JoinMulticastGroup(const RTPAddress& addr) {
     int status = CheckState();
     if (status < 0)
         return status;
@@ -616,8 +580,7 @@ int RTPUDPv6Transmitter::JoinMulticastGroup(const RTPAddress& addr)
     return 0;
 }
 
-int RTPUDPv6Transmitter::LeaveMulticastGroup(const RTPAddress& addr)
-{
+int RTPUDPv6Transmitter::LeaveMulticastGroup(const RTPAddress& addr) {
     int status = CheckState();
     if (status < 0)
         return status;
@@ -638,8 +601,7 @@ int RTPUDPv6Transmitter::LeaveMulticastGroup(const RTPAddress& addr)
     return 0;
 }
 
-void RTPUDPv6Transmitter::LeaveAllMulticastGroups()
-{
+void RTPUDPv6Transmitter::LeaveAllMulticastGroups() {
     if (CheckState() < 0)
         return;
     for (m_multicastgroups.GotoFirstElement(); m_multicastgroups.HasCurrentElement();
@@ -653,8 +615,7 @@ void RTPUDPv6Transmitter::LeaveAllMulticastGroups()
     m_multicastgroups.Clear();
 }
 
-int RTPUDPv6Transmitter::SetReceiveMode(RTPTransmitter::ReceiveMode m)
-{
+int RTPUDPv6Transmitter::SetReceiveMode(RTPTransmitter::ReceiveMode m) {
     int status = CheckState();
     if (status < 0)
         return status;
@@ -665,8 +626,7 @@ int RTPUDPv6Transmitter::SetReceiveMode(RTPTransmitter::ReceiveMode m)
     return 0;
 }
 
-int RTPUDPv6Transmitter::EditList(const RTPAddress& addr, RTPTransmitter::ReceiveMode listMode, bool add)
-{
+int RTPUDPv6Transmitter::EditList(const RTPAddress& addr, RTPTransmitter::ReceiveMode listMode, bool add) {
     int status = CheckState();
     if (status < 0)
         return status;
@@ -679,38 +639,32 @@ int RTPUDPv6Transmitter::EditList(const RTPAddress& addr, RTPTransmitter::Receiv
                : ProcessDeleteAcceptIgnoreEntry(a->GetIP(), a->GetPort());
 }
 
-void RTPUDPv6Transmitter::ClearList(RTPTransmitter::ReceiveMode listMode)
-{
+void RTPUDPv6Transmitter::ClearList(RTPTransmitter::ReceiveMode listMode) {
     if (CheckState() >= 0 && m_receivemode == listMode)
         ClearAcceptIgnoreInfo();
 }
 
-int RTPUDPv6Transmitter::AddToIgnoreList(const RTPAddress& addr)
-{
+int RTPUDPv6Transmitter::AddToIgnoreList(const RTPAddress& addr) {
     return EditList(addr, RTPTransmitter::IgnoreListed, true);
 }
 
-int RTPUDPv6Transmitter::DeleteFromIgnoreList(const RTPAddress& addr)
-{
+int RTPUDPv6Transmitter::DeleteFromIgnoreList(const RTPAddress& addr) {
     return EditList(addr, RTPTransmitter::IgnoreListed, false);
 }
 
 void RTPUDPv6Transmitter::ClearIgnoreList() { ClearList(RTPTransmitter::IgnoreListed); }
 
-int RTPUDPv6Transmitter::AddToAcceptList(const RTPAddress& addr)
-{
+int RTPUDPv6Transmitter::AddToAcceptList(const RTPAddress& addr) {
     return EditList(addr, RTPTransmitter::AcceptListed, true);
 }
 
-int RTPUDPv6Transmitter::DeleteFromAcceptList(const RTPAddress& addr)
-{
+int RTPUDPv6Transmitter::DeleteFromAcceptList(const RTPAddress& addr) {
     return EditList(addr, RTPTransmitter::AcceptListed, false);
 }
 
 void RTPUDPv6Transmitter::ClearAcceptList() { ClearList(RTPTransmitter::AcceptListed); }
 
-int RTPUDPv6Transmitter::ProcessAddAcceptIgnoreEntry(const in6_addr& ip, uint16_t port)
-{
+int RTPUDPv6Transmitter::ProcessAddAcceptIgnoreEntry(const in6_addr& ip, uint16_t port) {
     const RTPIn6Key key{ip};
     if (m_acceptignoreinfo.GotoElement(key) < 0) {
         auto* inf = RTPNew<PortInfo>(GetMemoryManager(), RTPMEM_TYPE_OTHER);
@@ -738,8 +692,7 @@ int RTPUDPv6Transmitter::ProcessAddAcceptIgnoreEntry(const in6_addr& ip, uint16_
     return 0;
 }
 
-int RTPUDPv6Transmitter::ProcessDeleteAcceptIgnoreEntry(const in6_addr& ip, uint16_t port)
-{
+int RTPUDPv6Transmitter::ProcessDeleteAcceptIgnoreEntry(const in6_addr& ip, uint16_t port) {
     const RTPIn6Key key{ip};
     if (m_acceptignoreinfo.GotoElement(key) < 0)
         return ERR_RTP_UDPV6TRANS_NOSUCHENTRY;
@@ -762,8 +715,7 @@ int RTPUDPv6Transmitter::ProcessDeleteAcceptIgnoreEntry(const in6_addr& ip, uint
     return 0;
 }
 
-int RTPUDPv6Transmitter::SetMaximumPacketSize(size_t s)
-{
+int RTPUDPv6Transmitter::SetMaximumPacketSize(size_t s) {
     int status = CheckState();
     if (status < 0)
         return status;
@@ -775,8 +727,7 @@ int RTPUDPv6Transmitter::SetMaximumPacketSize(size_t s)
 
 bool RTPUDPv6Transmitter::NewDataAvailable() { return m_init && m_created && !m_rawpacketlist.empty(); }
 
-RTPRawPacket* RTPUDPv6Transmitter::GetNextPacket()
-{
+RTPRawPacket* RTPUDPv6Transmitter::GetNextPacket() {
     if (!m_init || !m_created || m_rawpacketlist.empty())
         return nullptr;
     RTPRawPacket* p = m_rawpacketlist.front();

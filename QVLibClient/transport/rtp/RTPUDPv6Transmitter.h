@@ -59,9 +59,7 @@ class RTPUDPv6TransmissionInfo : public RTPTransmissionInfo {
 public:
     RTPUDPv6TransmissionInfo(const std::list<in6_addr>& iplist, int rtpsock, int rtcpsock)
         : RTPTransmissionInfo(RTPTransmitter::UDPv6Protocol), m_localIPs(iplist), m_rtpsocket(rtpsock),
-          m_rtcpsocket(rtcpsock)
-    {
-    }
+          m_rtcpsocket(rtcpsock) {}
     const std::list<in6_addr>& GetLocalIPList() const { return m_localIPs; }
     int GetRTPSocket() const { return m_rtpsocket; }
     int GetRTCPSocket() const { return m_rtcpsocket; }
@@ -86,8 +84,7 @@ public:
     uint16_t GetRTPPort() const { return ntohs(m_rtpAddr.sin6_port); }
     const sockaddr_in6* GetRTPSockAddr() const { return &m_rtpAddr; }
     const sockaddr_in6* GetRTCPSockAddr() const { return &m_rtcpAddr; }
-    bool operator==(const RTPIPv6Destination& o) const
-    {
+    bool operator==(const RTPIPv6Destination& o) const {
         return std::memcmp(&m_ip, &o.m_ip, sizeof(m_ip)) == 0 && m_rtpAddr.sin6_port == o.m_rtpAddr.sin6_port;
     }
 

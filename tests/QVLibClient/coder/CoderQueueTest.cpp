@@ -17,12 +17,10 @@
 #include "support/common/LogCapture.h"
 #include "support/common/ManualTimeProvider.h"
 
-namespace
-{
+namespace {
 std::vector<std::string> g_calls;
 
-std::vector<std::string> Split(const std::string& text, char separator)
-{
+std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
     std::string part;
     std::istringstream in(text);
@@ -41,13 +39,10 @@ std::vector<std::string> Split(const std::string& text, char separator)
 //   sel=N      selected output
 //   emit=N     Code hands output 0 with N bytes to CCoder::Output (final)
 //   quiet      record nothing (for runaway stages)
-class CMockStage : public CCoderStage
-{
+class CMockStage : public CCoderStage {
 public:
-    explicit CMockStage(const std::string& params)
-    {
-        for (const std::string& pair : Split(params, ';'))
-        {
+    explicit CMockStage(const std::string& params) {
+        for (const std::string& pair : Split(params, ';')) {
             size_t eq = pair.find('=');
             std::string key = pair.substr(0, eq);
             std::string value = eq == std::string::npos ? "" : pair.substr(eq + 1);
@@ -70,12 +65,10 @@ public:
 
     CDataBuffer* CreateOutputBuffer() override { return new CVideoBuffer(); }
 
-    bool SetInputFormat(int count, const CDataBufferInfo** formats) override
-    {
+    bool SetInputFormat(int count, const CDataBufferInfo** formats) override {
         if (!CCoderStage::SetInputFormat(count, formats))
             return false;
-        if (m_wantedOutputs >= 0 && count > 0)
-        {
+        if (m_wantedOutputs >= 0 && count > 0) {
             for (CDataBufferInfo* info : m_outputFormats)
                 delete info;
             m_outputFormats.clear();
@@ -86,30 +79,23 @@ public:
         return true;
     }
 
-    int Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override
-    {
+    int Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override {
         Record("code", input, inputCount, flags, inputs, outputs);
-        if (m_emit != 0 && outputs != nullptr && outputs[0]->CheckAlloc(m_emit))
-        {
+        if (m_emit != 0 && outputs != nullptr && outputs[0]->CheckAlloc(m_emit)) {
             outputs[0]->SetDataSize(m_emit);
             GetOwningStep()->Output(outputs[0], true);
         }
         return Next(m_codeResults, m_codeCalls, SR_READY);
     }
 
-    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override
-    {
+    int OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) override {
         Record("eof", input, inputCount, flags, inputs, outputs);
         return Next(m_eofResults, m_eofCalls, SR_READY);
     }
 
-    void OnBandwidthStatus(int32_t status) override
-    {
-        g_calls.push_back(Where() + " bw=" + std::to_string(status));
-    }
+    void OnBandwidthStatus(int32_t status) override { g_calls.push_back(Where() + " bw=" + std::to_string(status)); }
 
-    std::string CreateReverseInstruction() override
-    {
+    std::string CreateReverseInstruction() override {
         if (m_reverse.empty())
             return std::string();
         size_t i = static_cast<size_t>(GetStageIndex());
@@ -117,30 +103,26 @@ public:
     }
 
 private:
-    static std::vector<int> Results(const std::string& text)
-    {
+    static std::vector<int> Results(const std::string& text) {
         std::vector<int> results;
         for (const std::string& r : Split(text, ','))
             results.push_back(static_cast<int>(strtol(r.c_str(), nullptr, 16)));
         return results;
     }
 
-    static int Next(const std::vector<int>& results, size_t& calls, int fallback)
-    {
+    static int Next(const std::vector<int>& results, size_t& calls, int fallback) {
         if (results.empty())
             return fallback;
         size_t i = calls++;
         return results[i < results.size() ? i : results.size() - 1];
     }
 
-    std::string Where() const
-    {
+    std::string Where() const {
         return "S" + std::to_string(GetOwningStep()->GetIndex()) + "." + std::to_string(GetStageIndex());
     }
 
     void Record(const char* what, int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs,
-                CDataBuffer** outputs)
-    {
+                CDataBuffer** outputs) {
         if (m_quiet)
             return;
         std::string line = Where() + " " + what + " in=" + std::to_string(input) + " n=" + std::to_string(inputCount) +
@@ -163,26 +145,23 @@ private:
 };
 
 const tCoderStageInfo kMockTable[] = {
-    {100, "I", 0x10},  // the real input stage
-    {1, "M", 0},       // one mock per output of the previous step
-    {2, "C", 0x01},    // one mock taking every output of the previous step
-    {3, "S", 0x20},    // forwards only its selected output
+    {100, "I", 0x10}, // the real input stage
+    {1, "M", 0}, // one mock per output of the previous step
+    {2, "C", 0x01}, // one mock taking every output of the previous step
+    {3, "S", 0x20}, // forwards only its selected output
 };
 
-class CMockCoder : public CCoder
-{
+class CMockCoder : public CCoder {
 public:
     CMockCoder() { SetCoderClass(CODER_CLASS_VIDEO); }
 
-    CCoderStage* CreateStage(eCoderClasses cls, unsigned long classId, const char* params, long flags) override
-    {
+    CCoderStage* CreateStage(eCoderClasses cls, unsigned long classId, const char* params, long flags) override {
         CCoderStage* stage = classId == 100 ? CreateStageInput(cls, params) : new CMockStage(params);
         if (stage != nullptr)
             stage->SetFlags(flags);
         return stage;
     }
-    const tCoderStageInfo* getCoderStage(unsigned index) override
-    {
+    const tCoderStageInfo* getCoderStage(unsigned index) override {
         return index < getNumCoderStages() ? &kMockTable[index] : nullptr;
     }
     unsigned getNumCoderStages() override { return sizeof(kMockTable) / sizeof(kMockTable[0]); }
@@ -191,22 +170,18 @@ public:
     void UseClock(OSATimeProvider* clock) { m_fpsStats.SetTimeProvider(clock); }
 };
 
-class RecordingSink : public CICoderOutputSink
-{
+class RecordingSink : public CICoderOutputSink {
 public:
-    CDataBuffer* OnCoderOutput(CCoder*, CDataBuffer* buffer, bool final) override
-    {
+    CDataBuffer* OnCoderOutput(CCoder*, CDataBuffer* buffer, bool final) override {
         finals += final ? 1 : 0;
         return buffer;
     }
     int finals = 0;
 };
 
-class CoderQueue : public ::testing::Test
-{
+class CoderQueue : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         g_calls.clear();
         CVideoBufferInfo coded;
         ASSERT_TRUE(coded.ConvertFromString("8,8,1,3"));
@@ -214,14 +189,12 @@ protected:
         ASSERT_TRUE(packet.OverwriteFromData(reinterpret_cast<const uint8_t*>("0123456789"), 10, false));
     }
 
-    void Build(const std::string& rest)
-    {
+    void Build(const std::string& rest) {
         ASSERT_TRUE(coder.Setup(("[I:[8,8,1,3]]" + rest).c_str())) << rest;
         g_calls.clear();
     }
 
-    std::string Calls() const
-    {
+    std::string Calls() const {
         std::string all;
         for (const std::string& c : g_calls)
             all += c + "\n";
@@ -232,18 +205,14 @@ protected:
     CVideoBuffer packet;
 };
 
-struct ResultCase
-{
+struct ResultCase {
     int stageResult;
-    eCoderResult code;  // the stage is the last step's only stage
+    eCoderResult code; // the stage is the last step's only stage
 };
 
-class StageResultMapping : public CoderQueue, public ::testing::WithParamInterface<ResultCase>
-{
-};
+class StageResultMapping : public CoderQueue, public ::testing::WithParamInterface<ResultCase> {};
 
-TEST_P(StageResultMapping, CodeAndEndFrameMapTheResult)
-{
+TEST_P(StageResultMapping, CodeAndEndFrameMapTheResult) {
     const ResultCase& c = GetParam();
     char hex[16];
     snprintf(hex, sizeof(hex), "%x", c.stageResult);
@@ -263,8 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ResultCase{0x0A, CR_ERROR}, ResultCase{0x10, CR_ERROR}, ResultCase{0x80, CR_ERROR},
                       ResultCase{0x86, CR_ERROR}, ResultCase{0x8A, CR_ERROR}, ResultCase{0xFF, CR_ERROR}));
 
-TEST_F(CoderQueue, AgainCallsTheStageOnceMoreAfterForwarding)
-{
+TEST_F(CoderQueue, AgainCallsTheStageOnceMoreAfterForwarding) {
     Build("[M:code=84,82][M:code=08]");
     EXPECT_EQ(CR_MOREDATA, coder.Code(0, &packet, CODE_FLAG_NONE));
     EXPECT_EQ("S1.0 code in=0 n=1 f=0\n"
@@ -274,8 +242,7 @@ TEST_F(CoderQueue, AgainCallsTheStageOnceMoreAfterForwarding)
               Calls());
 }
 
-TEST_F(CoderQueue, AStageThatKeepsAskingAgainIsStopped)
-{
+TEST_F(CoderQueue, AStageThatKeepsAskingAgainIsStopped) {
     vltest::LogCapture log;
     Build("[M:code=84;quiet]");
     EXPECT_EQ(CR_ERROR, coder.Code(0, &packet, CODE_FLAG_NONE));
@@ -284,8 +251,7 @@ TEST_F(CoderQueue, AStageThatKeepsAskingAgainIsStopped)
     EXPECT_EQ(CR_READY, coder.EndFrame()) << "nothing of the runaway call is left queued";
 }
 
-TEST_F(CoderQueue, AnEndingResultDiscardsTheRestOfTheQueue)
-{
+TEST_F(CoderQueue, AnEndingResultDiscardsTheRestOfTheQueue) {
     Build("[M:out=2;code=88][M:code=20]");
     EXPECT_EQ(CR_CORRUPTION, coder.Code(0, &packet, CODE_FLAG_NONE));
     EXPECT_EQ("S1.0 code in=0 n=1 f=0\n"
@@ -301,8 +267,7 @@ TEST_F(CoderQueue, AnEndingResultDiscardsTheRestOfTheQueue)
         << "the discarded code item of S2.0 never runs";
 }
 
-TEST_F(CoderQueue, ForwardingIsDepthFirst)
-{
+TEST_F(CoderQueue, ForwardingIsDepthFirst) {
     Build("[M:out=2;code=88][M:code=88][M]");
     EXPECT_EQ(CR_MOREDATA, coder.Code(0, &packet, CODE_FLAG_RESET))
         << "a last step with two stages never makes the call ready";
@@ -323,10 +288,8 @@ TEST_F(CoderQueue, ForwardingIsDepthFirst)
         << "end-of-frame items go to the back: breadth-first";
 }
 
-TEST_F(CoderQueue, EndOfFrameCarriesWhetherTheStageFinished)
-{
-    struct Case
-    {
+TEST_F(CoderQueue, EndOfFrameCarriesWhetherTheStageFinished) {
+    struct Case {
         const char* eof;
         const char* calls;
         eCoderResult result;
@@ -336,27 +299,24 @@ TEST_F(CoderQueue, EndOfFrameCarriesWhetherTheStageFinished)
         {"02", "S1.0 eof in=0 n=1 f=1\nS2.0 eof in=0 n=1 f=1\n", CR_READY},
         {"82", "S1.0 eof in=0 n=1 f=1\nS2.0 code in=0 n=1 f=1\nS2.0 eof in=0 n=1 f=1\n", CR_READY},
         {"88", "S1.0 eof in=0 n=1 f=1\nS2.0 code in=0 n=1 f=0\nS2.0 eof in=0 n=1 f=0\n", CR_READY},
-        {"84,02",
-         "S1.0 eof in=0 n=1 f=1\nS2.0 code in=0 n=1 f=0\nS1.0 eof in=0 n=1 f=1\nS2.0 eof in=0 n=1 f=1\n", CR_READY},
+        {"84,02", "S1.0 eof in=0 n=1 f=1\nS2.0 code in=0 n=1 f=0\nS1.0 eof in=0 n=1 f=1\nS2.0 eof in=0 n=1 f=1\n",
+         CR_READY},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Build(std::string("[M:eof=") + c.eof + "][M:code=08]");
         EXPECT_EQ(c.result, coder.EndFrame()) << "eof=" << c.eof;
         EXPECT_EQ(c.calls, Calls()) << "eof=" << c.eof;
     }
 }
 
-TEST_F(CoderQueue, ReadyNeedsTheLastStepsOnlyStageToFinish)
-{
+TEST_F(CoderQueue, ReadyNeedsTheLastStepsOnlyStageToFinish) {
     Build("[M:code=82][M:code=08]");
     EXPECT_EQ(CR_MOREDATA, coder.Code(0, &packet, CODE_FLAG_NONE)) << "an earlier step's 0x82 is not ready";
     Build("[M:code=88][M:code=82]");
     EXPECT_EQ(CR_READY, coder.Code(0, &packet, CODE_FLAG_NONE));
 }
 
-TEST_F(CoderQueue, CombinationStageTakesEveryOutput)
-{
+TEST_F(CoderQueue, CombinationStageTakesEveryOutput) {
     Build("[M:out=3;code=88][C:code=08]");
     CPipelineStep* step = coder.GetPipeline().GetStep(2);
     ASSERT_NE(nullptr, step);
@@ -371,8 +331,7 @@ TEST_F(CoderQueue, CombinationStageTakesEveryOutput)
               Calls());
 }
 
-TEST_F(CoderQueue, SelectedOutputIsTheOnlyOneForwarded)
-{
+TEST_F(CoderQueue, SelectedOutputIsTheOnlyOneForwarded) {
     Build("[S:out=3;sel=1;code=88][M]");
     ASSERT_EQ(3, coder.GetPipeline().GetStepNumStages(2));
     coder.Code(0, &packet, CODE_FLAG_NONE);
@@ -382,8 +341,7 @@ TEST_F(CoderQueue, SelectedOutputIsTheOnlyOneForwarded)
     EXPECT_EQ("S1.0 eof in=0 n=1 f=1\nS2.1 eof in=0 n=1 f=1\n", Calls());
 }
 
-TEST_F(CoderQueue, FrameTypeFlagIsCarriedToVideoOutputs)
-{
+TEST_F(CoderQueue, FrameTypeFlagIsCarriedToVideoOutputs) {
     Build("[M:code=88][M:code=08]");
     CDataBuffer* out1 = coder.GetPipeline().GetStep(1)->m_outputs[0];
     CDataBuffer* out0 = coder.GetPipeline().GetStep(0)->m_outputs[0];
@@ -396,11 +354,10 @@ TEST_F(CoderQueue, FrameTypeFlagIsCarriedToVideoOutputs)
     EXPECT_FALSE(static_cast<CVideoBuffer*>(out1)->GetFrameType());
 }
 
-TEST_F(CoderQueue, ShareStateAddsFlagsAndMovesOnDeliveredFrames)
-{
+TEST_F(CoderQueue, ShareStateAddsFlagsAndMovesOnDeliveredFrames) {
     RecordingSink sink;
     coder.SetOutputSink(&sink);
-    coder.SetAdaptiveBandwidthParameters(1000000, 0, -1.0f);  // no bandwidth items
+    coder.SetAdaptiveBandwidthParameters(1000000, 0, -1.0f); // no bandwidth items
     Build("[M:code=88;emit=4]");
     coder.SetShared();
     const uint16_t frame = coder.GetFrameNo();
@@ -423,8 +380,7 @@ TEST_F(CoderQueue, ShareStateAddsFlagsAndMovesOnDeliveredFrames)
     EXPECT_EQ(frame + 2, coder.GetFrameNo()) << "no delivery, no advance";
 }
 
-TEST_F(CoderQueue, FrameNumberSkipsZeroOnWrap)
-{
+TEST_F(CoderQueue, FrameNumberSkipsZeroOnWrap) {
     RecordingSink sink;
     coder.SetOutputSink(&sink);
     coder.SetAdaptiveBandwidthParameters(1000000, 0, -1.0f);
@@ -435,8 +391,7 @@ TEST_F(CoderQueue, FrameNumberSkipsZeroOnWrap)
     EXPECT_EQ(1, coder.GetFrameNo());
 }
 
-TEST_F(CoderQueue, BandwidthItemsReachEveryStepButMakeNothingReady)
-{
+TEST_F(CoderQueue, BandwidthItemsReachEveryStepButMakeNothingReady) {
     Build("[M:code=88][M:code=08]");
     coder.UpdateBandwidthStatus(CODER_BANDWIDTH_MUST_DECREASE);
     coder.UpdateBandwidthStatus(CODER_BANDWIDTH_NO_CHANGE);
@@ -449,37 +404,33 @@ TEST_F(CoderQueue, BandwidthItemsReachEveryStepButMakeNothingReady)
               Calls());
 }
 
-TEST_F(CoderQueue, OutputEvaluatesLossesAndAsksForBandwidthChanges)
-{
+TEST_F(CoderQueue, OutputEvaluatesLossesAndAsksForBandwidthChanges) {
     RecordingSink sink;
     coder.SetOutputSink(&sink);
     Build("[M:code=88]");
     coder.SetAdaptiveBandwidthParameters(0, 0, -1.0f);
     coder.CountLosses(1);
-    coder.Output(coder.GetOutput(), true);  // 1 loss in 1 output: decrease
-    coder.Output(coder.GetOutput(), true);  // no loss, but no increase period
+    coder.Output(coder.GetOutput(), true); // 1 loss in 1 output: decrease
+    coder.Output(coder.GetOutput(), true); // no loss, but no increase period
     coder.EndFrame();
     EXPECT_EQ("S1.0 bw=2\nS1.0 eof in=0 n=1 f=1\n", Calls());
 }
 
-TEST_F(CoderQueue, OutputAsksForMoreBandwidthAfterTheIncreasePeriod)
-{
+TEST_F(CoderQueue, OutputAsksForMoreBandwidthAfterTheIncreasePeriod) {
     RecordingSink sink;
     coder.SetOutputSink(&sink);
     Build("[M:code=88]");
     coder.SetAdaptiveBandwidthParameters(0, 1, -1.0f);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    coder.Output(coder.GetOutput(), false);  // no losses, increase period passed
+    coder.Output(coder.GetOutput(), false); // no losses, increase period passed
     coder.EndFrame();
     EXPECT_EQ("S1.0 bw=1\nS1.0 eof in=0 n=1 f=1\n", Calls());
     EXPECT_EQ(0, sink.finals);
     EXPECT_EQ(1, coder.GetFrameNo()) << "no final output, no new frame number";
 }
 
-TEST_F(CoderQueue, ReverseInstructionGroupsRunsOfEqualTexts)
-{
-    struct Case
-    {
+TEST_F(CoderQueue, ReverseInstructionGroupsRunsOfEqualTexts) {
+    struct Case {
         const char* steps;
         const char* expected;
     };
@@ -490,15 +441,13 @@ TEST_F(CoderQueue, ReverseInstructionGroupsRunsOfEqualTexts)
         {"[M:out=3][M:rev=[B]|[C]|[B]]", "{1,[B],1,[C],1,[B]}"},
         {"[M:out=2][M]", ""},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Build(c.steps);
         EXPECT_EQ(c.expected, coder.CreateReverseInstruction()) << c.steps;
     }
 }
 
-TEST_F(CoderQueue, CodeRefusesAStageStepZeroDoesNotHave)
-{
+TEST_F(CoderQueue, CodeRefusesAStageStepZeroDoesNotHave) {
     vltest::LogCapture log;
     Build("[M]");
     EXPECT_EQ(CR_ERROR, coder.Code(3, &packet, CODE_FLAG_NONE));
@@ -506,8 +455,7 @@ TEST_F(CoderQueue, CodeRefusesAStageStepZeroDoesNotHave)
     EXPECT_TRUE(g_calls.empty());
 }
 
-TEST_F(CoderQueue, StatisticsCountOnlyFramesWithInput)
-{
+TEST_F(CoderQueue, StatisticsCountOnlyFramesWithInput) {
     Build("[M:code=88;emit=4000]");
     CVideoBuffer big;
     CVideoBufferInfo coded;
@@ -548,8 +496,7 @@ TEST_F(CoderQueue, StatisticsCountOnlyFramesWithInput)
     EXPECT_EQ(0u, coder.GetTotalBytesOut());
 }
 
-TEST_F(CoderQueue, StatisticsTextWithAFrameRate)
-{
+TEST_F(CoderQueue, StatisticsTextWithAFrameRate) {
     vltest::ManualTimeProvider clock(5000);
     coder.UseClock(&clock);
     Build("[M:code=88;emit=2000]");
@@ -557,7 +504,7 @@ TEST_F(CoderQueue, StatisticsTextWithAFrameRate)
     CVideoBufferInfo coded;
     ASSERT_TRUE(coded.ConvertFromString("8,8,1,3"));
     ASSERT_TRUE(input.Create(&coded, 1000));
-    for (int frame = 0; frame < 150; ++frame)  // 50 frames a second for 3 s
+    for (int frame = 0; frame < 150; ++frame) // 50 frames a second for 3 s
     {
         input.SetDataSize(1000);
         coder.Code(0, &input, CODE_FLAG_NONE);

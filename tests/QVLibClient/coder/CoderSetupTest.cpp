@@ -13,31 +13,25 @@
 #include "coder/Decoder.h"
 #include "support/common/LogCapture.h"
 
-namespace
-{
-struct MethodCase
-{
+namespace {
+struct MethodCase {
     const char* method;
     eCoderClasses cls;
     bool ok;
     int steps;
-    const char* logged;  // a message that must appear (null: none required)
+    const char* logged; // a message that must appear (null: none required)
 };
 
-class MethodString : public ::testing::TestWithParam<MethodCase>
-{
-};
+class MethodString : public ::testing::TestWithParam<MethodCase> {};
 
-TEST_P(MethodString, BuildsOrRefusesWithItsLine)
-{
+TEST_P(MethodString, BuildsOrRefusesWithItsLine) {
     const MethodCase& c = GetParam();
     vltest::LogCapture log;
     CDecoder coder;
     coder.SetCoderClass(c.cls);
     EXPECT_EQ(c.ok, coder.Setup(c.method)) << "method '" << (c.method ? c.method : "(null)") << "'";
     EXPECT_EQ(c.steps, coder.GetNumSteps()) << "method '" << (c.method ? c.method : "(null)") << "'";
-    if (c.logged != nullptr)
-    {
+    if (c.logged != nullptr) {
         std::string all;
         for (const std::string& m : log.Messages())
             all += "  " + m + "\n";
@@ -51,12 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
         MethodCase{"[I:[320,240,1,3]]", CODER_CLASS_VIDEO, true, 1, "Decoder::CreateStage : 2 100 '[320,240,1,3]' 10"},
         MethodCase{"[I:[320,240,1,1]][FD:2]", CODER_CLASS_VIDEO, true, 2, "Decoder::CreateStage : 2 150 '2' 0"},
         MethodCase{"[I:[2,16,48000,1,3]]", CODER_CLASS_AUDIO, true, 1, nullptr},
-        MethodCase{"", CODER_CLASS_VIDEO, false, 0, nullptr},
-        MethodCase{nullptr, CODER_CLASS_VIDEO, false, 0, nullptr},
-        MethodCase{"[I:[320,240,1,3]]x", CODER_CLASS_VIDEO, false, 0, "CCoder::Setup : Method string has no opening brace"},
-        MethodCase{"[I:[320,240,1,3]] ", CODER_CLASS_VIDEO, false, 0, "CCoder::Setup : Method string has no opening brace"},
-        MethodCase{"x[I:[320,240,1,3]]", CODER_CLASS_VIDEO, false, 0, "CCoder::Setup : Method string has no opening brace"},
-        MethodCase{"(I:[320,240,1,3])", CODER_CLASS_VIDEO, false, 0, "CCoder::Setup : Method string has no opening brace"},
+        MethodCase{"", CODER_CLASS_VIDEO, false, 0, nullptr}, MethodCase{nullptr, CODER_CLASS_VIDEO, false, 0, nullptr},
+        MethodCase{"[I:[320,240,1,3]]x", CODER_CLASS_VIDEO, false, 0,
+                   "CCoder::Setup : Method string has no opening brace"},
+        MethodCase{"[I:[320,240,1,3]] ", CODER_CLASS_VIDEO, false, 0,
+                   "CCoder::Setup : Method string has no opening brace"},
+        MethodCase{"x[I:[320,240,1,3]]", CODER_CLASS_VIDEO, false, 0,
+                   "CCoder::Setup : Method string has no opening brace"},
+        MethodCase{"(I:[320,240,1,3])", CODER_CLASS_VIDEO, false, 0,
+                   "CCoder::Setup : Method string has no opening brace"},
         MethodCase{"[:5]", CODER_CLASS_VIDEO, false, 0, "CCoder::Setup : Have not found a method in the string"},
         MethodCase{"[]", CODER_CLASS_VIDEO, false, 0, "CCoder::Setup : Have not found a method in the string"},
         MethodCase{"[ZD5]", CODER_CLASS_VIDEO, false, 0, "CCoder::Setup : missing ':' after method"},
@@ -64,9 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         MethodCase{"[XYZ:1]", CODER_CLASS_VIDEO, false, 0, "CCoder::Setup : could not find coding stage 'XYZ"},
         MethodCase{"[i:[320,240,1,3]]", CODER_CLASS_VIDEO, false, 0, "CCoder::Setup : could not find coding stage 'i"},
         MethodCase{"[I:[320,240,1,3]", CODER_CLASS_VIDEO, false, 0, "CCoder::Setup : Could not parse delimted string"},
-        MethodCase{"[I:[320,240,1,3]][", CODER_CLASS_VIDEO, false, 0, "CCoder::Setup : Could not parse delimted string"},
+        MethodCase{"[I:[320,240,1,3]][", CODER_CLASS_VIDEO, false, 0,
+                   "CCoder::Setup : Could not parse delimted string"},
         MethodCase{"[T]", CODER_CLASS_VIDEO, false, 0, "Cannot create decoder 600. This game will not start."},
-        MethodCase{"[I:[320,240,1,3]][T]", CODER_CLASS_VIDEO, false, 0, "Cannot create decoder 600. This game will not start."},
+        MethodCase{"[I:[320,240,1,3]][T]", CODER_CLASS_VIDEO, false, 0,
+                   "Cannot create decoder 600. This game will not start."},
         MethodCase{"[I:[320,240,1,3]][T:x]", CODER_CLASS_VIDEO, false, 0, "CCoder::Setup : Step setup failed"},
         MethodCase{"[I:[320,240,1,3]][ZD]", CODER_CLASS_VIDEO, false, 0, "Could not create stage"},
         MethodCase{"[I:320,240,1,3]", CODER_CLASS_VIDEO, false, 0, "Could not create individual stage"},
@@ -77,11 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
         MethodCase{"[I]", CODER_CLASS_VIDEO, false, 0, "Could not create stage"},
         MethodCase{"[I:]", CODER_CLASS_VIDEO, false, 0, "Could not create stage"},
         MethodCase{"[I:[]]", CODER_CLASS_VIDEO, false, 0, "Could not create stage"},
-        MethodCase{"[I:[320,240,1,3]]]", CODER_CLASS_VIDEO, false, 0, "CCoder::Setup : Method string has no opening brace"},
+        MethodCase{"[I:[320,240,1,3]]]", CODER_CLASS_VIDEO, false, 0,
+                   "CCoder::Setup : Method string has no opening brace"},
         MethodCase{"[FD:99999999999999999999999]", CODER_CLASS_VIDEO, true, 1, nullptr}));
 
-TEST(MethodString, AGrammarFailureLeavesNoStepsEvenAfterASuccess)
-{
+TEST(MethodString, AGrammarFailureLeavesNoStepsEvenAfterASuccess) {
     CDecoder coder;
     coder.SetCoderClass(CODER_CLASS_VIDEO);
     ASSERT_TRUE(coder.Setup("[I:[320,240,1,3]][FD:2]"));
@@ -96,8 +95,7 @@ TEST(MethodString, AGrammarFailureLeavesNoStepsEvenAfterASuccess)
     EXPECT_EQ(1, coder.GetNumSteps());
 }
 
-TEST(MethodString, MalformedAndHugeTextsAreRefusedCleanly)
-{
+TEST(MethodString, MalformedAndHugeTextsAreRefusedCleanly) {
     vltest::LogCapture log;
     CDecoder coder;
     coder.SetCoderClass(CODER_CLASS_VIDEO);
@@ -110,8 +108,7 @@ TEST(MethodString, MalformedAndHugeTextsAreRefusedCleanly)
         "[\xff\xfe:1]",
         "[I:[320,240,1,3]][FD:2][XYZ]",
     };
-    for (const std::string& text : nasty)
-    {
+    for (const std::string& text : nasty) {
         EXPECT_FALSE(coder.Setup(text.c_str())) << "length " << text.size();
         EXPECT_EQ(0, coder.GetNumSteps());
     }
@@ -119,8 +116,7 @@ TEST(MethodString, MalformedAndHugeTextsAreRefusedCleanly)
     EXPECT_EQ(255u, coder.GetMethodString().size()) << "only 255 characters are kept";
 }
 
-TEST(MethodString, LongMethodStringsParseWhole)
-{
+TEST(MethodString, LongMethodStringsParseWhole) {
     // Parameters may run past the 255 characters the coder keeps.
     const std::string method = "[I:[320,240,1,1]][FD:" + std::string(380, '0') + "3]";
     CDecoder coder;
@@ -130,8 +126,7 @@ TEST(MethodString, LongMethodStringsParseWhole)
     EXPECT_EQ(255u, coder.GetMethodString().size());
 }
 
-TEST(MethodString, OneStepOneStageOneOutput)
-{
+TEST(MethodString, OneStepOneStageOneOutput) {
     CDecoder coder;
     coder.SetCoderClass(CODER_CLASS_VIDEO);
     ASSERT_TRUE(coder.Setup("[I:[320,240,1,3]]"));
@@ -149,8 +144,7 @@ TEST(MethodString, OneStepOneStageOneOutput)
     EXPECT_EQ("", coder.CreateReverseInstruction()) << "the input step has no reverse";
 }
 
-TEST(MethodString, CapabilitiesWithoutStages)
-{
+TEST(MethodString, CapabilitiesWithoutStages) {
     CDecoder coder;
     EXPECT_FALSE(coder.SupportsAdaptiveBandwidth());
     EXPECT_TRUE(coder.SupportsCombinedPackets());
@@ -159,15 +153,13 @@ TEST(MethodString, CapabilitiesWithoutStages)
     EXPECT_EQ(1, coder.GetFrameNo());
 }
 
-TEST(DecoderTable, ElevenCaseSensitiveRows)
-{
+TEST(DecoderTable, ElevenCaseSensitiveRows) {
     CDecoder coder;
     ASSERT_EQ(11u, coder.getNumCoderStages());
     const char* names[] = {"I", "ZD", "LZD", "ZSD", "TXD", "MFD", "DRD", "HD", "ACD", "FD", "T"};
     const unsigned ids[] = {100, 205, 225, 226, 230, 231, 210, 220, 300, 150, 600};
     const long flags[] = {0x10, 0x18, 0x18, 0x18, 0, 0, 0, 0, 0x10, 0, 0x10};
-    for (unsigned i = 0; i < 11; ++i)
-    {
+    for (unsigned i = 0; i < 11; ++i) {
         const tCoderStageInfo* row = coder.getCoderStage(i);
         ASSERT_NE(nullptr, row);
         EXPECT_STREQ(names[i], row->name);
@@ -181,8 +173,7 @@ TEST(DecoderTable, ElevenCaseSensitiveRows)
     EXPECT_EQ(nullptr, coder.FindCodingStageByName(nullptr));
 }
 
-TEST(DecoderTable, UnknownClassIdIsCritical)
-{
+TEST(DecoderTable, UnknownClassIdIsCritical) {
     vltest::LogCapture log;
     CDecoder coder;
     EXPECT_EQ(nullptr, coder.CreateStage(CODER_CLASS_VIDEO, 999, "p", 0x18));
@@ -193,69 +184,59 @@ TEST(DecoderTable, UnknownClassIdIsCritical)
     EXPECT_EQ(0x10, stage->GetFlags()) << "the row's flags are kept in the stage";
 }
 
-struct DelimitedCase
-{
+struct DelimitedCase {
     const char* text;
     bool ok;
     const char* content;
     size_t consumed;
 };
 
-class ParseDelimited : public ::testing::TestWithParam<DelimitedCase>
-{
-};
+class ParseDelimited : public ::testing::TestWithParam<DelimitedCase> {};
 
-TEST_P(ParseDelimited, ReadsOneBracketedText)
-{
+TEST_P(ParseDelimited, ReadsOneBracketedText) {
     const DelimitedCase& c = GetParam();
     const char* cursor = c.text;
     std::string content = "untouched";
     ASSERT_EQ(c.ok, CCoder::ParseDelimited(cursor, content)) << "text '" << (c.text ? c.text : "(null)") << "'";
-    if (c.ok)
-    {
+    if (c.ok) {
         EXPECT_EQ(c.content, content) << c.text;
         EXPECT_EQ(c.consumed, static_cast<size_t>(cursor - c.text)) << c.text;
-    }
-    else
-    {
+    } else {
         EXPECT_EQ(c.text, cursor) << "a failure leaves the cursor";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ParseDelimited,
-    ::testing::Values(DelimitedCase{"[a[b]c]d", true, "a[b]c", 7}, DelimitedCase{"[a(b]", true, "a(b", 5},
-                      DelimitedCase{"(x)", true, "x", 3}, DelimitedCase{"<a<b>>", true, "a<b>", 6},
-                      DelimitedCase{"{a}b}", true, "a", 3}, DelimitedCase{"[]", true, "", 2},
-                      DelimitedCase{"[a)b]", true, "a)b", 5}, DelimitedCase{"[[[]]]", true, "[[]]", 6},
-                      DelimitedCase{"[a[b]", false, "", 0}, DelimitedCase{"a[b]", false, "", 0},
-                      DelimitedCase{"]", false, "", 0}, DelimitedCase{"", false, "", 0},
-                      DelimitedCase{nullptr, false, "", 0}));
+INSTANTIATE_TEST_SUITE_P(Texts, ParseDelimited,
+                         ::testing::Values(DelimitedCase{"[a[b]c]d", true, "a[b]c", 7},
+                                           DelimitedCase{"[a(b]", true, "a(b", 5}, DelimitedCase{"(x)", true, "x", 3},
+                                           DelimitedCase{"<a<b>>", true, "a<b>", 6},
+                                           DelimitedCase{"{a}b}", true, "a", 3}, DelimitedCase{"[]", true, "", 2},
+                                           DelimitedCase{"[a)b]", true, "a)b", 5},
+                                           DelimitedCase{"[[[]]]", true, "[[]]", 6},
+                                           DelimitedCase{"[a[b]", false, "", 0}, DelimitedCase{"a[b]", false, "", 0},
+                                           DelimitedCase{"]", false, "", 0}, DelimitedCase{"", false, "", 0},
+                                           DelimitedCase{nullptr, false, "", 0}));
 
-TEST(CoderResult, Names)
-{
-    const char* expected[] = {"CR_ERROR", "**UNRECOGNISED**", "CR_READY", "**UNRECOGNISED**", "CR_MOREDATA",
-                              "CR_CORRUPTION", "CR_DROPPED", "**UNRECOGNISED**", "**UNRECOGNISED**"};
+TEST(CoderResult, Names) {
+    const char* expected[] = {"CR_ERROR",         "**UNRECOGNISED**", "CR_READY",
+                              "**UNRECOGNISED**", "CR_MOREDATA",      "CR_CORRUPTION",
+                              "CR_DROPPED",       "**UNRECOGNISED**", "**UNRECOGNISED**"};
     for (int i = 0; i < 9; ++i)
         EXPECT_STREQ(expected[i], eCoderResultToString(i)) << i;
     EXPECT_STREQ("**UNRECOGNISED**", eCoderResultToString(-1));
     EXPECT_STREQ("**UNRECOGNISED**", eCoderResultToString(1000));
 }
 
-struct InputParamCase
-{
+struct InputParamCase {
     eCoderClasses cls;
     const char* params;
     bool ok;
     const char* format;
 };
 
-class InputStageParameters : public ::testing::TestWithParam<InputParamCase>
-{
-};
+class InputStageParameters : public ::testing::TestWithParam<InputParamCase> {};
 
-TEST_P(InputStageParameters, OneBracketedFormatAndNothingAfter)
-{
+TEST_P(InputStageParameters, OneBracketedFormatAndNothingAfter) {
     const InputParamCase& c = GetParam();
     std::unique_ptr<CCoderStage> stage(CCoderStageInput::CreateStage(c.cls, c.params));
     ASSERT_EQ(c.ok, stage != nullptr) << "params '" << (c.params ? c.params : "(null)") << "'";
@@ -271,23 +252,22 @@ TEST_P(InputStageParameters, OneBracketedFormatAndNothingAfter)
     delete format;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InputStageParameters,
-    ::testing::Values(InputParamCase{CODER_CLASS_VIDEO, "[1280,720,1,3]", true, "1280,720,1,3"},
-                      InputParamCase{CODER_CLASS_AUDIO, "[2,16,48000,1,3]", true, "2,16,48000,1,3"},
-                      InputParamCase{CODER_CLASS_VIDEO, "[320,240,1,3] ", false, ""},
-                      InputParamCase{CODER_CLASS_VIDEO, "320,240,1,3", false, ""},
-                      InputParamCase{CODER_CLASS_VIDEO, "[320,240,1,3", false, ""},
-                      InputParamCase{CODER_CLASS_VIDEO, "[320,240,1,3][1,1,1]", false, ""},
-                      InputParamCase{CODER_CLASS_VIDEO, "(320,240,1,3)", false, ""},
-                      InputParamCase{CODER_CLASS_AUDIO, "[320,240,1,3]", false, ""},
-                      InputParamCase{CODER_CLASS_VIDEO, "[2,16,48000,1,3]", false, ""},
-                      InputParamCase{CODER_CLASS_NONE, "[320,240,1,3]", false, ""},
-                      InputParamCase{static_cast<eCoderClasses>(3), "[320,240,1,3]", false, ""},
-                      InputParamCase{CODER_CLASS_VIDEO, nullptr, false, ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, InputStageParameters,
+                         ::testing::Values(InputParamCase{CODER_CLASS_VIDEO, "[1280,720,1,3]", true, "1280,720,1,3"},
+                                           InputParamCase{CODER_CLASS_AUDIO, "[2,16,48000,1,3]", true,
+                                                          "2,16,48000,1,3"},
+                                           InputParamCase{CODER_CLASS_VIDEO, "[320,240,1,3] ", false, ""},
+                                           InputParamCase{CODER_CLASS_VIDEO, "320,240,1,3", false, ""},
+                                           InputParamCase{CODER_CLASS_VIDEO, "[320,240,1,3", false, ""},
+                                           InputParamCase{CODER_CLASS_VIDEO, "[320,240,1,3][1,1,1]", false, ""},
+                                           InputParamCase{CODER_CLASS_VIDEO, "(320,240,1,3)", false, ""},
+                                           InputParamCase{CODER_CLASS_AUDIO, "[320,240,1,3]", false, ""},
+                                           InputParamCase{CODER_CLASS_VIDEO, "[2,16,48000,1,3]", false, ""},
+                                           InputParamCase{CODER_CLASS_NONE, "[320,240,1,3]", false, ""},
+                                           InputParamCase{static_cast<eCoderClasses>(3), "[320,240,1,3]", false, ""},
+                                           InputParamCase{CODER_CLASS_VIDEO, nullptr, false, ""}));
 
-TEST(InputStage, CopiesIntoTheOutputAndChecksItsArguments)
-{
+TEST(InputStage, CopiesIntoTheOutputAndChecksItsArguments) {
     std::unique_ptr<CCoderStage> stage(CCoderStageInput::CreateStage(CODER_CLASS_VIDEO, "[8,8,1,3]"));
     ASSERT_NE(nullptr, stage);
     EXPECT_TRUE(stage->SetInputFormat(1, nullptr));
@@ -318,12 +298,11 @@ TEST(InputStage, CopiesIntoTheOutputAndChecksItsArguments)
     EXPECT_FALSE(stage->GetStageStatistics(&lines));
 }
 
-TEST(FrameDecimation, FactorFromParameters)
-{
-    const std::pair<const char*, int> cases[] = {{"0", 2}, {"1", 2}, {"", 2}, {"-5", 2}, {"3", 3}, {"10x", 10},
-                                                 {"abc", 2}, {"99999999999999999999", 2147483647}};
-    for (const auto& c : cases)
-    {
+TEST(FrameDecimation, FactorFromParameters) {
+    const std::pair<const char*, int> cases[] = {
+        {"0", 2}, {"1", 2},    {"", 2},    {"-5", 2},
+        {"3", 3}, {"10x", 10}, {"abc", 2}, {"99999999999999999999", 2147483647}};
+    for (const auto& c : cases) {
         std::unique_ptr<CCoderStage> stage(CCoderStageFrameDecimate::CreateStage(CODER_CLASS_VIDEO, c.first));
         ASSERT_NE(nullptr, stage) << c.first;
         EXPECT_EQ(c.second, static_cast<CCoderStageFrameDecimate*>(stage.get())->GetFactor()) << c.first;
@@ -335,8 +314,7 @@ TEST(FrameDecimation, FactorFromParameters)
     EXPECT_EQ(DATA_KIND_AUDIO, buffer->GetBufferKind());
 }
 
-TEST(FrameDecimation, PassesOneInNAcrossFramesAndCountsBytes)
-{
+TEST(FrameDecimation, PassesOneInNAcrossFramesAndCountsBytes) {
     std::unique_ptr<CCoderStage> stage(CCoderStageFrameDecimate::CreateStage(CODER_CLASS_VIDEO, "3"));
     CVideoBufferInfo coded;
     ASSERT_TRUE(coded.ConvertFromString("8,8,1,3"));
@@ -353,8 +331,7 @@ TEST(FrameDecimation, PassesOneInNAcrossFramesAndCountsBytes)
     CDataBuffer* inputs[1] = {&in};
     CDataBuffer* outputs[1] = {&out};
     const int expected[] = {0x88, 0x40, 0x40, 0x88, 0x40, 0x40, 0x88};
-    for (int i = 0; i < 7; ++i)
-    {
+    for (int i = 0; i < 7; ++i) {
         ASSERT_TRUE(in.OverwriteFromData(reinterpret_cast<const uint8_t*>("0123456789"), 10, false));
         EXPECT_EQ(expected[i], stage->Code(0, 1, CODE_FLAG_NONE, inputs, outputs)) << "input " << i;
         EXPECT_EQ(0u, in.GetDataSize()) << "the input is flushed, input " << i;
@@ -373,19 +350,16 @@ TEST(FrameDecimation, PassesOneInNAcrossFramesAndCountsBytes)
     EXPECT_EQ("", text[1]);
 }
 
-TEST(FrameDecimation, NoBytesGiveARatioOfZero)
-{
+TEST(FrameDecimation, NoBytesGiveARatioOfZero) {
     std::unique_ptr<CCoderStage> stage(CCoderStageFrameDecimate::CreateStage(CODER_CLASS_VIDEO, "2"));
     std::list<std::string> lines;
     ASSERT_TRUE(stage->GetStageStatistics(&lines));
     EXPECT_EQ("   Decimate(2) enc: bytes in 0, bytes out 0, ratio 0.00 %", lines.front());
 }
 
-class DecimatingCoder : public ::testing::Test
-{
+class DecimatingCoder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         coder.SetCoderClass(CODER_CLASS_VIDEO);
         ASSERT_TRUE(coder.Setup("[I:[320,240,1,1]][FD:2]"));
         std::vector<uint8_t> pixels(320 * 240 * 4, 0x40);
@@ -396,8 +370,7 @@ protected:
     CVideoBuffer frame;
 };
 
-TEST_F(DecimatingCoder, MoreDataThenReadyThenDropped)
-{
+TEST_F(DecimatingCoder, MoreDataThenReadyThenDropped) {
     EXPECT_EQ(CR_MOREDATA, coder.Code(0, &frame, CODE_FLAG_NONE));
     EXPECT_EQ(CR_READY, coder.EndFrame());
     CDataBuffer* output = coder.GetOutput();
@@ -414,8 +387,7 @@ TEST_F(DecimatingCoder, MoreDataThenReadyThenDropped)
     EXPECT_EQ(3u, coder.GetFramesCounted());
 }
 
-TEST_F(DecimatingCoder, StatisticsListTheStageLines)
-{
+TEST_F(DecimatingCoder, StatisticsListTheStageLines) {
     coder.Code(0, &frame, CODE_FLAG_NONE);
     coder.EndFrame();
     std::list<std::string> lines;
@@ -424,18 +396,18 @@ TEST_F(DecimatingCoder, StatisticsListTheStageLines)
     ASSERT_GE(text.size(), 6u);
     const std::vector<std::string> tail(text.end() - 7, text.end());
     const std::vector<std::string> expected = {
-        "", "  ---", "", "  Step 1 Stage 0 stats:", "",
-        "   Decimate(2) enc: bytes in 307200, bytes out 307200, ratio 100.00 %", "",
+        "", "  ---",
+        "", "  Step 1 Stage 0 stats:",
+        "", "   Decimate(2) enc: bytes in 307200, bytes out 307200, ratio 100.00 %",
+        "",
     };
     EXPECT_EQ(expected, tail);
     EXPECT_EQ("Input bytes: 307200, Output bytes: 0", text[2]) << "no stage reported output bytes";
 }
 } // namespace
 
-namespace
-{
-TEST(CoderWindows, TwoHundredFramesThenTheOldestLeaves)
-{
+namespace {
+TEST(CoderWindows, TwoHundredFramesThenTheOldestLeaves) {
     CDecoder coder;
     coder.SetCoderClass(CODER_CLASS_VIDEO);
     ASSERT_TRUE(coder.Setup("[I:[8,8,1,3]]"));
@@ -443,8 +415,7 @@ TEST(CoderWindows, TwoHundredFramesThenTheOldestLeaves)
     ASSERT_TRUE(coded.ConvertFromString("8,8,1,3"));
     CVideoBuffer packet;
     ASSERT_TRUE(packet.Create(&coded, 256));
-    for (size_t size = 1; size <= 200; ++size)
-    {
+    for (size_t size = 1; size <= 200; ++size) {
         packet.SetDataSize(size);
         coder.Code(0, &packet, CODE_FLAG_NONE);
         coder.EndFrame();
@@ -465,10 +436,8 @@ TEST(CoderWindows, TwoHundredFramesThenTheOldestLeaves)
 }
 } // namespace
 
-namespace
-{
-TEST(MethodString, StepCountAndBufferMemoryAreBounded)
-{
+namespace {
+TEST(MethodString, StepCountAndBufferMemoryAreBounded) {
     vltest::LogCapture log;
     CDecoder coder;
     coder.SetCoderClass(CODER_CLASS_VIDEO);

@@ -5,51 +5,42 @@
 
 #include "coder/DataBufferInfo.h"
 
-namespace
-{
-struct VideoTextCase
-{
+namespace {
+struct VideoTextCase {
     const char* text;
     bool ok;
-    const char* printed;  // ConvertToString after a successful parse
+    const char* printed; // ConvertToString after a successful parse
 };
 
-class VideoFormatText : public ::testing::TestWithParam<VideoTextCase>
-{
-};
+class VideoFormatText : public ::testing::TestWithParam<VideoTextCase> {};
 
-TEST_P(VideoFormatText, ParsesValidatesAndPrintsBack)
-{
+TEST_P(VideoFormatText, ParsesValidatesAndPrintsBack) {
     const VideoTextCase& c = GetParam();
     CVideoBufferInfo info;
     EXPECT_EQ(c.ok, info.ConvertFromString(c.text)) << "text '" << (c.text ? c.text : "(null)") << "'";
-    if (c.ok)
-    {
+    if (c.ok) {
         EXPECT_EQ(std::string(c.printed), info.ConvertToString()) << "text '" << c.text << "'";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VideoFormatText,
-    ::testing::Values(VideoTextCase{"320,240,1", true, "320,240,1"}, VideoTextCase{"320,240,2,3", true, "320,240,2,3"},
-                      VideoTextCase{"320,240,1,1", true, "320,240,1"},
-                      VideoTextCase{",,320,,240,,1,", true, "320,240,1"},
-                      VideoTextCase{"100,50,1,3,-4096,4096,400,300", true, "100,50,1,3,-4096,4096,400,300"},
-                      VideoTextCase{"320,240,1,1,0,0,320,240", true, "320,240,1"},
-                      VideoTextCase{"4096,4096,6", true, "4096,4096,6"},
-                      VideoTextCase{"100,50,1,3,-4097,0,400,300", false, ""},
-                      VideoTextCase{"100,50,1,3,0,4097,400,300", false, ""}, VideoTextCase{"0,240,1", false, ""},
-                      VideoTextCase{"320,240,7", false, ""}, VideoTextCase{"320,240,0", false, ""},
-                      VideoTextCase{"320,240,1,3,5", false, ""}, VideoTextCase{"5000,240,1", false, ""},
-                      VideoTextCase{"320,4097,1", false, ""}, VideoTextCase{"320,240", false, ""},
-                      VideoTextCase{"1,1,1,1,0,0,1,1,1", false, ""}, VideoTextCase{"1,1,1,1,0,0,1,1,1,1,1,1", false, ""},
-                      VideoTextCase{"", false, ""}, VideoTextCase{",,,", false, ""}, VideoTextCase{nullptr, false, ""},
-                      VideoTextCase{"99999999999999999999,240,1", false, ""},
-                      VideoTextCase{"4294967616,240,1", false, ""}, VideoTextCase{"abc,def,ghi", false, ""},
-                      VideoTextCase{"320,240,1,3,0,0,0,240", false, ""}));
+    ::testing::Values(
+        VideoTextCase{"320,240,1", true, "320,240,1"}, VideoTextCase{"320,240,2,3", true, "320,240,2,3"},
+        VideoTextCase{"320,240,1,1", true, "320,240,1"}, VideoTextCase{",,320,,240,,1,", true, "320,240,1"},
+        VideoTextCase{"100,50,1,3,-4096,4096,400,300", true, "100,50,1,3,-4096,4096,400,300"},
+        VideoTextCase{"320,240,1,1,0,0,320,240", true, "320,240,1"}, VideoTextCase{"4096,4096,6", true, "4096,4096,6"},
+        VideoTextCase{"100,50,1,3,-4097,0,400,300", false, ""}, VideoTextCase{"100,50,1,3,0,4097,400,300", false, ""},
+        VideoTextCase{"0,240,1", false, ""}, VideoTextCase{"320,240,7", false, ""},
+        VideoTextCase{"320,240,0", false, ""}, VideoTextCase{"320,240,1,3,5", false, ""},
+        VideoTextCase{"5000,240,1", false, ""}, VideoTextCase{"320,4097,1", false, ""},
+        VideoTextCase{"320,240", false, ""}, VideoTextCase{"1,1,1,1,0,0,1,1,1", false, ""},
+        VideoTextCase{"1,1,1,1,0,0,1,1,1,1,1,1", false, ""}, VideoTextCase{"", false, ""},
+        VideoTextCase{",,,", false, ""}, VideoTextCase{nullptr, false, ""},
+        VideoTextCase{"99999999999999999999,240,1", false, ""}, VideoTextCase{"4294967616,240,1", false, ""},
+        VideoTextCase{"abc,def,ghi", false, ""}, VideoTextCase{"320,240,1,3,0,0,0,240", false, ""}));
 
-TEST(VideoFormatRecord, ThreeNumbersMakeAWholeFrameInOneFormat)
-{
+TEST(VideoFormatRecord, ThreeNumbersMakeAWholeFrameInOneFormat) {
     CVideoBufferInfo info;
     ASSERT_TRUE(info.ConvertFromString("320,240,1"));
     EXPECT_EQ(320, info.width);
@@ -62,8 +53,7 @@ TEST(VideoFormatRecord, ThreeNumbersMakeAWholeFrameInOneFormat)
     EXPECT_EQ(1, info.dataFormat);
 }
 
-TEST(VideoFormatRecord, LongFormKeepsItsOrder)
-{
+TEST(VideoFormatRecord, LongFormKeepsItsOrder) {
     CVideoBufferInfo info;
     ASSERT_TRUE(info.ConvertFromString("100,50,2,3,7,-8,400,300"));
     EXPECT_EQ(100, info.width);
@@ -76,8 +66,7 @@ TEST(VideoFormatRecord, LongFormKeepsItsOrder)
     EXPECT_EQ(300, info.fullHeight);
 }
 
-TEST(VideoFormatRecord, OnlyTheFirst255CharactersCount)
-{
+TEST(VideoFormatRecord, OnlyTheFirst255CharactersCount) {
     // The number that would complete the text lies past the kept copy.
     std::string text = "320,240";
     text += std::string(255 - text.size(), ',');
@@ -86,8 +75,7 @@ TEST(VideoFormatRecord, OnlyTheFirst255CharactersCount)
     EXPECT_FALSE(info.ConvertFromString(text.c_str()));
 }
 
-TEST(VideoFormatRecord, ElementSizesByFormat)
-{
+TEST(VideoFormatRecord, ElementSizesByFormat) {
     const int expected[] = {0, 4, 3, 0, 2, 2, 4, 0};
     for (int code = 0; code < 8; ++code)
         EXPECT_EQ(expected[code], CVideoBufferInfo::GetPixelSize(code)) << "format " << code;
@@ -99,8 +87,7 @@ TEST(VideoFormatRecord, ElementSizesByFormat)
     EXPECT_EQ(DATA_KIND_VIDEO, info.GetInfoKind());
 }
 
-TEST(VideoFormatRecord, DuplicateIsAnIndependentCopy)
-{
+TEST(VideoFormatRecord, DuplicateIsAnIndependentCopy) {
     CVideoBufferInfo info;
     ASSERT_TRUE(info.ConvertFromString("100,50,2,3,7,-8,400,300"));
     info.frameNumber = 42;
@@ -113,24 +100,19 @@ TEST(VideoFormatRecord, DuplicateIsAnIndependentCopy)
     delete copy;
 }
 
-struct AudioTextCase
-{
+struct AudioTextCase {
     const char* text;
     bool ok;
     const char* printed;
 };
 
-class AudioFormatText : public ::testing::TestWithParam<AudioTextCase>
-{
-};
+class AudioFormatText : public ::testing::TestWithParam<AudioTextCase> {};
 
-TEST_P(AudioFormatText, ParsesValidatesAndPrintsBack)
-{
+TEST_P(AudioFormatText, ParsesValidatesAndPrintsBack) {
     const AudioTextCase& c = GetParam();
     CAudioBufferInfo info;
     EXPECT_EQ(c.ok, info.ConvertFromString(c.text)) << "text '" << (c.text ? c.text : "(null)") << "'";
-    if (c.ok)
-    {
+    if (c.ok) {
         EXPECT_EQ(std::string(c.printed), info.ConvertToString()) << "text '" << c.text << "'";
     }
 }
@@ -139,16 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AudioFormatText,
     ::testing::Values(AudioTextCase{"2,16,48000,1", true, "2,16,48000,1"},
                       AudioTextCase{"2,16,48000,1,3", true, "2,16,48000,1,3"},
-                      AudioTextCase{"1,8,8000,2", true, "1,8,8000,2"}, AudioTextCase{"2,16,48000,1,1", true, "2,16,48000,1"},
-                      AudioTextCase{"3,16,48000,1", false, ""}, AudioTextCase{"0,16,48000,1", false, ""},
-                      AudioTextCase{"2,12,48000,1", false, ""}, AudioTextCase{"2,16,0,1", false, ""},
-                      AudioTextCase{"2,16,48000,4", false, ""}, AudioTextCase{"2,16,48000,1,0", false, ""},
-                      AudioTextCase{"2,16,48000", false, ""}, AudioTextCase{"2,16,48000,1,3,3", false, ""},
-                      AudioTextCase{"2,16,-48000,1", false, ""}, AudioTextCase{"", false, ""},
-                      AudioTextCase{nullptr, false, ""}));
+                      AudioTextCase{"1,8,8000,2", true, "1,8,8000,2"},
+                      AudioTextCase{"2,16,48000,1,1", true, "2,16,48000,1"}, AudioTextCase{"3,16,48000,1", false, ""},
+                      AudioTextCase{"0,16,48000,1", false, ""}, AudioTextCase{"2,12,48000,1", false, ""},
+                      AudioTextCase{"2,16,0,1", false, ""}, AudioTextCase{"2,16,48000,4", false, ""},
+                      AudioTextCase{"2,16,48000,1,0", false, ""}, AudioTextCase{"2,16,48000", false, ""},
+                      AudioTextCase{"2,16,48000,1,3,3", false, ""}, AudioTextCase{"2,16,-48000,1", false, ""},
+                      AudioTextCase{"", false, ""}, AudioTextCase{nullptr, false, ""}));
 
-TEST(AudioFormatRecord, FieldsElementSizeAndClear)
-{
+TEST(AudioFormatRecord, FieldsElementSizeAndClear) {
     CAudioBufferInfo info;
     ASSERT_TRUE(info.ConvertFromString("2,16,48000,1"));
     EXPECT_EQ(2u, info.channels);

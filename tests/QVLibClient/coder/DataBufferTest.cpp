@@ -10,32 +10,26 @@
 #include "support/codecs/Formats.h"
 #include "support/common/LogCapture.h"
 
-namespace
-{
+namespace {
 using vltest::VideoFormat;
 
-struct CreateCase
-{
+struct CreateCase {
     int format;
     bool ok;
     size_t allocated;
     size_t used;
 };
 
-class VideoCreateBySize : public ::testing::TestWithParam<CreateCase>
-{
-};
+class VideoCreateBySize : public ::testing::TestWithParam<CreateCase> {};
 
-TEST_P(VideoCreateBySize, SizeZeroFollowsTheDataFormat)
-{
+TEST_P(VideoCreateBySize, SizeZeroFollowsTheDataFormat) {
     const CreateCase& c = GetParam();
     CVideoBufferInfo info = VideoFormat(100, 10, 1, c.format);
     CVideoBuffer buffer;
     ASSERT_EQ(c.ok, buffer.Create(&info, 0)) << "format " << c.format;
     EXPECT_EQ(c.allocated, buffer.GetAllocatedSize()) << "format " << c.format;
     EXPECT_EQ(c.used, buffer.GetDataSize()) << "format " << c.format;
-    if (c.ok && c.allocated != 0)
-    {
+    if (c.ok && c.allocated != 0) {
         std::vector<uint8_t> zeros(c.allocated, 0);
         EXPECT_EQ(0, memcmp(zeros.data(), buffer.GetData(), c.allocated)) << "memory is zero-filled";
     }
@@ -47,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, VideoCreateBySize,
                                            CreateCase{5, true, 2000, 2000}, CreateCase{6, true, 4000, 4000},
                                            CreateCase{0, false, 0, 0}, CreateCase{7, false, 0, 0}));
 
-TEST(VideoBuffer, CreateUsesFullSizeAndCopiesTheRecord)
-{
+TEST(VideoBuffer, CreateUsesFullSizeAndCopiesTheRecord) {
     CVideoBufferInfo info = VideoFormat(10, 10, 1, 1);
     info.fullWidth = 20;
     info.fullHeight = 30;
@@ -60,8 +53,7 @@ TEST(VideoBuffer, CreateUsesFullSizeAndCopiesTheRecord)
     EXPECT_EQ(9, buffer.GetFrameNumber()) << "the buffer keeps its own copy of the record";
 }
 
-TEST(VideoBuffer, CreateWithExplicitSizeAndWrongKind)
-{
+TEST(VideoBuffer, CreateWithExplicitSizeAndWrongKind) {
     CVideoBufferInfo info = VideoFormat(10, 10, 1, 3);
     CVideoBuffer buffer;
     ASSERT_TRUE(buffer.Create(&info, 500));
@@ -74,8 +66,7 @@ TEST(VideoBuffer, CreateWithExplicitSizeAndWrongKind)
     EXPECT_FALSE(buffer.Create(nullptr, 0));
 }
 
-TEST(VideoBuffer, CreateWithSmallerSizeNeverLeavesUsedBeyondTheBlock)
-{
+TEST(VideoBuffer, CreateWithSmallerSizeNeverLeavesUsedBeyondTheBlock) {
     CVideoBufferInfo info = VideoFormat(10, 10, 1, 1);
     CVideoBuffer buffer;
     ASSERT_TRUE(buffer.Create(&info, 0));
@@ -85,8 +76,7 @@ TEST(VideoBuffer, CreateWithSmallerSizeNeverLeavesUsedBeyondTheBlock)
     EXPECT_LE(buffer.GetDataSize(), buffer.GetAllocatedSize());
 }
 
-TEST(VideoBuffer, FlushEmptiesOnlyCodedData)
-{
+TEST(VideoBuffer, FlushEmptiesOnlyCodedData) {
     CVideoBufferInfo frame = VideoFormat(4, 4, 1, 1);
     CVideoBuffer fixed;
     ASSERT_TRUE(fixed.Create(&frame, 0));
@@ -104,8 +94,7 @@ TEST(VideoBuffer, FlushEmptiesOnlyCodedData)
     EXPECT_EQ(0u, packets.GetDataSize());
 }
 
-TEST(VideoBuffer, CheckAllocGrowsKeepingContentsAndUsedSize)
-{
+TEST(VideoBuffer, CheckAllocGrowsKeepingContentsAndUsedSize) {
     CVideoBufferInfo coded = VideoFormat(4, 4, 1, 3);
     CVideoBuffer buffer;
     ASSERT_TRUE(buffer.Create(&coded, 0));
@@ -120,8 +109,7 @@ TEST(VideoBuffer, CheckAllocGrowsKeepingContentsAndUsedSize)
     EXPECT_EQ(0, buffer.GetData()[16]) << "the grown part is zero-filled";
 }
 
-TEST(VideoBuffer, SetDataSizeStaysInsideTheAllocation)
-{
+TEST(VideoBuffer, SetDataSizeStaysInsideTheAllocation) {
     CVideoBufferInfo coded = VideoFormat(4, 4, 1, 3);
     CVideoBuffer buffer;
     ASSERT_TRUE(buffer.Create(&coded, 0));
@@ -129,8 +117,7 @@ TEST(VideoBuffer, SetDataSizeStaysInsideTheAllocation)
     EXPECT_EQ(16u, buffer.GetDataSize());
 }
 
-TEST(VideoBuffer, CopyNeedsTheSameLayout)
-{
+TEST(VideoBuffer, CopyNeedsTheSameLayout) {
     CVideoBufferInfo a = VideoFormat(8, 8, 1, 1);
     CVideoBufferInfo b = a;
     b.fullHeight = 9;
@@ -151,8 +138,7 @@ TEST(VideoBuffer, CopyNeedsTheSameLayout)
     EXPECT_FALSE(same.Copy(&audio));
 }
 
-TEST(VideoBuffer, CopyDataOnlyTakesBytesAndFrameNumber)
-{
+TEST(VideoBuffer, CopyDataOnlyTakesBytesAndFrameNumber) {
     CVideoBufferInfo coded = VideoFormat(8, 8, 1, 3);
     CVideoBuffer source;
     ASSERT_TRUE(source.Create(&coded, 0));
@@ -171,8 +157,7 @@ TEST(VideoBuffer, CopyDataOnlyTakesBytesAndFrameNumber)
     EXPECT_EQ(1, target.GetInfo().dataFormat) << "the format stays";
 }
 
-TEST(VideoBuffer, CreateCopyDuplicatesUsedBytes)
-{
+TEST(VideoBuffer, CreateCopyDuplicatesUsedBytes) {
     CVideoBufferInfo coded = VideoFormat(8, 8, 1, 3);
     CVideoBuffer source;
     ASSERT_TRUE(source.Create(&coded, 0));
@@ -185,8 +170,7 @@ TEST(VideoBuffer, CreateCopyDuplicatesUsedBytes)
     EXPECT_TRUE(copy->GetFrameType());
 }
 
-TEST(VideoBuffer, CreateFromRawDataTakesHeightBeforeWidth)
-{
+TEST(VideoBuffer, CreateFromRawDataTakesHeightBeforeWidth) {
     std::vector<uint8_t> pixels(240 * 192 * 4);
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<uint8_t>(i * 7);
@@ -204,8 +188,7 @@ TEST(VideoBuffer, CreateFromRawDataTakesHeightBeforeWidth)
     EXPECT_FALSE(buffer.CreateFromRawData(9, 10, 10, pixels.data())) << "unknown format";
 }
 
-TEST(VideoBuffer, CreateFromRawDataExCopiesASubPicture)
-{
+TEST(VideoBuffer, CreateFromRawDataExCopiesASubPicture) {
     // 8 x 6 source of 32-bit pixels whose value is (row << 8) | column.
     const int stride = 8;
     std::vector<uint32_t> source(static_cast<size_t>(stride) * 6);
@@ -242,20 +225,16 @@ TEST(VideoBuffer, CreateFromRawDataExCopiesASubPicture)
     EXPECT_TRUE(none.CreateFromRawDataEx(1, 0, stride, bytes, 0, 0, 3, 0, 0, 0)) << "no rows is done at once";
 }
 
-struct ColourCase
-{
+struct ColourCase {
     int format;
     std::vector<uint8_t> first;
     std::vector<uint8_t> other;
     bool single;
 };
 
-class SingleColour : public ::testing::TestWithParam<ColourCase>
-{
-};
+class SingleColour : public ::testing::TestWithParam<ColourCase> {};
 
-TEST_P(SingleColour, ComparesUnderTheFormatMask)
-{
+TEST_P(SingleColour, ComparesUnderTheFormatMask) {
     const ColourCase& c = GetParam();
     const int pixels = 12;
     const size_t elem = c.first.size();
@@ -271,14 +250,15 @@ TEST_P(SingleColour, ComparesUnderTheFormatMask)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, SingleColour,
-    ::testing::Values(ColourCase{1, {1, 2, 3, 0}, {1, 2, 3, 0xFF}, true}, ColourCase{1, {1, 2, 3, 0}, {1, 2, 4, 0}, false},
-                      ColourCase{6, {1, 2, 3, 255}, {1, 2, 3, 0}, true}, ColourCase{6, {1, 2, 3, 255}, {9, 2, 3, 255}, false},
-                      ColourCase{2, {1, 2, 3}, {1, 2, 3}, true}, ColourCase{2, {1, 2, 3}, {1, 2, 9}, false},
-                      ColourCase{4, {0x34, 0x12}, {0x34, 0x92}, false}, ColourCase{4, {0x34, 0x12}, {0x34, 0x12}, true},
-                      ColourCase{5, {0x34, 0x12}, {0x34, 0x92}, true}, ColourCase{5, {0x34, 0x12}, {0x35, 0x12}, false}));
+    ::testing::Values(ColourCase{1, {1, 2, 3, 0}, {1, 2, 3, 0xFF}, true},
+                      ColourCase{1, {1, 2, 3, 0}, {1, 2, 4, 0}, false},
+                      ColourCase{6, {1, 2, 3, 255}, {1, 2, 3, 0}, true},
+                      ColourCase{6, {1, 2, 3, 255}, {9, 2, 3, 255}, false}, ColourCase{2, {1, 2, 3}, {1, 2, 3}, true},
+                      ColourCase{2, {1, 2, 3}, {1, 2, 9}, false}, ColourCase{4, {0x34, 0x12}, {0x34, 0x92}, false},
+                      ColourCase{4, {0x34, 0x12}, {0x34, 0x12}, true}, ColourCase{5, {0x34, 0x12}, {0x34, 0x92}, true},
+                      ColourCase{5, {0x34, 0x12}, {0x35, 0x12}, false}));
 
-TEST(VideoBuffer, SingleColourEdgeCases)
-{
+TEST(VideoBuffer, SingleColourEdgeCases) {
     CVideoBuffer empty;
     EXPECT_FALSE(empty.IsSingleColour()) << "format 0 is not a picture";
     CVideoBufferInfo coded = VideoFormat(4, 4, 1, 3);
@@ -296,8 +276,7 @@ TEST(VideoBuffer, SingleColourEdgeCases)
     EXPECT_TRUE(noMemory.IsSingleColour()) << "no memory counts as single-coloured";
 }
 
-TEST(VideoBuffer, OverwriteFromDataAndItsFailureLine)
-{
+TEST(VideoBuffer, OverwriteFromDataAndItsFailureLine) {
     vltest::LogCapture log;
     CVideoBufferInfo coded = VideoFormat(4, 4, 1, 3);
     CVideoBuffer buffer;
@@ -313,8 +292,7 @@ TEST(VideoBuffer, OverwriteFromDataAndItsFailureLine)
     EXPECT_EQ(100u, buffer.GetDataSize()) << "the old contents stay";
 }
 
-TEST(VideoBuffer, ContainsPointerAndRange)
-{
+TEST(VideoBuffer, ContainsPointerAndRange) {
     CVideoBufferInfo coded = VideoFormat(4, 4, 1, 3);
     CVideoBuffer buffer;
     ASSERT_TRUE(buffer.Create(&coded, 0));
@@ -333,15 +311,13 @@ TEST(VideoBuffer, ContainsPointerAndRange)
     EXPECT_FALSE(buffer.ContainsRange(&outside, 1, false));
 }
 
-TEST(VideoBuffer, CreateFromPackedDataNeedsTheExactFrame)
-{
+TEST(VideoBuffer, CreateFromPackedDataNeedsTheExactFrame) {
     CVideoBuffer buffer;
     const uint8_t garbage[] = {1, 2, 3, 4};
     EXPECT_FALSE(buffer.CreateFromPackedData(1, 2, 2, garbage, sizeof(garbage)));
 }
 
-TEST(AudioBuffer, CreateCopyFlushAndRawData)
-{
+TEST(AudioBuffer, CreateCopyFlushAndRawData) {
     CAudioBufferInfo pcm;
     ASSERT_TRUE(pcm.ConvertFromString("2,16,48000,1"));
     CAudioBuffer buffer;

@@ -16,24 +16,21 @@
 #include "support/codecs/DiffEncoder.h"
 #include "support/codecs/Formats.h"
 
-namespace
-{
+namespace {
 using Bytes = std::vector<uint8_t>;
 
 // One "DRD" stage wired as the coder would: input format set, output frame
 // created from the stage's output format.
-class DiffStage
-{
+class DiffStage {
 public:
-    DiffStage(const std::string& params, int width, int height, int decoded)
-    {
-        stage.reset(static_cast<CCoderStageDecDiff*>(CCoderStageDecDiff::CreateStage(CODER_CLASS_VIDEO, params.c_str())));
+    DiffStage(const std::string& params, int width, int height, int decoded) {
+        stage.reset(
+            static_cast<CCoderStageDecDiff*>(CCoderStageDecDiff::CreateStage(CODER_CLASS_VIDEO, params.c_str())));
         if (!stage)
             return;
         CVideoBufferInfo in = vltest::VideoFormat(width, height, decoded, VIDEO_FORMAT_CODED);
         const CDataBufferInfo* formats[1] = {&in};
-        if (!stage->SetInputFormat(1, formats))
-        {
+        if (!stage->SetInputFormat(1, formats)) {
             stage.reset();
             return;
         }
@@ -45,27 +42,23 @@ public:
         input.Create(&in, 0);
     }
 
-    int Code(const Bytes& packet, eCodeFlags flags = CODE_FLAG_NONE)
-    {
+    int Code(const Bytes& packet, eCodeFlags flags = CODE_FLAG_NONE) {
         input.OverwriteFromData(packet.data(), packet.size(), false);
         CDataBuffer* ins[1] = {&input};
         CDataBuffer* outs[1] = {&output};
         return stage->Code(0, 1, flags, ins, outs);
     }
 
-    int EndFrame()
-    {
+    int EndFrame() {
         CDataBuffer* ins[1] = {&input};
         CDataBuffer* outs[1] = {&output};
         return stage->OnEndFrame(0, 1, CODE_FLAG_END_FRAME, ins, outs);
     }
 
     // Feeds a frame's packets and ends the frame; the last result.
-    int Frame(const std::vector<Bytes>& packets, eCodeFlags flags = CODE_FLAG_NONE)
-    {
+    int Frame(const std::vector<Bytes>& packets, eCodeFlags flags = CODE_FLAG_NONE) {
         int result = 0;
-        for (const Bytes& p : packets)
-        {
+        for (const Bytes& p : packets) {
             result = Code(p, flags);
             if (result == SR_ERROR)
                 break;
@@ -83,8 +76,7 @@ public:
 
 // ---- parameter language ----
 
-struct ParamCase
-{
+struct ParamCase {
     const char* text;
     bool ok;
     int entries;
@@ -94,12 +86,9 @@ struct ParamCase
     int framesNeeded;
 };
 
-class DiffParameters : public ::testing::TestWithParam<ParamCase>
-{
-};
+class DiffParameters : public ::testing::TestWithParam<ParamCase> {};
 
-TEST_P(DiffParameters, ParseAndDerivedValues)
-{
+TEST_P(DiffParameters, ParseAndDerivedValues) {
     const ParamCase& c = GetParam();
     CDiffRLEparameters p;
     const char* cursor = c.text;
@@ -121,15 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ParamCase{"42(0:-1,1:0,0:-h)", true, 3, 3, 3, 8192, 1},
                       ParamCase{"43(0:-1,3:0,0:-h,2:5,0:2h-1)", true, 5, 7, 4, 16, 3},
                       ParamCase{"41[C5][Mfast](0:-1)", true, 1, 1, 2, 64, 1},
-                      ParamCase{"41(0:-1,1:m2)", true, 3, 3, 3, 32, 1},  // + motion table entry
+                      ParamCase{"41(0:-1,1:m2)", true, 3, 3, 3, 32, 1}, // + motion table entry
                       ParamCase{"3(0:-1)", false, 0, 0, 0, 0, 0}, ParamCase{"44(0:-1)", false, 0, 0, 0, 0, 0},
                       ParamCase{"41", false, 0, 0, 0, 0, 0}, ParamCase{"41[X](0:-1)", false, 0, 0, 0, 0, 0},
                       ParamCase{"41(0-1)", false, 0, 0, 0, 0, 0}, ParamCase{"41(a:-1)", false, 0, 0, 0, 0, 0},
                       ParamCase{"41(0:-1x)", false, 0, 0, 0, 0, 0}, ParamCase{"41(0:mA)", false, 0, 0, 0, 0, 0},
                       ParamCase{"", false, 0, 0, 0, 0, 0}, ParamCase{"41(0:-1", false, 0, 0, 0, 0, 0}));
 
-TEST(DiffParameters, OffsetKindsAndSetPositionEntry)
-{
+TEST(DiffParameters, OffsetKindsAndSetPositionEntry) {
     CDiffRLEparameters p;
     const char* text = "41[S](0:-1,2:0,0:-h,0:h,0:3h-2)";
     ASSERT_TRUE(p.ReadParameters(&text));
@@ -152,8 +140,7 @@ TEST(DiffParameters, OffsetKindsAndSetPositionEntry)
         EXPECT_EQ(i, p.m_entries[i].index);
 }
 
-TEST(DiffParameters, SixtyFifthEntryIsRefused)
-{
+TEST(DiffParameters, SixtyFifthEntryIsRefused) {
     std::string list;
     for (int i = 0; i < 64; ++i)
         list += (i ? "," : "") + std::string("0:-") + std::to_string(i + 1);
@@ -168,8 +155,7 @@ TEST(DiffParameters, SixtyFifthEntryIsRefused)
     EXPECT_FALSE(tooMany.ReadParameters(&cursor));
 }
 
-TEST(DiffParameters, MotionItemsMustFitTheLengthLimit)
-{
+TEST(DiffParameters, MotionItemsMustFitTheLengthLimit) {
     // 64 entries leave a limit of 2 in mode 1: K 3 does not fit.
     std::string list;
     for (int i = 0; i < 61; ++i)
@@ -183,41 +169,32 @@ TEST(DiffParameters, MotionItemsMustFitTheLengthLimit)
     EXPECT_TRUE(q.ReadParameters(&cursor));
 }
 
-TEST(DiffParameters, VarLengthExtension)
-{
+TEST(DiffParameters, VarLengthExtension) {
     CDiffRLEparameters p;
-    const char* text = "43(0:-1,1:0,0:-h)";  // limit 32
+    const char* text = "43(0:-1,1:0,0:-h)"; // limit 32
     ASSERT_TRUE(p.ReadParameters(&text));
-    struct Case
-    {
+    struct Case {
         short value;
         Bytes bytes;
         long length;
         long consumed;
     } cases[] = {
-        {5, {}, 5, 0},
-        {31, {255, 255, 7}, 31 + 517, 3},
-        {31, {10}, 41, 1},
-        {31, {255, 255, 255, 9}, 31 + 765, 3},  // the third byte always ends it
-        {-1, {200}, 200, 1},
-        {-1, {255, 3}, 258, 2},
-        {31, {255}, -1, 1},
-        {-1, {}, -1, 0},
+        {5, {}, 5, 0},       {31, {255, 255, 7}, 31 + 517, 3},
+        {31, {10}, 41, 1},   {31, {255, 255, 255, 9}, 31 + 765, 3}, // the third byte always ends it
+        {-1, {200}, 200, 1}, {-1, {255, 3}, 258, 2},
+        {31, {255}, -1, 1},  {-1, {}, -1, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const uint8_t* cursor = c.bytes.data();
         long remaining = static_cast<long>(c.bytes.size());
         EXPECT_EQ(c.length, p.ReadVarLength(c.value, &cursor, &remaining)) << "value " << c.value;
-        if (c.length >= 0)
-        {
+        if (c.length >= 0) {
             EXPECT_EQ(c.consumed, static_cast<long>(c.bytes.size()) - remaining) << "value " << c.value;
         }
     }
 }
 
-TEST(DiffParameters, SetPositionTokensWriteAndRead)
-{
+TEST(DiffParameters, SetPositionTokensWriteAndRead) {
     uint8_t buffer[8];
     uint8_t* w = buffer;
     long room = sizeof(buffer);
@@ -243,16 +220,14 @@ TEST(DiffParameters, SetPositionTokensWriteAndRead)
     EXPECT_EQ(0, position);
 }
 
-TEST(DiffStage, CreationAndFormats)
-{
+TEST(DiffStage, CreationAndFormats) {
     EXPECT_EQ(nullptr, CCoderStageDecDiff::CreateStage(CODER_CLASS_AUDIO, "41(0:-1)"));
     EXPECT_EQ(nullptr, CCoderStageDecDiff::CreateStage(CODER_CLASS_VIDEO, "3(0:-1)"));
     std::unique_ptr<CCoderStage> stage(CCoderStageDecDiff::CreateStage(CODER_CLASS_VIDEO, "41(0:-1,1:0,0:-h)"));
     ASSERT_NE(nullptr, stage);
     EXPECT_EQ("[DRE:41(0:-1,1:0,0:-h)]", stage->CreateReverseInstruction());
 
-    for (int decoded : {1, 2, 3, 4, 5, 6})
-    {
+    for (int decoded : {1, 2, 3, 4, 5, 6}) {
         std::unique_ptr<CCoderStage> s(CCoderStageDecDiff::CreateStage(CODER_CLASS_VIDEO, "41(0:-1)"));
         CVideoBufferInfo in = vltest::VideoFormat(16, 8, decoded, VIDEO_FORMAT_CODED);
         const CDataBufferInfo* formats[1] = {&in};
@@ -268,8 +243,7 @@ TEST(DiffStage, CreationAndFormats)
 
 // ---- tokens ----
 
-TEST(DiffTokens, LiteralCopyAndRowAboveFillTheFrame)
-{
+TEST(DiffTokens, LiteralCopyAndRowAboveFillTheFrame) {
     DiffStage d("41(0:-1,1:0,0:-h)", 4, 2, 1);
     ASSERT_TRUE(d.stage);
     // One literal pixel, copy 3 from one back, copy the row above (4).
@@ -282,8 +256,7 @@ TEST(DiffTokens, LiteralCopyAndRowAboveFillTheFrame)
     EXPECT_EQ(0, d.input.GetDataSize()) << "input flushed";
 }
 
-TEST(DiffTokens, EntryBeyondTheListKeepsThePixels)
-{
+TEST(DiffTokens, EntryBeyondTheListKeepsThePixels) {
     DiffStage d("41(0:-1,1:0,0:-h)", 4, 1, 1);
     ASSERT_TRUE(d.stage);
     ASSERT_EQ(0x82, d.Code({0x06, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
@@ -294,19 +267,17 @@ TEST(DiffTokens, EntryBeyondTheListKeepsThePixels)
     EXPECT_EQ(first, d.Pixels());
 }
 
-TEST(DiffTokens, SplitTokensAndShortPacketsContinueAtTheSamePixel)
-{
+TEST(DiffTokens, SplitTokensAndShortPacketsContinueAtTheSamePixel) {
     // Mode 2 copy tokens are 2 bytes; cut after every possible byte.
     const std::string params = "42(0:-1,1:0,0:-h)";
-    Bytes stream = {0x04, 1, 2, 3, 4, 5, 6, 7, 8, 9};   // literal of 3 pixels
-    stream.push_back(0x01 | (20 << 3));                 // entry 0, field 20 (low byte)
+    Bytes stream = {0x04, 1, 2, 3, 4, 5, 6, 7, 8, 9}; // literal of 3 pixels
+    stream.push_back(0x01 | (20 << 3)); // entry 0, field 20 (low byte)
     stream.push_back(0x00);
-    stream.push_back(0x05 | (15 << 3));                 // entry 2 (row above): the last 16
+    stream.push_back(0x05 | (15 << 3)); // entry 2 (row above): the last 16
     stream.push_back(0x00);
     DiffStage whole(params, 8, 5, 1);
     ASSERT_EQ(0x82, whole.Code(stream));
-    for (size_t cut = 1; cut < stream.size(); ++cut)
-    {
+    for (size_t cut = 1; cut < stream.size(); ++cut) {
         DiffStage d(params, 8, 5, 1);
         Bytes a(stream.begin(), stream.begin() + cut), b(stream.begin() + cut, stream.end());
         EXPECT_EQ(0x08, d.Code(a)) << "cut at " << cut;
@@ -315,8 +286,7 @@ TEST(DiffTokens, SplitTokensAndShortPacketsContinueAtTheSamePixel)
     }
 }
 
-TEST(DiffTokens, SetPositionMovesToAPixel)
-{
+TEST(DiffTokens, SetPositionMovesToAPixel) {
     DiffStage d("41[S](0:-1)", 20, 1, 2);
     ASSERT_TRUE(d.stage);
     // Set position v = 1 with a 24-bit position 16, then 4 literal pixels.
@@ -330,8 +300,7 @@ TEST(DiffTokens, SetPositionMovesToAPixel)
     EXPECT_EQ(12, pixels[59]);
 }
 
-TEST(DiffTokens, ModeThreeLongRun)
-{
+TEST(DiffTokens, ModeThreeLongRun) {
     // 3 entries: limit 32, so field 31 escapes to the extension.
     const long run = 31 + 517 + 1;
     DiffStage d("43(0:-1,1:0,0:-h)", static_cast<int>(run + 1), 1, 4);
@@ -343,37 +312,32 @@ TEST(DiffTokens, ModeThreeLongRun)
         ASSERT_EQ(0xAB, pixels[i * 2]) << "pixel " << i;
 }
 
-TEST(DiffTokens, MotionTableUpdateLongerThanEightBytesStraddlesPackets)
-{
+TEST(DiffTokens, MotionTableUpdateLongerThanEightBytesStraddlesPackets) {
     // Entries: 0 offset -1, 1 the motion table, 2 the motion item of digit 1.
     const std::string params = "41(0:-1,1:m9)";
     const int table[9] = {2, -2, 100, 101, 102, 103, 104, 105, -16384};
-    Bytes update = {0x03};  // motion table entry, digit field 0: digit 1
-    for (int i = 0; i < 9; ++i)
-    {
+    Bytes update = {0x03}; // motion table entry, digit field 0: digit 1
+    for (int i = 0; i < 9; ++i) {
         const unsigned v = static_cast<unsigned>(table[i]) & 0x7FFF;
         update.push_back(static_cast<uint8_t>(v & 0xFF));
         update.push_back(static_cast<uint8_t>((v >> 8) | (i == 8 ? 0x80 : 0)));
     }
     ASSERT_EQ(19u, update.size());
     Bytes stream = update;
-    stream.insert(stream.end(), {0x05, 1, 0x0D, 1});  // slot 0 then slot 1, 2 pixels each
+    stream.insert(stream.end(), {0x05, 1, 0x0D, 1}); // slot 0 then slot 1, 2 pixels each
     const Bytes first = {0x06, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4};
     const Bytes expected = {3, 3, 3, 0, 4, 4, 4, 0, 1, 1, 1, 0, 2, 2, 2, 0};
 
-    for (size_t cut = 0; cut <= stream.size(); ++cut)
-    {
+    for (size_t cut = 0; cut <= stream.size(); ++cut) {
         DiffStage d(params, 4, 1, 1);
         ASSERT_TRUE(d.stage);
         ASSERT_EQ(0x82, d.Code(first));
         d.EndFrame();
         Bytes a(stream.begin(), stream.begin() + cut), b(stream.begin() + cut, stream.end());
-        if (!a.empty())
-        {
+        if (!a.empty()) {
             EXPECT_EQ(cut == stream.size() ? 0x82 : 0x08, d.Code(a)) << "cut at " << cut;
         }
-        if (!b.empty())
-        {
+        if (!b.empty()) {
             EXPECT_EQ(0x82, d.Code(b)) << "cut at " << cut;
         }
         EXPECT_EQ(expected, d.Pixels()) << "cut at " << cut;
@@ -383,10 +347,8 @@ TEST(DiffTokens, MotionTableUpdateLongerThanEightBytesStraddlesPackets)
     }
 }
 
-TEST(DiffTokens, HostileTokensAreRefused)
-{
-    struct Case
-    {
+TEST(DiffTokens, HostileTokensAreRefused) {
+    struct Case {
         const char* what;
         const char* params;
         Bytes packet;
@@ -404,16 +366,14 @@ TEST(DiffTokens, HostileTokensAreRefused)
         {"motion update of a digit without an item", "41(0:-1,1:m1)", {static_cast<uint8_t>((4 << 3) | 3), 0, 0x80}},
         {"a tenth motion pair", "41(0:-1,1:m1)", {0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         DiffStage d(c.params, 4, 4, 1);
         ASSERT_TRUE(d.stage) << c.what;
         EXPECT_EQ(SR_ERROR, d.Code(c.packet)) << c.what;
     }
 }
 
-TEST(DiffTokens, MotionUpdateOfTenPairsIsRefusedAlsoWhenCut)
-{
+TEST(DiffTokens, MotionUpdateOfTenPairsIsRefusedAlsoWhenCut) {
     DiffStage d("41(0:-1,1:m1)", 4, 4, 1);
     // Eight pairs without an end are carried; the packet after completes a
     // ninth without an end.
@@ -426,8 +386,7 @@ TEST(DiffTokens, MotionUpdateOfTenPairsIsRefusedAlsoWhenCut)
 
 // ---- frames and references ----
 
-TEST(DiffFrames, ResetClearsReferencesOncePerFrame)
-{
+TEST(DiffFrames, ResetClearsReferencesOncePerFrame) {
     DiffStage d("41(0:-1,1:0)", 2, 1, 1);
     ASSERT_EQ(0x82, d.Code({0x02, 1, 2, 3, 4, 5, 6}));
     d.EndFrame();
@@ -443,8 +402,7 @@ TEST(DiffFrames, ResetClearsReferencesOncePerFrame)
     EXPECT_EQ(pixels, d.Pixels());
 }
 
-TEST(DiffFrames, ResetOnTheSecondPacketOfAFrameDoesNotClearAgain)
-{
+TEST(DiffFrames, ResetOnTheSecondPacketOfAFrameDoesNotClearAgain) {
     DiffStage d("41(0:-1,1:0)", 2, 1, 1);
     ASSERT_EQ(0x82, d.Code({0x02, 1, 2, 3, 4, 5, 6}));
     d.EndFrame();
@@ -452,13 +410,12 @@ TEST(DiffFrames, ResetOnTheSecondPacketOfAFrameDoesNotClearAgain)
     d.EndFrame();
     // References now: 1 = (9,8), frame buffer = (9,8).
     EXPECT_EQ(0x08, d.Code({0x00, 5, 5, 5}, CODE_FLAG_RESET));
-    d.stage->GetReferences().GetFrame(0)->GetData()[4] = 0x42;  // visible only if not cleared again
+    d.stage->GetReferences().GetFrame(0)->GetData()[4] = 0x42; // visible only if not cleared again
     EXPECT_EQ(0x82, d.Code({0x03}, CODE_FLAG_RESET));
     EXPECT_EQ(0x42, d.Pixels()[4]) << "second reset flag cleared the references again";
 }
 
-TEST(DiffFrames, ShortFrameReturnsMoreDataAndAStaleTailDoesNotLeakIntoTheNextFrame)
-{
+TEST(DiffFrames, ShortFrameReturnsMoreDataAndAStaleTailDoesNotLeakIntoTheNextFrame) {
     DiffStage d("42(0:-1,1:0,0:-h)", 4, 1, 1);
     // The frame ends (lost packets) with half a copy token carried.
     EXPECT_EQ(0x08, d.Code({0x00, 1, 2, 3, 0x01}));
@@ -471,8 +428,7 @@ TEST(DiffFrames, ShortFrameReturnsMoreDataAndAStaleTailDoesNotLeakIntoTheNextFra
     EXPECT_EQ(expected, d.Pixels());
 }
 
-TEST(DiffFrames, StatisticsCountRunsPerEntry)
-{
+TEST(DiffFrames, StatisticsCountRunsPerEntry) {
     DiffStage d("41(0:-1,1:0,0:-h)", 4, 2, 1);
     ASSERT_EQ(0x82, d.Code({0x00, 0x10, 0x20, 0x30, 0x11, 0x1D}));
     std::list<std::string> lines;
@@ -486,8 +442,7 @@ TEST(DiffFrames, StatisticsCountRunsPerEntry)
 
 // ---- round trips through the test encoder ----
 
-struct RoundTripCase
-{
+struct RoundTripCase {
     const char* params;
     int format;
     const char* ffmpegFormat;
@@ -495,12 +450,9 @@ struct RoundTripCase
     bool motion;
 };
 
-class DiffRoundTrip : public ::testing::TestWithParam<RoundTripCase>
-{
-};
+class DiffRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
-TEST_P(DiffRoundTrip, FfmpegPicturesDecodeExactlyWhateverThePacketCuts)
-{
+TEST_P(DiffRoundTrip, FfmpegPicturesDecodeExactlyWhateverThePacketCuts) {
     const RoundTripCase& c = GetParam();
     const int width = 160, height = 120, frames = 4;
     std::vector<Bytes> pictures;
@@ -513,8 +465,7 @@ TEST_P(DiffRoundTrip, FfmpegPicturesDecodeExactlyWhateverThePacketCuts)
     ASSERT_TRUE(d.stage) << c.params;
 
     std::mt19937 random(7);
-    for (int f = 0; f < frames; ++f)
-    {
+    for (int f = 0; f < frames; ++f) {
         if (c.motion)
             encoder->SetMotionTable(1, {-1, 1, -width, width, -2 * width + 1, f});
         Bytes picture = pictures[f];
@@ -534,12 +485,10 @@ TEST_P(DiffRoundTrip, FfmpegPicturesDecodeExactlyWhateverThePacketCuts)
     const vltest::DiffEncoderStats& s = encoder->Stats();
     EXPECT_GT(s.copyTokens, 0u);
     EXPECT_GT(s.literalTokens, 0u);
-    if (c.skip)
-    {
+    if (c.skip) {
         EXPECT_GT(s.setPositionTokens, 0u) << c.params;
     }
-    if (c.motion)
-    {
+    if (c.motion) {
         EXPECT_GT(s.motionTokens, 0u) << c.params;
     }
 }

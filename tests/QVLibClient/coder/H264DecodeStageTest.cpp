@@ -15,56 +15,47 @@
 #include "support/codecs/CompressTools.h"
 #include "support/codecs/Formats.h"
 
-namespace
-{
+namespace {
 using Bytes = std::vector<uint8_t>;
 
 // Annex B stream of frames testsrc2 pictures, one access unit delimiter
 // before each picture.
 bool MakeStream(int width, int height, int frames, const std::string& pixFmt, Bytes* stream,
-                const std::string& x264 = "aud=1")
-{
+                const std::string& x264 = "aud=1") {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     return vltest::RunFilter("ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=" + size +
                                  ":rate=25 -frames:v " + std::to_string(frames) + " -pix_fmt " + pixFmt +
-                                 " -c:v libx264 -preset ultrafast -tune zerolatency -x264-params " + x264 + " -f h264 -",
+                                 " -c:v libx264 -preset ultrafast -tune zerolatency -x264-params " + x264 +
+                                 " -f h264 -",
                              Bytes(), stream) &&
            !stream->empty();
 }
 
 // ffmpeg's decode of the stream, converted to RGBA by libswscale.
-bool ReferenceDecode(const Bytes& stream, Bytes* rgba)
-{
+bool ReferenceDecode(const Bytes& stream, Bytes* rgba) {
     return vltest::RunFilter("ffmpeg -nostdin -loglevel error -f h264 -i - -pix_fmt rgba -f rawvideo -", stream, rgba);
 }
 
 // NAL units with their start codes; type in the low 5 bits of the header.
-struct Nal
-{
+struct Nal {
     size_t start, end;
     int type;
 };
 
-std::vector<Nal> SplitNals(const Bytes& s)
-{
+std::vector<Nal> SplitNals(const Bytes& s) {
     std::vector<Nal> nals;
     size_t i = 0;
     std::vector<size_t> starts;
-    while (i + 3 <= s.size())
-    {
-        if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1)
-        {
+    while (i + 3 <= s.size()) {
+        if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1) {
             size_t begin = (i > 0 && s[i - 1] == 0) ? i - 1 : i;
             starts.push_back(begin);
             i += 3;
-        }
-        else
-        {
+        } else {
             ++i;
         }
     }
-    for (size_t k = 0; k < starts.size(); ++k)
-    {
+    for (size_t k = 0; k < starts.size(); ++k) {
         size_t end = k + 1 < starts.size() ? starts[k + 1] : s.size();
         size_t header = starts[k] + (s[starts[k] + 2] == 1 ? 3 : 4);
         nals.push_back({starts[k], end, header < s.size() ? (s[header] & 0x1F) : 0});
@@ -73,11 +64,9 @@ std::vector<Nal> SplitNals(const Bytes& s)
 }
 
 // Access units: each starts at an access unit delimiter (type 9).
-std::vector<Bytes> AccessUnits(const Bytes& s)
-{
+std::vector<Bytes> AccessUnits(const Bytes& s) {
     std::vector<Bytes> units;
-    for (const Nal& n : SplitNals(s))
-    {
+    for (const Nal& n : SplitNals(s)) {
         if (n.type == 9 || units.empty())
             units.emplace_back();
         units.back().insert(units.back().end(), s.begin() + static_cast<long>(n.start),
@@ -86,11 +75,9 @@ std::vector<Bytes> AccessUnits(const Bytes& s)
     return units;
 }
 
-class H264Stage
-{
+class H264Stage {
 public:
-    H264Stage(int width, int height)
-    {
+    H264Stage(int width, int height) {
         stage.reset(CCoderStageDecH264::CreateStage(CODER_CLASS_VIDEO, ""));
         CVideoBufferInfo in = vltest::VideoFormat(width, height, 1, VIDEO_FORMAT_CODED);
         const CDataBufferInfo* formats[1] = {&in};
@@ -102,15 +89,13 @@ public:
         delete out;
         input.Create(&in, 0);
     }
-    int Code(const Bytes& unit)
-    {
+    int Code(const Bytes& unit) {
         input.OverwriteFromData(unit.data(), unit.size(), false);
         CDataBuffer* ins[1] = {&input};
         CDataBuffer* outs[1] = {&output};
         return stage->Code(0, 1, CODE_FLAG_NONE, ins, outs);
     }
-    int EndFrame()
-    {
+    int EndFrame() {
         CDataBuffer* outs[1] = {&output};
         return stage->OnEndFrame(0, 1, CODE_FLAG_END_FRAME, nullptr, outs);
     }
@@ -120,18 +105,15 @@ public:
     CVideoBuffer output;
 };
 
-struct Difference
-{
+struct Difference {
     int max = 0;
     double mean = 0;
 };
 
-Difference Compare(const uint8_t* a, const uint8_t* b, size_t n)
-{
+Difference Compare(const uint8_t* a, const uint8_t* b, size_t n) {
     Difference d;
     long sum = 0;
-    for (size_t i = 0; i < n; ++i)
-    {
+    for (size_t i = 0; i < n; ++i) {
         int x = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
         d.max = x > d.max ? x : d.max;
         sum += x;
@@ -142,21 +124,18 @@ Difference Compare(const uint8_t* a, const uint8_t* b, size_t n)
 
 // ---- conversion ----
 
-TEST(H264Conversion, FixedBT601Points)
-{
-    struct Case
-    {
+TEST(H264Conversion, FixedBT601Points) {
+    struct Case {
         uint8_t y, u, v;
         bool fullRange;
         uint8_t r, g, b;
     } cases[] = {
-        {16, 128, 128, false, 0, 0, 0},      {235, 128, 128, false, 255, 255, 255},
+        {16, 128, 128, false, 0, 0, 0},        {235, 128, 128, false, 255, 255, 255},
         {255, 128, 128, false, 255, 255, 255}, {0, 128, 0, false, 0, 85, 0},
-        {81, 90, 240, false, 255, 0, 0},     {0, 128, 128, true, 0, 0, 0},
-        {255, 128, 128, true, 255, 255, 255}, {128, 128, 128, true, 128, 128, 128},
+        {81, 90, 240, false, 255, 0, 0},       {0, 128, 128, true, 0, 0, 0},
+        {255, 128, 128, true, 255, 255, 255},  {128, 128, 128, true, 128, 128, 128},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         uint8_t out[4] = {};
         ConvertYUVToRGBA(&c.y, 1, &c.u, 1, &c.v, 1, 1, 1, 1, c.fullRange, out, 4);
         EXPECT_EQ(c.r, out[0]) << "Y " << int(c.y) << " U " << int(c.u) << " V " << int(c.v);
@@ -166,8 +145,7 @@ TEST(H264Conversion, FixedBT601Points)
     }
 }
 
-TEST(H264Conversion, ChromaIsReadAtHalfPositionsForFourTwoZero)
-{
+TEST(H264Conversion, ChromaIsReadAtHalfPositionsForFourTwoZero) {
     // 4x2 luma, 2x1 chroma: the right half takes the second chroma sample.
     const uint8_t y[8] = {128, 128, 128, 128, 128, 128, 128, 128};
     const uint8_t u[2] = {128, 128};
@@ -182,17 +160,15 @@ TEST(H264Conversion, ChromaIsReadAtHalfPositionsForFourTwoZero)
 // ---- log hook ----
 
 void Hook(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Hook(int level, const char* format, ...)
-{
+void Hook(int level, const char* format, ...) {
     va_list args;
     va_start(args, format);
     CCoderStageDecH264::LogHook(nullptr, level, format, args);
     va_end(args);
 }
 
-TEST(H264LogHook, WarningsAndErrorsMarkTheFrameExceptThreadEmulation)
-{
-    H264Stage s(16, 16);  // a stage resets the flag before each decode
+TEST(H264LogHook, WarningsAndErrorsMarkTheFrameExceptThreadEmulation) {
+    H264Stage s(16, 16); // a stage resets the flag before each decode
     ASSERT_TRUE(s.ok);
     s.Code(Bytes());
     EXPECT_FALSE(CCoderStageDecH264::CorruptFrameFlag());
@@ -206,20 +182,16 @@ TEST(H264LogHook, WarningsAndErrorsMarkTheFrameExceptThreadEmulation)
 
 // ---- real streams ----
 
-struct StreamCase
-{
+struct StreamCase {
     const char* name;
     int width, height;
     const char* pixFmt;
     int maxDifference;
 };
 
-class H264Streams : public ::testing::TestWithParam<StreamCase>
-{
-};
+class H264Streams : public ::testing::TestWithParam<StreamCase> {};
 
-TEST_P(H264Streams, PicturesMatchTheReferenceDecode)
-{
+TEST_P(H264Streams, PicturesMatchTheReferenceDecode) {
     const StreamCase& c = GetParam();
     const int frames = 6;
     Bytes stream, reference;
@@ -232,8 +204,7 @@ TEST_P(H264Streams, PicturesMatchTheReferenceDecode)
     ASSERT_EQ(static_cast<size_t>(frames), units.size());
     H264Stage s(c.width, c.height);
     ASSERT_TRUE(s.ok);
-    for (int f = 0; f < frames; ++f)
-    {
+    for (int f = 0; f < frames; ++f) {
         ASSERT_EQ(0x82, s.Code(units[f])) << c.name << " frame " << f;
         EXPECT_EQ(0u, s.input.GetDataSize()) << "input flushed";
         EXPECT_EQ(0x02, s.EndFrame());
@@ -250,8 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, H264Streams,
                                            StreamCase{"yuv444p_through_swscale", 160, 120, "yuv444p", 12}),
                          [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 
-TEST(H264Stage, NoPictureYetCorruptionAndRecovery)
-{
+TEST(H264Stage, NoPictureYetCorruptionAndRecovery) {
     Bytes stream;
     ASSERT_TRUE(MakeStream(320, 240, 5, "yuv420p", &stream, "aud=1:keyint=1"));
     std::vector<Nal> nals = SplitNals(stream);
@@ -285,8 +255,7 @@ TEST(H264Stage, NoPictureYetCorruptionAndRecovery)
     EXPECT_EQ(0x82, s.Code(units[4]));
 }
 
-TEST(H264Stage, CreationAndFormats)
-{
+TEST(H264Stage, CreationAndFormats) {
     EXPECT_EQ(nullptr, CCoderStageDecH264::CreateStage(CODER_CLASS_AUDIO, ""));
     std::unique_ptr<CCoderStage> s(CCoderStageDecH264::CreateStage(CODER_CLASS_VIDEO, "anything"));
     ASSERT_NE(nullptr, s);

@@ -17,8 +17,7 @@
 #include "support/codecs/CompressTools.h"
 #include "support/codecs/Formats.h"
 
-namespace
-{
+namespace {
 using Bytes = std::vector<uint8_t>;
 using vltest::SplitBytes;
 using vltest::VideoFormat;
@@ -26,16 +25,13 @@ using vltest::WrapBlock;
 
 // A stage wired as the coder wires it: input format set and output 0
 // created from the stage's output format.
-class Wired
-{
+class Wired {
 public:
-    Wired(CCoderStage* created, const CDataBufferInfo& inFormat) : stage(created)
-    {
+    Wired(CCoderStage* created, const CDataBufferInfo& inFormat) : stage(created) {
         if (!stage)
             return;
         const CDataBufferInfo* formats[1] = {&inFormat};
-        if (!stage->SetInputFormat(1, formats))
-        {
+        if (!stage->SetInputFormat(1, formats)) {
             stage.reset();
             return;
         }
@@ -49,8 +45,7 @@ public:
         delete outFormat;
     }
 
-    int Code(const Bytes& packet, eCodeFlags flags = CODE_FLAG_NONE)
-    {
+    int Code(const Bytes& packet, eCodeFlags flags = CODE_FLAG_NONE) {
         input->SetDataSize(0);
         input->CheckAlloc(packet.size());
         if (!packet.empty())
@@ -61,8 +56,7 @@ public:
         return stage->Code(0, 1, flags, ins, outs);
     }
 
-    int EndFrame()
-    {
+    int EndFrame() {
         CDataBuffer* ins[1] = {input.get()};
         CDataBuffer* outs[1] = {output.get()};
         return stage->OnEndFrame(0, 1, CODE_FLAG_END_FRAME, ins, outs);
@@ -70,8 +64,7 @@ public:
 
     Bytes Output() const { return Bytes(output->GetData(), output->GetData() + output->GetDataSize()); }
     // The next stage takes the output and empties it.
-    Bytes TakeOutput()
-    {
+    Bytes TakeOutput() {
         Bytes b = Output();
         output->Flush();
         return b;
@@ -82,8 +75,7 @@ public:
     std::unique_ptr<CDataBuffer> output;
 };
 
-Bytes TestData(size_t size, unsigned seed)
-{
+Bytes TestData(size_t size, unsigned seed) {
     // Compressible but not trivial: runs and repeats with noise.
     std::mt19937 random(seed);
     Bytes data(size);
@@ -96,23 +88,19 @@ const CVideoBufferInfo kCoded = VideoFormat(64, 32, 1, 3);
 
 // ---- creation ----
 
-TEST(LosslessStages, CreationAcceptsOnlyFormatOneToSixAndAudioOrVideo)
-{
+TEST(LosslessStages, CreationAcceptsOnlyFormatOneToSixAndAudioOrVideo) {
     using Creator = CCoderStage* (*)(eCoderClasses, const char*);
     const Creator creators[] = {CCoderStageDecZlib::CreateStage, CCoderStageDecLZ4::CreateStage,
                                 CCoderStageDecZstandard::CreateStage, CCoderStageDecMoveToFront::CreateStage,
                                 CCoderStageDecTemporalXOR::CreateStage};
-    for (Creator create : creators)
-    {
-        for (const char* params : {"0", "7", "", "x"})
-        {
+    for (Creator create : creators) {
+        for (const char* params : {"0", "7", "", "x"}) {
             std::unique_ptr<CCoderStage> s(create(CODER_CLASS_VIDEO, params));
             EXPECT_EQ(nullptr, s) << "parameter '" << params << "'";
         }
         std::unique_ptr<CCoderStage> none(create(CODER_CLASS_NONE, "3"));
         EXPECT_EQ(nullptr, none);
-        for (eCoderClasses cls : {CODER_CLASS_AUDIO, CODER_CLASS_VIDEO})
-        {
+        for (eCoderClasses cls : {CODER_CLASS_AUDIO, CODER_CLASS_VIDEO}) {
             std::unique_ptr<CCoderStage> s(create(cls, "3"));
             ASSERT_NE(nullptr, s);
             std::unique_ptr<CDataBuffer> b(s->CreateOutputBuffer());
@@ -121,10 +109,8 @@ TEST(LosslessStages, CreationAcceptsOnlyFormatOneToSixAndAudioOrVideo)
     }
 }
 
-TEST(LosslessStages, ReverseInstructionsAndOutputFormat)
-{
-    struct Case
-    {
+TEST(LosslessStages, ReverseInstructionsAndOutputFormat) {
+    struct Case {
         CCoderStage* (*create)(eCoderClasses, const char*);
         const char* reverse;
         bool combined;
@@ -133,8 +119,7 @@ TEST(LosslessStages, ReverseInstructionsAndOutputFormat)
                  {CCoderStageDecZstandard::CreateStage, "[ZSE:0]", true},
                  {CCoderStageDecMoveToFront::CreateStage, "[MFE]", true},
                  {CCoderStageDecTemporalXOR::CreateStage, "[TXE:100]", false}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Wired w(c.create(CODER_CLASS_VIDEO, "2"), kCoded);
         ASSERT_TRUE(w.stage);
         EXPECT_EQ(c.reverse, w.stage->CreateReverseInstruction());
@@ -162,39 +147,27 @@ TEST(LosslessStages, ReverseInstructionsAndOutputFormat)
 
 // ---- LZ4 and Zstandard blocks ----
 
-struct BlockSource
-{
+struct BlockSource {
     const char* name;
     CCoderStage* (*create)(eCoderClasses, const char*);
     const char* magic;
     bool (*compress)(const Bytes& data, Bytes* out);
 };
 
-bool Lz4Library(const Bytes& d, Bytes* out)
-{
+bool Lz4Library(const Bytes& d, Bytes* out) {
     *out = vltest::Lz4BlockFromLibrary(d);
     return !out->empty();
 }
-bool Lz4Python(const Bytes& d, Bytes* out)
-{
-    return vltest::Lz4BlockFromPython(d, out);
-}
-bool ZstdTool(const Bytes& d, Bytes* out)
-{
-    return vltest::ZstdFrameFromTool(d, 3, out);
-}
+bool Lz4Python(const Bytes& d, Bytes* out) { return vltest::Lz4BlockFromPython(d, out); }
+bool ZstdTool(const Bytes& d, Bytes* out) { return vltest::ZstdFrameFromTool(d, 3, out); }
 
-class BlockStages : public ::testing::TestWithParam<BlockSource>
-{
-};
+class BlockStages : public ::testing::TestWithParam<BlockSource> {};
 
-TEST_P(BlockStages, BlocksSplitOverPacketsReassemble)
-{
+TEST_P(BlockStages, BlocksSplitOverPacketsReassemble) {
     const BlockSource& src = GetParam();
     Wired w(src.create(CODER_CLASS_VIDEO, "3"), kCoded);
     ASSERT_TRUE(w.stage);
-    for (unsigned round = 0; round < 3; ++round)
-    {
+    for (unsigned round = 0; round < 3; ++round) {
         const Bytes data = TestData(5000 + 3000 * round, round);
         Bytes compressed;
         ASSERT_TRUE(src.compress(data, &compressed)) << src.name;
@@ -203,8 +176,7 @@ TEST_P(BlockStages, BlocksSplitOverPacketsReassemble)
         // whatever sizes; round 2 cuts inside the header.
         std::vector<size_t> sizes = round == 2 ? std::vector<size_t>{4, 1, 7, 300} : std::vector<size_t>{10, 3};
         std::vector<Bytes> packets = SplitBytes(block, sizes);
-        for (size_t i = 0; i + 1 < packets.size(); ++i)
-        {
+        for (size_t i = 0; i + 1 < packets.size(); ++i) {
             ASSERT_EQ(0x08, w.Code(packets[i])) << src.name << " packet " << i << " of " << packets.size();
         }
         ASSERT_EQ(0x82, w.Code(packets.back())) << src.name;
@@ -214,8 +186,7 @@ TEST_P(BlockStages, BlocksSplitOverPacketsReassemble)
     }
 }
 
-TEST_P(BlockStages, ContinuationStartingWithTheMagicIsData)
-{
+TEST_P(BlockStages, ContinuationStartingWithTheMagicIsData) {
     const BlockSource& src = GetParam();
     Wired w(src.create(CODER_CLASS_VIDEO, "3"), kCoded);
     ASSERT_TRUE(w.stage);
@@ -229,16 +200,14 @@ TEST_P(BlockStages, ContinuationStartingWithTheMagicIsData)
     std::vector<Bytes> packets = SplitBytes(block, {6, 900});
     ASSERT_EQ(src.magic[0], static_cast<char>(packets[1][0]));
     ASSERT_EQ(src.magic[1], static_cast<char>(packets[1][1]));
-    for (size_t i = 0; i + 1 < packets.size(); ++i)
-    {
+    for (size_t i = 0; i + 1 < packets.size(); ++i) {
         EXPECT_EQ(0x08, w.Code(packets[i])) << src.name << " packet " << i;
     }
     EXPECT_EQ(0x82, w.Code(packets.back())) << src.name;
     EXPECT_EQ(data, w.TakeOutput()) << src.name;
 }
 
-TEST_P(BlockStages, LengthMismatchIsCorruptionAndTheNextBlockDecodes)
-{
+TEST_P(BlockStages, LengthMismatchIsCorruptionAndTheNextBlockDecodes) {
     const BlockSource& src = GetParam();
     Wired w(src.create(CODER_CLASS_VIDEO, "3"), kCoded);
     ASSERT_TRUE(w.stage);
@@ -251,8 +220,7 @@ TEST_P(BlockStages, LengthMismatchIsCorruptionAndTheNextBlockDecodes)
     EXPECT_EQ(data, w.TakeOutput());
 }
 
-TEST_P(BlockStages, StrayPacketsAreDroppedAndHeaderlessDataIgnored)
-{
+TEST_P(BlockStages, StrayPacketsAreDroppedAndHeaderlessDataIgnored) {
     const BlockSource& src = GetParam();
     Wired w(src.create(CODER_CLASS_VIDEO, "3"), kCoded);
     ASSERT_TRUE(w.stage);
@@ -265,11 +233,9 @@ TEST_P(BlockStages, StrayPacketsAreDroppedAndHeaderlessDataIgnored)
     EXPECT_NE(std::string::npos, lines.front().find("bytes in 0, bytes out 0")) << lines.front();
 }
 
-TEST_P(BlockStages, HostileLengthsAreRefusedBeforeAllocating)
-{
+TEST_P(BlockStages, HostileLengthsAreRefusedBeforeAllocating) {
     const BlockSource& src = GetParam();
-    struct Case
-    {
+    struct Case {
         const char* what;
         uint32_t compressed;
         uint32_t decompressed;
@@ -280,8 +246,7 @@ TEST_P(BlockStages, HostileLengthsAreRefusedBeforeAllocating)
         {"R beyond the fixed limit", 100, 0xFFFFFFFFu, false},
         {"R beyond the fixed frame", 100, 64 * 32 * 4 + 5, true},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Wired w(src.create(CODER_CLASS_VIDEO, c.fixedOutput ? "1" : "3"), kCoded);
         ASSERT_TRUE(w.stage);
         Bytes header = WrapBlock(src.magic, Bytes(), c.decompressed);
@@ -297,8 +262,7 @@ TEST_P(BlockStages, HostileLengthsAreRefusedBeforeAllocating)
     }
 }
 
-TEST_P(BlockStages, GarbageBodyIsCorruption)
-{
+TEST_P(BlockStages, GarbageBodyIsCorruption) {
     const BlockSource& src = GetParam();
     Wired w(src.create(CODER_CLASS_VIDEO, "3"), kCoded);
     ASSERT_TRUE(w.stage);
@@ -309,7 +273,8 @@ TEST_P(BlockStages, GarbageBodyIsCorruption)
 INSTANTIATE_TEST_SUITE_P(Compressors, BlockStages,
                          ::testing::Values(BlockSource{"lz4 library", CCoderStageDecLZ4::CreateStage, "LZ", Lz4Library},
                                            BlockSource{"python3-lz4", CCoderStageDecLZ4::CreateStage, "LZ", Lz4Python},
-                                           BlockSource{"zstd tool", CCoderStageDecZstandard::CreateStage, "Zs", ZstdTool}),
+                                           BlockSource{"zstd tool", CCoderStageDecZstandard::CreateStage, "Zs",
+                                                       ZstdTool}),
                          [](const ::testing::TestParamInfo<BlockSource>& info) {
                              std::string n = info.param.name;
                              for (char& ch : n)
@@ -318,8 +283,7 @@ INSTANTIATE_TEST_SUITE_P(Compressors, BlockStages,
                              return n;
                          });
 
-TEST(BlockStages, StatisticsLine)
-{
+TEST(BlockStages, StatisticsLine) {
     Wired w(CCoderStageDecLZ4::CreateStage(CODER_CLASS_VIDEO, "3"), kCoded);
     Bytes data = TestData(1000, 3);
     Bytes block = WrapBlock("LZ", vltest::Lz4BlockFromLibrary(data), 1000);
@@ -336,13 +300,11 @@ TEST(BlockStages, StatisticsLine)
 
 // ---- zlib ----
 
-TEST(ZlibStage, SyncFlushedStreamRunsAcrossPacketsAndFrames)
-{
+TEST(ZlibStage, SyncFlushedStreamRunsAcrossPacketsAndFrames) {
     // One deflate stream for three frames of two packets each; later frames
     // repeat earlier ones, so they decode only with the carried history.
     std::vector<Bytes> chunks;
-    for (int f = 0; f < 3; ++f)
-    {
+    for (int f = 0; f < 3; ++f) {
         Bytes frame = TestData(6000, 4);
         frame[f] ^= 0x55;
         chunks.emplace_back(frame.begin(), frame.begin() + 2500);
@@ -354,21 +316,18 @@ TEST(ZlibStage, SyncFlushedStreamRunsAcrossPacketsAndFrames)
 
     Wired w(CCoderStageDecZlib::CreateStage(CODER_CLASS_VIDEO, "3"), kCoded);
     ASSERT_TRUE(w.stage);
-    for (size_t i = 0; i < pieces.size(); ++i)
-    {
+    for (size_t i = 0; i < pieces.size(); ++i) {
         const bool last = i % 2 == 1;
         int r = w.Code(pieces[i], last ? CODE_FLAG_END_FRAME : CODE_FLAG_NONE);
         EXPECT_EQ(last ? 0x82 : 0x88, r) << "piece " << i;
         EXPECT_EQ(chunks[i], w.TakeOutput()) << "piece " << i;
-        if (last)
-        {
+        if (last) {
             EXPECT_EQ(0x02, w.EndFrame());
         }
     }
 }
 
-TEST(ZlibStage, PacketsCutAnywhereInflateTheSame)
-{
+TEST(ZlibStage, PacketsCutAnywhereInflateTheSame) {
     std::vector<Bytes> chunks = {TestData(20000, 5)};
     std::vector<Bytes> pieces;
     ASSERT_TRUE(vltest::RawDeflateSyncFlushed(chunks, &pieces));
@@ -383,8 +342,7 @@ TEST(ZlibStage, PacketsCutAnywhereInflateTheSame)
     }());
     ASSERT_TRUE(w.stage);
     Bytes all;
-    for (const Bytes& p : SplitBytes(pieces[0], {1, 2, 3, 700}))
-    {
+    for (const Bytes& p : SplitBytes(pieces[0], {1, 2, 3, 700})) {
         int r = w.Code(p);
         ASSERT_TRUE(r == 0x88 || r == 0x08) << "result " << r;
         Bytes out = w.TakeOutput();
@@ -393,9 +351,8 @@ TEST(ZlibStage, PacketsCutAnywhereInflateTheSame)
     EXPECT_EQ(chunks[0], all);
 }
 
-TEST(ZlibStage, FixedFrameFillsExactlyAndOverflowIsCorruption)
-{
-    const CVideoBufferInfo coded = VideoFormat(16, 8, 1, 3);  // 512-byte XRGB frame
+TEST(ZlibStage, FixedFrameFillsExactlyAndOverflowIsCorruption) {
+    const CVideoBufferInfo coded = VideoFormat(16, 8, 1, 3); // 512-byte XRGB frame
     Bytes frame = TestData(512, 6);
     Bytes tooLong = TestData(600, 6);
     std::vector<Bytes> pieces;
@@ -415,8 +372,7 @@ TEST(ZlibStage, FixedFrameFillsExactlyAndOverflowIsCorruption)
     EXPECT_EQ(Bytes(tooLong.begin(), tooLong.begin() + 512), w.Output()) << "never written past the frame";
 }
 
-TEST(ZlibStage, CorruptDataAndDataAfterTheStreamEnd)
-{
+TEST(ZlibStage, CorruptDataAndDataAfterTheStreamEnd) {
     Wired w(CCoderStageDecZlib::CreateStage(CODER_CLASS_VIDEO, "3"), kCoded);
     ASSERT_TRUE(w.stage);
     // Block type 3 is invalid.
@@ -437,8 +393,7 @@ TEST(ZlibStage, CorruptDataAndDataAfterTheStreamEnd)
     EXPECT_EQ("hello hello hellohello hello hello", std::string(out.begin(), out.end()));
 }
 
-TEST(ZlibStage, VariableOutputIsCapped)
-{
+TEST(ZlibStage, VariableOutputIsCapped) {
     // 100 MB of zeros deflate to about 100 KB: beyond the output cap.
     Bytes bomb;
     ASSERT_TRUE(vltest::RunFilter("/usr/bin/python3 -c 'import sys, zlib; z = zlib.compressobj(9, zlib.DEFLATED, -15); "
@@ -452,10 +407,8 @@ TEST(ZlibStage, VariableOutputIsCapped)
 
 // ---- move-to-front ----
 
-TEST(MoveToFrontStage, DecodesAndStartsEveryCallAfresh)
-{
-    struct Case
-    {
+TEST(MoveToFrontStage, DecodesAndStartsEveryCallAfresh) {
+    struct Case {
         Bytes in;
         Bytes out;
     } cases[] = {
@@ -466,8 +419,7 @@ TEST(MoveToFrontStage, DecodesAndStartsEveryCallAfresh)
     };
     Wired w(CCoderStageDecMoveToFront::CreateStage(CODER_CLASS_VIDEO, "3"), kCoded);
     ASSERT_TRUE(w.stage);
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         EXPECT_EQ(0x82, w.Code(c.in));
         EXPECT_EQ(c.out, w.TakeOutput());
     }
@@ -484,8 +436,7 @@ TEST(MoveToFrontStage, DecodesAndStartsEveryCallAfresh)
 
 // ---- temporal XOR ----
 
-TEST(TemporalXorStage, KeyDeltaAndEmptyFrames)
-{
+TEST(TemporalXorStage, KeyDeltaAndEmptyFrames) {
     Wired w(CCoderStageDecTemporalXOR::CreateStage(CODER_CLASS_VIDEO, "3"), kCoded);
     ASSERT_TRUE(w.stage);
     EXPECT_EQ(0x88, w.Code({0, 5, 6})) << "delta before any key frame";
@@ -504,8 +455,7 @@ TEST(TemporalXorStage, KeyDeltaAndEmptyFrames)
     EXPECT_EQ(0, w.Code({0, 1, 2}));
 }
 
-TEST(TemporalXorStage, SharedTransformEncodesWhatItDecodes)
-{
+TEST(TemporalXorStage, SharedTransformEncodesWhatItDecodes) {
     CVideoBuffer in, enc, dec;
     CVideoBufferInfo coded = VideoFormat(8, 1, 1, 3);
     in.Create(&coded, 0);
@@ -514,8 +464,7 @@ TEST(TemporalXorStage, SharedTransformEncodesWhatItDecodes)
     CDataBuffer *encRef = nullptr, *decRef = nullptr;
     int encCounter = 0, decCounter = -1;
     const int period = 3;
-    for (int f = 0; f < 7; ++f)
-    {
+    for (int f = 0; f < 7; ++f) {
         Bytes frame = TestData(50, static_cast<unsigned>(f / 2));
         in.OverwriteFromData(frame.data(), frame.size(), false);
         CDataBuffer* a[1] = {&in};

@@ -14,42 +14,35 @@
 #include "support/common/RunCommand.h"
 #include "support/common/TempDir.h"
 
-namespace
-{
+namespace {
 const char* const kPython = vltest::kSystemPython;
 
 // The command's stdout, empty when it failed.
-std::vector<uint8_t> RunTool(const std::string& command)
-{
+std::vector<uint8_t> RunTool(const std::string& command) {
     std::string out;
     if (!vltest::RunCommand(command, &out))
         return {};
     return std::vector<uint8_t>(out.begin(), out.end());
 }
 
-std::string Bytes(const std::vector<uint8_t>& v)
-{
+std::string Bytes(const std::vector<uint8_t>& v) {
     return std::string(reinterpret_cast<const char*>(v.data()), v.size());
 }
 
 // A picture-like block: runs and gradients that compress well, plus noise.
-std::vector<uint8_t> MakeFrame(size_t size)
-{
+std::vector<uint8_t> MakeFrame(size_t size) {
     std::vector<uint8_t> data(size);
     uint32_t seed = 12345;
-    for (size_t i = 0; i < size; ++i)
-    {
+    for (size_t i = 0; i < size; ++i) {
         seed = seed * 1103515245u + 12345u;
         data[i] = (i / 64) % 3 == 0 ? static_cast<uint8_t>(seed >> 24) : static_cast<uint8_t>(i / 97);
     }
     return data;
 }
 
-class PackMemoryTools : public ::testing::Test
-{
+class PackMemoryTools : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         frame = MakeFrame(64 * 48 * 4);
         raw = dir.WriteFile("frame.raw", Bytes(frame));
     }
@@ -59,19 +52,20 @@ protected:
     std::string raw;
 };
 
-TEST_F(PackMemoryTools, UnpacksStreamsFromPythonAndPigz)
-{
+TEST_F(PackMemoryTools, UnpacksStreamsFromPythonAndPigz) {
     const std::string commands[] = {
-        std::string(kPython) + " -c \"import sys,zlib; sys.stdout.buffer.write(zlib.compress(open(sys.argv[1],'rb').read(), 9))\" " + raw,
-        std::string(kPython) + " -c \"import sys,zlib; sys.stdout.buffer.write(zlib.compress(open(sys.argv[1],'rb').read(), 1))\" " + raw,
+        std::string(kPython) +
+            " -c \"import sys,zlib; sys.stdout.buffer.write(zlib.compress(open(sys.argv[1],'rb').read(), 9))\" " + raw,
+        std::string(kPython) +
+            " -c \"import sys,zlib; sys.stdout.buffer.write(zlib.compress(open(sys.argv[1],'rb').read(), 1))\" " + raw,
         "pigz -z -c " + raw,
     };
-    for (const std::string& command : commands)
-    {
+    for (const std::string& command : commands) {
         std::vector<uint8_t> packed = RunTool(command);
         ASSERT_FALSE(packed.empty()) << "tool failed: " << command;
         std::vector<uint8_t> out(frame.size());
-        ASSERT_TRUE(UnpackMemory(packed.data(), static_cast<long>(packed.size()), out.data(), static_cast<long>(out.size())))
+        ASSERT_TRUE(
+            UnpackMemory(packed.data(), static_cast<long>(packed.size()), out.data(), static_cast<long>(out.size())))
             << command;
         EXPECT_EQ(frame, out) << command;
 
@@ -81,8 +75,7 @@ TEST_F(PackMemoryTools, UnpacksStreamsFromPythonAndPigz)
     }
 }
 
-TEST_F(PackMemoryTools, PackedDataInflatesInPython)
-{
+TEST_F(PackMemoryTools, PackedDataInflatesInPython) {
     std::vector<uint8_t> packed(frame.size() + 1024);
     long packedLength = static_cast<long>(packed.size());
     ASSERT_TRUE(PackMemory(frame.data(), static_cast<long>(frame.size()), packed.data(), &packedLength));
@@ -91,7 +84,8 @@ TEST_F(PackMemoryTools, PackedDataInflatesInPython)
     packed.resize(static_cast<size_t>(packedLength));
     std::string zz = dir.WriteFile("frame.zz", Bytes(packed));
     std::vector<uint8_t> inflated = RunTool(
-        std::string(kPython) + " -c \"import sys,zlib; sys.stdout.buffer.write(zlib.decompress(open(sys.argv[1],'rb').read()))\" " + zz);
+        std::string(kPython) +
+        " -c \"import sys,zlib; sys.stdout.buffer.write(zlib.decompress(open(sys.argv[1],'rb').read()))\" " + zz);
     EXPECT_EQ(frame, inflated);
 
     std::vector<uint8_t> back(frame.size());
@@ -99,8 +93,7 @@ TEST_F(PackMemoryTools, PackedDataInflatesInPython)
     EXPECT_EQ(frame, back);
 }
 
-TEST_F(PackMemoryTools, RefusesTruncatedShortOversizedAndCorruptInput)
-{
+TEST_F(PackMemoryTools, RefusesTruncatedShortOversizedAndCorruptInput) {
     std::vector<uint8_t> packed = RunTool("pigz -z -c " + raw);
     ASSERT_FALSE(packed.empty());
     std::vector<uint8_t> out(frame.size() + 16);
@@ -124,8 +117,7 @@ TEST_F(PackMemoryTools, RefusesTruncatedShortOversizedAndCorruptInput)
     EXPECT_FALSE(buffer.CreateFromPackedData(1, 48, 63, packed.data(), packed.size())) << "frame size mismatch";
 }
 
-TEST(PackMemory, RefusesATooSmallOutput)
-{
+TEST(PackMemory, RefusesATooSmallOutput) {
     std::vector<uint8_t> data = MakeFrame(4096);
     std::vector<uint8_t> out(16);
     long outLength = static_cast<long>(out.size());
@@ -133,8 +125,7 @@ TEST(PackMemory, RefusesATooSmallOutput)
     EXPECT_LE(outLength, 16);
 }
 
-TEST(BoundedPrint, RefusesBadSizesAndNullsWithoutWriting)
-{
+TEST(BoundedPrint, RefusesBadSizesAndNullsWithoutWriting) {
     char buffer[256];
     memset(buffer, 'x', sizeof(buffer));
     errno = 0;

@@ -15,19 +15,16 @@
 
 #include "coder/YUVToRGBA.h"
 
-namespace
-{
+namespace {
 using Bytes = std::vector<uint8_t>;
 
-uint8_t Clamp(int sum)
-{
+uint8_t Clamp(int sum) {
     const int v = sum >> 8;
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
 // The conversion as the header states it, one pixel at a time.
-void Reference(int y, int u, int v, bool fullRange, uint8_t* o)
-{
+void Reference(int y, int u, int v, bool fullRange, uint8_t* o) {
     const int c = (fullRange ? 256 * y : 298 * (y - 16)) + 128;
     const int d = u - 128, e = v - 128;
     o[0] = Clamp(c + (fullRange ? 359 : 409) * e);
@@ -36,43 +33,36 @@ void Reference(int y, int u, int v, bool fullRange, uint8_t* o)
     o[3] = 255;
 }
 
-using ConvertFn = void (*)(const uint8_t*, int, const uint8_t*, int, const uint8_t*, int, int, int, int, bool,
-                           uint8_t*, int);
+using ConvertFn = void (*)(const uint8_t*, int, const uint8_t*, int, const uint8_t*, int, int, int, int, bool, uint8_t*,
+                           int);
 
-struct Path
-{
+struct Path {
     const char* name;
     ConvertFn fn;
 };
 const Path kPaths[] = {{"vector", ConvertYUVToRGBA}, {"scalar", ConvertYUVToRGBAScalar}};
 
-std::string Pixel(const uint8_t* p)
-{
-    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," +
-           std::to_string(p[3]);
+std::string Pixel(const uint8_t* p) {
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
 }
 
 // A 256x256 4:4:4 picture per U value, Y along the row and V down the
 // columns, covers all 2^24 inputs of both ranges.
-TEST(YUVToRGBA, EveryTripleMatchesTheFormula)
-{
+TEST(YUVToRGBA, EveryTripleMatchesTheFormula) {
     Bytes y(256 * 256), u(256 * 256), v(256 * 256), out(256 * 256 * 4);
     for (int row = 0; row < 256; ++row)
-        for (int x = 0; x < 256; ++x)
-        {
+        for (int x = 0; x < 256; ++x) {
             y[row * 256 + x] = static_cast<uint8_t>(x);
             v[row * 256 + x] = static_cast<uint8_t>(row);
         }
     for (const Path& path : kPaths)
         for (bool full : {false, true})
-            for (int uv = 0; uv < 256; ++uv)
-            {
+            for (int uv = 0; uv < 256; ++uv) {
                 std::fill(u.begin(), u.end(), static_cast<uint8_t>(uv));
                 path.fn(y.data(), 256, u.data(), 256, v.data(), 256, 256, 256, 0, full, out.data(), 256 * 4);
                 int bad = 0;
                 for (int row = 0; row < 256 && bad < 3; ++row)
-                    for (int x = 0; x < 256 && bad < 3; ++x)
-                    {
+                    for (int x = 0; x < 256 && bad < 3; ++x) {
                         uint8_t expected[4];
                         Reference(x, uv, row, full, expected);
                         const uint8_t* got = &out[(row * 256 + x) * 4];
@@ -87,36 +77,27 @@ TEST(YUVToRGBA, EveryTripleMatchesTheFormula)
             }
 }
 
-struct PictureCase
-{
+struct PictureCase {
     int width, height, shift;
     bool fullRange;
-    int pad;        // extra bytes at the end of every row of every plane
-    bool bottomUp;  // negative strides from the last row
+    int pad; // extra bytes at the end of every row of every plane
+    bool bottomUp; // negative strides from the last row
 };
 
-std::string Name(const PictureCase& c)
-{
+std::string Name(const PictureCase& c) {
     return std::to_string(c.width) + "x" + std::to_string(c.height) + "_shift" + std::to_string(c.shift) +
            (c.fullRange ? "_full" : "_limited") + "_pad" + std::to_string(c.pad) + (c.bottomUp ? "_bottomUp" : "");
 }
 
-void PrintTo(const PictureCase& c, std::ostream* os)
-{
-    *os << Name(c);
-}
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << Name(c); }
 
-class YUVToRGBAPictures : public ::testing::TestWithParam<PictureCase>
-{
-};
+class YUVToRGBAPictures : public ::testing::TestWithParam<PictureCase> {};
 
 // An exactly sized plane of rows x cols samples, stride cols + pad; rows run
 // upwards from the end when bottomUp. Returns the first row's address.
-struct Plane
-{
+struct Plane {
     Plane(int cols, int rows, int pad, bool bottomUp, std::mt19937& rng)
-        : stride(cols + pad), bytes(static_cast<size_t>(stride) * (rows - 1) + cols)
-    {
+        : stride(cols + pad), bytes(static_cast<size_t>(stride) * (rows - 1) + cols) {
         for (uint8_t& b : bytes)
             b = static_cast<uint8_t>(rng());
         first = bottomUp ? bytes.data() + static_cast<size_t>(stride) * (rows - 1) : bytes.data();
@@ -129,8 +110,7 @@ struct Plane
     uint8_t* first = nullptr;
 };
 
-TEST_P(YUVToRGBAPictures, BothPathsMatchTheFormulaAndStayInTheirRows)
-{
+TEST_P(YUVToRGBAPictures, BothPathsMatchTheFormulaAndStayInTheirRows) {
     const PictureCase& c = GetParam();
     std::mt19937 rng(static_cast<unsigned>(c.width * 7919 + c.height * 31 + c.shift * 3 + c.pad));
     const int cw = (c.width + (1 << c.shift) - 1) >> c.shift, chh = (c.height + (1 << c.shift) - 1) >> c.shift;
@@ -138,22 +118,18 @@ TEST_P(YUVToRGBAPictures, BothPathsMatchTheFormulaAndStayInTheirRows)
         v(cw, chh, c.pad, c.bottomUp, rng);
     const int outStride = c.width * 4 + c.pad;
     const uint8_t kUnwritten = 0xA5;
-    for (const Path& path : kPaths)
-    {
+    for (const Path& path : kPaths) {
         Bytes out(static_cast<size_t>(outStride) * c.height, kUnwritten);
         path.fn(y.first, y.stride, u.first, u.stride, v.first, v.stride, c.width, c.height, c.shift, c.fullRange,
                 out.data(), outStride);
         int bad = 0;
-        for (int row = 0; row < c.height; ++row)
-        {
-            for (int x = 0; x < c.width && bad < 3; ++x)
-            {
+        for (int row = 0; row < c.height; ++row) {
+            for (int x = 0; x < c.width && bad < 3; ++x) {
                 uint8_t expected[4];
                 Reference(y.Row(row)[x], u.Row(row >> c.shift)[x >> c.shift], v.Row(row >> c.shift)[x >> c.shift],
                           c.fullRange, expected);
                 const uint8_t* got = &out[static_cast<size_t>(row) * outStride + x * 4];
-                if (!std::equal(expected, expected + 4, got))
-                {
+                if (!std::equal(expected, expected + 4, got)) {
                     ++bad;
                     ADD_FAILURE() << path.name << " pixel " << x << "," << row << ": got " << Pixel(got)
                                   << ", expected " << Pixel(expected);
@@ -166,8 +142,7 @@ TEST_P(YUVToRGBAPictures, BothPathsMatchTheFormulaAndStayInTheirRows)
     }
 }
 
-std::vector<PictureCase> Cases()
-{
+std::vector<PictureCase> Cases() {
     std::vector<PictureCase> cases;
     // Around the 16-pixel step, odd and tiny sizes, and one 720p-wide row set.
     const int widths[] = {1, 2, 3, 15, 16, 17, 31, 33, 47, 65, 1281};
@@ -186,11 +161,9 @@ std::vector<PictureCase> Cases()
 INSTANTIATE_TEST_SUITE_P(Sizes, YUVToRGBAPictures, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<PictureCase>& info) { return Name(info.param); });
 
-TEST(YUVToRGBA, EmptyOrNegativeShiftWritesNothing)
-{
+TEST(YUVToRGBA, EmptyOrNegativeShiftWritesNothing) {
     const uint8_t y[4] = {200, 200, 200, 200}, u[4] = {9, 9, 9, 9}, v[4] = {9, 9, 9, 9};
-    for (const Path& path : kPaths)
-    {
+    for (const Path& path : kPaths) {
         Bytes out(16, 0x5A);
         path.fn(y, 2, u, 2, v, 2, 0, 2, 1, false, out.data(), 8);
         path.fn(y, 2, u, 2, v, 2, 2, 0, 1, false, out.data(), 8);

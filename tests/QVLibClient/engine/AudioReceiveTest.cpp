@@ -83,7 +83,8 @@ public:
         std::vector<Bytes> result;
         for (size_t k = 0; k < order.size(); ++k) {
             for (size_t r : resetAt)
-                if (r == k) opus_custom_decoder_ctl(decoder, OPUS_RESET_STATE);
+                if (r == k)
+                    opus_custom_decoder_ctl(decoder, OPUS_RESET_STATE);
             std::vector<int16_t> pcm(kFrameSize * kChannels);
             const Bytes& packet = packets[order[k]];
             int n = opus_custom_decode(decoder, packet.data(), static_cast<int>(packet.size()), pcm.data(), kFrameSize);
@@ -139,7 +140,8 @@ public:
     }
     const CCoderInfo* AudioRecord(CQVConnection* c) {
         tEngineConnectInfo* r = FindConnectionInfo(c);
-        if (!r || r->m_audioCoders.empty()) return nullptr;
+        if (!r || r->m_audioCoders.empty())
+            return nullptr;
         auto it = FindCoderInfo(r->m_audioCoders.front());
         return it == CoderListEnd() ? nullptr : &*it;
     }
@@ -224,12 +226,14 @@ TEST_F(AudioReceive, SubframeOutOfSequenceIsDecodedButNotPlayed) {
 TEST_F(AudioReceive, SubframeAfter127IsCleanOnlyAsZero) {
     Setup();
     Send(1, 0, 0);
-    for (unsigned s = 1; s <= 127; ++s) Send(1, s, s);
+    for (unsigned s = 1; s <= 127; ++s)
+        Send(1, s, s);
     Send(1, 0, 128); // (127 + 1) mod 128, same frame
     EXPECT_EQ(log.Count("Audio subframe sequence bad"), 0);
     EXPECT_EQ(log.Count("Audio frame number bad"), 0);
     Send(1, 1, 129);
-    for (unsigned s = 2; s <= 127; ++s) Send(1, s, 129);
+    for (unsigned s = 2; s <= 127; ++s)
+        Send(1, s, 129);
     EXPECT_EQ(log.Count("Audio subframe sequence bad"), 0);
     Send(1, 1, 130); // after 127 only 0 is clean
     EXPECT_EQ(log.Count("Audio subframe sequence bad. (Got 1, expected 0 or 0.)"), 1);
@@ -337,7 +341,8 @@ TEST_F(AudioReceive, RTPHandOverQueuesHeaderAndData) {
     EXPECT_TRUE(Bytes(cmd->data, cmd->data + size) == payload);
     // Run as the engine thread would.
     EXPECT_EQ(client.ProcessEngineCommand(cmd), 1);
-    for (CQVEngineCmd* c : queued) delete c;
+    for (CQVEngineCmd* c : queued)
+        delete c;
     EXPECT_EQ(target.Count(), 0u) << "frame 7 after none is out of sequence";
     EXPECT_EQ(log.Count("Audio frame number bad. (Got 7, expected 1.)"), 1);
 }

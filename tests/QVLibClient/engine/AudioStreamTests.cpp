@@ -43,7 +43,8 @@ class RecordingOutput : public CQVAudioBase {
 public:
     explicit RecordingOutput(CQVAudioBase* output = nullptr) : m_output(output) {}
     void Stop() override {
-        if (m_output) m_output->Stop();
+        if (m_output)
+            m_output->Stop();
     }
     bool StreamAudioBody(int stream, const CAudioBuffer* buffer) override {
         std::vector<std::unique_ptr<CAudioBuffer>> release;
@@ -56,14 +57,18 @@ public:
                 // played below
             } else {
                 m_held.emplace_back(buffer->CreateCopy());
-                if (m_held.size() < m_holdUntil) return true;
+                if (m_held.size() < m_holdUntil)
+                    return true;
                 release.swap(m_held);
             }
         }
-        if (!m_output) return true;
-        if (release.empty()) return m_output->StreamAudio(stream, buffer);
+        if (!m_output)
+            return true;
+        if (release.empty())
+            return m_output->StreamAudio(stream, buffer);
         bool ok = true;
-        for (auto& b : release) ok = m_output->StreamAudio(stream, b.get()) && ok;
+        for (auto& b : release)
+            ok = m_output->StreamAudio(stream, b.get()) && ok;
         std::lock_guard<std::mutex> g(m_mutex);
         m_released = true;
         return ok;
@@ -115,7 +120,8 @@ protected:
     }
     void TearDown() override {
         if (HasFailure())
-            for (const std::string& l : log.Lines()) std::cerr << l << "\n";
+            for (const std::string& l : log.Lines())
+                std::cerr << l << "\n";
         client.StopThread();
         client.SetAudioTarget(nullptr);
         session.Stop();

@@ -30,8 +30,7 @@ constexpr uint32_t kBase = 100000;
 
 // Events per second: counts[s] events in second s from kBase, then one more
 // that closes the last second.
-template <class Arrive>
-void FeedSeconds(const std::vector<int>& counts, Arrive arrive) {
+template <class Arrive> void FeedSeconds(const std::vector<int>& counts, Arrive arrive) {
     for (size_t s = 0; s < counts.size(); ++s)
         for (int i = 0; i < counts[s]; ++i)
             arrive(kBase + static_cast<uint32_t>(s * 1000 + i * (1000 / counts[s])));
@@ -46,8 +45,10 @@ public:
         m_frames = frames;
         m_totalBytesIn = totalIn;
         m_maxBytesIn = maxIn;
-        for (uint64_t v : perFrame) m_inputWindow.AddRollingSample(v);
-        if (!fpsSeconds.empty()) FeedSeconds(fpsSeconds, [this](uint32_t t) { m_fpsStats.FrameArrived(t); });
+        for (uint64_t v : perFrame)
+            m_inputWindow.AddRollingSample(v);
+        if (!fpsSeconds.empty())
+            FeedSeconds(fpsSeconds, [this](uint32_t t) { m_fpsStats.FrameArrived(t); });
     }
 };
 
@@ -69,9 +70,12 @@ public:
     void AddLags(std::initializer_list<float> video, std::initializer_list<float> input,
                  std::initializer_list<float> bursts) {
         CritSectScope scope(&m_video.windowLock);
-        for (float v : video) m_video.videoLag.AddRollingSample(v);
-        for (float v : input) m_video.inputLag.AddRollingSample(v);
-        for (float v : bursts) m_video.burstiness.AddRollingSample(v);
+        for (float v : video)
+            m_video.videoLag.AddRollingSample(v);
+        for (float v : input)
+            m_video.inputLag.AddRollingSample(v);
+        for (float v : bursts)
+            m_video.burstiness.AddRollingSample(v);
     }
     void SetLastInputTime(uint32_t ms) { m_uLastInputTime = ms; }
     void SetConnectionEnded(bool ended) { m_bConnectionEnded = ended; }
@@ -95,7 +99,8 @@ protected:
         t.m_uVersionMajor = major;
         t.m_uVersionMinor = minor;
         t.m_uVersionPatch = patch;
-        for (int32_t p : pings) t.m_pingStatistics.AddRollingSample(p);
+        for (int32_t p : pings)
+            t.m_pingStatistics.AddRollingSample(p);
         client.AddConnection(&t);
         return c;
     }
@@ -109,19 +114,23 @@ protected:
         ASSERT_NE(audio, nullptr);
         static_cast<StatCoder*>(video->m_pCoder)->SetStats(10, 15000, 2048, {1000, 2000}, {30, 60});
         static_cast<StatCoder*>(audio->m_pCoder)->SetStats(0, 4096, 512, {}, {});
-        for (uint32_t v : {16u, 17u}) video->m_timestampDeltas.AddRollingSample(v);
-        for (uint32_t v : {10u, 30u}) video->m_arrivalDeltas.AddRollingSample(v);
+        for (uint32_t v : {16u, 17u})
+            video->m_timestampDeltas.AddRollingSample(v);
+        for (uint32_t v : {10u, 30u})
+            video->m_arrivalDeltas.AddRollingSample(v);
         video->m_queuedDeltas.AddRollingSample(5);
-        for (uint32_t v : {8u, 12u}) video->m_deliveryDeltas.AddRollingSample(v);
-        for (uint32_t v : {21u, 21u}) audio->m_timestampDeltas.AddRollingSample(v);
+        for (uint32_t v : {8u, 12u})
+            video->m_deliveryDeltas.AddRollingSample(v);
+        for (uint32_t v : {21u, 21u})
+            audio->m_timestampDeltas.AddRollingSample(v);
 
         client.SetCounters(1000, 10, 500, 5, 60, 45);
         client.AddLags({30, 50}, {100}, {2, 3});
-        for (int r : {4, 3, 4}) reporting.UpdateConnectionHealth(static_cast<tReportingConnectionHealth>(r));
+        for (int r : {4, 3, 4})
+            reporting.UpdateConnectionHealth(static_cast<tReportingConnectionHealth>(r));
         uint16_t frame = 1;
-        FeedSeconds({50, 60}, [&](uint32_t t) {
-            client.GetFrameTimingTracker().RecordEventTime(frame++, GL_BUFFER_SWAP, t);
-        });
+        FeedSeconds({50, 60},
+                    [&](uint32_t t) { client.GetFrameTimingTracker().RecordEventTime(frame++, GL_BUFFER_SWAP, t); });
     }
 
     CaptureLog log;
@@ -313,15 +322,14 @@ TEST_F(ClientStatistics, HealthCheckRatesAndReports) {
     client.SetReportingTarget(&reporting);
 }
 
-const char* const kKeys[] = {"BandwidthIn",     "VidFPSAvg",      "VidFPSMin",     "VidFPSMax",
-                             "VidEfficiency",   "VidDecodeFPSAvg", "VidDecodeFPSMin", "VidDecodeFPSMax",
-                             "VidDecodeEfficiency", "AudFPSAvg",  "AudFPSMin",     "AudFPSMax",
-                             "PingLast",        "PingAverage",    "PingMin",       "PingMax",
-                             "PacketsReceived", "PacketsLost",    "Burstiness",    "ConnectionLast",
-                             "ConnectionAvg",   "ConnectionMin",  "ConnectionMax", "ConnectionType",
-                             "LastInputTime",   "VideoLagAvg",    "VideoLagMin",   "VideoLagMax",
-                             "InputLagAvg",     "InputLagMin",    "InputLagMax",   "AudBytesIn",
-                             "VidBytesIn"};
+const char* const kKeys[] = {
+    "BandwidthIn",     "VidFPSAvg",       "VidFPSMin",       "VidFPSMax",           "VidEfficiency",
+    "VidDecodeFPSAvg", "VidDecodeFPSMin", "VidDecodeFPSMax", "VidDecodeEfficiency", "AudFPSAvg",
+    "AudFPSMin",       "AudFPSMax",       "PingLast",        "PingAverage",         "PingMin",
+    "PingMax",         "PacketsReceived", "PacketsLost",     "Burstiness",          "ConnectionLast",
+    "ConnectionAvg",   "ConnectionMin",   "ConnectionMax",   "ConnectionType",      "LastInputTime",
+    "VideoLagAvg",     "VideoLagMin",     "VideoLagMax",     "InputLagAvg",         "InputLagMin",
+    "InputLagMax",     "AudBytesIn",      "VidBytesIn"};
 
 TEST(DiagnosticsJSON, TemplateIsTheRecordText) {
     const std::string expected =
@@ -346,7 +354,8 @@ TEST(DiagnosticsJSON, TemplateIsTheRecordText) {
 nlohmann::ordered_json ParseRecord(const std::string& text) {
     nlohmann::ordered_json record = nlohmann::ordered_json::parse(text, nullptr, false);
     EXPECT_TRUE(record.is_object()) << "not a JSON object: " << text;
-    if (!record.is_object()) return record;
+    if (!record.is_object())
+        return record;
     std::vector<std::string> keys;
     for (auto it = record.begin(); it != record.end(); ++it) {
         keys.push_back(it.key());
@@ -360,8 +369,10 @@ nlohmann::ordered_json ParseRecord(const std::string& text) {
 std::string PythonKeys(const std::string& text) {
     char path[] = "/tmp/qv_diag_json_XXXXXX";
     const int fd = mkstemp(path);
-    if (fd < 0) return "mkstemp failed";
-    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) text.size();
+    if (fd < 0)
+        return "mkstemp failed";
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        text.size();
     close(fd);
     const std::string command =
         std::string("/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1]), "
@@ -371,17 +382,20 @@ std::string PythonKeys(const std::string& text) {
     if (FILE* p = popen(command.c_str(), "r")) {
         char buffer[4096];
         size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
         pclose(p);
     }
     unlink(path);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
     return out;
 }
 
 std::string JoinedKeys() {
     std::string joined;
-    for (const char* k : kKeys) joined += (joined.empty() ? "" : ",") + std::string(k);
+    for (const char* k : kKeys)
+        joined += (joined.empty() ? "" : ",") + std::string(k);
     return joined;
 }
 
@@ -442,14 +456,27 @@ TEST_F(ClientStatistics, JsonRecordThenPerDumpReset) {
     record = ParseRecord(second);
     EXPECT_EQ(PythonKeys(second), JoinedKeys()) << second;
     struct Expect after[] = {
-        {"PacketsReceived", "0"}, {"PacketsLost", "0"},     {"VidDecodeEfficiency", "0.00"},
-        {"ConnectionLast", "0"},  {"ConnectionAvg", "0"},   {"ConnectionMin", "4"},
-        {"ConnectionMax", "0"},   {"VideoLagAvg", "0"},     {"VideoLagMin", "0"},
-        {"VideoLagMax", "0"},     {"InputLagAvg", "0"},     {"Burstiness", "0"},
-        {"PingAverage", "0.00"},  {"PingMin", "0"},         {"PingMax", "0"},
-        {"AudBytesIn", "0"},      {"VidBytesIn", "0"},      {"PingLast", "0.00"},
+        {"PacketsReceived", "0"},
+        {"PacketsLost", "0"},
+        {"VidDecodeEfficiency", "0.00"},
+        {"ConnectionLast", "0"},
+        {"ConnectionAvg", "0"},
+        {"ConnectionMin", "4"},
+        {"ConnectionMax", "0"},
+        {"VideoLagAvg", "0"},
+        {"VideoLagMin", "0"},
+        {"VideoLagMax", "0"},
+        {"InputLagAvg", "0"},
+        {"Burstiness", "0"},
+        {"PingAverage", "0.00"},
+        {"PingMin", "0"},
+        {"PingMax", "0"},
+        {"AudBytesIn", "0"},
+        {"VidBytesIn", "0"},
+        {"PingLast", "0.00"},
         // The display rate and the coder's frame rate run on.
-        {"VidFPSAvg", "55.0"},    {"VidDecodeFPSAvg", "45.0"},
+        {"VidFPSAvg", "55.0"},
+        {"VidDecodeFPSAvg", "45.0"},
     };
     for (const Expect& e : after)
         EXPECT_EQ(record.value(e.key, std::string("<missing>")), e.value) << e.key << " after the reset in " << second;

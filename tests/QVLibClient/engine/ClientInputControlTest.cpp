@@ -23,9 +23,11 @@ namespace {
 class FailingConnection : public FakeConnection {
 public:
     bool TransmitPacket(int queue, const tQVNetHeader* header, const unsigned char* data) override {
-        if (fail) return false;
+        if (fail)
+            return false;
         bool ok = FakeConnection::TransmitPacket(queue, header, data);
-        if (onSend) onSend(header->packetType, data);
+        if (onSend)
+            onSend(header->packetType, data);
         return ok;
     }
     bool fail = false;
@@ -69,9 +71,11 @@ Bytes Frame(uint16_t type, const Bytes& payload) { return QVBuildFrame(type, pay
 // the connection back and deletes it.
 void ReleaseServer(CQVEngineClient& client, FakeConnection* connection) {
     tEngineConnectInfo* record = client.FindConnectionInfo(connection);
-    if (!record) return;
+    if (!record)
+        return;
     client.DisconnectConnection(record, true);
-    if (client.GetConnectionCount() == 0) return;
+    if (client.GetConnectionCount() == 0)
+        return;
     record->m_pConnection = nullptr;
     delete connection;
 }
@@ -84,7 +88,8 @@ std::vector<Bytes> History(const Bytes& rtpPayload) {
     std::vector<tQVInputHistoryEntry> entries;
     EXPECT_TRUE(QVParseInputHistory(rtpPayload.data() + 6, rtpPayload.size() - 6, entries));
     std::vector<Bytes> out;
-    for (auto& e : entries) out.push_back(e.payload);
+    for (auto& e : entries)
+        out.push_back(e.payload);
     return out;
 }
 
@@ -95,7 +100,8 @@ protected:
         client.SetReportingTarget(&reporting);
     }
     void TearDown() override {
-        if (server) ReleaseServer(client, server);
+        if (server)
+            ReleaseServer(client, server);
         client.SetInputTarget(nullptr);
         client.SetReportingTarget(nullptr);
     }
@@ -122,7 +128,8 @@ protected:
     }
     std::vector<Bytes> SentFrames(FakeConnection* c) {
         std::vector<Bytes> out;
-        for (const SentUnit& u : c->Sent()) out.push_back(u.bytes);
+        for (const SentUnit& u : c->Sent())
+            out.push_back(u.bytes);
         return out;
     }
 
@@ -151,7 +158,8 @@ TEST_F(EngineClientInput, Peer210GetsInputOverTcpWithoutIndex) {
         Frame(QV_PACKET_INPUT, {0x11, 0x00, 0x00, 0x40}),
     };
     EXPECT_EQ(SentFrames(server), expected);
-    for (const SentUnit& u : server->Sent()) EXPECT_EQ(u.queue, QV_QUEUE_CODER_OUTPUT);
+    for (const SentUnit& u : server->Sent())
+        EXPECT_EQ(u.queue, QV_QUEUE_CODER_OUTPUT);
     EXPECT_TRUE(client.rtp.sends.empty());
     EXPECT_LE(log.Count("Peer version reports 2.1.0", "IMPORTANT"), 1) << "once per process";
     EXPECT_EQ(client.GetPlayerClientInfoCount(), 2u);
@@ -166,7 +174,7 @@ TEST_F(EngineClientInput, Peer211GetsOnlyHistoriesWithoutIndex) {
     ASSERT_EQ(client.rtp.sends.size(), 2u);
     EXPECT_EQ(client.rtp.sends[0].payloadType, QV_RTP_PAYLOAD_TYPE);
     // The whole second history, byte for byte: entries 0 and 1.
-    Bytes expected = Frame(QV_PACKET_INPUT_HISTORY, {0, 0, 4, 0, 0x21, 0x00, 0x03, 0x00,  // seq 0
+    Bytes expected = Frame(QV_PACKET_INPUT_HISTORY, {0, 0, 4, 0, 0x21, 0x00, 0x03, 0x00, // seq 0
                                                      1, 0, 4, 0, 0x84, 0x00, 0x04, 0x00}); // seq 1
     EXPECT_EQ(client.rtp.sends[1].bytes, expected);
 }
@@ -186,8 +194,8 @@ TEST_F(EngineClientInput, Peer230GetsIndexedHistoriesOnceRtpIsReady) {
     ASSERT_EQ(client.rtp.sends.size(), 2u);
     std::vector<Bytes> entries = History(client.rtp.sends[1].bytes);
     std::vector<Bytes> expected = {
-        {0x02, 0x40, 2, 0, 1, 5, 0x00, 1, 2, 1, 0},       // key up, index 1
-        {0x11, 0x40, 0x00, 0x00, 1, 1, 2, 2, 0},          // release, index 2
+        {0x02, 0x40, 2, 0, 1, 5, 0x00, 1, 2, 1, 0}, // key up, index 1
+        {0x11, 0x40, 0x00, 0x00, 1, 1, 2, 2, 0}, // release, index 2
     };
     EXPECT_EQ(entries, expected);
     EXPECT_EQ(SentFrames(server).size(), 1u);
@@ -216,8 +224,7 @@ TEST_F(EngineClientInput, HistoryKeepsTheNewestEntriesAndFallsBackToTcp) {
 TEST_F(EngineClientInput, AnalogueValuesSendOnlyChanges) {
     FailingConnection* server = AddServer(2, 1, 0, false);
     int zeros[2] = {0, 0};
-    client.SubmitAnalogueInputs(0, static_cast<eQVInputContents>(0x0300), QV_JOYSTICK_NONE, QV_JOYSTICK_NONE,
-                                zeros);
+    client.SubmitAnalogueInputs(0, static_cast<eQVInputContents>(0x0300), QV_JOYSTICK_NONE, QV_JOYSTICK_NONE, zeros);
     EXPECT_TRUE(SentFrames(server).empty()) << "0 on relative axes is no movement";
     int moved[3] = {5, 0, 77};
     client.SubmitAnalogueInputs(0, static_cast<eQVInputContents>(0x0780), static_cast<eQVDigitalJoystick>(2),
@@ -294,7 +301,8 @@ TEST_F(EngineClientInput, AConfirmationArrivingAtOnceIsJudgedAgainstTheNewReques
     std::atomic<int> echoed{0};
     server->onSend = [&](uint16_t type, const unsigned char* data) {
         // Only the two requests under test are echoed.
-        if (type != QV_PACKET_PAUSE_CONTROL || echoed.fetch_add(1) >= 2) return;
+        if (type != QV_PACKET_PAUSE_CONTROL || echoed.fetch_add(1) >= 2)
+            return;
         auto done = std::make_shared<std::atomic<bool>>(false);
         uint8_t paused = data[1];
         {
@@ -306,14 +314,16 @@ TEST_F(EngineClientInput, AConfirmationArrivingAtOnceIsJudgedAgainstTheNewReques
                 *done = true;
             });
         }
-        for (int i = 0; i < 100 && !done->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 100 && !done->load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
     client.PauseGame();
     client.ResumeGame(CQVEngineClient::RESUME_NORMAL);
     for (int i = 0; i < 2; ++i) {
         std::lock_guard<std::mutex> g(threadsLock);
         for (std::thread& t : engine)
-            if (t.joinable()) t.join();
+            if (t.joinable())
+                t.join();
     }
     server->onSend = nullptr;
     std::vector<Bytes> expected = {Frame(QV_PACKET_PAUSE_CONTROL, {0, 1}), Frame(QV_PACKET_PAUSE_CONTROL, {0, 0})};
@@ -455,7 +465,8 @@ TEST_F(EngineClientInput, GameEventPartsJoinPerPlayerAndAreCapped) {
     EXPECT_EQ(reporting.events[1].second, "other!");
 
     // A server that never ends its event cannot grow the text without bound.
-    for (int i = 0; i < 20; ++i) part(2, false, std::string(1000, 'a'));
+    for (int i = 0; i < 20; ++i)
+        part(2, false, std::string(1000, 'a'));
     part(2, true, "");
     ASSERT_EQ(reporting.events.size(), 3u);
     EXPECT_LE(reporting.events[2].second.size(), 16384u);

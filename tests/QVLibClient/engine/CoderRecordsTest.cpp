@@ -35,7 +35,8 @@ public:
 class AdaptiveDecoder : public CDecoder {
 public:
     CCoderStage* CreateStage(eCoderClasses cls, unsigned long classId, const char* params, long flags) override {
-        if (classId != 150) return CDecoder::CreateStage(cls, classId, params, flags);
+        if (classId != 150)
+            return CDecoder::CreateStage(cls, classId, params, flags);
         CCoderStage* stage = new AdaptiveDecimate(cls);
         stage->SetFlags(flags);
         return stage;
@@ -49,13 +50,15 @@ public:
         return adaptive ? new AdaptiveDecoder : new CDecoder;
     }
     ~CoderEngine() override {
-        while (!m_coders.empty()) ReleaseCoder(&m_coders.front());
+        while (!m_coders.empty())
+            ReleaseCoder(&m_coders.front());
     }
     CCoderInfo* Front() { return m_coders.empty() ? nullptr : &m_coders.front(); }
     // Allocates and sets the stream number, as the client engine does.
     CCoderInfo* Allocate(eCoderClasses cls, int stream, const std::string& method, bool* shared = nullptr) {
         CCoderInfo* record = AllocateCoder(cls, stream, method, shared);
-        if (record && record->m_pCoder) record->m_pCoder->SetStreamNo(stream);
+        if (record && record->m_pCoder)
+            record->m_pCoder->SetStreamNo(stream);
         return record;
     }
     bool adaptive = false;
@@ -182,7 +185,8 @@ TEST_F(CoderRecords, VideoSetupPacketCarriesTheReverseInstructionAndOutputSize) 
     FakeConnection* peer = connections.back().get();
     CCoderInfo* info = engine.Allocate(CODER_CLASS_VIDEO, 3, kVideoMethod);
     ASSERT_NE(info, nullptr);
-    if (!info->m_pCoder->GetOutput()) GTEST_SKIP() << "the coder has no output buffer before its first frame";
+    if (!info->m_pCoder->GetOutput())
+        GTEST_SKIP() << "the coder has no output buffer before its first frame";
     ASSERT_TRUE(engine.SendCoderSetupPacket(info, record));
     std::vector<SentUnit> sent = peer->Sent();
     ASSERT_EQ(sent.size(), 1u);
@@ -226,7 +230,8 @@ TEST_F(CoderRecords, ReleaseDumpsStatisticsWhenTheSettingsNameAFile) {
     std::stringstream text;
     text << in.rdbuf();
     std::string want;
-    for (const std::string& line : expected) want += line + "\n";
+    for (const std::string& line : expected)
+        want += line + "\n";
     EXPECT_EQ(text.str(), want);
     std::remove(dump.c_str());
     std::remove(ini.c_str());
@@ -242,8 +247,10 @@ CVideoBuffer* Picture(uint8_t value) {
 
 TEST(CoderRecordCompanions, DuplicatePacketsReplacesTheListInOrder) {
     CVideoBufferPtrList three, two;
-    for (uint8_t v : {1, 2, 3}) three.push_back(Picture(v));
-    for (uint8_t v : {8, 9}) two.push_back(Picture(v));
+    for (uint8_t v : {1, 2, 3})
+        three.push_back(Picture(v));
+    for (uint8_t v : {8, 9})
+        two.push_back(Picture(v));
     two.DuplicatePackets(three);
     ASSERT_EQ(two.size(), 3u);
     std::vector<uint8_t> seen;

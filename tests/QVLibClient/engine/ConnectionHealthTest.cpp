@@ -37,8 +37,7 @@ TEST(ConnectionHealthRating, FollowsPingLossTransportAndEfficiency) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(QVRateConnectionHealth(c.ping, c.loss, c.rtp, c.efficiency), c.rating)
-            << c.why << ": ping " << c.ping << " loss " << c.loss << " rtp " << c.rtp << " efficiency "
-            << c.efficiency;
+            << c.why << ": ping " << c.ping << " loss " << c.loss << " rtp " << c.rtp << " efficiency " << c.efficiency;
     }
 }
 

@@ -72,10 +72,9 @@ TEST(TimeAsString, RoundsAndFormatsMinutesAndSeconds) {
         bool down;
         const char* text;
     } cases[] = {
-        {0, true, "00:00"},        {0, false, "00:00"},        {250, true, "00:00"},
-        {251, true, "00:01"},      {749, false, "00:00"},      {750, false, "00:01"},
-        {59250, false, "00:59"},   {59749, false, "00:59"},    {59750, false, "01:00"},
-        {59251, true, "01:00"},    {59250, true, "00:59"},     {3600000, false, "60:00"},
+        {0, true, "00:00"},         {0, false, "00:00"},    {250, true, "00:00"},    {251, true, "00:01"},
+        {749, false, "00:00"},      {750, false, "00:01"},  {59250, false, "00:59"}, {59749, false, "00:59"},
+        {59750, false, "01:00"},    {59251, true, "01:00"}, {59250, true, "00:59"},  {3600000, false, "60:00"},
         {6000000, false, "100:00"}, {61000, true, "01:01"},
     };
     for (const Case& c : cases)
@@ -121,7 +120,8 @@ TEST_F(HUDItems, RedefinitionKeepsPlaceAndTimeButResetsValue) {
 }
 
 TEST_F(HUDItems, RemovalClosesTheGapAfterTheNextSync) {
-    for (uint8_t i = 0; i < 3; ++i) items.Setup(MakeSetup(0, i, 3, std::string(1, char('A' + i))));
+    for (uint8_t i = 0; i < 3; ++i)
+        items.Setup(MakeSetup(0, i, 3, std::string(1, char('A' + i))));
     EXPECT_TRUE(Update(Removal(0, 1)));
     Sync();
     ASSERT_EQ(display.GetDataDisplayCount(P(0)), 2);
@@ -260,7 +260,8 @@ TEST_F(HUDItems, ServerTextIsEscapedAndCappedInLogLines) {
     EXPECT_EQ(log.Count(std::string(256, 'z') + "... (int) = 0"), 1);
     EXPECT_EQ(log.Count(std::string(257, 'z')), 0);
     EXPECT_EQ(log.Count("UpdateDataDisplayItems:   Odd (UNKNOWN TYPE)"), 1);
-    for (const std::string& l : log.Lines()) EXPECT_EQ(l.find('\x1b'), std::string::npos) << l;
+    for (const std::string& l : log.Lines())
+        EXPECT_EQ(l.find('\x1b'), std::string::npos) << l;
 
     EXPECT_EQ(QVServerTextForLog("a\\b\x7f"), "a\\\\b\\x7f");
     EXPECT_EQ(QVServerTextForLog("abcdef", 3), "abc...");

@@ -41,7 +41,8 @@ constexpr int kAudioPerFrame = 3; // 10 ms packets at 48 kHz per 33 ms of video
 class NewestFrameDisplay : public CQVDisplayBase {
 public:
     void DrawScreen(CVideoBuffer* picture, const FRAME_TYPE& type) override {
-        if (type == FRAME_TYPE_DISCONNECTED || !picture) return;
+        if (type == FRAME_TYPE_DISCONNECTED || !picture)
+            return;
         m_newest.store(picture->GetFrameNumber());
         ++m_pictures;
     }
@@ -81,7 +82,8 @@ protected:
         o.frames = kFrames;
         o.x264Params = "aud=1:keyint=15";
         gameserver::Bytes annexB;
-        if (!gameserver::MakeH264Clip(o, &annexB)) GTEST_SKIP() << "ffmpeg with libx264 could not make the clip";
+        if (!gameserver::MakeH264Clip(o, &annexB))
+            GTEST_SKIP() << "ffmpeg with libx264 could not make the clip";
         units = gameserver::SplitAccessUnits(annexB);
         ASSERT_EQ(units.size(), static_cast<size_t>(kFrames));
         ASSERT_TRUE(audioStream.Encoder().Ok());
@@ -91,7 +93,8 @@ protected:
     void TearDown() override {
         StopThreads();
         if (HasFailure())
-            for (const std::string& l : log.Lines()) std::cerr << l << "\n";
+            for (const std::string& l : log.Lines())
+                std::cerr << l << "\n";
         client.StopThread();
         client.SetVideoTarget(nullptr);
         client.SetAudioTarget(nullptr);
@@ -125,15 +128,18 @@ protected:
             for (int i = 0; i < 200 && !stop.load(); ++i) {
                 const std::string text =
                     client.DiagCreateString("%AVGPING% %BANDWIDTHIN% %AVGVIDFPS% %CONNECTIONHEALTH%", true);
-                if (!text.empty()) ++overlayTexts;
+                if (!text.empty())
+                    ++overlayTexts;
                 std::this_thread::sleep_for(milliseconds(100));
             }
         });
     }
     void StopThreads() {
         stop = true;
-        if (drawer.joinable()) drawer.join();
-        if (metrics.joinable()) metrics.join();
+        if (drawer.joinable())
+            drawer.join();
+        if (metrics.joinable())
+            metrics.join();
     }
 
     // Streams the clip at its frame rate with three audio packets per frame;
@@ -153,12 +159,14 @@ protected:
             const gameserver::Bytes& unit = units[static_cast<size_t>(f - 1)];
             std::vector<size_t> order;
             const size_t n = gameserver::PacketizeFrame(static_cast<uint16_t>(f), 0, 0, unit).size();
-            for (size_t i = 0; i < n; ++i) order.push_back(i);
+            for (size_t i = 0; i < n; ++i)
+                order.push_back(i);
             if (f == dropFrame && n > 1) {
                 order.pop_back();
                 dropped = 1;
             }
-            for (size_t i : order) videoBytes += i + 1 < n ? gameserver::kMaxVideoChunk : unit.size() - i * gameserver::kMaxVideoChunk;
+            for (size_t i : order)
+                videoBytes += i + 1 < n ? gameserver::kMaxVideoChunk : unit.size() - i * gameserver::kMaxVideoChunk;
             EXPECT_TRUE(streamer.SendFrame(static_cast<uint16_t>(f), unit, order));
             const auto first = audioPackets.begin() + (f - 1) * kAudioPerFrame;
             std::vector<gameserver::Bytes> batch(first, first + kAudioPerFrame);
@@ -200,8 +208,8 @@ protected:
         // Bandwidth: the last whole second of traffic against the stream's
         // mean rate (TCP bytes carry the 6-byte frame headers too).
         const float mbps = Number(r, "BandwidthIn");
-        const float meanBytesPerSecond = static_cast<float>(videoBytes + audioPackets.size() * 128) /
-                                         (kFrames * kFrameIntervalMs / 1000.0f);
+        const float meanBytesPerSecond =
+            static_cast<float>(videoBytes + audioPackets.size() * 128) / (kFrames * kFrameIntervalMs / 1000.0f);
         EXPECT_GT(mbps * 131072.0f, 0.25f * meanBytesPerSecond) << r.value("BandwidthIn", std::string());
         EXPECT_LT(mbps * 131072.0f, 4.0f * meanBytesPerSecond) << r.value("BandwidthIn", std::string());
 
@@ -234,7 +242,8 @@ protected:
         }
 
         // Lags: from a frame's first packet to its swap, under a second.
-        const float lagMin = Number(r, "VideoLagMin"), lagAvg = Number(r, "VideoLagAvg"), lagMax = Number(r, "VideoLagMax");
+        const float lagMin = Number(r, "VideoLagMin"), lagAvg = Number(r, "VideoLagAvg"),
+                    lagMax = Number(r, "VideoLagMax");
         EXPECT_GE(lagMin, 0.0f);
         EXPECT_LE(lagMin, lagAvg);
         EXPECT_LE(lagAvg, lagMax);
@@ -310,7 +319,8 @@ TEST_F(DiagnosticsSession, ReadersNeverRaceCoderRelease) {
     std::thread reader([&] {
         for (int i = 0; i < 400 && !stop.load(); ++i) {
             const std::string json = client.DiagGetJSON();
-            if (!nlohmann::ordered_json::parse(json, nullptr, false).is_object()) bad = true;
+            if (!nlohmann::ordered_json::parse(json, nullptr, false).is_object())
+                bad = true;
             ++records;
             client.DiagCreateString("%AVGVIDBYTESIN% %MAXAUDBYTESIN% %ROLLAVGVIDSTAMPDELTA% %FRAMEGENFPS%", true);
             client.DiagGetCodecFPS();
@@ -338,7 +348,8 @@ TEST_F(DiagnosticsSession, VideoAndAudioOverTCP) {
 
 TEST_F(DiagnosticsSession, VideoAndAudioOverRTP) {
     ASSERT_NO_FATAL_FAILURE(Connect());
-    if (!RTPReady()) GTEST_SKIP() << "the client did not open its RTP session";
+    if (!RTPReady())
+        GTEST_SKIP() << "the client did not open its RTP session";
     ASSERT_NO_FATAL_FAILURE(RunSession(gameserver::VideoTransport::RTP));
 }
 

@@ -53,8 +53,16 @@ TEST(DiagnosticsFormat, RateStatisticEfficiencyPing) {
 TEST(DiagnosticsExpansion, TokensUnknownTextAndOnceOnly) {
     int calls = 0, unused = 0;
     const tQVDiagToken tokens[] = {
-        {"%A%", [&] { ++calls; return std::string("1"); }},
-        {"%B%", [&] { ++unused; return std::string("2"); }},
+        {"%A%",
+         [&] {
+             ++calls;
+             return std::string("1");
+         }},
+        {"%B%",
+         [&] {
+             ++unused;
+             return std::string("2");
+         }},
         {"%SELF%", [] { return std::string("x%SELF%y"); }},
     };
     struct Case {
@@ -94,7 +102,8 @@ protected:
     void AddRecord(std::initializer_list<int32_t> pings, int bytesIn, int bytesOut) {
         tEngineConnectInfo record;
         record.m_uEntityType = QV_ENTITY_SERVER;
-        for (int32_t p : pings) record.m_pingStatistics.AddRollingSample(p);
+        for (int32_t p : pings)
+            record.m_pingStatistics.AddRollingSample(p);
         record.m_bytesIn = CBandwidthMeasurement(0);
         record.m_bytesIn.AddBytesAt(bytesIn, 10);
         record.m_bytesIn.AddBytesAt(0, 1000);
@@ -118,7 +127,7 @@ TEST_F(BaseDiagnostics, NoConnections) {
 
 TEST_F(BaseDiagnostics, PingTokensOverTwoRecords) {
     AddRecord({10, 20, 30}, 0, 0); // mean 20, last 30, sd 8.165
-    AddRecord({40, 60}, 0, 0);     // mean 50, last 60, sd 10
+    AddRecord({40, 60}, 0, 0); // mean 50, last 60, sd 10
     EXPECT_FLOAT_EQ(engine.GetAvgPingAvg(), 35.0f);
     EXPECT_EQ(Expand("%LASTPING%"), "45.00");
     EXPECT_EQ(Expand("%AVGPING%"), "35.00");

@@ -36,7 +36,8 @@ protected:
     }
     void TearDown() override {
         if (HasFailure())
-            for (const std::string& l : log.Lines()) std::cerr << l << "\n";
+            for (const std::string& l : log.Lines())
+                std::cerr << l << "\n";
         client.StopThread();
         client.SetVideoTarget(nullptr);
         client.SetAudioTarget(nullptr);
@@ -80,7 +81,8 @@ TEST_F(EngineClientLoopback, IdentifiesPingsAllocatesACoderAndTearsDownWhenTheSe
     ASSERT_TRUE(session.SendTCP(QV_PACKET_VIDEO_SETUP, payload));
     ASSERT_TRUE(WaitFor([&] {
         for (const auto& g : display.Geometries())
-            if (g.width == 320 && g.height == 240) return true;
+            if (g.width == 320 && g.height == 240)
+                return true;
         return false;
     })) << "no geometry from the setup reached the display";
     EXPECT_EQ(log.Count("AllocateCoder: Coder inserted at"), 1);
@@ -117,7 +119,8 @@ TEST_F(EngineClientLoopback, OpensRTPOnTheNamedPortHandshakesAndMovesToRTP) {
     ASSERT_TRUE(session.WaitForRTP(
         [](const std::vector<gameserver::RTPReceived>& p) {
             size_t priming = 0;
-            for (const auto& r : p) priming += r.IsPriming() ? 1 : 0;
+            for (const auto& r : p)
+                priming += r.IsPriming() ? 1 : 0;
             return priming >= QV_RTP_PRIMING_PACKETS;
         },
         milliseconds(3000)))

@@ -261,9 +261,8 @@ TEST_F(EngineClientTargets, SetupPacketWithABadMethodKeepsNoCoder) {
     FakeConnection* server = AddServer();
     EXPECT_EQ(Receive(server, QV_PACKET_VIDEO_SETUP, VideoSetup(0, 320, 240, "[I:[320,240,1,3]][NOPE]")), 0);
     EXPECT_EQ(client.GetCoderCount(), 0u);
-    EXPECT_EQ(log.Count("ProcessReceiveVideoSetupPacket : No coder was available ([I:[320,240,1,3]][NOPE])",
-                        "CRITICAL"),
-              1);
+    EXPECT_EQ(
+        log.Count("ProcessReceiveVideoSetupPacket : No coder was available ([I:[320,240,1,3]][NOPE])", "CRITICAL"), 1);
     EXPECT_EQ(Receive(server, QV_PACKET_AUDIO_SETUP, AudioSetup(0, "[ACD:480")), 0);
     EXPECT_EQ(client.GetCoderCount(), 0u);
     FakeConnection unknown;

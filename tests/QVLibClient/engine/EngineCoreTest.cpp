@@ -87,7 +87,8 @@ TEST_F(EngineCore, StopInTheMiddleOfABatchDestroysTheRestAndSignalsTheirDoneEven
     engine.onStalled = [&] { engine.MarkTerminating(); };
     engine.holdFirstPass = false;
 
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(done[i].WaitEvent(2000)) << "done event " << i << " not signalled";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(done[i].WaitEvent(2000)) << "done event " << i << " not signalled";
     engine.StopThread();
     EXPECT_EQ(engine.stalledHandled.load(), 1) << "commands handled";
     EXPECT_EQ(results[0], 42);
@@ -156,7 +157,8 @@ TEST_F(EngineCore, ReceivedFramesBecomeCommandsAndPingRequestsAreAnsweredAtOnce)
     EXPECT_EQ(firstSize, 0u);
     CQVEngineCmd* second = queued.back();
     EXPECT_EQ(Bytes(second->data, second->data + 3), Bytes({9, 8, 7}));
-    for (CQVEngineCmd* c : queued) delete c;
+    for (CQVEngineCmd* c : queued)
+        delete c;
 
     std::vector<SentUnit> sent = connection.Sent();
     ASSERT_EQ(sent.size(), 1u) << "one reply, none for the short requests";

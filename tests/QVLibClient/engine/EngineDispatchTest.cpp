@@ -94,16 +94,28 @@ TEST_F(EngineDispatch, ShortFixedRecordsAreLoggedAndDroppedBeforeAnyHandler) {
         uint16_t type;
         size_t shortSize;
     } rows[] = {
-        {QV_PACKET_ID, 8},          {QV_PACKET_VIDEO_SETUP, 17}, {QV_PACKET_VIDEO, 5},
-        {QV_PACKET_AUDIO_SETUP, 5}, {QV_PACKET_AUDIO, 0},        {QV_PACKET_PING_REPLY, 39},
-        {QV_PACKET_PING_REPLY, 0},  {QV_PACKET_HELLO_RTP, 11},   {QV_PACKET_GAME_EVENT, 3},
-        {QV_PACKET_PAUSE_CONTROL, 1}, {QV_PACKET_DATA_DISPLAY_SETUP, 3}, {QV_PACKET_DATA_DISPLAY_UPDATE, 2},
-        {QV_PACKET_FRAME_REPORT, 8}, {QV_PACKET_SAVE, 6},         {QV_PACKET_PAUSE_CONFIRM, 0},
-        {QV_PACKET_LOCAL_PLAYER_SLOT, 1}, {QV_PACKET_SAVE_RESPONSE, 0},
+        {QV_PACKET_ID, 8},
+        {QV_PACKET_VIDEO_SETUP, 17},
+        {QV_PACKET_VIDEO, 5},
+        {QV_PACKET_AUDIO_SETUP, 5},
+        {QV_PACKET_AUDIO, 0},
+        {QV_PACKET_PING_REPLY, 39},
+        {QV_PACKET_PING_REPLY, 0},
+        {QV_PACKET_HELLO_RTP, 11},
+        {QV_PACKET_GAME_EVENT, 3},
+        {QV_PACKET_PAUSE_CONTROL, 1},
+        {QV_PACKET_DATA_DISPLAY_SETUP, 3},
+        {QV_PACKET_DATA_DISPLAY_UPDATE, 2},
+        {QV_PACKET_FRAME_REPORT, 8},
+        {QV_PACKET_SAVE, 6},
+        {QV_PACKET_PAUSE_CONFIRM, 0},
+        {QV_PACKET_LOCAL_PLAYER_SLOT, 1},
+        {QV_PACKET_SAVE_RESPONSE, 0},
     };
     for (const Row& r : rows) {
         log.Clear();
-        EXPECT_EQ(Dispatch(r.type, Bytes(r.shortSize, 0xFF)), 0) << "type " << r.type << ", " << r.shortSize << " bytes";
+        EXPECT_EQ(Dispatch(r.type, Bytes(r.shortSize, 0xFF)), 0)
+            << "type " << r.type << ", " << r.shortSize << " bytes";
         EXPECT_EQ(log.Count("ProcessReceivePacket: Dropping malformed packet : ", "ERROR"), 1)
             << "type " << r.type << ", " << r.shortSize << " bytes";
     }
@@ -203,7 +215,8 @@ TEST_F(EngineDispatch, APingRequestNeverCarriesAPingButAReplyMay) {
     // Still due: the reply to a peer's request goes out with a request in front.
     Bytes request;
     tQVPacketPing req = QVMakePingRequest(11, 22, 33);
-    for (int i = 0; i < 16; ++i) req.opaque[i] = static_cast<uint8_t>(i + 1);
+    for (int i = 0; i < 16; ++i)
+        req.opaque[i] = static_cast<uint8_t>(i + 1);
     QVWritePing(req, request);
     tQVNetHeader h = Header(QV_PACKET_PING_REQ, request.size());
     engine.OnReceivePacket(&connection, &h, request.data());
@@ -356,7 +369,8 @@ TEST_F(EngineDispatch, PingRepliesFeedThePingStatistics) {
     EXPECT_EQ(window.GetCount(), 0u);
     EXPECT_EQ(window.GetMinimum(), 2147483647);
 
-    for (uint32_t rtt : {20u, 20u, 30u, 40u, 50u, 60u, 70u, 80u, 90u}) EXPECT_EQ(reply(5000, 5000 + rtt), 1);
+    for (uint32_t rtt : {20u, 20u, 30u, 40u, 50u, 60u, 70u, 80u, 90u})
+        EXPECT_EQ(reply(5000, 5000 + rtt), 1);
     EXPECT_EQ(window.GetCount(), 8u);
     EXPECT_EQ(window.GetSum(), 440);
     EXPECT_EQ(window.GetMinimum(), 20);

@@ -47,7 +47,8 @@ protected:
 
 TEST_F(EngineLoopback, PingRequestIsAnsweredOnTheNetworkThreadWhileTheEngineIsBusy) {
     tQVPacketPing request = QVMakePingRequest(1000, 2000, 3000);
-    for (int i = 0; i < 16; ++i) request.opaque[i] = static_cast<uint8_t>(0xF0 + i);
+    for (int i = 0; i < 16; ++i)
+        request.opaque[i] = static_cast<uint8_t>(0xF0 + i);
     Bytes payload;
     QVWritePing(request, payload);
     ASSERT_TRUE(link->SendFrame({QV_PACKET_PING_REQ, payload}));

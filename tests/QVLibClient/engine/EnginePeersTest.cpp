@@ -20,7 +20,8 @@ public:
     CritSect& ConnectionsLock() { return m_connectionsLock; }
     // The base engine leaves records to its owner: delete what is left.
     void DropAll() {
-        while (tEngineConnectInfo* r = First()) DisconnectConnection(r, true);
+        while (tEngineConnectInfo* r = First())
+            DisconnectConnection(r, true);
     }
 
     std::vector<unsigned short> openedPorts;
@@ -156,9 +157,9 @@ TEST_F(EnginePeers, IdentificationStoresVersionQualityAndTypeAndOpensRTP) {
         uint16_t port;
         uint8_t parameter;
         uint16_t type;
-        int quality;       // stream quality afterwards
-        size_t opens;      // ClientOpenRTP calls
-        int countServer;   // entity count of type 4 afterwards
+        int quality; // stream quality afterwards
+        size_t opens; // ClientOpenRTP calls
+        int countServer; // entity count of type 4 afterwards
     } cases[] = {
         {"mode 1, quality 0xFF reads as -1", 1, 0, 0xFF, 2, -1, 0, 0},
         {"mode 0 names the RTP port", 0, 0x1F40, 0, 2, 0, 1, 0},
@@ -315,7 +316,8 @@ TEST_F(EnginePeers, PlayerSlotsAreChosenAndReleased) {
         engine.UnlinkConnection(&r);
     }
     EXPECT_EQ(r.m_aiPlayerIndexes, (std::vector<int32_t>{-1, -1, -1, -1}));
-    for (int s = 0; s < 3; ++s) EXPECT_FALSE(engine.GetPlayerSlot(s).inUse) << "slot " << s;
+    for (int s = 0; s < 3; ++s)
+        EXPECT_FALSE(engine.GetPlayerSlot(s).inUse) << "slot " << s;
 }
 
 } // namespace

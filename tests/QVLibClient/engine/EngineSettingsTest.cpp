@@ -84,7 +84,8 @@ TEST(EngineSettings, ControlInfoFromSettings) {
     EXPECT_EQ(s.joystickMask[0], 0xFFFF);
     EXPECT_EQ(s.joystickMask[1], 0);
     EXPECT_EQ(s.joystickMask[2], 0);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(s.analogueRelativeSpeed[i], 0) << "axis " << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(s.analogueRelativeSpeed[i], 0) << "axis " << i;
     EXPECT_EQ(s.analogueButtonMask, 0);
     EXPECT_EQ(s.flags, 0);
     EXPECT_EQ(s.cursorType, 0);

@@ -29,7 +29,8 @@ public:
     ~CaptureLog() override { QVLogRemoveDestination(this); }
     void FlushLines(std::vector<std::string>& lines) override {
         std::lock_guard<std::mutex> g(m_mutex);
-        for (auto& l : lines) m_captured.push_back(l);
+        for (auto& l : lines)
+            m_captured.push_back(l);
         lines.clear();
     }
     void LogDestinationDetails() override {}
@@ -48,8 +49,10 @@ public:
         int n = 0;
         for (const std::string& l : Lines()) {
             size_t msg = l.find(": QVLog : ");
-            if (msg == std::string::npos || l.find(text, msg) == std::string::npos) continue;
-            if (level && l.substr(0, msg).find(std::string(" ") + level + " ") == std::string::npos) continue;
+            if (msg == std::string::npos || l.find(text, msg) == std::string::npos)
+                continue;
+            if (level && l.substr(0, msg).find(std::string(" ") + level + " ") == std::string::npos)
+                continue;
             ++n;
         }
         return n;
@@ -58,7 +61,8 @@ public:
     int IndexOf(const std::string& text) {
         std::vector<std::string> lines = Lines();
         for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
+            if (lines[i].find(text) != std::string::npos)
+                return static_cast<int>(i);
         return -1;
     }
 
@@ -105,7 +109,8 @@ private:
             unsigned char h[6];
             QVNetHeaderEncode(*f.header, h);
             unit.bytes.insert(unit.bytes.end(), h, h + 6);
-            if (f.header->dataSize) unit.bytes.insert(unit.bytes.end(), f.data, f.data + f.header->dataSize);
+            if (f.header->dataSize)
+                unit.bytes.insert(unit.bytes.end(), f.data, f.data + f.header->dataSize);
         }
         std::lock_guard<std::mutex> g(m_mutex);
         m_sent.push_back(std::move(unit));
@@ -142,7 +147,8 @@ class TestEngine : public CQVEngine {
 public:
     TestEngine() { m_uOwnEntityType = QV_ENTITY_CLIENT; }
     ~TestEngine() override {
-        if (!IsTerminating()) StopThread();
+        if (!IsTerminating())
+            StopThread();
     }
 
     CIRTPSession* GetRTPSession(tEngineConnectInfo*) override { return rtpSession; }
@@ -163,13 +169,15 @@ public:
 
     int ProcessVideoStalled() override {
         ++stalledHandled;
-        if (onStalled) onStalled();
+        if (onStalled)
+            onStalled();
         return 42;
     }
     int ProcessReceivePauseControl(CQVConnection*, const tQVNetHeader*, const tQVPacketPauseControl* p) override {
         ++pauseHandled;
         lastPause = *p;
-        if (pauseHandlerCost) clock.Advance(pauseHandlerCost);
+        if (pauseHandlerCost)
+            clock.Advance(pauseHandlerCost);
         return 7;
     }
     bool OnInputSetup(const tQVPacketInputSetup& setup) override {
@@ -215,7 +223,8 @@ public:
 // Waits (bounded) until pred holds.
 inline bool WaitFor(const std::function<bool()>& pred, int ms = 2000) {
     for (int i = 0; i < ms / 5; ++i) {
-        if (pred()) return true;
+        if (pred())
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return pred();
@@ -230,8 +239,7 @@ inline tQVNetHeader Header(uint16_t type, size_t size) {
 
 // An engine whose threads are stopped when it goes, before the engine ends
 // the connections it still lists.
-template <class Engine>
-class ReapingEngine : public Engine {
+template <class Engine> class ReapingEngine : public Engine {
 public:
     ~ReapingEngine() override { this->StopThread(); }
 };

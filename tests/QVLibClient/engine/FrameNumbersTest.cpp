@@ -9,8 +9,8 @@ TEST(FrameNumbers, Difference) {
         unsigned short from, to;
         int64_t expected;
     } rows[] = {
-        {10, 15, 5}, {15, 15, 0}, {65535, 1, 1}, {65534, 2, 3}, {65535, 0, 0},
-        {1, 65535, 65534}, {100, 99, 65534}, {2, 1, 65534},
+        {10, 15, 5},   {15, 15, 0},       {65535, 1, 1},    {65534, 2, 3},
+        {65535, 0, 0}, {1, 65535, 65534}, {100, 99, 65534}, {2, 1, 65534},
     };
     for (const Row& r : rows)
         EXPECT_EQ(GetFrameDifference(r.from, r.to), r.expected) << "from " << r.from << " to " << r.to;
@@ -21,7 +21,7 @@ TEST(FrameNumbers, ProbablyWrapped) {
         unsigned short current, incoming;
         bool expected;
     } rows[] = {
-        {20000, 0, false}, {20001, 0, true}, {19999, 0, false}, {40000, 19999, true},
+        {20000, 0, false},     {20001, 0, true}, {19999, 0, false},     {40000, 19999, true},
         {40000, 20000, false}, {65535, 1, true}, {65535, 45535, false}, {65535, 45534, true},
     };
     for (const Row& r : rows)
@@ -33,7 +33,8 @@ TEST(FrameNumbers, NextWrapsFrom65535ToOneAndNeverGivesZero) {
     struct Row {
         unsigned short frame, next;
     } rows[] = {{0, 1}, {1, 2}, {65534, 65535}, {65535, 1}};
-    for (const Row& r : rows) EXPECT_EQ(NextFrameNumber(r.frame), r.next) << "after " << r.frame;
+    for (const Row& r : rows)
+        EXPECT_EQ(NextFrameNumber(r.frame), r.next) << "after " << r.frame;
     unsigned short f = 65000;
     for (int i = 0; i < 70000; ++i) {
         f = NextFrameNumber(f);
@@ -80,7 +81,8 @@ TEST(CoderErrorTracker, WrapOldFramesFrameZeroAndLongJumps) {
         CoderErrorTracker t;
         t.ReportValidFrame(r.first);
         EXPECT_EQ(t.UpdateVector(r.second), r.moved) << r.what;
-        if (r.moved) t.m_uHistory |= 1;
+        if (r.moved)
+            t.m_uHistory |= 1;
         EXPECT_EQ(t.m_uLastFrame, r.lastFrame) << r.what;
         EXPECT_EQ(t.m_uHistory, r.history) << r.what;
     }

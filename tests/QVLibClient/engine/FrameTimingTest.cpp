@@ -11,16 +11,14 @@
 namespace {
 
 // Shows frame `frame` with draw begin at t and swap at t + drawToSwap.
-void ShowFrame(FrameTimingTracker& tracker, uint16_t frame, uint32_t t, uint32_t drawToSwap)
-{
+void ShowFrame(FrameTimingTracker& tracker, uint16_t frame, uint32_t t, uint32_t drawToSwap) {
     tracker.RecordEventTime(frame, FIRST_PACKET_ARRIVAL, t - 20);
     tracker.RecordEventTime(frame, FRAME_DECODED, t - 10);
     tracker.RecordEventTime(frame, GL_DRAW_BEGIN, t);
     tracker.RecordEventTime(frame, GL_BUFFER_SWAP, t + drawToSwap);
 }
 
-TEST(FrameTimingTracker, OldFrameRuleAroundTheLastDisplayedFrame)
-{
+TEST(FrameTimingTracker, OldFrameRuleAroundTheLastDisplayedFrame) {
     FrameTimingTracker tracker;
     // Nothing shown yet: the last displayed frame is 0, so frame 0 is old.
     EXPECT_FALSE(tracker.RecordEventTime(0, FRAME_DECODED, 100));
@@ -32,7 +30,8 @@ TEST(FrameTimingTracker, OldFrameRuleAroundTheLastDisplayedFrame)
         uint16_t frame;
         bool recorded;
     };
-    const Case cases[] = {{4001, false}, {4500, false}, {5000, false}, {4000, true}, {1, true}, {5001, true}, {65000, true}};
+    const Case cases[] = {{4001, false}, {4500, false}, {5000, false}, {4000, true},
+                          {1, true},     {5001, true},  {65000, true}};
     for (const Case& c : cases)
         EXPECT_EQ(tracker.RecordEventTime(c.frame, FRAME_DECODED, 2000), c.recorded) << "frame " << c.frame;
 
@@ -44,8 +43,7 @@ TEST(FrameTimingTracker, OldFrameRuleAroundTheLastDisplayedFrame)
     EXPECT_TRUE(wrapped.RecordEventTime(65000, FRAME_DECODED, 2000));
 }
 
-TEST(FrameTimingTracker, SecondSwapOfAFrameCountsInTheRateOnly)
-{
+TEST(FrameTimingTracker, SecondSwapOfAFrameCountsInTheRateOnly) {
     enginetest::FakeClock clock;
     clock.Set(10000);
     FrameTimingTracker tracker;
@@ -62,8 +60,7 @@ TEST(FrameTimingTracker, SecondSwapOfAFrameCountsInTheRateOnly)
     EXPECT_EQ(tracker.ReviewSyncTimings(16, 7), 7u);
 }
 
-TEST(FrameTimingTracker, PacketArrivalStepsAndBurstiness)
-{
+TEST(FrameTimingTracker, PacketArrivalStepsAndBurstiness) {
     FrameTimingTracker tracker;
     EXPECT_EQ(tracker.GetBurstiness(), 0u);
     EXPECT_TRUE(tracker.RecordFramePacketArrival(1, 1000, 1002));
@@ -86,8 +83,7 @@ TEST(FrameTimingTracker, PacketArrivalStepsAndBurstiness)
     EXPECT_EQ(tracker.GetBurstiness(), 17u);
 }
 
-TEST(FrameTimingTracker, ReviewSyncTimingsStepsTowardsFourMilliseconds)
-{
+TEST(FrameTimingTracker, ReviewSyncTimingsStepsTowardsFourMilliseconds) {
     struct Case {
         const char* name;
         std::vector<uint32_t> drawToSwap;
@@ -121,8 +117,7 @@ TEST(FrameTimingTracker, ReviewSyncTimingsStepsTowardsFourMilliseconds)
     EXPECT_EQ(fewer.ReviewSyncTimings(16, 5), 5u) << "fewer than five samples";
 }
 
-TEST(FrameTimingTracker, FastDisplayRateWarns)
-{
+TEST(FrameTimingTracker, FastDisplayRateWarns) {
     enginetest::CaptureLog log;
     FrameTimingTracker tracker;
     tracker.ReviewSyncTimings(4, 0);
@@ -136,8 +131,7 @@ protected:
 
     // `given` decoder frames (numbers from next) and `shown` displays
     // spread over one second.
-    void Second(int given, int shown)
-    {
+    void Second(int given, int shown) {
         const uint32_t start = clock.GetTimeMS();
         for (int i = 0; i < given; ++i) {
             clock.Set(start + static_cast<uint32_t>(i * 1000 / (given + 1)));
@@ -151,8 +145,7 @@ protected:
     uint16_t next = 1;
 };
 
-TEST_F(VideoEfficiency, ShownAgainstGivenPerSecond)
-{
+TEST_F(VideoEfficiency, ShownAgainstGivenPerSecond) {
     // The first interval starts at the first call; frame numbers start at 1.
     Second(60, 30);
     Second(30, 30);
@@ -164,28 +157,25 @@ TEST_F(VideoEfficiency, ShownAgainstGivenPerSecond)
     EXPECT_FLOAT_EQ(stats.Get(STATS_AVERAGE), 0.5f);
 }
 
-TEST_F(VideoEfficiency, SilentSecondsAddZerosWhenTheNextCallComes)
-{
+TEST_F(VideoEfficiency, SilentSecondsAddZerosWhenTheNextCallComes) {
     Second(30, 30);
     clock.Advance(2000);
     EXPECT_FLOAT_EQ(stats.Get(STATS_AVERAGE), 1.0f / 3.0f) << "1.0 then two zeros";
 }
 
-TEST_F(VideoEfficiency, StreamStartingHighAndWrappingScoresOne)
-{
+TEST_F(VideoEfficiency, StreamStartingHighAndWrappingScoresOne) {
     // 65530..65535 then 1..4: ten frames given, ten shown.
     next = 65530;
     Second(10, 10);
     EXPECT_FLOAT_EQ(stats.Get(STATS_LAST), 1.0f) << "counted from the frame before the first one given";
 }
 
-TEST_F(VideoEfficiency, FrameNumberWrapAndZeroDisplayRate)
-{
+TEST_F(VideoEfficiency, FrameNumberWrapAndZeroDisplayRate) {
     next = 65500;
     stats.DecoderFrameArrived(65499);
     clock.Advance(1000);
     stats.Get(STATS_LAST); // closes the first second
-    Second(60, 60);        // 65500 .. 65535, 1 .. 24
+    Second(60, 60); // 65500 .. 65535, 1 .. 24
     EXPECT_FLOAT_EQ(stats.Get(STATS_LAST), 1.0f);
     stats.SetDisplayFrameRate(0.0);
     Second(10, 10);

@@ -34,7 +34,8 @@ public:
                               int* values) override {
         std::vector<int> v;
         for (int i = 0; i < 6; ++i)
-            if (c & (0x0100 << i)) v.push_back(values[v.size()]);
+            if (c & (0x0100 << i))
+                v.push_back(values[v.size()]);
         // The base leaves the player bits to the sink.
         EXPECT_EQ(c & 0x000F, 0) << "contents 0x" << std::hex << c;
         calls.push_back({"analogue", p, c, set, clear, v});
@@ -114,7 +115,8 @@ TEST_F(InputBase, PauseMarksEveryPlayerAndSurvivesAClear) {
     ASSERT_EQ(sink.calls.size(), 2u);
     EXPECT_EQ(sink.calls[1].op, "pause");
     EXPECT_EQ(sink.calls[1].player, 0) << "player -1 reaches the sink as 0";
-    for (int p = -1; p < 4; ++p) EXPECT_TRUE(target.GetPauseState(p)) << p;
+    for (int p = -1; p < 4; ++p)
+        EXPECT_TRUE(target.GetPauseState(p)) << p;
     target.ResetInputData();
     EXPECT_TRUE(target.GetPauseState(2));
     EXPECT_EQ(target.GetInputData(2)->joystick[1], 0);
@@ -143,8 +145,8 @@ TEST(InputBaseConversions, DigitalStateFromAnalogueRange) {
 TEST(InputBaseConversions, ScaleRanges) {
     struct Case {
         int value, min, max, out;
-    } absolute[] = {{0, 0, 100, -32768}, {100, 0, 100, 32767}, {50, 0, 100, 0},  {200, 0, 100, 32767},
-                    {70000, 5, 5, 32767}, {-70000, 5, 5, -32768}, {3, 5, 5, 3}, {INT32_MIN, 0, INT32_MAX, -32768}};
+    } absolute[] = {{0, 0, 100, -32768},  {100, 0, 100, 32767},   {50, 0, 100, 0}, {200, 0, 100, 32767},
+                    {70000, 5, 5, 32767}, {-70000, 5, 5, -32768}, {3, 5, 5, 3},    {INT32_MIN, 0, INT32_MAX, -32768}};
     for (const Case& c : absolute) {
         int v = c.value;
         CQVInputBase::ScaleAbsoluteRange(v, c.min, c.max);

@@ -39,10 +39,12 @@ TEST(InputPackets, PayloadsAreByteExact) {
         {"analogue axes 0 and 2", QVBuildAnalogueInput(0x0501, 0, {-2, 300}), {0x01, 0x05, 0xFE, 0xFF, 0x2C, 0x01}},
         {"buttons and axis 5", QVBuildAnalogueInput(0x2082, 9, {-32768}), {0x82, 0x20, 0x09, 0x00, 0x00, 0x80}},
         {"key down, old peer", QVBuildKeyboardInput(0, 42, true, false, 0), {0x01, 0x40, 0, 1, 42, 0x80}},
-        {"key up, 2.1.2 peer", QVBuildKeyboardInput(1, 107, false, true, 0x1234),
+        {"key up, 2.1.2 peer",
+         QVBuildKeyboardInput(1, 107, false, true, 0x1234),
          {0x02, 0x40, 2, 0, 1, 107, 0x00, 1, 2, 0x34, 0x12}},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.payload, c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.payload, c.expected) << c.what;
 
     Bytes p = QVBuildJoystickInput(0, 0, 0x2000);
     ASSERT_TRUE(QVAppendInputIndex(p, 0xBEEF));
@@ -79,7 +81,8 @@ TEST(InputHistory, SequenceWrapsAndOneHugeEntryLeavesItEmpty) {
     CQVInputHistory history;
     Bytes small{0x11, 0x00, 0x01, 0x00};
     history.Lock();
-    for (int i = 0; i < 65537; ++i) history.AddLocked(small.data(), small.size());
+    for (int i = 0; i < 65537; ++i)
+        history.AddLocked(small.data(), small.size());
     history.Unlock();
     EXPECT_EQ(history.NextSequence(), 1);
     Bytes huge(1400, 0);

@@ -38,11 +38,11 @@ struct PacketCase {
     bool everyPrefixFails; // fixed or length-prefixed records refuse any truncation
 };
 
-template <class T, class P, class W>
-std::function<std::optional<Bytes>(const Bytes&)> Reparse(P parse, W write) {
+template <class T, class P, class W> std::function<std::optional<Bytes>(const Bytes&)> Reparse(P parse, W write) {
     return [parse, write](const Bytes& in) -> std::optional<Bytes> {
         T rec;
-        if (!parse(in.data(), in.size(), rec)) return std::nullopt;
+        if (!parse(in.data(), in.size(), rec))
+            return std::nullopt;
         Bytes out;
         write(rec, out);
         return out;
@@ -65,7 +65,8 @@ std::vector<PacketCase> Cases() {
                      return b;
                  },
                  {0x05, 0x00, 0x02, 0x03, 0x00, 0x01, 0x00, 0x00, 0x01},
-                 Reparse<tQVPacketID>(QVParseID, QVWriteID), true});
+                 Reparse<tQVPacketID>(QVParseID, QVWriteID),
+                 true});
 
     c.push_back({"ID from a server naming its RTP port (mode 0)",
                  [] {
@@ -82,7 +83,8 @@ std::vector<PacketCase> Cases() {
                      return b;
                  },
                  {0x02, 0x00, 0x02, 0x02, 0x01, 0x00, 0x34, 0x12, 0x04},
-                 Reparse<tQVPacketID>(QVParseID, QVWriteID), true});
+                 Reparse<tQVPacketID>(QVParseID, QVWriteID),
+                 true});
 
     c.push_back({"video setup with method string",
                  [] {
@@ -98,11 +100,12 @@ std::vector<PacketCase> Cases() {
                      return b;
                  },
                  {0x01, 0x00, 0x80, 0x02, 0xE0, 0x01, 0x00, 0x00, 0xC0, 0x3F, 0x3C, 0x00,
-                  0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 'h', '2', '6', '4', 0x00},
+                  0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 'h',  '2',  '6',  '4',  0x00},
                  [](const Bytes& in) -> std::optional<Bytes> {
                      tQVPacketScreenHeader h;
                      std::string m;
-                     if (!QVParseVideoSetup(in.data(), in.size(), h, m)) return std::nullopt;
+                     if (!QVParseVideoSetup(in.data(), in.size(), h, m))
+                         return std::nullopt;
                      Bytes out;
                      QVWriteVideoSetup(h, m, out);
                      return out;
@@ -124,7 +127,8 @@ std::vector<PacketCase> Cases() {
                  [](const Bytes& in) -> std::optional<Bytes> {
                      tQVPacketAudioHeader h;
                      std::string m;
-                     if (!QVParseAudioSetup(in.data(), in.size(), h, m)) return std::nullopt;
+                     if (!QVParseAudioSetup(in.data(), in.size(), h, m))
+                         return std::nullopt;
                      Bytes out;
                      QVWriteAudioSetup(h, m, out);
                      return out;
@@ -143,7 +147,8 @@ std::vector<PacketCase> Cases() {
                      return b;
                  },
                  {0x34, 0x12, 0x02, 0x01, 0x01, 0x00, 0x03, 0x00},
-                 Reparse<tQVPacketAVdataHeader>(QVParseAVdataHeader, QVWriteAVdataHeader), true});
+                 Reparse<tQVPacketAVdataHeader>(QVParseAVdataHeader, QVWriteAVdataHeader),
+                 true});
 
     c.push_back({"A/V header without packet count",
                  [] {
@@ -157,7 +162,8 @@ std::vector<PacketCase> Cases() {
                      return b;
                  },
                  {0xFF, 0xFF, 0x07, 0x00, 0x00, 0x02},
-                 Reparse<tQVPacketAVdataHeader>(QVParseAVdataHeader, QVWriteAVdataHeader), true});
+                 Reparse<tQVPacketAVdataHeader>(QVParseAVdataHeader, QVWriteAVdataHeader),
+                 true});
 
     c.push_back({"input setup",
                  [] {
@@ -176,7 +182,8 @@ std::vector<PacketCase> Cases() {
                  },
                  {0x21, 0x00, 0x02, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0xFE, 0xFF,
                   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x03},
-                 Reparse<tQVPacketInputSetup>(QVParseInputSetup, QVWriteInputSetup), true});
+                 Reparse<tQVPacketInputSetup>(QVParseInputSetup, QVWriteInputSetup),
+                 true});
 
     c.push_back({"input: joystick 1 of player 0, state 0x0104, no index",
                  [] {
@@ -190,7 +197,8 @@ std::vector<PacketCase> Cases() {
                  {0x21, 0x00, 0x04, 0x01},
                  [](const Bytes& in) -> std::optional<Bytes> {
                      tQVInputPacket p;
-                     if (!QVParseInput(in.data(), in.size(), true, p)) return std::nullopt;
+                     if (!QVParseInput(in.data(), in.size(), true, p))
+                         return std::nullopt;
                      Bytes out;
                      QVWriteInput(p, out);
                      return out;
@@ -210,7 +218,8 @@ std::vector<PacketCase> Cases() {
                  {0x04, 0x40, 0x00, 0x01, 0x05, 0x80},
                  [](const Bytes& in) -> std::optional<Bytes> {
                      tQVInputPacket p;
-                     if (!QVParseInput(in.data(), in.size(), false, p)) return std::nullopt;
+                     if (!QVParseInput(in.data(), in.size(), false, p))
+                         return std::nullopt;
                      Bytes out;
                      QVWriteInput(p, out);
                      return out;
@@ -230,7 +239,8 @@ std::vector<PacketCase> Cases() {
                  {0x04, 0x40, 0x02, 0x00, 0x01, 0x05, 0x80, 0x01, 0x02, 0x03, 0x02},
                  [](const Bytes& in) -> std::optional<Bytes> {
                      tQVInputPacket p;
-                     if (!QVParseInput(in.data(), in.size(), true, p)) return std::nullopt;
+                     if (!QVParseInput(in.data(), in.size(), true, p))
+                         return std::nullopt;
                      Bytes out;
                      QVWriteInput(p, out);
                      return out;
@@ -240,8 +250,8 @@ std::vector<PacketCase> Cases() {
     c.push_back({"input: analogue buttons and axes 0 and 5 of player 1",
                  [] {
                      tQVInputPacket p;
-                     p.contents = 0x0002 | QV_INPUT_ANALOGUE_BUTTONS | (QV_INPUT_ANALOGUE0 << 0) |
-                                  (QV_INPUT_ANALOGUE0 << 5);
+                     p.contents =
+                         0x0002 | QV_INPUT_ANALOGUE_BUTTONS | (QV_INPUT_ANALOGUE0 << 0) | (QV_INPUT_ANALOGUE0 << 5);
                      p.analogueButtons = 0x0003;
                      p.axes[0] = -32768;
                      p.axes[5] = 32767;
@@ -252,7 +262,8 @@ std::vector<PacketCase> Cases() {
                  {0x82, 0x21, 0x03, 0x00, 0x00, 0x80, 0xFF, 0x7F},
                  [](const Bytes& in) -> std::optional<Bytes> {
                      tQVInputPacket p;
-                     if (!QVParseInput(in.data(), in.size(), true, p)) return std::nullopt;
+                     if (!QVParseInput(in.data(), in.size(), true, p))
+                         return std::nullopt;
                      Bytes out;
                      QVWriteInput(p, out);
                      return out;
@@ -271,7 +282,8 @@ std::vector<PacketCase> Cases() {
     c.push_back({"ping reply echoes the request and copies its last 16 bytes",
                  [] {
                      tQVPacketPing req = QVMakePingRequest(0x01020304, 5, 0xAABBCCDD);
-                     for (int i = 0; i < 16; ++i) req.opaque[i] = static_cast<uint8_t>(0xA0 + i);
+                     for (int i = 0; i < 16; ++i)
+                         req.opaque[i] = static_cast<uint8_t>(0xA0 + i);
                      Bytes b;
                      QVWritePing(QVMakePingReply(req, 0x11, 0x22, 0x33), b);
                      return b;
@@ -279,7 +291,8 @@ std::vector<PacketCase> Cases() {
                  {0x11, 0x00, 0x00, 0x00, 0x22, 0x00, 0x00, 0x00, 0x33, 0x00, 0x00, 0x00, 0x04, 0x03,
                   0x02, 0x01, 0x05, 0x00, 0x00, 0x00, 0xDD, 0xCC, 0xBB, 0xAA, 0xA0, 0xA1, 0xA2, 0xA3,
                   0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF},
-                 Reparse<tQVPacketPing>(QVParsePing, QVWritePing), true});
+                 Reparse<tQVPacketPing>(QVParsePing, QVWritePing),
+                 true});
 
     c.push_back({"hello over RTP",
                  [] {
@@ -292,7 +305,8 @@ std::vector<PacketCase> Cases() {
                      return b;
                  },
                  {0x05, 0x00, 0x0A, 0x00, 0xEF, 0xBE, 0xAD, 0xDE, 0x00, 0x00, 0x00, 0x00},
-                 Reparse<tQVPacketHelloRTP>(QVParseHelloRTP, QVWriteHelloRTP), true});
+                 Reparse<tQVPacketHelloRTP>(QVParseHelloRTP, QVWriteHelloRTP),
+                 true});
 
     c.push_back({"game event part",
                  [] {
@@ -305,7 +319,8 @@ std::vector<PacketCase> Cases() {
                      return b;
                  },
                  {0x02, 0x00, 0x01, 0x02, 'h', 'i'},
-                 Reparse<tQVPacketGameEvent>(QVParseGameEvent, QVWriteGameEvent), true});
+                 Reparse<tQVPacketGameEvent>(QVParseGameEvent, QVWriteGameEvent),
+                 true});
 
     c.push_back({"pause control",
                  [] {
@@ -314,7 +329,8 @@ std::vector<PacketCase> Cases() {
                      return b;
                  },
                  {0x03, 0x01},
-                 Reparse<tQVPacketPauseControl>(QVParsePauseControl, QVWritePauseControl), true});
+                 Reparse<tQVPacketPauseControl>(QVParsePauseControl, QVWritePauseControl),
+                 true});
 
     c.push_back({"HUD item setup",
                  [] {
@@ -328,12 +344,14 @@ std::vector<PacketCase> Cases() {
                      return b;
                  },
                  {0x01, 0x02, 0x03, 0x05, 'S', 'c', 'o', 'r', 'e'},
-                 Reparse<tQVPacketDataDisplaySetup>(QVParseDataDisplaySetup, QVWriteDataDisplaySetup), true});
+                 Reparse<tQVPacketDataDisplaySetup>(QVParseDataDisplaySetup, QVWriteDataDisplaySetup),
+                 true});
 
     auto updateReparse = [](bool textItem) {
         return [textItem](const Bytes& in) -> std::optional<Bytes> {
             tQVPacketDataDisplayUpdate u;
-            if (!QVParseDataDisplayUpdate(in.data(), in.size(), textItem, u)) return std::nullopt;
+            if (!QVParseDataDisplayUpdate(in.data(), in.size(), textItem, u))
+                return std::nullopt;
             Bytes out;
             QVWriteDataDisplayUpdate(u, textItem, out);
             return out;
@@ -348,7 +366,9 @@ std::vector<PacketCase> Cases() {
                      QVWriteDataDisplayUpdate(u, false, b);
                      return b;
                  },
-                 {0x00, 0x01, 0x00, 0x04, 0x03, 0x02, 0x01}, updateReparse(false), true});
+                 {0x00, 0x01, 0x00, 0x04, 0x03, 0x02, 0x01},
+                 updateReparse(false),
+                 true});
     c.push_back({"HUD item update, text value",
                  [] {
                      tQVPacketDataDisplayUpdate u;
@@ -358,7 +378,9 @@ std::vector<PacketCase> Cases() {
                      QVWriteDataDisplayUpdate(u, true, b);
                      return b;
                  },
-                 {0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 'o', 'k'}, updateReparse(true), true});
+                 {0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 'o', 'k'},
+                 updateReparse(true),
+                 true});
     c.push_back({"HUD item removal carries no value",
                  [] {
                      tQVPacketDataDisplayUpdate u;
@@ -369,7 +391,9 @@ std::vector<PacketCase> Cases() {
                      QVWriteDataDisplayUpdate(u, false, b);
                      return b;
                  },
-                 {0x00, 0x01, 0x01}, updateReparse(false), true});
+                 {0x00, 0x01, 0x01},
+                 updateReparse(false),
+                 true});
 
     c.push_back({"frame report",
                  [] {
@@ -378,7 +402,8 @@ std::vector<PacketCase> Cases() {
                      return b;
                  },
                  {0x67, 0x00, 0x00, 0x00, 0xF9, 0xFF, 0xFF, 0xFF, 0x01},
-                 Reparse<_tQVPacketFrameReport>(QVParseFrameReport, QVWriteFrameReport), true});
+                 Reparse<_tQVPacketFrameReport>(QVParseFrameReport, QVWriteFrameReport),
+                 true});
 
     c.push_back({"input history of two entries, oldest first",
                  [] {
@@ -390,9 +415,11 @@ std::vector<PacketCase> Cases() {
                  {0xFF, 0xFF, 0x04, 0x00, 0x21, 0x00, 0x04, 0x01, 0x00, 0x00, 0x02, 0x00, 0x01, 0x00},
                  [](const Bytes& in) -> std::optional<Bytes> {
                      std::vector<tQVInputHistoryEntry> e;
-                     if (!QVParseInputHistory(in.data(), in.size(), e)) return std::nullopt;
+                     if (!QVParseInputHistory(in.data(), in.size(), e))
+                         return std::nullopt;
                      Bytes out;
-                     for (const auto& x : e) QVWriteInputHistoryEntry(x, out);
+                     for (const auto& x : e)
+                         QVWriteInputHistoryEntry(x, out);
                      return out;
                  },
                  false});
@@ -409,7 +436,8 @@ std::vector<PacketCase> Cases() {
                  {0x01, 0x00, 0x00, 0x00, 0x02, 0x02, 0x00, '{', '}'},
                  [](const Bytes& in) -> std::optional<Bytes> {
                      _tQVPacketSave s;
-                     if (!QVParseSave(in.data(), in.size(), s)) return std::nullopt;
+                     if (!QVParseSave(in.data(), in.size(), s))
+                         return std::nullopt;
                      Bytes out;
                      QVWriteSave(s, out);
                      return out;
@@ -422,7 +450,9 @@ std::vector<PacketCase> Cases() {
                      QVWritePauseConfirm({1}, b);
                      return b;
                  },
-                 {0x01}, Reparse<_tQVPacketPauseConfirm>(QVParsePauseConfirm, QVWritePauseConfirm), true});
+                 {0x01},
+                 Reparse<_tQVPacketPauseConfirm>(QVParsePauseConfirm, QVWritePauseConfirm),
+                 true});
 
     c.push_back({"frame debug info with two items",
                  [] {
@@ -433,7 +463,8 @@ std::vector<PacketCase> Cases() {
                  {0x02, 0x00, 0x04, 0x0A, 0x00, 0x05, 0x00, 0x01, 0x04, 0x05, 0x00, 0x10, 0x00},
                  [](const Bytes& in) -> std::optional<Bytes> {
                      std::vector<tQVFrameDebugItem> items;
-                     if (!QVParseFrameDebugInfo(in.data(), in.size(), items)) return std::nullopt;
+                     if (!QVParseFrameDebugInfo(in.data(), in.size(), items))
+                         return std::nullopt;
                      Bytes out;
                      QVWriteFrameDebugInfo(items, out);
                      return out;
@@ -446,7 +477,8 @@ std::vector<PacketCase> Cases() {
                      QVWriteLocalPlayerSlot({0, 3}, b);
                      return b;
                  },
-                 {0x00, 0x03}, Reparse<_tQVPacketLocalPlayerSlot>(QVParseLocalPlayerSlot, QVWriteLocalPlayerSlot),
+                 {0x00, 0x03},
+                 Reparse<_tQVPacketLocalPlayerSlot>(QVParseLocalPlayerSlot, QVWriteLocalPlayerSlot),
                  true});
 
     c.push_back({"save response: failed with a reason",
@@ -459,7 +491,8 @@ std::vector<PacketCase> Cases() {
                      return b;
                  },
                  {0x01, 0x00, 0x04, 0x00, 'f', 'u', 'l', 'l'},
-                 Reparse<_tQVPacketSaveResponse>(QVParseSaveResponse, QVWriteSaveResponse), false});
+                 Reparse<_tQVPacketSaveResponse>(QVParseSaveResponse, QVWriteSaveResponse),
+                 false});
     return c;
 }
 
@@ -474,8 +507,8 @@ TEST(QVPackets, EveryRecordBuildsAndParsesByteForByte) {
         if (pc.everyPrefixFails) {
             for (size_t n = 0; n < pc.expected.size(); ++n) {
                 Bytes cut(pc.expected.begin(), pc.expected.begin() + static_cast<long>(n));
-                EXPECT_FALSE(pc.reparse(cut).has_value()) << "a " << n << "-byte prefix of " << pc.expected.size()
-                                                          << " bytes parsed";
+                EXPECT_FALSE(pc.reparse(cut).has_value())
+                    << "a " << n << "-byte prefix of " << pc.expected.size() << " bytes parsed";
             }
         }
     }
@@ -505,9 +538,8 @@ TEST(QVPackets, AVdataHeaderFlagFields) {
         size_t headerSize;
         unsigned stream, input, sequence;
     } rows[] = {
-        {0x0000, 6, 0, 0, 0}, {0x0001, 8, 0, 0, 0}, {0x0200, 6, 0, 0, 1},
-        {0x01FF, 8, 7, 7, 0}, {0x0038, 6, 7, 0, 0}, {0x01C0, 6, 0, 7, 0},
-        {0xFE00, 6, 0, 0, 127},
+        {0x0000, 6, 0, 0, 0}, {0x0001, 8, 0, 0, 0}, {0x0200, 6, 0, 0, 1},   {0x01FF, 8, 7, 7, 0},
+        {0x0038, 6, 7, 0, 0}, {0x01C0, 6, 0, 7, 0}, {0xFE00, 6, 0, 0, 127},
     };
     for (const Row& r : rows) {
         tQVPacketAVdataHeader h;
@@ -611,7 +643,8 @@ TEST(QVPackets, HudTitleIsCutAt255) {
 
 TEST(QVPackets, MethodStringStopsAtNul) {
     Bytes b = Zeros(18);
-    for (char ch : std::string("abc")) b.push_back(static_cast<uint8_t>(ch));
+    for (char ch : std::string("abc"))
+        b.push_back(static_cast<uint8_t>(ch));
     b.push_back(0);
     b.push_back('z');
     tQVPacketScreenHeader h;

@@ -15,7 +15,8 @@ using namespace enginetest;
 // Counts the settle event's signals without waiting.
 int DrainEvent(COSAEvent& event) {
     int n = 0;
-    while (n < 100 && event.WaitEvent(0)) ++n;
+    while (n < 100 && event.WaitEvent(0))
+        ++n;
     return n;
 }
 
@@ -23,8 +24,14 @@ TEST(ReportingHealthString, NamesAndInvalidValues) {
     struct Case {
         int value;
         const char* text;
-    } cases[] = {{0, "None"},          {1, "Poor"},           {2, "Acceptable"},        {3, "Good"},
-                 {4, "Excellent"},     {5, "??? INVALID ???"}, {-1, "??? INVALID ???"}, {0x7FFFFFFF, "??? INVALID ???"}};
+    } cases[] = {{0, "None"},
+                 {1, "Poor"},
+                 {2, "Acceptable"},
+                 {3, "Good"},
+                 {4, "Excellent"},
+                 {5, "??? INVALID ???"},
+                 {-1, "??? INVALID ???"},
+                 {0x7FFFFFFF, "??? INVALID ???"}};
     for (const Case& c : cases)
         EXPECT_STREQ(connectionHealthString(static_cast<tReportingConnectionHealth>(c.value)), c.text)
             << "value " << c.value;
@@ -33,7 +40,8 @@ TEST(ReportingHealthString, NamesAndInvalidValues) {
 class ReportingHealth : public ::testing::Test {
 protected:
     void Add(int rating, int times) {
-        for (int i = 0; i < times; ++i) target.UpdateConnectionHealth(static_cast<tReportingConnectionHealth>(rating));
+        for (int i = 0; i < times; ++i)
+            target.UpdateConnectionHealth(static_cast<tReportingConnectionHealth>(rating));
     }
     COSAEvent settle;
     CQVReportingBase target{&settle};
@@ -52,7 +60,8 @@ TEST_F(ReportingHealth, SmoothedIsMeanRoundedHalfUp) {
     } cases[] = {{{3, 4}, 4, 4}, {{2, 3, 3}, 3, 3}, {{1, 2}, 2, 2}, {{4, 0, 0}, 1, 0}, {{1, 1, 1, 2}, 1, 2}};
     for (const Case& c : cases) {
         CQVReportingBase t(nullptr);
-        for (int r : c.ratings) t.UpdateConnectionHealth(static_cast<tReportingConnectionHealth>(r));
+        for (int r : c.ratings)
+            t.UpdateConnectionHealth(static_cast<tReportingConnectionHealth>(r));
         EXPECT_EQ(t.GetSmoothedConnectionHealth(), c.smoothed) << "ratings " << ::testing::PrintToString(c.ratings);
         EXPECT_EQ(t.GetConnectionHealth(), c.last);
     }
@@ -89,7 +98,8 @@ TEST(ReportingHealthNoEvent, RatingsAreStoredAndLogged) {
     const int32_t saved = LOG_CONNECTION_QUALITY;
     LOG_CONNECTION_QUALITY = INFO;
     CQVReportingBase target(nullptr);
-    for (int i = 0; i < 12; ++i) target.UpdateConnectionHealth(REPORTING_HEALTH_GOOD);
+    for (int i = 0; i < 12; ++i)
+        target.UpdateConnectionHealth(REPORTING_HEALTH_GOOD);
     LOG_CONNECTION_QUALITY = saved;
     EXPECT_EQ(target.GetConnectionHealth(), 3);
     EXPECT_EQ(target.GetConnectionHealthWindow().GetCount(), 10u);
@@ -119,7 +129,8 @@ TEST(ReportingGameEvents, FilledOnOneThreadDrainedOnAnother) {
     CQVReportingBase target(nullptr);
     constexpr int kEvents = 500;
     std::thread producer([&] {
-        for (int i = 0; i < kEvents; ++i) target.ReportGameEvent(i, std::to_string(i));
+        for (int i = 0; i < kEvents; ++i)
+            target.ReportGameEvent(i, std::to_string(i));
     });
     int next = 0;
     for (int spins = 0; next < kEvents && spins < 200000; ++spins) {
@@ -224,7 +235,8 @@ TEST(ReportingInputLag, AcknowledgementsReadMergeAndClear) {
 TEST(ReportingInputLag, SentIndexesClearUpToTheGivenOne) {
     CaptureLog log;
     CQVReportingBase target(nullptr);
-    for (uint16_t i : {10, 11, 12, 20}) target.ReportSentInputIndex(i);
+    for (uint16_t i : {10, 11, 12, 20})
+        target.ReportSentInputIndex(i);
     target.ClearDataForInputIndex(13);
     EXPECT_EQ(target.GetSentInputIndexCount(), 4u);
     EXPECT_EQ(log.Count("Trying to delete info for input index 13 that is not in list", "WARNING"), 1);

@@ -79,7 +79,8 @@ const Clip& GetClip(const ClipOptions& o) {
     const std::string key = std::to_string(o.width) + "x" + std::to_string(o.height) + o.pixelFormat + o.x264Params +
                             std::to_string(o.frames);
     auto it = clips.find(key);
-    if (it != clips.end()) return it->second;
+    if (it != clips.end())
+        return it->second;
     Clip c;
     Bytes stream;
     if (gameserver::MakeH264Clip(o, &stream)) {
@@ -130,7 +131,8 @@ protected:
                                           (unit.size() + parts - 1) / parts);
     }
     void SendAll(uint16_t frame, const Bytes& unit, size_t parts = 3, unsigned stream = 0) {
-        for (const Bytes& p : Packets(frame, unit, parts, stream)) Receive(QV_PACKET_VIDEO, p);
+        for (const Bytes& p : Packets(frame, unit, parts, stream))
+            Receive(QV_PACKET_VIDEO, p);
     }
 
     CaptureLog log;
@@ -165,7 +167,8 @@ TEST_P(VideoPictures, MatchTheReferenceDecode) {
     for (size_t f = 0; f < clip.units.size(); ++f) {
         // Packets arrive last first: the frame is put back in order.
         std::vector<Bytes> packets = Packets(static_cast<uint16_t>(f + 1), clip.units[f], c.packetsPerFrame);
-        for (size_t i = packets.size(); i-- > 0;) Receive(QV_PACKET_VIDEO, packets[i]);
+        for (size_t i = packets.size(); i-- > 0;)
+            Receive(QV_PACKET_VIDEO, packets[i]);
         ASSERT_EQ(display.Count(), f + 1) << c.name << ": frame " << f + 1 << " shown once its last packet came";
     }
     const std::vector<CopyingDisplay::Picture> pictures = display.Pictures();
@@ -189,7 +192,9 @@ INSTANTIATE_TEST_SUITE_P(Streams, VideoPictures,
                                            PictureCase{"yuv420p_1280x720", 1280, 720, "yuv420p", 40},
                                            PictureCase{"yuvj420p_full_range", 320, 240, "yuvj420p", 2},
                                            PictureCase{"yuv444p_through_swscale", 160, 120, "yuv444p", 1}),
-                         [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PictureCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 ClipOptions SmallClip() {
     ClipOptions o;
@@ -300,7 +305,7 @@ TEST_F(VideoReceive, SetupSizeIsCheckedBeforeAnythingIsMade) {
     struct Case {
         int16_t w, h;
         bool ok;
-    } cases[] = {{0, 240, false}, {320, 0, false}, {-320, 240, false}, {4097, 240, false},
+    } cases[] = {{0, 240, false},    {320, 0, false},  {-320, 240, false}, {4097, 240, false},
                  {320, 5000, false}, {4096, 16, true}, {1, 1, true}};
     for (const Case& c : cases) {
         const size_t coders = client.GetCoderCount();
@@ -349,7 +354,8 @@ protected:
     void TearDown() override {
         if (HasFailure() || IsSkipped())
             for (const std::string& l : log.Lines())
-                if (l.find(" NONE : ") == std::string::npos) std::cerr << l << "\n";
+                if (l.find(" NONE : ") == std::string::npos)
+                    std::cerr << l << "\n";
         client.StopThread();
         client.SetVideoTarget(nullptr);
         session.Stop();
@@ -360,7 +366,8 @@ protected:
         for (const auto& r : session.RTPPackets()) {
             auto frame = r.Stream();
             if (frame && frame->type == gameserver::kPacketFrameReport)
-                if (auto report = gameserver::DecodeFrameReport(frame->payload)) reports.push_back(*report);
+                if (auto report = gameserver::DecodeFrameReport(frame->payload))
+                    reports.push_back(*report);
         }
         return reports;
     }
@@ -376,18 +383,22 @@ protected:
 // 11 is skipped; 12..16 whole. Key frames are 1, 5, 9 and 13.
 void StreamClip(gameserver::VideoStreamer& streamer, const Clip& clip, gameserver::VideoTransport transport) {
     streamer.SetTransport(transport);
-    for (uint16_t f = 1; f <= 8; ++f) ASSERT_TRUE(streamer.SendFrame(f, clip.units[f - 1]));
+    for (uint16_t f = 1; f <= 8; ++f)
+        ASSERT_TRUE(streamer.SendFrame(f, clip.units[f - 1]));
     std::vector<size_t> reversed;
     const size_t n9 = gameserver::PacketizeFrame(9, 0, 0, clip.units[8]).size();
-    for (size_t i = n9; i-- > 0;) reversed.push_back(i);
+    for (size_t i = n9; i-- > 0;)
+        reversed.push_back(i);
     reversed.push_back(0);
     ASSERT_TRUE(streamer.SendFrame(9, clip.units[8], reversed));
     const size_t n10 = gameserver::PacketizeFrame(10, 0, 0, clip.units[9]).size();
     ASSERT_GE(n10, 2u);
     std::vector<size_t> lossy;
-    for (size_t i = 0; i + 1 < n10; ++i) lossy.push_back(i);
+    for (size_t i = 0; i + 1 < n10; ++i)
+        lossy.push_back(i);
     ASSERT_TRUE(streamer.SendFrame(10, clip.units[9], lossy));
-    for (uint16_t f = 12; f <= 16; ++f) ASSERT_TRUE(streamer.SendFrame(f, clip.units[f - 1]));
+    for (uint16_t f = 12; f <= 16; ++f)
+        ASSERT_TRUE(streamer.SendFrame(f, clip.units[f - 1]));
 }
 
 ClipOptions HDClip() {
@@ -400,20 +411,25 @@ ClipOptions HDClip() {
 }
 
 void CheckPictures(CopyingDisplay& display, CQVEngineClient& client, const Clip& clip) {
-    ASSERT_TRUE(WaitFor([&] {
-        const auto pictures = display.Pictures();
-        return !pictures.empty() && pictures.back().frame == 16;
-    }, 8000)) << "pictures: " << display.Count();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto pictures = display.Pictures();
+            return !pictures.empty() && pictures.back().frame == 16;
+        },
+        8000))
+        << "pictures: " << display.Count();
     // Lost: 1 packet of frame 10, 5 for the skipped frame 11.
     EXPECT_EQ(client.GetPacketsLost(), 6u);
     std::vector<int> shown;
     for (const auto& p : display.Pictures()) {
-        if (p.type == FRAME_TYPE_DISCONNECTED) continue;
+        if (p.type == FRAME_TYPE_DISCONNECTED)
+            continue;
         shown.push_back(p.frame);
         ASSERT_GE(p.frame, 1);
         ASSERT_LE(p.frame, 16);
         // 10 came truncated and 12 refers to the skipped 11; 13 recovers.
-        if (p.frame == 10 || p.frame == 12) continue;
+        if (p.frame == 10 || p.frame == 12)
+            continue;
         double mean = 0;
         const int max = MaxDifference(p.rgba, clip.reference[static_cast<size_t>(p.frame - 1)], &mean);
         EXPECT_LE(max, 12) << "frame " << p.frame << " mean " << mean;
@@ -452,13 +468,15 @@ TEST_F(VideoLoopback, HDStreamOverRTPWithFrameReports) {
     CheckPictures(display, client, clip);
     EXPECT_EQ(client.GetConnectionType(), CONNECTION_PROTOCOL_RTP);
     // The newest frame report says frame 16 decoded.
-    ASSERT_TRUE(WaitFor([&] {
-        auto reports = FrameReports();
-        return !reports.empty() && reports.back().frame == 16;
-    }, 3000)) << "frame reports: " << FrameReports().size();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            auto reports = FrameReports();
+            return !reports.empty() && reports.back().frame == 16;
+        },
+        3000))
+        << "frame reports: " << FrameReports().size();
     EXPECT_EQ(FrameReports().back().history & 1u, 1u);
 }
-
 
 // The display steps from the native client and the draw loop: the input-lag
 // loop through the reporting target, the lag windows, the sync review.
@@ -502,12 +520,13 @@ TEST(ClientFrameTiming, SyncReviewEveryFifthCallAndNotWithoutADisplayRate) {
     // At 60 Hz the period is 16 ms: a bottom of 6 moves the offset up by one,
     // on one call in five.
     int moved = 0;
-    for (int i = 0; i < 5; ++i) moved += client.ReviewSyncTimings(7) == 8 ? 1 : 0;
+    for (int i = 0; i < 5; ++i)
+        moved += client.ReviewSyncTimings(7) == 8 ? 1 : 0;
     EXPECT_EQ(moved, 1);
     client.GetVideoEfficiencyStats().SetDisplayFrameRate(0.0);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(client.ReviewSyncTimings(7), 7u) << "call " << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(client.ReviewSyncTimings(7), 7u) << "call " << i;
 }
-
 
 // Whether UDP port and port + 1 on 127.0.0.1 can be bound now.
 bool UdpPairFree(uint16_t port) {
@@ -519,7 +538,8 @@ bool UdpPairFree(uint16_t port) {
         a.sin_port = htons(static_cast<uint16_t>(port + k));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         free = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+            close(fd);
     }
     return free;
 }
@@ -527,10 +547,12 @@ bool UdpPairFree(uint16_t port) {
 // A video packet in a datagram from the server: 12-byte RTP header, then the
 // 6-byte net header and the A/V header. False for anything else.
 bool VideoPacketOf(const uint8_t* d, size_t len, uint16_t* frame, unsigned* sequence, unsigned* count) {
-    if (len < 12 + 6 + 8) return false;
+    if (len < 12 + 6 + 8)
+        return false;
     const uint8_t* p = d + 12;
     const uint32_t size = p[2] | (p[3] << 8) | (p[4] << 16) | (static_cast<uint32_t>(p[5]) << 24);
-    if ((p[0] | (p[1] << 8)) != QV_PACKET_VIDEO || size != len - 18) return false;
+    if ((p[0] | (p[1] << 8)) != QV_PACKET_VIDEO || size != len - 18)
+        return false;
     *frame = static_cast<uint16_t>(p[6] | (p[7] << 8));
     const unsigned flags = p[10] | (p[11] << 8);
     *sequence = flags >> 9;
@@ -553,9 +575,11 @@ TEST_F(VideoLoopback, RTPThroughALossyProxyAcrossTheFrameNumberWrap) {
     std::unique_ptr<vltest::UdpProxy> proxy;
     for (int attempt = 0; attempt < 50 && !proxy; ++attempt) {
         const uint16_t p = static_cast<uint16_t>(gameserver::FindFreeLoopbackPort() & ~1u);
-        if (p < 1024 || p > 65000 || !UdpPairFree(static_cast<uint16_t>(p + kLocalPortOffset))) continue;
+        if (p < 1024 || p > 65000 || !UdpPairFree(static_cast<uint16_t>(p + kLocalPortOffset)))
+            continue;
         auto candidate = std::make_unique<vltest::UdpProxy>(p, session.RTPPort());
-        if (candidate->Start()) proxy = std::move(candidate);
+        if (candidate->Start())
+            proxy = std::move(candidate);
     }
     ASSERT_TRUE(proxy) << "no proxy port with a free client pair";
     session.SetAnnouncedRTPPort(proxy->Port());
@@ -567,10 +591,14 @@ TEST_F(VideoLoopback, RTPThroughALossyProxyAcrossTheFrameNumberWrap) {
         unsigned sequence, count;
         if (dir != vltest::UdpDirection::ToClient || !VideoPacketOf(d, len, &frame, &sequence, &count))
             return vltest::UdpAction::Forward;
-        if (frame == number(3) && sequence == 0) return vltest::UdpAction::Hold;
-        if (frame == number(5) && sequence == 1) return vltest::UdpAction::Duplicate;
-        if (frame == number(7) && sequence + 1 == count) return vltest::UdpAction::Drop;
-        if (frame == number(9)) return vltest::UdpAction::Drop;
+        if (frame == number(3) && sequence == 0)
+            return vltest::UdpAction::Hold;
+        if (frame == number(5) && sequence == 1)
+            return vltest::UdpAction::Duplicate;
+        if (frame == number(7) && sequence + 1 == count)
+            return vltest::UdpAction::Drop;
+        if (frame == number(9))
+            return vltest::UdpAction::Drop;
         return vltest::UdpAction::Forward;
     });
 
@@ -582,13 +610,17 @@ TEST_F(VideoLoopback, RTPThroughALossyProxyAcrossTheFrameNumberWrap) {
     ASSERT_TRUE(streamer.SendSetup(0, 320, 240, Method(320, 240)));
     for (size_t i = 0; i < clip.units.size(); ++i) {
         // Small packets, so each frame has several.
-        for (const Bytes& p : gameserver::PacketizeFrame(number(i), static_cast<uint16_t>(i * 33), 0, clip.units[i], 400))
+        for (const Bytes& p :
+             gameserver::PacketizeFrame(number(i), static_cast<uint16_t>(i * 33), 0, clip.units[i], 400))
             ASSERT_TRUE(streamer.SendPacket(p));
     }
-    ASSERT_TRUE(WaitFor([&] {
-        const auto pictures = display.Pictures();
-        return !pictures.empty() && pictures.back().frame == number(15);
-    }, 5000)) << "pictures: " << display.Count();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto pictures = display.Pictures();
+            return !pictures.empty() && pictures.back().frame == number(15);
+        },
+        5000))
+        << "pictures: " << display.Count();
 
     EXPECT_EQ(client.GetPacketsLost(), 6u) << "one packet of frame 1, five for frame 3";
     EXPECT_GE(proxy->Stats().duplicated[1], 1u);
@@ -596,7 +628,8 @@ TEST_F(VideoLoopback, RTPThroughALossyProxyAcrossTheFrameNumberWrap) {
     std::map<int, const CopyingDisplay::Picture*> byFrame;
     const auto pictures = display.Pictures();
     for (const auto& p : pictures)
-        if (p.type != FRAME_TYPE_DISCONNECTED) byFrame[p.frame] = &p;
+        if (p.type != FRAME_TYPE_DISCONNECTED)
+            byFrame[p.frame] = &p;
     // Whole frames match the reference; 7 came truncated, 9 was lost and 10,
     // 11 refer to it; the key frame 12 recovers the stream.
     for (size_t i : {0, 1, 2, 3, 4, 5, 6, 8, 12, 13, 14, 15}) {
@@ -611,16 +644,20 @@ TEST_F(VideoLoopback, RTPThroughALossyProxyAcrossTheFrameNumberWrap) {
 
     // Frame reports: the newest is for the last frame; frame 1 (7 back from
     // frame 8 when that was reported) was bad.
-    ASSERT_TRUE(WaitFor([&] {
-        auto reports = FrameReports();
-        return !reports.empty() && reports.back().frame == number(15);
-    }, 3000)) << "frame reports: " << FrameReports().size();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            auto reports = FrameReports();
+            return !reports.empty() && reports.back().frame == number(15);
+        },
+        3000))
+        << "frame reports: " << FrameReports().size();
 
     // The draw loop shows every picture (late, after the stream): a closed
     // second with frames given and shown scores above 0.
     uint32_t t = 1000;
     for (const auto& p : pictures) {
-        if (p.type == FRAME_TYPE_DISCONNECTED) continue;
+        if (p.type == FRAME_TYPE_DISCONNECTED)
+            continue;
         client.RecordFrameEventTime(static_cast<uint16_t>(p.frame), GL_DRAW_BEGIN, t);
         client.RecordFrameEventTime(static_cast<uint16_t>(p.frame), GL_BUFFER_SWAP, t + 5);
         t += 16;
@@ -630,7 +667,6 @@ TEST_F(VideoLoopback, RTPThroughALossyProxyAcrossTheFrameNumberWrap) {
     EXPECT_GT(efficiency, 0.0f);
     proxy->Stop();
 }
-
 
 // The RTP thread's hand-over: each video packet is queued as a command with
 // its A/V header and coded bytes, and the engine thread decodes it like a
@@ -664,14 +700,15 @@ TEST_F(VideoReceive, RTPHandOverQueuesPacketsForTheEngineThread) {
     client.StopThread();
 }
 
-
 TEST_F(VideoReceive, EarlyStoreIsBoundedAndFirstPacketsStampTheirInputs) {
     CQVReportingBase reporting(nullptr);
     client.SetReportingTarget(&reporting);
     reporting.ReportReceivedInputIndexes(1, {40, 41});
     const Bytes packet = gameserver::PacketizeFrame(1, 0, 0, Bytes(16, 0))[0];
-    for (size_t i = 0; i <= QV_MAX_EARLY_VIDEO_PACKETS; ++i) Receive(QV_PACKET_VIDEO, packet);
-    EXPECT_EQ(log.Count("Video Decoder: early video store full (2048 packets), packet of frame 1 dropped", "WARNING"), 1);
+    for (size_t i = 0; i <= QV_MAX_EARLY_VIDEO_PACKETS; ++i)
+        Receive(QV_PACKET_VIDEO, packet);
+    EXPECT_EQ(log.Count("Video Decoder: early video store full (2048 packets), packet of frame 1 dropped", "WARNING"),
+              1);
     EXPECT_EQ(client.GetPacketsReceived(), QV_MAX_EARLY_VIDEO_PACKETS + 1);
 
     // With a coder, the first packet of frame 1 stamps FRAME_RECEIVED on the

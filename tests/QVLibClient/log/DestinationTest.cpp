@@ -21,21 +21,18 @@ namespace {
 class BatchRecorder : public QVLogDestination {
 public:
     BatchRecorder(QVLogLevel lowest, QVLogLevel immediate, uint64_t flushSize)
-        : QVLogDestination(lowest, immediate, flushSize)
-    {
+        : QVLogDestination(lowest, immediate, flushSize) {
         QVLogAddDestination(this);
     }
     ~BatchRecorder() override { QVLogRemoveDestination(this); }
-    void FlushLines(std::vector<std::string>& lines) override
-    {
+    void FlushLines(std::vector<std::string>& lines) override {
         std::lock_guard<std::mutex> g(m);
         if (!lines.empty())
             batches.push_back(lines);
         lines.clear();
     }
     void LogDestinationDetails() override { SelfLog("BatchRecorder details"); }
-    std::vector<std::vector<std::string>> Batches()
-    {
+    std::vector<std::vector<std::string>> Batches() {
         std::lock_guard<std::mutex> g(m);
         return batches;
     }
@@ -45,8 +42,7 @@ private:
     std::vector<std::vector<std::string>> batches;
 };
 
-TEST(DestinationTest, FlushesWhenTheBufferFillsOrALineIsImmediate)
-{
+TEST(DestinationTest, FlushesWhenTheBufferFillsOrALineIsImmediate) {
     BatchRecorder d(INFO, ERROR, 3);
     QVLogLine(INFO, "a");
     QVLogLine(INFO, "b");
@@ -68,16 +64,14 @@ TEST(DestinationTest, FlushesWhenTheBufferFillsOrALineIsImmediate)
     EXPECT_EQ(vltest::LogCapture::MessageOf(d.Batches()[2][0]), "f");
 }
 
-TEST(DestinationTest, FlushSizeZeroFlushesEveryLine)
-{
+TEST(DestinationTest, FlushSizeZeroFlushesEveryLine) {
     BatchRecorder d(INFO, MAXIMUM, 0);
     QVLogLine(INFO, "one");
     QVLogLine(INFO, "two");
     EXPECT_EQ(d.Batches().size(), 2u);
 }
 
-TEST(DestinationTest, DetailsGoOnlyToTheirOwnDestination)
-{
+TEST(DestinationTest, DetailsGoOnlyToTheirOwnDestination) {
     BatchRecorder d(WARNING, MAXIMUM, 100);
     vltest::LogCapture other;
     QVLogLine(WARNING, "buffered");
@@ -104,12 +98,9 @@ TEST(DestinationTest, DetailsGoOnlyToTheirOwnDestination)
 class ThreadedRecorder : public QVLogThreadedDestination {
 public:
     ThreadedRecorder(QVLogLevel lowest, QVLogLevel immediate, uint64_t flushSize)
-        : QVLogThreadedDestination("RecorderDest", lowest, immediate, flushSize)
-    {
-    }
+        : QVLogThreadedDestination("RecorderDest", lowest, immediate, flushSize) {}
     ~ThreadedRecorder() override { Shutdown(); }
-    void ThreadedFlushLines(std::vector<std::string>& lines) override
-    {
+    void ThreadedFlushLines(std::vector<std::string>& lines) override {
         if (slow)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::lock_guard<std::mutex> g(m);
@@ -119,13 +110,11 @@ public:
         lines.clear();
     }
     void LogDestinationDetails() override {}
-    std::vector<std::string> Written()
-    {
+    std::vector<std::string> Written() {
         std::lock_guard<std::mutex> g(m);
         return written;
     }
-    std::vector<pthread_t> WriterThreads()
-    {
+    std::vector<pthread_t> WriterThreads() {
         std::lock_guard<std::mutex> g(m);
         return writerThreads;
     }
@@ -137,8 +126,7 @@ private:
     std::vector<pthread_t> writerThreads;
 };
 
-TEST(ThreadedDestinationTest, WritesImmediateLinesOnItsOwnThread)
-{
+TEST(ThreadedDestinationTest, WritesImmediateLinesOnItsOwnThread) {
     vltest::LogCapture capture(IMPORTANT);
     ThreadedRecorder d(INFO, ERROR, 1000);
     QVLogAddDestination(&d);
@@ -157,8 +145,7 @@ TEST(ThreadedDestinationTest, WritesImmediateLinesOnItsOwnThread)
     EXPECT_TRUE(capture.Contains("RecorderDest thread proc: End"));
 }
 
-TEST(ThreadedDestinationTest, ShutdownDrainsEveryBufferedAndPendingLine)
-{
+TEST(ThreadedDestinationTest, ShutdownDrainsEveryBufferedAndPendingLine) {
     ThreadedRecorder d(INFO, MAXIMUM, 7);
     d.slow = true; // batches pile up in the pending list while one is written
     QVLogAddDestination(&d);
@@ -184,8 +171,7 @@ TEST(ThreadedDestinationTest, ShutdownDrainsEveryBufferedAndPendingLine)
     EXPECT_EQ(countLines(), static_cast<size_t>(kLines)) << "unregistered destination still receives";
 }
 
-TEST(ThreadedDestinationTest, PendingBatchAtShutdownIsWrittenBeforeTheThreadEnds)
-{
+TEST(ThreadedDestinationTest, PendingBatchAtShutdownIsWrittenBeforeTheThreadEnds) {
     ThreadedRecorder d(INFO, MAXIMUM, 1000);
     QVLogAddDestination(&d);
     QVLogLine(INFO, "only line");
@@ -194,8 +180,7 @@ TEST(ThreadedDestinationTest, PendingBatchAtShutdownIsWrittenBeforeTheThreadEnds
     EXPECT_EQ(d.Written(), std::vector<std::string>{"only line"});
 }
 
-TEST(StdoutDestinationTest, WritesEachLineWithANewline)
-{
+TEST(StdoutDestinationTest, WritesEachLineWithANewline) {
     QVLogStdoutDestination d(INFO, INFO, 0);
     QVLogAddDestination(&d);
     testing::internal::CaptureStdout();

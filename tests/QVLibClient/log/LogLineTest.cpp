@@ -17,8 +17,7 @@ namespace {
 
 using vltest::LogCapture;
 
-std::string Pad(const std::string& s, size_t width)
-{
+std::string Pad(const std::string& s, size_t width) {
     return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
 }
 
@@ -29,8 +28,7 @@ struct Preamble {
 // Splits a line by the fixed layout
 // "<time> : <sequence> : <thread> : <level> : QVLog : <message>";
 // fails the test when it does not match.
-Preamble Split(const std::string& line)
-{
+Preamble Split(const std::string& line) {
     Preamble p;
     const size_t marker = line.find(" : QVLog :");
     EXPECT_NE(marker, std::string::npos) << "no ' : QVLog :' in '" << line << "'";
@@ -63,14 +61,21 @@ Preamble Split(const std::string& line)
     return p;
 }
 
-TEST(LogLineTest, PreambleMatchesTheLayoutByteForByte)
-{
+TEST(LogLineTest, PreambleMatchesTheLayoutByteForByte) {
     LogCapture log;
     QVLogRegisterThread("Main");
-    struct Case { int level; const char* name; };
-    const Case cases[] = {{TRACE, "TRACE"},       {INFO, "INFO"},         {WARNING, "WARNING"},
-                          {IMPORTANT, "IMPORTANT"}, {VERY_IMPORTANT, "VERY_IMPORTANT"},
-                          {ERROR, "ERROR"},       {CRITICAL, "CRITICAL"}, {MAXIMUM, "MAXIMUM"},
+    struct Case {
+        int level;
+        const char* name;
+    };
+    const Case cases[] = {{TRACE, "TRACE"},
+                          {INFO, "INFO"},
+                          {WARNING, "WARNING"},
+                          {IMPORTANT, "IMPORTANT"},
+                          {VERY_IMPORTANT, "VERY_IMPORTANT"},
+                          {ERROR, "ERROR"},
+                          {CRITICAL, "CRITICAL"},
+                          {MAXIMUM, "MAXIMUM"},
                           {42, "**UNKNOWN**"}};
     for (const Case& c : cases)
         QVLogLine(c.level, "value %d of %s", 7, "x");
@@ -81,9 +86,8 @@ TEST(LogLineTest, PreambleMatchesTheLayoutByteForByte)
         Preamble p = Split(lines[i]);
         const std::string timeDigits = p.time.substr(p.time.find_first_not_of(' '));
         const std::string seqDigits = p.sequence.substr(p.sequence.find_first_not_of(' '));
-        const std::string expected = Pad(timeDigits, 8) + " : " + Pad(seqDigits, 6) + " : " +
-                                     Pad("Main", 16) + " : " + Pad(cases[i].name, 12) +
-                                     " : QVLog : value 7 of x";
+        const std::string expected = Pad(timeDigits, 8) + " : " + Pad(seqDigits, 6) + " : " + Pad("Main", 16) + " : " +
+                                     Pad(cases[i].name, 12) + " : QVLog : value 7 of x";
         EXPECT_EQ(lines[i], expected);
         unsigned long seq = std::stoul(seqDigits);
         if (i > 0) {
@@ -93,8 +97,7 @@ TEST(LogLineTest, PreambleMatchesTheLayoutByteForByte)
     }
 }
 
-TEST(LogLineTest, ThreadNameFieldForUnregisteredAndLongNames)
-{
+TEST(LogLineTest, ThreadNameFieldForUnregisteredAndLongNames) {
     LogCapture log;
     std::thread([] { QVLogLine(ERROR, "anonymous"); }).join();
     std::thread([] {
@@ -103,17 +106,17 @@ TEST(LogLineTest, ThreadNameFieldForUnregisteredAndLongNames)
     }).join();
     auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find(" : " + std::string(16, ' ') + " :        ERROR : QVLog : anonymous"),
-              std::string::npos)
+    EXPECT_NE(lines[0].find(" : " + std::string(16, ' ') + " :        ERROR : QVLog : anonymous"), std::string::npos)
         << lines[0];
     EXPECT_NE(lines[1].find(" : ABCDEFGHIJKLMNOPQRST :        ERROR : QVLog : long"), std::string::npos)
         << "a long name must be printed whole: " << lines[1];
 }
 
-TEST(LogLineTest, MessageIsCutAt4095BytesAndTrailingWhiteSpaceGoes)
-{
+TEST(LogLineTest, MessageIsCutAt4095BytesAndTrailingWhiteSpaceGoes) {
     LogCapture log;
-    struct Case { std::string message, expectedEnd; };
+    struct Case {
+        std::string message, expectedEnd;
+    };
     const Case cases[] = {
         {"done\r\n  ", ": QVLog : done"},
         {" \t\r\n", ": QVLog :"},
@@ -140,8 +143,7 @@ TEST(LogLineTest, MessageIsCutAt4095BytesAndTrailingWhiteSpaceGoes)
     EXPECT_EQ(log.Messages().at(0), "100% literal %s") << "string form must not be read as a format";
 }
 
-TEST(LogLineTest, NothingIsBuiltWithoutADestination)
-{
+TEST(LogLineTest, NothingIsBuiltWithoutADestination) {
     unsigned long before;
     {
         LogCapture log;
@@ -158,8 +160,7 @@ TEST(LogLineTest, NothingIsBuiltWithoutADestination)
         << "a line without destination used a sequence number";
 }
 
-TEST(LogLineTest, ANewThreadDoesNotInheritTheNameOfAnEndedOne)
-{
+TEST(LogLineTest, ANewThreadDoesNotInheritTheNameOfAnEndedOne) {
     LogCapture log;
     // Thread ids of ended threads are reused; try a few to hit a reuse.
     for (int i = 0; i < 20; ++i) {
@@ -170,12 +171,17 @@ TEST(LogLineTest, ANewThreadDoesNotInheritTheNameOfAnEndedOne)
         EXPECT_EQ(l.find("Ended"), std::string::npos) << "unregistered thread shows a dead thread's name: " << l;
 }
 
-TEST(LogLineTest, ThresholdFollowsTheRegisteredDestinations)
-{
+TEST(LogLineTest, ThresholdFollowsTheRegisteredDestinations) {
     LogCapture four(IMPORTANT, false), three(WARNING, false);
-    struct Step { LogCapture* add; LogCapture* remove; int threshold; };
+    struct Step {
+        LogCapture* add;
+        LogCapture* remove;
+        int threshold;
+    };
     const Step steps[] = {
-        {&four, nullptr, IMPORTANT}, {&three, nullptr, WARNING}, {nullptr, &three, IMPORTANT},
+        {&four, nullptr, IMPORTANT},
+        {&three, nullptr, WARNING},
+        {nullptr, &three, IMPORTANT},
         {nullptr, &four, MAXIMUM},
     };
     int i = 0;
@@ -183,8 +189,7 @@ TEST(LogLineTest, ThresholdFollowsTheRegisteredDestinations)
         QVLogAddDestination(s.add);
         QVLogRemoveDestination(s.remove);
         EXPECT_TRUE(QVLogIsWorthLogging(s.threshold)) << "step " << i;
-        EXPECT_FALSE(QVLogIsWorthLogging(s.threshold - 1)) << "step " << i << ": threshold below "
-                                                            << s.threshold;
+        EXPECT_FALSE(QVLogIsWorthLogging(s.threshold - 1)) << "step " << i << ": threshold below " << s.threshold;
         ++i;
     }
     QVLogAddDestination(nullptr);
@@ -192,8 +197,7 @@ TEST(LogLineTest, ThresholdFollowsTheRegisteredDestinations)
     EXPECT_FALSE(QVLogIsWorthLogging(CRITICAL));
 }
 
-TEST(LogLineTest, LinesBelowADestinationsLowestLevelAreDropped)
-{
+TEST(LogLineTest, LinesBelowADestinationsLowestLevelAreDropped) {
     LogCapture low(INFO), high(ERROR);
     QVLogLine(WARNING, "w");
     QVLogLine(ERROR, "e");
@@ -203,16 +207,14 @@ TEST(LogLineTest, LinesBelowADestinationsLowestLevelAreDropped)
     EXPECT_FALSE(low.Contains("topic line"));
 }
 
-TEST(LogLineTest, SameDestinationRegisteredTwiceGetsEachLineOnce)
-{
+TEST(LogLineTest, SameDestinationRegisteredTwiceGetsEachLineOnce) {
     LogCapture log;
     QVLogAddDestination(&log);
     QVLogLine(ERROR, "once");
     EXPECT_EQ(log.Count("once"), 1u);
 }
 
-TEST(LogLineTest, ChangingALowestLevelMovesTheThreshold)
-{
+TEST(LogLineTest, ChangingALowestLevelMovesTheThreshold) {
     LogCapture log(ERROR);
     EXPECT_FALSE(QVLogIsWorthLogging(INFO));
     log.SetLowestLevel(INFO);
@@ -221,8 +223,7 @@ TEST(LogLineTest, ChangingALowestLevelMovesTheThreshold)
     EXPECT_TRUE(log.Contains("now seen"));
 }
 
-TEST(LogLineTest, CleanupForgetsDestinationsAndNames)
-{
+TEST(LogLineTest, CleanupForgetsDestinationsAndNames) {
     LogCapture log;
     QVLogRegisterThread("Named");
     QVLogCleanup();
@@ -235,8 +236,7 @@ TEST(LogLineTest, CleanupForgetsDestinationsAndNames)
         << "thread name survived cleanup: " << log.Lines().at(0);
 }
 
-TEST(LogLineTest, ParallelLoggersGetUniqueIncreasingSequenceNumbers)
-{
+TEST(LogLineTest, ParallelLoggersGetUniqueIncreasingSequenceNumbers) {
     LogCapture log;
     constexpr int kThreads = 4, kLines = 300;
     std::vector<std::thread> threads;
@@ -266,8 +266,7 @@ TEST(LogLineTest, ParallelLoggersGetUniqueIncreasingSequenceNumbers)
     }
 }
 
-TEST(LogLevelTest, NamesAndParsers)
-{
+TEST(LogLevelTest, NamesAndParsers) {
     for (int l = NONE; l <= MAXIMUM; ++l) {
         const QVLogLevel level = static_cast<QVLogLevel>(l);
         EXPECT_EQ(GetQVLogLevel(std::string(GetQVLogLevel(level))), l);
@@ -276,7 +275,10 @@ TEST(LogLevelTest, NamesAndParsers)
     EXPECT_STREQ(GetQVLogLevel(static_cast<QVLogLevel>(9)), "**UNKNOWN**");
     EXPECT_EQ(GetQVLogLevel(std::string("error")), 10) << "names are case-sensitive";
 
-    struct Case { std::string line; int want; };
+    struct Case {
+        std::string line;
+        int want;
+    };
     const Case cases[] = {
         {"  123 :      1 :             Main : VERY_IMPORTANT : QVLog : x", VERY_IMPORTANT},
         {"  123 :      1 :             Main :    IMPORTANT : QVLog : x", IMPORTANT},
@@ -291,9 +293,11 @@ TEST(LogLevelTest, NamesAndParsers)
     EXPECT_EQ(GetMessageSourceComponent("1 : 2 : t : INFO : QVLog : engine"), "NATIVE");
 }
 
-TEST(LogLevelTest, ExportedLevelsStartAtTheirValues)
-{
-    struct Case { const char* name; int32_t value, want; };
+TEST(LogLevelTest, ExportedLevelsStartAtTheirValues) {
+    struct Case {
+        const char* name;
+        int32_t value, want;
+    };
     const Case cases[] = {
         {"LOWEST_NETWORK_LOG_LEVEL", LOWEST_NETWORK_LOG_LEVEL, 4},
         {"IMMEDIATE_FLUSH_LOG_NETWORK_LEVEL", IMMEDIATE_FLUSH_LOG_NETWORK_LEVEL, 5},
@@ -311,8 +315,7 @@ TEST(LogLevelTest, ExportedLevelsStartAtTheirValues)
         EXPECT_EQ(c.value, c.want) << c.name;
 }
 
-TEST(LogStructTest, TenBytesGiveAFullRowAndAShortRow)
-{
+TEST(LogStructTest, TenBytesGiveAFullRowAndAShortRow) {
     LogCapture log;
     const uint8_t bytes[10] = {0x00, 0x01, 0xAB, 0xCD, 0xEF, 0x10, 0x20, 0xFF, 0xab, 0x0c};
     QVLogStruct(TRACE, bytes, 0); // finds the block counter's value
@@ -339,8 +342,7 @@ TEST(LogStructTest, TenBytesGiveAFullRowAndAShortRow)
                               }));
 }
 
-TEST(LifetimeTest, EventsOfAnEntryBecomeOneLine)
-{
+TEST(LifetimeTest, EventsOfAnEntryBecomeOneLine) {
     LogCapture log;
     QVLogLifetimeEvent(12, "start", 1000);
     QVLogLifetimeEvent(12, "decoded", 1016);

@@ -23,22 +23,19 @@
 #include "support/common/TempDir.h"
 #include "support/wavecheck/WaveCheck.h"
 
-namespace
-{
+namespace {
 
 bool g_openALStarted = false;
 
 // True when this process may still choose OpenAL's back end.
-bool ClaimOpenAL()
-{
+bool ClaimOpenAL() {
     if (g_openALStarted)
         return false;
     g_openALStarted = true;
     return true;
 }
 
-std::unique_ptr<CAudioBuffer> MakeStereo16(const std::vector<int16_t>& samples, unsigned rate)
-{
+std::unique_ptr<CAudioBuffer> MakeStereo16(const std::vector<int16_t>& samples, unsigned rate) {
     CAudioBufferInfo info;
     info.channels = 2;
     info.bitsPerSample = 16;
@@ -51,8 +48,7 @@ std::unique_ptr<CAudioBuffer> MakeStereo16(const std::vector<int16_t>& samples, 
     return buffer;
 }
 
-TEST(AudioDevice, WaveBackEndWritesThePcmFedIn)
-{
+TEST(AudioDevice, WaveBackEndWritesThePcmFedIn) {
     if (!ClaimOpenAL())
         GTEST_SKIP() << "OpenAL already started in this process; run this test on its own";
     vltest::TempDir dir("vl-audio");
@@ -94,7 +90,7 @@ TEST(AudioDevice, WaveBackEndWritesThePcmFedIn)
         }
         ASSERT_EQ(state, AL_STOPPED) << "source still playing after 10 s";
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }  // closing the device completes the file
+    } // closing the device completes the file
     EXPECT_EQ(log.Count("OpenAL error"), 0u);
 
     wavecheck::Wave wave;
@@ -115,8 +111,7 @@ TEST(AudioDevice, WaveBackEndWritesThePcmFedIn)
     EXPECT_EQ(match.soundAfterEnd, 0u) << "sound after the fed PCM ended";
 }
 
-TEST(AudioDevice, WithoutADeviceTheOutputIsMadeAndPlaysNothing)
-{
+TEST(AudioDevice, WithoutADeviceTheOutputIsMadeAndPlaysNothing) {
     if (!ClaimOpenAL())
         GTEST_SKIP() << "OpenAL already started in this process; run this test on its own";
     vltest::TempDir dir("vl-audio");

@@ -20,12 +20,10 @@
 #include "osa/QVAudioBase.h"
 #include "support/common/LogCapture.h"
 
-namespace
-{
+namespace {
 
 // PCM buffer of `frames` sample frames, filled with a ramp so buffers differ.
-std::unique_ptr<CAudioBuffer> MakePcm(int channels, int bits, unsigned rate, int frames)
-{
+std::unique_ptr<CAudioBuffer> MakePcm(int channels, int bits, unsigned rate, int frames) {
     CAudioBufferInfo info;
     info.channels = static_cast<uint32_t>(channels);
     info.bitsPerSample = static_cast<uint32_t>(bits);
@@ -42,17 +40,14 @@ std::unique_ptr<CAudioBuffer> MakePcm(int channels, int bits, unsigned rate, int
     return buffer;
 }
 
-class RecordingAudio : public CQVAudioBase
-{
+class RecordingAudio : public CQVAudioBase {
 public:
     void Stop() override { ++stops; }
-    bool StreamAudioBody(int stream, const CAudioBuffer*) override
-    {
+    bool StreamAudioBody(int stream, const CAudioBuffer*) override {
         played.push_back(stream);
         return bodyResult;
     }
-    bool DiscardAudio(int stream, const CAudioBufferInfo* format) override
-    {
+    bool DiscardAudio(int stream, const CAudioBufferInfo* format) override {
         discarded.push_back(stream);
         lastDiscardFormat = format;
         return CQVAudioBase::DiscardAudio(stream, format);
@@ -65,8 +60,7 @@ public:
     const CAudioBufferInfo* lastDiscardFormat = nullptr;
 };
 
-TEST(AudioBase, FirstPacketFlagIsSetOnceWhetherMutedOrNot)
-{
+TEST(AudioBase, FirstPacketFlagIsSetOnceWhetherMutedOrNot) {
     vltest::LogCapture log;
     RecordingAudio audio;
     auto pcm = MakePcm(2, 16, 48000, 10);
@@ -84,8 +78,7 @@ TEST(AudioBase, FirstPacketFlagIsSetOnceWhetherMutedOrNot)
     EXPECT_EQ(audio.played[0], 4);
 }
 
-TEST(AudioBase, MuteAndUnmuteTwiceLogOnceAndKeepTheState)
-{
+TEST(AudioBase, MuteAndUnmuteTwiceLogOnceAndKeepTheState) {
     vltest::LogCapture log;
     RecordingAudio audio;
     EXPECT_FALSE(audio.IsMuted()) << "the base starts unmuted";
@@ -100,16 +93,14 @@ TEST(AudioBase, MuteAndUnmuteTwiceLogOnceAndKeepTheState)
     EXPECT_EQ(log.Count("Cannot unmute because we're not muted"), 1u);
 }
 
-TEST(AudioBase, NullBufferIsRefusedWithoutSettingTheFlag)
-{
+TEST(AudioBase, NullBufferIsRefusedWithoutSettingTheFlag) {
     RecordingAudio audio;
     EXPECT_FALSE(audio.StreamAudio(0, nullptr));
     EXPECT_FALSE(audio.WasAudioReceived());
     EXPECT_TRUE(audio.played.empty() && audio.discarded.empty());
 }
 
-TEST(AudioRing, ReturnableCountNeverWrapsPastTheRingEnd)
-{
+TEST(AudioRing, ReturnableCountNeverWrapsPastTheRingEnd) {
     struct Case {
         int returnIndex, processed, expected;
     } cases[] = {
@@ -120,11 +111,9 @@ TEST(AudioRing, ReturnableCountNeverWrapsPastTheRingEnd)
             << "return index " << c.returnIndex << ", processed " << c.processed;
 }
 
-class AudioOpenALTest : public ::testing::Test
-{
+class AudioOpenALTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const char* drivers = std::getenv("ALSOFT_DRIVERS");
         if (drivers == nullptr || std::strcmp(drivers, "null") != 0)
             GTEST_SKIP() << "runs with ALSOFT_DRIVERS=null (set by CTest)";
@@ -135,34 +124,29 @@ protected:
         log.Clear();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         if (audio && paused)
             Resume();
         audio.reset();
     }
 
-    ALint SourceInt(ALenum what)
-    {
+    ALint SourceInt(ALenum what) {
         ALint value = -1;
         alGetSourcei(audio->GetSource(), what, &value);
         return value;
     }
 
-    void Pause()
-    {
+    void Pause() {
         alcDevicePauseSOFT(audio->GetDevice());
         paused = true;
     }
-    void Resume()
-    {
+    void Resume() {
         alcDeviceResumeSOFT(audio->GetDevice());
         paused = false;
     }
 
     // Lets the device play until `count` buffers are processed (bounded wait).
-    bool PlayUntilProcessed(int count)
-    {
+    bool PlayUntilProcessed(int count) {
         Resume();
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (SourceInt(AL_BUFFERS_PROCESSED) < count && std::chrono::steady_clock::now() < end)
@@ -176,8 +160,7 @@ protected:
     bool paused = false;
 };
 
-TEST_F(AudioOpenALTest, StartsMutedAndDiscardsWithoutQueueing)
-{
+TEST_F(AudioOpenALTest, StartsMutedAndDiscardsWithoutQueueing) {
     EXPECT_TRUE(audio->IsMuted()) << "a new output starts muted";
     EXPECT_FALSE(audio->WasAudioReceived());
     auto pcm = MakePcm(2, 16, 48000, 480);
@@ -189,8 +172,7 @@ TEST_F(AudioOpenALTest, StartsMutedAndDiscardsWithoutQueueing)
     EXPECT_EQ(audio->GetQueuedCount(), 0);
 }
 
-TEST_F(AudioOpenALTest, FirstBufferSetsUpTheFormatOnceAndPlays)
-{
+TEST_F(AudioOpenALTest, FirstBufferSetsUpTheFormatOnceAndPlays) {
     audio->unmute();
     auto pcm = MakePcm(2, 16, 48000, 480);
     ASSERT_TRUE(audio->StreamAudio(0, pcm.get()));
@@ -210,8 +192,7 @@ TEST_F(AudioOpenALTest, FirstBufferSetsUpTheFormatOnceAndPlays)
     EXPECT_EQ(log.Count("OpenAL error"), 0u) << "no OpenAL errors on the normal path";
 }
 
-TEST_F(AudioOpenALTest, FormatTableForMonoStereoAndEightBits)
-{
+TEST_F(AudioOpenALTest, FormatTableForMonoStereoAndEightBits) {
     struct Case {
         int channels, bits;
         ALenum format;
@@ -234,8 +215,7 @@ TEST_F(AudioOpenALTest, FormatTableForMonoStereoAndEightBits)
     }
 }
 
-TEST_F(AudioOpenALTest, FormatChangeFreesTheOldSourceAndRing)
-{
+TEST_F(AudioOpenALTest, FormatChangeFreesTheOldSourceAndRing) {
     audio->unmute();
     auto stereo = MakePcm(2, 16, 48000, 480);
     for (int i = 0; i < 4; ++i)
@@ -263,8 +243,7 @@ TEST_F(AudioOpenALTest, FormatChangeFreesTheOldSourceAndRing)
     EXPECT_EQ(log.Count("OpenAL error"), 0u);
 }
 
-TEST_F(AudioOpenALTest, RefusesBitDepthsAndChannelCountsOpenALCannotPlay)
-{
+TEST_F(AudioOpenALTest, RefusesBitDepthsAndChannelCountsOpenALCannotPlay) {
     struct Case {
         int channels, bits;
     } cases[] = {{2, 24}, {2, 32}, {1, 12}, {3, 16}, {6, 16}, {0, 16}};
@@ -286,8 +265,7 @@ TEST_F(AudioOpenALTest, RefusesBitDepthsAndChannelCountsOpenALCannotPlay)
     EXPECT_TRUE(audio->StreamAudio(0, good.get())) << "the old format still plays";
 }
 
-TEST_F(AudioOpenALTest, FullRingDropsThePacketAndReturnedBuffersMakeRoom)
-{
+TEST_F(AudioOpenALTest, FullRingDropsThePacketAndReturnedBuffersMakeRoom) {
     audio->unmute();
     auto pcm = MakePcm(1, 16, 8000, 80);
     Pause();
@@ -311,8 +289,7 @@ TEST_F(AudioOpenALTest, FullRingDropsThePacketAndReturnedBuffersMakeRoom)
     EXPECT_EQ(audio->GetFillIndex(), fill + 1);
 }
 
-TEST_F(AudioOpenALTest, ReturnIndexWrapsAtTheRingEnd)
-{
+TEST_F(AudioOpenALTest, ReturnIndexWrapsAtTheRingEnd) {
     audio->unmute();
     // 1 ms buffers, so the device processes a run of them quickly.
     auto pcm = MakePcm(1, 16, 8000, 8);
@@ -321,11 +298,11 @@ TEST_F(AudioOpenALTest, ReturnIndexWrapsAtTheRingEnd)
     for (int i = 0; i < 94; ++i)
         ASSERT_TRUE(audio->StreamAudio(0, pcm.get()));
     ASSERT_TRUE(PlayUntilProcessed(94));
-    ASSERT_TRUE(audio->StreamAudio(0, pcm.get()));  // returns all 94, fills entry 94
+    ASSERT_TRUE(audio->StreamAudio(0, pcm.get())); // returns all 94, fills entry 94
     ASSERT_EQ(audio->GetReturnIndex(), 94);
-    for (int i = 0; i < 4; ++i)                     // entries 95, 0, 1, 2
+    for (int i = 0; i < 4; ++i) // entries 95, 0, 1, 2
         ASSERT_TRUE(audio->StreamAudio(0, pcm.get()));
-    ASSERT_TRUE(audio->StreamAudio(0, longPcm.get()));  // entry 3 keeps the source playing
+    ASSERT_TRUE(audio->StreamAudio(0, longPcm.get())); // entry 3 keeps the source playing
     ASSERT_EQ(audio->GetQueuedCount(), 6);
     ASSERT_TRUE(PlayUntilProcessed(5));
     ASSERT_EQ(SourceInt(AL_SOURCE_STATE), AL_PLAYING);
@@ -339,15 +316,14 @@ TEST_F(AudioOpenALTest, ReturnIndexWrapsAtTheRingEnd)
     EXPECT_EQ(log.Count("OpenAL error"), 0u) << "buffers came back in ring order";
 }
 
-TEST_F(AudioOpenALTest, SourceThatRanDryAtTheRingEndReplaysNothing)
-{
+TEST_F(AudioOpenALTest, SourceThatRanDryAtTheRingEndReplaysNothing) {
     audio->unmute();
     auto pcm = MakePcm(1, 16, 8000, 8);
     Pause();
     for (int i = 0; i < 94; ++i)
         ASSERT_TRUE(audio->StreamAudio(0, pcm.get()));
     ASSERT_TRUE(PlayUntilProcessed(94));
-    for (int i = 0; i < 5; ++i)  // entries 94, 95, 0, 1, 2
+    for (int i = 0; i < 5; ++i) // entries 94, 95, 0, 1, 2
         ASSERT_TRUE(audio->StreamAudio(0, pcm.get()));
     ASSERT_TRUE(PlayUntilProcessed(5));
     ASSERT_EQ(SourceInt(AL_SOURCE_STATE), AL_STOPPED) << "the source ran dry";
@@ -361,9 +337,8 @@ TEST_F(AudioOpenALTest, SourceThatRanDryAtTheRingEndReplaysNothing)
     EXPECT_EQ(log.Count("OpenAL error"), 0u);
 }
 
-TEST_F(AudioOpenALTest, StopStopsTheSourceAndTheNextBufferRestartsIt)
-{
-    audio->Stop();  // nothing set up yet: no OpenAL calls, no errors
+TEST_F(AudioOpenALTest, StopStopsTheSourceAndTheNextBufferRestartsIt) {
+    audio->Stop(); // nothing set up yet: no OpenAL calls, no errors
     audio->unmute();
     auto pcm = MakePcm(2, 16, 48000, 4800);
     ASSERT_TRUE(audio->StreamAudio(0, pcm.get()));
@@ -375,8 +350,7 @@ TEST_F(AudioOpenALTest, StopStopsTheSourceAndTheNextBufferRestartsIt)
     EXPECT_EQ(log.Count("OpenAL error"), 0u);
 }
 
-TEST_F(AudioOpenALTest, DestructionReleasesEverythingAndLogs)
-{
+TEST_F(AudioOpenALTest, DestructionReleasesEverythingAndLogs) {
     audio->unmute();
     auto pcm = MakePcm(2, 16, 48000, 480);
     ASSERT_TRUE(audio->StreamAudio(0, pcm.get()));

@@ -13,8 +13,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-TEST(EventTest, PollConsumesOnlyWhatWasSignalled)
-{
+TEST(EventTest, PollConsumesOnlyWhatWasSignalled) {
     COSAEvent ev;
     ASSERT_TRUE(ev.IsValid());
     EXPECT_FALSE(ev.WaitEvent(0)) << "poll of an unsignalled event succeeded";
@@ -25,8 +24,7 @@ TEST(EventTest, PollConsumesOnlyWhatWasSignalled)
     EXPECT_FALSE(ev.WaitEvent(0)) << "a fourth wait got through after three signals";
 }
 
-TEST(EventTest, TimedWaitReturnsFalseAfterItsTime)
-{
+TEST(EventTest, TimedWaitReturnsFalseAfterItsTime) {
     COSAEvent ev;
     auto start = Clock::now();
     EXPECT_FALSE(ev.WaitEvent(50));
@@ -34,8 +32,7 @@ TEST(EventTest, TimedWaitReturnsFalseAfterItsTime)
     EXPECT_GE(elapsed, 49) << "timed wait gave up early";
 }
 
-TEST(EventTest, InfiniteWaitReturnsWhenSignalledFromAnotherThread)
-{
+TEST(EventTest, InfiniteWaitReturnsWhenSignalledFromAnotherThread) {
     COSAEvent ev;
     std::atomic<bool> woke{false};
     std::thread waiter([&] {
@@ -49,8 +46,7 @@ TEST(EventTest, InfiniteWaitReturnsWhenSignalledFromAnotherThread)
     EXPECT_TRUE(woke.load());
 }
 
-TEST(EventTest, EachSignalReleasesExactlyOneOfManyWaiters)
-{
+TEST(EventTest, EachSignalReleasesExactlyOneOfManyWaiters) {
     COSAEvent ev;
     constexpr int kWaiters = 6, kSignals = 4;
     std::atomic<int> passed{0}, timedOut{0};
@@ -71,17 +67,18 @@ TEST(EventTest, EachSignalReleasesExactlyOneOfManyWaiters)
     EXPECT_FALSE(ev.WaitEvent(0)) << "a count was left over";
 }
 
-TEST(EventTest, DeadlineIsNormalisedAndInTheFuture)
-{
-    struct Case { unsigned ms; };
+TEST(EventTest, DeadlineIsNormalisedAndInTheFuture) {
+    struct Case {
+        unsigned ms;
+    };
     for (Case c : {Case{0}, Case{1}, Case{999}, Case{1000}, Case{1500}, Case{86400000}}) {
         timespec now{}, deadline{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         osa_linux_calculate_timespec_timeout(c.ms, &deadline);
         EXPECT_GE(deadline.tv_nsec, 0);
         EXPECT_LT(deadline.tv_nsec, 1000000000L) << "nanoseconds not normalised for " << c.ms << " ms";
-        long long diffMs = (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * 1000 +
-                           (deadline.tv_nsec - now.tv_nsec) / 1000000;
+        long long diffMs =
+            (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
         EXPECT_GE(diffMs, static_cast<long long>(c.ms) - 1) << "deadline for " << c.ms << " ms";
         EXPECT_LE(diffMs, static_cast<long long>(c.ms) + 100) << "deadline for " << c.ms << " ms";
     }

@@ -17,16 +17,14 @@ namespace {
 // Records which actions ran, in order, as letters.
 struct ExecutorFixture : ::testing::Test {
     std::string ran;
-    std::function<void()> Mark(char c)
-    {
+    std::function<void()> Mark(char c) {
         return [this, c] { ran.push_back(c); };
     }
 };
 
 } // namespace
 
-TEST_F(ExecutorFixture, PauseIsPassedOnlyAfterMoreThanItsLength)
-{
+TEST_F(ExecutorFixture, PauseIsPassedOnlyAfterMoreThanItsLength) {
     Executor ex(0);
     ex.Do(Mark('a'))->Pause(100)->Do(Mark('b'));
     EXPECT_EQ(ex.Update(50), 1u);
@@ -39,8 +37,7 @@ TEST_F(ExecutorFixture, PauseIsPassedOnlyAfterMoreThanItsLength)
     EXPECT_EQ(ran, "ab");
 }
 
-TEST_F(ExecutorFixture, RepeatCarriesLeftOverTimeIntoFurtherPasses)
-{
+TEST_F(ExecutorFixture, RepeatCarriesLeftOverTimeIntoFurtherPasses) {
     Executor ex(0);
     ex.Do(Mark('a'))->Pause(100)->Do(Mark('b'))->Repeat();
     EXPECT_EQ(ex.Update(250), 1u);
@@ -51,16 +48,14 @@ TEST_F(ExecutorFixture, RepeatCarriesLeftOverTimeIntoFurtherPasses)
     EXPECT_EQ(ran, "abababa");
 }
 
-TEST_F(ExecutorFixture, LargeElapsedRunsEveryDueStepInOrder)
-{
+TEST_F(ExecutorFixture, LargeElapsedRunsEveryDueStepInOrder) {
     Executor ex(1000);
     ex.Do(Mark('a'))->Pause(250)->Do(Mark('b'))->Pause(250)->Do(Mark('c'))->Pause(0)->Do(Mark('d'));
     EXPECT_EQ(ex.Update(1000 + 10000), 7u);
     EXPECT_EQ(ran, "abcd");
 }
 
-TEST_F(ExecutorFixture, ClockWrapGivesTrueElapsedTime)
-{
+TEST_F(ExecutorFixture, ClockWrapGivesTrueElapsedTime) {
     const uint32_t start = 0xFFFFFFF0u;
     Executor ex(start);
     ex.Pause(30)->Do(Mark('x'));
@@ -69,8 +64,7 @@ TEST_F(ExecutorFixture, ClockWrapGivesTrueElapsedTime)
     EXPECT_EQ(ran, "x");
 }
 
-TEST_F(ExecutorFixture, RepeatWithoutPauseRunsOnePassPerUpdate)
-{
+TEST_F(ExecutorFixture, RepeatWithoutPauseRunsOnePassPerUpdate) {
     Executor ex(0);
     ex.Do(Mark('a'))->Pause(0)->Do(Mark('b'))->Repeat();
     EXPECT_EQ(ex.Update(10), 0u);
@@ -79,8 +73,7 @@ TEST_F(ExecutorFixture, RepeatWithoutPauseRunsOnePassPerUpdate)
     EXPECT_EQ(ran, "abab");
 }
 
-TEST_F(ExecutorFixture, StepsAddedByAnActionRunFromTheNextUpdate)
-{
+TEST_F(ExecutorFixture, StepsAddedByAnActionRunFromTheNextUpdate) {
     Executor ex(0);
     ex.Do([&] {
         ran.push_back('a');
@@ -92,15 +85,13 @@ TEST_F(ExecutorFixture, StepsAddedByAnActionRunFromTheNextUpdate)
     EXPECT_EQ(ran, "az");
 }
 
-TEST(Executor, EmptyActionThrows)
-{
+TEST(Executor, EmptyActionThrows) {
     Executor ex(0);
     ex.Do(std::function<void()>());
     EXPECT_THROW(ex.Update(1), std::bad_function_call);
 }
 
-TEST(QVPlatform, AnswersForThisBuild)
-{
+TEST(QVPlatform, AnswersForThisBuild) {
     EXPECT_STREQ(QVPlatform::GetPlatformName(), "linux");
     EXPECT_TRUE(QVPlatform::HasMouse());
     EXPECT_FALSE(QVPlatform::HasTouch());

@@ -13,29 +13,35 @@
 
 namespace {
 
-TEST(RollingDiffTest, SixteenBitFoldsAcrossTheWrap)
-{
-    struct Case { uint16_t a, b; int32_t want; };
+TEST(RollingDiffTest, SixteenBitFoldsAcrossTheWrap) {
+    struct Case {
+        uint16_t a, b;
+        int32_t want;
+    };
     const Case cases[] = {
-        {65535, 0, 1}, {0, 65535, -1}, {10, 20, 10}, {20, 10, -10},
+        {65535, 0, 1},     {0, 65535, -1},     {10, 20, 10},      {20, 10, -10},
         {0, 32767, 32767}, {0, 32768, -32768}, {32768, 0, 32768}, {100, 100, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RollingDiff(c.a, c.b), c.want) << "RollingDiff(" << c.a << ", " << c.b << ")";
 }
 
-TEST(RollingDiffTest, ThirtyTwoBitReadsTheDifferenceAsSigned)
-{
-    struct Case { uint32_t a, b; int32_t want; };
+TEST(RollingDiffTest, ThirtyTwoBitReadsTheDifferenceAsSigned) {
+    struct Case {
+        uint32_t a, b;
+        int32_t want;
+    };
     const Case cases[] = {
-        {0xFFFFFFF0u, 0x10u, 32}, {5, 3, -2}, {0x10u, 0xFFFFFFF0u, -32}, {7, 7, 0},
+        {0xFFFFFFF0u, 0x10u, 32},
+        {5, 3, -2},
+        {0x10u, 0xFFFFFFF0u, -32},
+        {7, 7, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RollingDiff(c.a, c.b), c.want) << "RollingDiff(" << c.a << ", " << c.b << ")";
 }
 
-TEST(ClockTest, ClocksMoveForwardAndSleepZeroReturns)
-{
+TEST(ClockTest, ClocksMoveForwardAndSleepZeroReturns) {
     uint32_t a = OSA_ReadMillisecondTimer();
     osa_sleep(0);
     osa_sleep(15);
@@ -52,8 +58,7 @@ TEST(ClockTest, ClocksMoveForwardAndSleepZeroReturns)
     EXPECT_EQ(toAccurateOsaMillisecs(FakeRtpTime{}), 3999u);
 }
 
-TEST(CpuTimeTest, ReadsThisProcessStatRecord)
-{
+TEST(CpuTimeTest, ReadsThisProcessStatRecord) {
     // Burn at least 50 ms of CPU (the record counts 10 ms ticks), bounded.
     const std::clock_t start = std::clock();
     volatile unsigned long spin = 0;
@@ -63,8 +68,7 @@ TEST(CpuTimeTest, ReadsThisProcessStatRecord)
     EXPECT_GT(OSA_ReadTotalCPUTime(), 0u) << "no CPU time after a busy loop";
 }
 
-TEST(StringsTest, WideAndNarrowRoundTrip)
-{
+TEST(StringsTest, WideAndNarrowRoundTrip) {
     std::string all;
     for (int i = 0; i < 256; ++i)
         all.push_back(static_cast<char>(i));
@@ -73,8 +77,7 @@ TEST(StringsTest, WideAndNarrowRoundTrip)
     EXPECT_EQ(toString(std::wstring(L"ab") + static_cast<wchar_t>(0x100)), "");
 }
 
-TEST(StringsTest, PrefixContainsAndLower)
-{
+TEST(StringsTest, PrefixContainsAndLower) {
     EXPECT_TRUE(StringBeginsWith("vortelune://startGame", "vortelune://"));
     EXPECT_TRUE(StringBeginsWith("abc", ""));
     EXPECT_FALSE(StringBeginsWith("ab", "abc")) << "prefix longer than the text";
@@ -87,9 +90,10 @@ TEST(StringsTest, PrefixContainsAndLower)
     EXPECT_EQ(ToLower("AbZ-\xC4"), "abz-\xC4") << "only A-Z change";
 }
 
-TEST(StringsTest, EncodeJSONEscapesWithLongFormsOnly)
-{
-    struct Case { std::string in, want; };
+TEST(StringsTest, EncodeJSONEscapesWithLongFormsOnly) {
+    struct Case {
+        std::string in, want;
+    };
     const Case cases[] = {
         {"a\"\\\n", "a\\u0022\\u005c\\u000a"},
         {"", ""},
@@ -106,9 +110,11 @@ TEST(StringsTest, EncodeJSONEscapesWithLongFormsOnly)
     EXPECT_TRUE(testOsaConvert());
 }
 
-TEST(MemoryTest, ZeroingFollowsZeroSize)
-{
-    struct Case { void* (*alloc)(uint64_t, bool, const uint64_t*); void (*release)(void*); };
+TEST(MemoryTest, ZeroingFollowsZeroSize) {
+    struct Case {
+        void* (*alloc)(uint64_t, bool, const uint64_t*);
+        void (*release)(void*);
+    };
     const Case kinds[] = {{QVVideoMemoryAlloc, QVVideoMemoryFree},
                           {QVAudioMemoryAlloc, QVAudioMemoryFree},
                           {QVLargeMemoryAlloc, QVLargeMemoryFree}};

@@ -11,8 +11,7 @@ namespace {
 class INIdataTest : public ::testing::Test {
 protected:
     // Loads `text` from a file; returns LoadFromFile's result.
-    bool Load(const std::string& text)
-    {
+    bool Load(const std::string& text) {
         path = dir.WriteFile("settings.ini", text);
         return ini.LoadFromFile(path.c_str());
     }
@@ -23,8 +22,7 @@ protected:
     CINIdata ini;
 };
 
-TEST_F(INIdataTest, ValueFormsAreStoredAsThePartsOfTheLanguageSay)
-{
+TEST_F(INIdataTest, ValueFormsAreStoredAsThePartsOfTheLanguageSay) {
     ASSERT_TRUE(Load("[Engine]\n"
                      "ratio = \"1.33\"\n"
                      "mode='w+t'\n"
@@ -35,20 +33,24 @@ TEST_F(INIdataTest, ValueFormsAreStoredAsThePartsOfTheLanguageSay)
                      "one = \"\n"
                      "inner key = 'v'\n"
                      "eq = 'a=b'\n"));
-    struct Case { const char* key; std::string want; };
+    struct Case {
+        const char* key;
+        std::string want;
+    };
     const Case cases[] = {
-        {"ratio", "1.33"},   {"mode", "w+t"},       {"list", "[1,2]"},  {"call", "(a, b)"},
-        {"open", "\"abc"},   {"blanks", "\"x\"  "}, {"one", ""},        {"inner key", "v"},
-        {"eq", "a=b"},
+        {"ratio", "1.33"},     {"mode", "w+t"}, {"list", "[1,2]"},  {"call", "(a, b)"}, {"open", "\"abc"},
+        {"blanks", "\"x\"  "}, {"one", ""},     {"inner key", "v"}, {"eq", "a=b"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Get("Engine", c.key), c.want) << "key '" << c.key << "'";
     EXPECT_EQ(ini.GetFileName(), path);
 }
 
-TEST_F(INIdataTest, RefusedLinesEndTheLoadButKeepWhatCameBefore)
-{
-    struct Case { const char* name; std::string text; };
+TEST_F(INIdataTest, RefusedLinesEndTheLoadButKeepWhatCameBefore) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
     const Case cases[] = {
         {"unquoted value", "[S]\nkept = '1'\nport = 500\nlost = '2'\n"},
         {"nothing after =", "[S]\nkept = '1'\nport =\nlost = '2'\n"},
@@ -64,8 +66,7 @@ TEST_F(INIdataTest, RefusedLinesEndTheLoadButKeepWhatCameBefore)
     }
 }
 
-TEST_F(INIdataTest, CommentsBlankAndNonLetterLinesAreSkipped)
-{
+TEST_F(INIdataTest, CommentsBlankAndNonLetterLinesAreSkipped) {
     ASSERT_TRUE(Load("# comment\n"
                      "; comment = 500\n"
                      "\n"
@@ -81,8 +82,7 @@ TEST_F(INIdataTest, CommentsBlankAndNonLetterLinesAreSkipped)
     EXPECT_EQ(ini.GetSection("")->size(), 1u) << "skipped lines must not become keys";
 }
 
-TEST_F(INIdataTest, SectionsMergeKeysRepeatAndNamesAreCaseSensitive)
-{
+TEST_F(INIdataTest, SectionsMergeKeysRepeatAndNamesAreCaseSensitive) {
     ASSERT_TRUE(Load("[Engine]\na = '1'\nb = '1'\n[engine]\na = 'lower'\n[Engine]\nb = '2'\n[x] trailing\nc = '3'\n"));
     EXPECT_EQ(Get("Engine", "a"), "1");
     EXPECT_EQ(Get("Engine", "b"), "2") << "last occurrence wins";
@@ -92,15 +92,13 @@ TEST_F(INIdataTest, SectionsMergeKeysRepeatAndNamesAreCaseSensitive)
     EXPECT_EQ(ini.GetSection("ENGINE"), nullptr);
 }
 
-TEST_F(INIdataTest, CrLfFilesReadLikeLfFiles)
-{
+TEST_F(INIdataTest, CrLfFilesReadLikeLfFiles) {
     ASSERT_TRUE(Load("[S]\r\na = \"1\"\r\nb = [2]\r\n"));
     EXPECT_EQ(Get("S", "a"), "1");
     EXPECT_EQ(Get("S", "b"), "[2]");
 }
 
-TEST_F(INIdataTest, LongLinesAreReadInPieces)
-{
+TEST_F(INIdataTest, LongLinesAreReadInPieces) {
     // The first 2046 characters ("k = '" and 2041 letters) form a key line
     // without its closing quote; the rest starts with that quote, not a
     // letter, and is skipped.
@@ -113,8 +111,7 @@ TEST_F(INIdataTest, LongLinesAreReadInPieces)
     EXPECT_EQ(Get("S", "after"), "1");
 }
 
-TEST_F(INIdataTest, MissingFilesAndDefaults)
-{
+TEST_F(INIdataTest, MissingFilesAndDefaults) {
     Load("[S]\na = '1'\n");
     errno = 0;
     EXPECT_FALSE(ini.LoadFromFile(dir.File("absent.ini").c_str()));

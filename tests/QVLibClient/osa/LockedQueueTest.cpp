@@ -18,8 +18,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Item {
     explicit Item(int v, std::atomic<int>* d = nullptr) : value(v), deleted(d) {}
-    ~Item()
-    {
+    ~Item() {
         if (deleted)
             ++*deleted;
     }
@@ -28,8 +27,7 @@ struct Item {
     std::atomic<int>* deleted;
 };
 
-std::vector<int> Values(std::list<Item*>& items)
-{
+std::vector<int> Values(std::list<Item*>& items) {
     std::vector<int> v;
     for (Item* i : items) {
         v.push_back(i->value);
@@ -39,16 +37,14 @@ std::vector<int> Values(std::list<Item*>& items)
     return v;
 }
 
-TEST(LockedQueueTest, GetAllZeroOnEmptyQueueReturnsAtOnce)
-{
+TEST(LockedQueueTest, GetAllZeroOnEmptyQueueReturnsAtOnce) {
     vltest::ManualTimeProvider clock;
     CLockedQueue<Item> q(&clock);
     EXPECT_TRUE(q.GetAll(0).empty());
     EXPECT_TRUE(clock.Waits().empty()) << "GetAll(0) waited";
 }
 
-TEST(LockedQueueTest, EmptyQueueReturnsNothingAfterItsTimeOut)
-{
+TEST(LockedQueueTest, EmptyQueueReturnsNothingAfterItsTimeOut) {
     // Real clock: the wait is bounded below by the time-out.
     CLockedQueue<Item> q;
     auto start = Clock::now();
@@ -65,8 +61,7 @@ TEST(LockedQueueTest, EmptyQueueReturnsNothingAfterItsTimeOut)
     EXPECT_EQ(fake.Waits(), std::vector<uint32_t>{100});
 }
 
-TEST(LockedQueueTest, AddItemWakesAWaitingConsumerAtOnce)
-{
+TEST(LockedQueueTest, AddItemWakesAWaitingConsumerAtOnce) {
     // The manual clock never moves, so a consumer that missed the wake-up
     // would wait the whole minute and trip the test's time-out.
     vltest::ManualTimeProvider clock;
@@ -81,8 +76,7 @@ TEST(LockedQueueTest, AddItemWakesAWaitingConsumerAtOnce)
     EXPECT_EQ(Values(items), std::vector<int>{42});
 }
 
-TEST(LockedQueueTest, EndlessWaitReturnsWithTheFirstItem)
-{
+TEST(LockedQueueTest, EndlessWaitReturnsWithTheFirstItem) {
     CLockedQueue<Item> q;
     std::atomic<bool> started{false};
     std::thread producer([&] {
@@ -97,8 +91,7 @@ TEST(LockedQueueTest, EndlessWaitReturnsWithTheFirstItem)
     EXPECT_EQ(Values(items), std::vector<int>{3});
 }
 
-TEST(LockedQueueTest, NoWakeUpIsLostUnderAStreamOfItems)
-{
+TEST(LockedQueueTest, NoWakeUpIsLostUnderAStreamOfItems) {
     vltest::ManualTimeProvider clock; // frozen: a lost wake-up hangs for a minute
     CLockedQueue<Item> q(&clock);
     constexpr int kItems = 2000;
@@ -120,8 +113,7 @@ TEST(LockedQueueTest, NoWakeUpIsLostUnderAStreamOfItems)
         ASSERT_EQ(got[i], i) << "items out of order";
 }
 
-TEST(LockedQueueTest, ItemsFromTwoProducersKeepEachProducersOrder)
-{
+TEST(LockedQueueTest, ItemsFromTwoProducersKeepEachProducersOrder) {
     CLockedQueue<Item> q;
     auto produce = [&](int base) {
         for (int i = 0; i < 500; ++i)
@@ -141,8 +133,7 @@ TEST(LockedQueueTest, ItemsFromTwoProducersKeepEachProducersOrder)
     }
 }
 
-TEST(LockedQueueTest, DelayedItemShortensTheWaitAndArrivesWhenDue)
-{
+TEST(LockedQueueTest, DelayedItemShortensTheWaitAndArrivesWhenDue) {
     vltest::ManualTimeProvider clock(5000);
     clock.SetAutoAdvanceOnWait(true);
     CLockedQueue<Item> q(&clock);
@@ -153,8 +144,7 @@ TEST(LockedQueueTest, DelayedItemShortensTheWaitAndArrivesWhenDue)
     EXPECT_EQ(clock.Waits().front(), 30u) << "sleep not shortened to the due time";
 }
 
-TEST(LockedQueueTest, DelayedItemsJoinTheBackInDueOrder)
-{
+TEST(LockedQueueTest, DelayedItemsJoinTheBackInDueOrder) {
     vltest::ManualTimeProvider clock(100);
     CLockedQueue<Item> q(&clock);
     q.AddDelayedItem(new Item(3), 130);
@@ -168,8 +158,7 @@ TEST(LockedQueueTest, DelayedItemsJoinTheBackInDueOrder)
     EXPECT_EQ(Values(rest), (std::vector<int>{2, 3, 4}));
 }
 
-TEST(LockedQueueTest, WaitsAndDueTimesWorkAcrossTheClockWrap)
-{
+TEST(LockedQueueTest, WaitsAndDueTimesWorkAcrossTheClockWrap) {
     vltest::ManualTimeProvider clock(0xFFFFFFF0u);
     clock.SetAutoAdvanceOnWait(true);
     CLockedQueue<Item> q(&clock);
@@ -186,8 +175,7 @@ TEST(LockedQueueTest, WaitsAndDueTimesWorkAcrossTheClockWrap)
     EXPECT_EQ(clock.Waits().back(), 32u);
 }
 
-TEST(LockedQueueTest, SecondConcurrentWaiterIsRefused)
-{
+TEST(LockedQueueTest, SecondConcurrentWaiterIsRefused) {
     vltest::LogCapture log;
     vltest::ManualTimeProvider clock;
     CLockedQueue<Item> q(&clock);
@@ -204,8 +192,7 @@ TEST(LockedQueueTest, SecondConcurrentWaiterIsRefused)
     first.join();
 }
 
-TEST(LockedQueueTest, DestroyingTheQueueDeletesWhatItHolds)
-{
+TEST(LockedQueueTest, DestroyingTheQueueDeletesWhatItHolds) {
     std::atomic<int> deleted{0};
     {
         vltest::ManualTimeProvider clock;
@@ -217,8 +204,7 @@ TEST(LockedQueueTest, DestroyingTheQueueDeletesWhatItHolds)
     EXPECT_EQ(deleted.load(), 3);
 }
 
-TEST(LockedQueueTest, AddItemLogsTheItemTypeAtItsTopicLevel)
-{
+TEST(LockedQueueTest, AddItemLogsTheItemTypeAtItsTopicLevel) {
     vltest::LogCapture log;
     CLockedQueue<Item> q;
     q.AddItem(new Item(5));
@@ -232,8 +218,7 @@ TEST(LockedQueueTest, AddItemLogsTheItemTypeAtItsTopicLevel)
     Values(items);
 }
 
-TEST(SimpleLockedQueueTest, CopyKeepsOrderAndClearEmpties)
-{
+TEST(SimpleLockedQueueTest, CopyKeepsOrderAndClearEmpties) {
     CSimpleLockedQueue<unsigned short> q;
     for (unsigned short v : {3, 1, 2})
         q.AddItem(v);

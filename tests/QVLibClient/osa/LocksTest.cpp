@@ -15,9 +15,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Spins (bounded by `timeout`) until pred holds; false on time-out.
-template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
-{
+template <class Pred> bool WaitUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
     auto until = Clock::now() + timeout;
     while (!pred()) {
         if (Clock::now() >= until)
@@ -27,8 +25,7 @@ bool WaitUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::milli
     return true;
 }
 
-TEST(CritSectTest, ScopesExcludeEachOtherAcrossThreads)
-{
+TEST(CritSectTest, ScopesExcludeEachOtherAcrossThreads) {
     CritSect lock("TestLock");
     long counter = 0; // deliberately not atomic: the lock is what protects it
     std::vector<std::thread> threads;
@@ -44,8 +41,7 @@ TEST(CritSectTest, ScopesExcludeEachOtherAcrossThreads)
     EXPECT_EQ(counter, 80000) << "increments lost under CritSectScope";
 }
 
-TEST(CritSectTest, ScopeReleasedEarlyDoesNotUnlockAgainAtItsEnd)
-{
+TEST(CritSectTest, ScopeReleasedEarlyDoesNotUnlockAgainAtItsEnd) {
     CritSect lock("TestLock");
     {
         CritSectScope scope(&lock);
@@ -64,8 +60,7 @@ TEST(CritSectTest, ScopeReleasedEarlyDoesNotUnlockAgainAtItsEnd)
     EXPECT_TRUE(otherGotIt.load());
 }
 
-TEST(CritSectTest, ScopeCanRetakeAfterEarlyRelease)
-{
+TEST(CritSectTest, ScopeCanRetakeAfterEarlyRelease) {
     CritSect lock("TestLock");
     CritSectScope scope(&lock);
     scope._Unlock();
@@ -83,8 +78,7 @@ TEST(CritSectTest, ScopeCanRetakeAfterEarlyRelease)
     EXPECT_TRUE(otherGotIt.load());
 }
 
-TEST(WORMCritSectTest, ManyReadersHoldTheLockTogether)
-{
+TEST(WORMCritSectTest, ManyReadersHoldTheLockTogether) {
     WORMCritSect lock("Readers");
     constexpr int kReaders = 6;
     std::atomic<int> inside{0};
@@ -103,8 +97,7 @@ TEST(WORMCritSectTest, ManyReadersHoldTheLockTogether)
         r.join();
 }
 
-TEST(WORMCritSectTest, ReadScopesNestOnOneThread)
-{
+TEST(WORMCritSectTest, ReadScopesNestOnOneThread) {
     WORMCritSect lock("Nested");
     {
         WORMCritSectScopeRead outer(lock);
@@ -114,8 +107,7 @@ TEST(WORMCritSectTest, ReadScopesNestOnOneThread)
     SUCCEED();
 }
 
-TEST(WORMCritSectTest, WriterWaitsForReadersThenExcludesNewReaders)
-{
+TEST(WORMCritSectTest, WriterWaitsForReadersThenExcludesNewReaders) {
     WORMCritSect lock("Writer");
     std::atomic<int> step{0};
     std::atomic<bool> writerIn{false}, writerDone{false}, lateReaderIn{false};
@@ -145,8 +137,7 @@ TEST(WORMCritSectTest, WriterWaitsForReadersThenExcludesNewReaders)
     EXPECT_TRUE(lateReaderIn.load());
 }
 
-TEST(WORMCritSectTest, MixedReadersAndWritersKeepDataConsistent)
-{
+TEST(WORMCritSectTest, MixedReadersAndWritersKeepDataConsistent) {
     WORMCritSect lock("Mixed");
     long a = 0, b = 0; // a writer keeps a == b; readers must never see them differ
     std::atomic<int> torn{0};

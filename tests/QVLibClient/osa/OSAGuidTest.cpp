@@ -15,15 +15,13 @@
 
 namespace {
 
-std::string RunPython(const std::string& script)
-{
+std::string RunPython(const std::string& script) {
     std::string out;
     vltest::RunCommand(std::string(vltest::kSystemPython) + " -c '" + script + "'", &out);
     return out;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
+std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;
@@ -37,16 +35,14 @@ const std::string kSample = "00112233-4455-6677-8899-aabbccddeeff";
 
 } // namespace
 
-TEST(OSAGuid, ZeroGuidHasZeroTextAndIsInvalid)
-{
+TEST(OSAGuid, ZeroGuidHasZeroTextAndIsInvalid) {
     OSAGuid g;
     EXPECT_FALSE(g.isValid());
     EXPECT_EQ(g.str(), "00000000-0000-0000-0000-000000000000");
     EXPECT_EQ(OSAGuid(std::string()), g);
 }
 
-TEST(OSAGuid, TextFormFollowsByteOrder)
-{
+TEST(OSAGuid, TextFormFollowsByteOrder) {
     std::array<unsigned char, 16> bytes{};
     for (int i = 0; i < 16; ++i)
         bytes[i] = static_cast<unsigned char>(i * 0x11);
@@ -60,8 +56,7 @@ TEST(OSAGuid, TextFormFollowsByteOrder)
     EXPECT_EQ(out.str(), kSample + " 0XFF") << "stream flags must be kept";
 }
 
-TEST(OSAGuid, ParserCases)
-{
+TEST(OSAGuid, ParserCases) {
     const OSAGuid sample(kSample);
     ASSERT_TRUE(sample.isValid());
     struct Case {
@@ -74,7 +69,7 @@ TEST(OSAGuid, ParserCases)
         {"00112233445566778899aabbccddeeff", true},
         {"--0011-2233445566778899aabbccddeeff--", true},
         {"0-0-1-1-2-2-3-3-4-4-5-5-6-6-7-7-8-8-9-9-a-a-b-b-c-c-d-d-e-e-f-f", true},
-        {"00112233-4455-6677-8899-aabbccddeef", false},   // 31 digits
+        {"00112233-4455-6677-8899-aabbccddeef", false}, // 31 digits
         {"00112233-4455-6677-8899-aabbccddeeff0", false}, // 33 digits
         {"{00112233-4455-6677-8899-aabbccddeeff}", false},
         {"00112233-4455-6677-8899-aabbccddeeff ", false},
@@ -92,8 +87,7 @@ TEST(OSAGuid, ParserCases)
     }
 }
 
-TEST(OSAGuid, OrderingCopyAndSwap)
-{
+TEST(OSAGuid, OrderingCopyAndSwap) {
     OSAGuid low("00000000-0000-0000-0000-000000000001");
     OSAGuid high("ff000000-0000-0000-0000-000000000000");
     EXPECT_TRUE(low < high);
@@ -111,8 +105,7 @@ TEST(OSAGuid, OrderingCopyAndSwap)
     EXPECT_NE(a, b);
 }
 
-TEST(OSAGuid, HexHelpers)
-{
+TEST(OSAGuid, HexHelpers) {
     EXPECT_EQ(hexDigitToChar('7'), 7);
     EXPECT_EQ(hexDigitToChar('b'), 11);
     EXPECT_EQ(hexDigitToChar('B'), 11);
@@ -122,8 +115,7 @@ TEST(OSAGuid, HexHelpers)
     EXPECT_EQ(hexPairToChar('a', 'F'), 0xaf);
 }
 
-TEST(OSAGuid, NewGuidsAreValidDistinctRandomUuids)
-{
+TEST(OSAGuid, NewGuidsAreValidDistinctRandomUuids) {
     std::set<OSAGuid> seen;
     for (int i = 0; i < 200; ++i) {
         OSAGuid g = newGuid();
@@ -135,15 +127,13 @@ TEST(OSAGuid, NewGuidsAreValidDistinctRandomUuids)
     EXPECT_EQ(seen.size(), 200u);
 }
 
-TEST(OSAGuid, AgreesWithPythonUuid)
-{
+TEST(OSAGuid, AgreesWithPythonUuid) {
     // Python makes UUIDs and prints them in three forms with their bytes;
     // each form must parse to exactly those bytes.
-    const std::string out = RunPython(
-        "import uuid\n"
-        "for i in range(20):\n"
-        "    u = uuid.uuid4()\n"
-        "    print(str(u), u.hex, str(u).upper(), u.bytes.hex())\n");
+    const std::string out = RunPython("import uuid\n"
+                                      "for i in range(20):\n"
+                                      "    u = uuid.uuid4()\n"
+                                      "    print(str(u), u.hex, str(u).upper(), u.bytes.hex())\n");
     const auto lines = Lines(out);
     ASSERT_EQ(lines.size(), 20u) << "python3 output: " << out;
     for (const auto& line : lines) {

@@ -8,26 +8,30 @@
 
 namespace {
 
-TEST(RollingWindowTest, EmptyWindowsReadTheirEmptyValues)
-{
+TEST(RollingWindowTest, EmptyWindowsReadTheirEmptyValues) {
     RollingWindow<int32_t, 10> health(4);
-    struct Case { STATS_VALUE v; float want; };
+    struct Case {
+        STATS_VALUE v;
+        float want;
+    };
     for (Case c : {Case{STATS_MIN_EVER, 4}, Case{STATS_MIN, 4}, Case{STATS_MAX, 0}, Case{STATS_MAX_EVER, 0},
                    Case{STATS_AVERAGE, 0}, Case{STATS_STD_DEV, 0}, Case{STATS_LAST, 0}})
         EXPECT_EQ(health.Get(c.v), c.want) << "health window, selector " << c.v;
 
     RollingWindow<float, 720> lag(0);
-    for (STATS_VALUE v : {STATS_MIN_EVER, STATS_MAX_EVER, STATS_LAST, STATS_AVERAGE, STATS_STD_DEV, STATS_MIN,
-                          STATS_MAX})
+    for (STATS_VALUE v :
+         {STATS_MIN_EVER, STATS_MAX_EVER, STATS_LAST, STATS_AVERAGE, STATS_STD_DEV, STATS_MIN, STATS_MAX})
         EXPECT_EQ(lag.Get(v), 0.0f) << "float window, selector " << v;
 }
 
-TEST(RollingWindowTest, WindowOfThreeKeepsTheLastThree)
-{
+TEST(RollingWindowTest, WindowOfThreeKeepsTheLastThree) {
     RollingWindow<uint32_t, 3> w;
     for (uint32_t x : {1u, 2u, 3u, 4u})
         w.AddRollingSample(x);
-    struct Case { STATS_VALUE v; float want; };
+    struct Case {
+        STATS_VALUE v;
+        float want;
+    };
     for (Case c : {Case{STATS_AVERAGE, 3}, Case{STATS_MIN, 2}, Case{STATS_MAX, 4}, Case{STATS_MIN_EVER, 1},
                    Case{STATS_MAX_EVER, 4}, Case{STATS_LAST, 4}})
         EXPECT_EQ(w.Get(c.v), c.want) << "selector " << c.v;
@@ -36,8 +40,7 @@ TEST(RollingWindowTest, WindowOfThreeKeepsTheLastThree)
     EXPECT_EQ(w.GetSum(), 9u);
 }
 
-TEST(RollingWindowTest, RunLengthCountsEqualSamplesInARow)
-{
+TEST(RollingWindowTest, RunLengthCountsEqualSamplesInARow) {
     RollingWindow<int32_t, 8> w;
     for (int x : {5, 5, 5})
         w.AddRollingSample(x);
@@ -47,8 +50,7 @@ TEST(RollingWindowTest, RunLengthCountsEqualSamplesInARow)
     EXPECT_EQ(w.GetRunLength(), 1u);
 }
 
-TEST(RollingWindowTest, ResetReadsEmptyAlthoughTheRingKeepsOldSamples)
-{
+TEST(RollingWindowTest, ResetReadsEmptyAlthoughTheRingKeepsOldSamples) {
     RollingWindow<int32_t, 4> w(4);
     for (int x : {1, 2, 3})
         w.AddRollingSample(x);
@@ -62,8 +64,7 @@ TEST(RollingWindowTest, ResetReadsEmptyAlthoughTheRingKeepsOldSamples)
     EXPECT_EQ(w.Get(STATS_AVERAGE), 3.0f);
 }
 
-TEST(RollingWindowTest, LargeSamplesNeitherOverflowNorGiveNaN)
-{
+TEST(RollingWindowTest, LargeSamplesNeitherOverflowNorGiveNaN) {
     // Squares of 32-bit deltas overflow 32 and (summed) 64 bits.
     RollingWindow<uint32_t, 150> deltas;
     for (int i = 0; i < 300; ++i)
@@ -87,8 +88,7 @@ TEST(RollingWindowTest, LargeSamplesNeitherOverflowNorGiveNaN)
     EXPECT_GE(lag.Get(STATS_STD_DEV), 0.0f);
 }
 
-TEST(RollingWindowTest, UnknownSelectorLogsAndReadsZero)
-{
+TEST(RollingWindowTest, UnknownSelectorLogsAndReadsZero) {
     vltest::LogCapture log;
     RollingWindow<int32_t, 8> w;
     w.AddRollingSample(3);
@@ -96,8 +96,7 @@ TEST(RollingWindowTest, UnknownSelectorLogsAndReadsZero)
     EXPECT_TRUE(log.Contains("Calamity! Illegal STATS_VALUE 7"));
 }
 
-TEST(RollingWindowTest, SignedSamplesCompareSigned)
-{
+TEST(RollingWindowTest, SignedSamplesCompareSigned) {
     RollingWindow<int32_t, 4> w;
     w.AddRollingSample(-5);
     w.AddRollingSample(2);

@@ -26,8 +26,7 @@ void OnSignal(int) { ++g_signals; }
 // with EINTR when it fires.
 class SignalFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         struct sigaction sa {};
         sa.sa_handler = OnSignal;
         sigemptyset(&sa.sa_mask);
@@ -40,9 +39,7 @@ protected:
     // Interrupts `thread` with SIGUSR1 three times while it blocks, each
     // time waiting (bounded) until the handler ran, since pending signals
     // of one kind merge; then runs `release` to let the call complete.
-    template <class Release>
-    void InterruptThenRelease(pthread_t thread, Release release)
-    {
+    template <class Release> void InterruptThenRelease(pthread_t thread, Release release) {
         for (int i = 0; i < 3; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             const int before = g_signals.load();
@@ -60,8 +57,7 @@ protected:
 // A connected TCP pair on 127.0.0.1 made through the wrappers.
 struct TcpPair {
     int listener = -1, client = -1, server = -1;
-    TcpPair()
-    {
+    TcpPair() {
         listener = osa_socket_create(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -79,16 +75,14 @@ struct TcpPair {
         EXPECT_EQ(peerLen, sizeof peer);
         EXPECT_EQ(peer.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
     }
-    ~TcpPair()
-    {
+    ~TcpPair() {
         for (int fd : {listener, client, server})
             if (fd >= 0)
                 osa_close_socket(fd);
     }
 };
 
-TEST(SocketTest, DataFlowsAndRecvSeesThePeerClose)
-{
+TEST(SocketTest, DataFlowsAndRecvSeesThePeerClose) {
     ASSERT_TRUE(osa_network_init());
     TcpPair p;
     const char msg[] = "hello";
@@ -102,8 +96,7 @@ TEST(SocketTest, DataFlowsAndRecvSeesThePeerClose)
     osa_network_cleanup();
 }
 
-TEST(SocketTest, ShutdownFlagsChooseTheDirection)
-{
+TEST(SocketTest, ShutdownFlagsChooseTheDirection) {
     TcpPair p;
     EXPECT_FALSE(osa_shutdown_socket(p.client, false, false));
     char b = 'x';
@@ -122,8 +115,7 @@ TEST(SocketTest, ShutdownFlagsChooseTheDirection)
     EXPECT_EQ(errno, EBADF) << "errno is the system's";
 }
 
-TEST_F(SignalFixture, InterruptedBlockingCallsAreRetried)
-{
+TEST_F(SignalFixture, InterruptedBlockingCallsAreRetried) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer defers and merges asynchronous signals";
 #endif
@@ -169,8 +161,7 @@ TEST_F(SignalFixture, InterruptedBlockingCallsAreRetried)
         // Whatever the drainer left (the ten bytes, say) would make the
         // select below return before it could be interrupted.
         std::vector<char> rest(65536);
-        while (recv(sv[0], rest.data(), rest.size(), MSG_DONTWAIT) > 0) {
-        }
+        while (recv(sv[0], rest.data(), rest.size(), MSG_DONTWAIT) > 0) {}
         EXPECT_EQ(sent, 10) << "send did not survive the signals (filled " << filled << " bytes first)";
     }
 
@@ -193,8 +184,7 @@ TEST_F(SignalFixture, InterruptedBlockingCallsAreRetried)
     close(sv[1]);
 }
 
-TEST(SocketTest, SelectTimesOutWithZero)
-{
+TEST(SocketTest, SelectTimesOutWithZero) {
     int sv[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
     fd_set r;

@@ -22,16 +22,14 @@ struct Gate {
     std::atomic<bool> returned{false};
 };
 
-void GatedProc(void* arg)
-{
+void GatedProc(void* arg) {
     auto* g = static_cast<Gate*>(arg);
     while (!g->release.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     g->returned = true;
 }
 
-TEST(ThreadTest, NeverStartedThreadStopsSilentlyAndCannotBeJoined)
-{
+TEST(ThreadTest, NeverStartedThreadStopsSilentlyAndCannotBeJoined) {
     vltest::LogCapture log;
     COSAThread t;
     EXPECT_FALSE(t.Started());
@@ -41,8 +39,7 @@ TEST(ThreadTest, NeverStartedThreadStopsSilentlyAndCannotBeJoined)
     EXPECT_TRUE(log.Lines().empty()) << "StopThread of an idle thread logged: " << log.Lines().front();
 }
 
-TEST(ThreadTest, WaitTerminateReturnsOnlyAfterTheProcedureReturned)
-{
+TEST(ThreadTest, WaitTerminateReturnsOnlyAfterTheProcedureReturned) {
     Gate g;
     COSAThread t;
     ASSERT_TRUE(t.CreateThread(GatedProc, &g, "Gated"));
@@ -58,8 +55,7 @@ TEST(ThreadTest, WaitTerminateReturnsOnlyAfterTheProcedureReturned)
     t.CleanUp();
 }
 
-TEST(ThreadTest, StopThreadJoinsLogsTwiceAndAllowsARestart)
-{
+TEST(ThreadTest, StopThreadJoinsLogsTwiceAndAllowsARestart) {
     vltest::LogCapture log;
     Gate g;
     COSAThread t;
@@ -83,16 +79,14 @@ TEST(ThreadTest, StopThreadJoinsLogsTwiceAndAllowsARestart)
     EXPECT_TRUE(g2.returned.load());
 }
 
-void SignalMaskProc(void* arg)
-{
+void SignalMaskProc(void* arg) {
     sigset_t set;
     pthread_sigmask(SIG_BLOCK, nullptr, &set);
-    *static_cast<bool*>(arg) = sigismember(&set, SIGPIPE) == 1 && sigismember(&set, SIGINT) == 1 &&
-                               sigismember(&set, SIGCHLD) == 1;
+    *static_cast<bool*>(arg) =
+        sigismember(&set, SIGPIPE) == 1 && sigismember(&set, SIGINT) == 1 && sigismember(&set, SIGCHLD) == 1;
 }
 
-TEST(ThreadTest, ThreadsStartWithTheirSignalsBlocked)
-{
+TEST(ThreadTest, ThreadsStartWithTheirSignalsBlocked) {
     bool blocked = false;
     COSAThread t;
     ASSERT_TRUE(t.CreateThread(SignalMaskProc, &blocked, "Signals"));
@@ -105,16 +99,14 @@ struct NiceProbe {
     std::atomic<bool> release{false};
 };
 
-void NiceProbeProc(void* arg)
-{
+void NiceProbeProc(void* arg) {
     auto* p = static_cast<NiceProbe*>(arg);
     p->tid = static_cast<pid_t>(syscall(SYS_gettid));
     while (!p->release.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-TEST(ThreadTest, SetPriorityReturnsThePreviousOneAndActsOnTheThreadItNames)
-{
+TEST(ThreadTest, SetPriorityReturnsThePreviousOneAndActsOnTheThreadItNames) {
     const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
     errno = 0;
     const int callerNiceBefore = getpriority(PRIO_PROCESS, static_cast<id_t>(self));
@@ -139,8 +131,7 @@ TEST(ThreadTest, SetPriorityReturnsThePreviousOneAndActsOnTheThreadItNames)
     EXPECT_EQ(threadNice, -20);
 }
 
-TEST(ThreadTest, PriorityChosenBeforeStartIsAppliedByTheNewThread)
-{
+TEST(ThreadTest, PriorityChosenBeforeStartIsAppliedByTheNewThread) {
     NiceProbe probe;
     COSAThread t;
     t.SetPriority(COSAThread::PRIORITY_HIGH);
@@ -155,8 +146,7 @@ TEST(ThreadTest, PriorityChosenBeforeStartIsAppliedByTheNewThread)
     EXPECT_EQ(threadNice, -20);
 }
 
-TEST(KiteThreadTest, OnlyTheMarkedThreadIsTheKiteThread)
-{
+TEST(KiteThreadTest, OnlyTheMarkedThreadIsTheKiteThread) {
     auto onOtherThread = [] {
         bool r = true;
         std::thread([&] { r = IsThisKiteThread(); }).join();

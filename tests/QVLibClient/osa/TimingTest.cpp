@@ -16,8 +16,7 @@ namespace {
 using vltest::LogCapture;
 using vltest::ManualTimeProvider;
 
-TEST(FPSStatsTest, EventsCloseSecondsAndSilentSecondsCloseWithZero)
-{
+TEST(FPSStatsTest, EventsCloseSecondsAndSilentSecondsCloseWithZero) {
     FPSStats fps;
     const uint32_t t0 = 50000;
     for (int i = 0; i < 30; ++i)
@@ -31,15 +30,17 @@ TEST(FPSStatsTest, EventsCloseSecondsAndSilentSecondsCloseWithZero)
 
     fps.FrameArrived(t0 + 1500 + 3100);
     // Closed now: 30, then 1, 0, 0.
-    struct Case { STATS_VALUE v; float want; };
+    struct Case {
+        STATS_VALUE v;
+        float want;
+    };
     for (Case c : {Case{STATS_LAST, 0}, Case{STATS_MIN_EVER, 0}, Case{STATS_MAX_EVER, 30}, Case{STATS_MIN, 0},
                    Case{STATS_MAX, 30}, Case{STATS_AVERAGE, 31.0f / 4}})
         EXPECT_FLOAT_EQ(fps.Get(c.v), c.want) << "selector " << c.v;
     EXPECT_EQ(fps.GetRepeatCount(), 2u) << "two silent seconds in a row";
 }
 
-TEST(FPSStatsTest, RingKeepsTenSecondsAndReadsTheProvider)
-{
+TEST(FPSStatsTest, RingKeepsTenSecondsAndReadsTheProvider) {
     ManualTimeProvider clock(7000);
     FPSStats fps;
     fps.SetTimeProvider(&clock);
@@ -58,8 +59,7 @@ TEST(FPSStatsTest, RingKeepsTenSecondsAndReadsTheProvider)
     EXPECT_EQ(fps.Get(STATS_MIN_EVER), 1.0f);
 }
 
-TEST(FPSStatsTest, EarlierSampleIsWarnedAndCountedAtTheSecondStart)
-{
+TEST(FPSStatsTest, EarlierSampleIsWarnedAndCountedAtTheSecondStart) {
     LogCapture log;
     FPSStats fps;
     fps.FrameArrived(10000);
@@ -69,8 +69,7 @@ TEST(FPSStatsTest, EarlierSampleIsWarnedAndCountedAtTheSecondStart)
     EXPECT_EQ(fps.Get(STATS_LAST), 2.0f) << "the early sample belongs to the open second";
 }
 
-TEST(FPSStatsTest, CountsAcrossTheClockWrapAndSurvivesLongGaps)
-{
+TEST(FPSStatsTest, CountsAcrossTheClockWrapAndSurvivesLongGaps) {
     FPSStats fps;
     fps.FrameArrived(0xFFFFFF00u);
     fps.FrameArrived(0xFFFFFF80u);
@@ -82,8 +81,7 @@ TEST(FPSStatsTest, CountsAcrossTheClockWrapAndSurvivesLongGaps)
     EXPECT_EQ(fps.GetRepeatCount(), 1999999u);
 }
 
-TEST(FPSStatsTest, UnsupportedSelectorsAreRefused)
-{
+TEST(FPSStatsTest, UnsupportedSelectorsAreRefused) {
     LogCapture log;
     FPSStats fps;
     for (int v : {4, 7}) {
@@ -92,8 +90,7 @@ TEST(FPSStatsTest, UnsupportedSelectorsAreRefused)
     }
 }
 
-TEST(TimingTrackerTest, StepsLagsAndClearing)
-{
+TEST(TimingTrackerTest, StepsLagsAndClearing) {
     TimingTracker t("Test", 6);
     t.recordEventTimeInternal(7, 5, 1200);
     EXPECT_TRUE(t.entryTimeExists(7, 5));
@@ -110,8 +107,7 @@ TEST(TimingTrackerTest, StepsLagsAndClearing)
     EXPECT_EQ(t.getEventTime(7, 0), 0u);
 }
 
-TEST(TimingTrackerTest, LagAcrossTheWrapAndBackwardsLag)
-{
+TEST(TimingTrackerTest, LagAcrossTheWrapAndBackwardsLag) {
     LogCapture log;
     TimingTracker t("Test", 3);
     t.recordEventTimeInternal(1, 0, 0xFFFFFFF0u);
@@ -124,8 +120,7 @@ TEST(TimingTrackerTest, LagAcrossTheWrapAndBackwardsLag)
     EXPECT_TRUE(log.Contains("Timing 2 end time (4990) is less than the start time (5000). Hope the clock wrapped."));
 }
 
-TEST(TimingTrackerTest, RotationKeepsBetweenOneAndTwoThousandEntries)
-{
+TEST(TimingTrackerTest, RotationKeepsBetweenOneAndTwoThousandEntries) {
     TimingTracker t("Test", 2);
     for (uint32_t e = 1; e <= 1000; ++e)
         t.recordEventTimeInternal(e, 0, e);
@@ -142,8 +137,7 @@ TEST(TimingTrackerTest, RotationKeepsBetweenOneAndTwoThousandEntries)
     EXPECT_EQ(t.getEventTime(1500, 0), 1500u);
 }
 
-TEST(TimingTrackerTest, TimelineLine)
-{
+TEST(TimingTrackerTest, TimelineLine) {
     LogCapture log;
     LOG_INPUT_LAG = INFO;
     InputTimingTracker t;
@@ -167,8 +161,7 @@ TEST(TimingTrackerTest, TimelineLine)
     EXPECT_TRUE(log.Contains("Input Event Lifetime : No items for entry '99'"));
 }
 
-TEST(TimingTrackerTest, RecordsAndReadsFromSeveralThreads)
-{
+TEST(TimingTrackerTest, RecordsAndReadsFromSeveralThreads) {
     TimingTracker t("Shared", 2);
     std::thread writer([&] {
         for (uint32_t e = 1; e <= 3000; ++e) {
@@ -187,9 +180,12 @@ TEST(TimingTrackerTest, RecordsAndReadsFromSeveralThreads)
     EXPECT_EQ(t.getLagInternal(2999, 1), 5u);
 }
 
-TEST(FrameRcvTimerTest, MapsStreamTimestampsAcrossTheWrap)
-{
-    struct Case { const char* name; uint16_t first, second; int64_t wantDelta; };
+TEST(FrameRcvTimerTest, MapsStreamTimestampsAcrossTheWrap) {
+    struct Case {
+        const char* name;
+        uint16_t first, second;
+        int64_t wantDelta;
+    };
     const Case cases[] = {
         {"wrap", 0xFFF0, 0x0010, 0x20},
         {"into the upper half", 0x7FFF, 0x9000, 0x1001},
@@ -207,8 +203,7 @@ TEST(FrameRcvTimerTest, MapsStreamTimestampsAcrossTheWrap)
     }
 }
 
-TEST(FrameRcvTimerTest, KeepsCountingThroughSeveralWraps)
-{
+TEST(FrameRcvTimerTest, KeepsCountingThroughSeveralWraps) {
     ManualTimeProvider clock(5000);
     CQVFrameRcvTimer timer;
     timer.SetTimeProvider(&clock);
@@ -221,8 +216,7 @@ TEST(FrameRcvTimerTest, KeepsCountingThroughSeveralWraps)
     }
 }
 
-TEST(FrameGenTimerTest, VideoStepsByTheFramePeriodAndResyncsOnDrift)
-{
+TEST(FrameGenTimerTest, VideoStepsByTheFramePeriodAndResyncsOnDrift) {
     ManualTimeProvider clock(1000);
     CQVFrameGenTimerVideo timer;
     timer.SetTimeProvider(&clock);
@@ -247,8 +241,7 @@ TEST(FrameGenTimerTest, VideoStepsByTheFramePeriodAndResyncsOnDrift)
     EXPECT_EQ(noRate.CalculateFrameTimestamp(), 40u) << "without a rate the clock is used";
 }
 
-TEST(FrameGenTimerTest, AudioStepsBySamples)
-{
+TEST(FrameGenTimerTest, AudioStepsBySamples) {
     ManualTimeProvider clock(0);
     CQVFrameGenTimerAudio timer;
     timer.SetTimeProvider(&clock);

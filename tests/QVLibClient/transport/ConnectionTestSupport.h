@@ -16,17 +16,14 @@ namespace transport_test {
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<unsigned char>;
 
-class RecordingOwner : public CIReceiver, public CIConnStatus, public CINewConnection
-{
+class RecordingOwner : public CIReceiver, public CIConnStatus, public CINewConnection {
 public:
-    struct Received
-    {
+    struct Received {
         uint16_t type;
         Bytes payload;
         bool nullData;
     };
-    struct Result
-    {
+    struct Result {
         bool connected;
         Clock::time_point when;
     };
@@ -36,19 +33,18 @@ public:
     // What OnConnectionResult answers.
     bool answer = true;
 
-    ~RecordingOwner()
-    {
+    ~RecordingOwner() {
         for (CQVConnection* c : accepted) {
             c->Close();
             delete c;
         }
     }
 
-    int OnReceivePacket(CQVConnection* connection, tQVNetHeader* header, unsigned char* data) override
-    {
+    int OnReceivePacket(CQVConnection* connection, tQVNetHeader* header, unsigned char* data) override {
         {
             std::lock_guard<std::mutex> hold(lock);
-            frames.push_back({header->packetType, data ? Bytes(data, data + header->dataSize) : Bytes(), data == nullptr});
+            frames.push_back(
+                {header->packetType, data ? Bytes(data, data + header->dataSize) : Bytes(), data == nullptr});
             changed.notify_all();
         }
         if (onFrame)
@@ -56,24 +52,21 @@ public:
         return 1;
     }
 
-    bool OnConnectionResult(CQVConnection*, bool connected) override
-    {
+    bool OnConnectionResult(CQVConnection*, bool connected) override {
         std::lock_guard<std::mutex> hold(lock);
         results.push_back({connected, Clock::now()});
         changed.notify_all();
         return answer;
     }
 
-    int OnEndConnection(CQVConnection*) override
-    {
+    int OnEndConnection(CQVConnection*) override {
         std::lock_guard<std::mutex> hold(lock);
         endTimes.push_back(Clock::now());
         changed.notify_all();
         return 0;
     }
 
-    int OnNewConnection(CQVConnection* connection) override
-    {
+    int OnNewConnection(CQVConnection* connection) override {
         std::lock_guard<std::mutex> hold(lock);
         accepted.push_back(connection);
         changed.notify_all();
@@ -81,19 +74,16 @@ public:
     }
 
     // Waits (bounded) until pred() holds; pred runs under the lock.
-    bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-    {
+    bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
         std::unique_lock<std::mutex> hold(lock);
         return changed.wait_for(hold, timeout, pred);
     }
 
-    size_t FrameCount()
-    {
+    size_t FrameCount() {
         std::lock_guard<std::mutex> hold(lock);
         return frames.size();
     }
-    size_t EndCount()
-    {
+    size_t EndCount() {
         std::lock_guard<std::mutex> hold(lock);
         return endTimes.size();
     }

@@ -34,34 +34,29 @@ using transport_test::Bytes;
 using transport_test::Clock;
 using transport_test::RecordingOwner;
 
-Bytes Pattern(size_t n, unsigned seed)
-{
+Bytes Pattern(size_t n, unsigned seed) {
     Bytes b(n);
     for (size_t i = 0; i < n; ++i)
         b[i] = static_cast<unsigned char>(seed * 131 + i * 7 + (i >> 8));
     return b;
 }
 
-tQVNetHeader Header(uint16_t type, uint32_t size)
-{
+tQVNetHeader Header(uint16_t type, uint32_t size) {
     tQVNetHeader h{};
     h.packetType = type;
     h.dataSize = size;
     return h;
 }
 
-long MsSince(Clock::time_point t)
-{
+long MsSince(Clock::time_point t) {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
 }
 
-class QVConnectionTest : public ::testing::Test
-{
+class QVConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.Start()); }
 
-    std::unique_ptr<CQVConnection> MakeClient(bool retry = false)
-    {
+    std::unique_ptr<CQVConnection> MakeClient(bool retry = false) {
         auto c = std::make_unique<CQVConnection>();
         c->m_pReceiver = &owner;
         c->m_pConnStatus = &owner;
@@ -71,8 +66,7 @@ protected:
     }
 
     // Threaded: opens the client and waits until both ends see the connection.
-    void OpenAndAccept(bool retry = false)
-    {
+    void OpenAndAccept(bool retry = false) {
         conn = MakeClient(retry);
         ASSERT_TRUE(conn->Open());
         link = server.WaitForConnection(5s);
@@ -82,8 +76,7 @@ protected:
     }
 
     // Stepped: runs the state machine by hand up to STATE_ACTIVE.
-    void StepUntilActive(bool retry = false)
-    {
+    void StepUntilActive(bool retry = false) {
         conn = MakeClient(retry);
         for (int i = 0; i < 20 && conn->GetState() != STATE_ACTIVE; ++i)
             conn->NetworkThreadStep();
@@ -93,8 +86,7 @@ protected:
     }
 
     // Steps until pred() holds; bounded in count and time.
-    bool StepUntil(const std::function<bool()>& pred, int maxSteps = 20000)
-    {
+    bool StepUntil(const std::function<bool()>& pred, int maxSteps = 20000) {
         const auto start = Clock::now();
         for (int i = 0; i < maxSteps && MsSince(start) < 20000; ++i) {
             if (pred())
@@ -104,8 +96,7 @@ protected:
         return pred();
     }
 
-    void ExpectFramesEqual(const std::vector<Frame>& sent)
-    {
+    void ExpectFramesEqual(const std::vector<Frame>& sent) {
         std::lock_guard<std::mutex> hold(owner.lock);
         ASSERT_EQ(owner.frames.size(), sent.size());
         for (size_t i = 0; i < sent.size(); ++i) {
@@ -124,8 +115,7 @@ protected:
 
 // ------------------------------------------------------------------ framing
 
-TEST_F(QVConnectionTest, ConnectsSendsAndReceivesOverLoopback)
-{
+TEST_F(QVConnectionTest, ConnectsSendsAndReceivesOverLoopback) {
     OpenAndAccept();
     EXPECT_EQ(log.Count("QV_CONN_OUT Now STATE_CONNECTING"), 1u);
 
@@ -141,8 +131,7 @@ TEST_F(QVConnectionTest, ConnectsSendsAndReceivesOverLoopback)
     ExpectFramesEqual(sent);
 }
 
-TEST_F(QVConnectionTest, TransmitPacketsSendsTheFramesBackToBackInListOrder)
-{
+TEST_F(QVConnectionTest, TransmitPacketsSendsTheFramesBackToBackInListOrder) {
     OpenAndAccept();
     const Bytes a = Pattern(40, 4), c = Pattern(300, 5);
     const tQVNetHeader ha = Header(8, 40), hb = Header(13, 0), hc = Header(3, 300);
@@ -152,8 +141,7 @@ TEST_F(QVConnectionTest, TransmitPacketsSendsTheFramesBackToBackInListOrder)
     EXPECT_EQ(link->Received(), expected);
 }
 
-TEST_F(QVConnectionTest, RebuildsFramesWrittenOneByteAtATime)
-{
+TEST_F(QVConnectionTest, RebuildsFramesWrittenOneByteAtATime) {
     OpenAndAccept();
     const std::vector<Frame> sent = {{1, {}}, {2, Pattern(3, 6)}, {3, Pattern(6, 7)}, {4, Pattern(25, 8)}, {5, {}}};
     const Bytes stream = gameserver::EncodeFrames(sent);
@@ -165,8 +153,7 @@ TEST_F(QVConnectionTest, RebuildsFramesWrittenOneByteAtATime)
     ExpectFramesEqual(sent);
 }
 
-TEST_F(QVConnectionTest, RebuildsALargestFrameSplitInHeaderAndPayload)
-{
+TEST_F(QVConnectionTest, RebuildsALargestFrameSplitInHeaderAndPayload) {
     OpenAndAccept();
     const Frame big{16, Pattern(1420, 9)};
     // 2 + 4 header bytes, then the payload in three uneven pieces.
@@ -175,8 +162,7 @@ TEST_F(QVConnectionTest, RebuildsALargestFrameSplitInHeaderAndPayload)
     ExpectFramesEqual({big});
 }
 
-TEST_F(QVConnectionTest, RebuildsManyFramesFromOneWrite)
-{
+TEST_F(QVConnectionTest, RebuildsManyFramesFromOneWrite) {
     OpenAndAccept();
     std::vector<Frame> sent;
     for (int i = 0; i < 200; ++i)
@@ -186,8 +172,7 @@ TEST_F(QVConnectionTest, RebuildsManyFramesFromOneWrite)
     ExpectFramesEqual(sent);
 }
 
-TEST_F(QVConnectionTest, OnReceivePacketMayTransmitOnTheSameConnection)
-{
+TEST_F(QVConnectionTest, OnReceivePacketMayTransmitOnTheSameConnection) {
     // As the engine answers a ping on the network thread.
     owner.onFrame = [](CQVConnection* c, tQVNetHeader* h, unsigned char* data) {
         const tQVNetHeader reply = Header(9, h->dataSize);
@@ -202,10 +187,8 @@ TEST_F(QVConnectionTest, OnReceivePacketMayTransmitOnTheSameConnection)
 
 // ------------------------------------------------------- protocol errors
 
-TEST_F(QVConnectionTest, DataSizeAboveLimitEndsTheConnectionCleanly)
-{
-    struct Case
-    {
+TEST_F(QVConnectionTest, DataSizeAboveLimitEndsTheConnectionCleanly) {
+    struct Case {
         uint32_t size;
         bool delivered;
     };
@@ -247,8 +230,7 @@ TEST_F(QVConnectionTest, DataSizeAboveLimitEndsTheConnectionCleanly)
     }
 }
 
-TEST_F(QVConnectionTest, PeerCloseDeliversWhatCameBeforeAndEndsOnce)
-{
+TEST_F(QVConnectionTest, PeerCloseDeliversWhatCameBeforeAndEndsOnce) {
     OpenAndAccept();
     const std::vector<Frame> sent = {{1, Pattern(50, 13)}, {2, {}}, {3, Pattern(900, 14)}};
     ASSERT_TRUE(link->SendFrames(sent));
@@ -262,8 +244,7 @@ TEST_F(QVConnectionTest, PeerCloseDeliversWhatCameBeforeAndEndsOnce)
     EXPECT_TRUE(conn->IsStopRequested());
 }
 
-TEST_F(QVConnectionTest, RefusedConnectIsReportedAsAFailure)
-{
+TEST_F(QVConnectionTest, RefusedConnectIsReportedAsAFailure) {
     owner.answer = false; // give up at once if the connect fails inside CreateOutSocket
     conn = std::make_unique<CQVConnection>();
     conn->m_pReceiver = &owner;
@@ -283,8 +264,7 @@ TEST_F(QVConnectionTest, RefusedConnectIsReportedAsAFailure)
 
 // ----------------------------------------------- priorities and step limits
 
-TEST_F(QVConnectionTest, SendsAtMostFivePacketsPerStepHighestQueueFirst)
-{
+TEST_F(QVConnectionTest, SendsAtMostFivePacketsPerStepHighestQueueFirst) {
     StepUntilActive();
     std::vector<Frame> high;
     for (int i = 0; i < 6; ++i) {
@@ -312,8 +292,7 @@ TEST_F(QVConnectionTest, SendsAtMostFivePacketsPerStepHighestQueueFirst)
     EXPECT_EQ(link->Frames(), expected);
 }
 
-TEST_F(QVConnectionTest, DeliversAtMostFiveFramesPerStep)
-{
+TEST_F(QVConnectionTest, DeliversAtMostFiveFramesPerStep) {
     conn = MakeClient();
     conn->SetPollTimeouts(5000, 5000); // the step waits for the bytes instead of timing out
     for (int i = 0; i < 20 && conn->GetState() != STATE_ACTIVE; ++i)
@@ -323,8 +302,8 @@ TEST_F(QVConnectionTest, DeliversAtMostFiveFramesPerStep)
     ASSERT_NE(link, nullptr);
 
     // Empty frames count against the limit like any other.
-    const std::vector<Frame> sent = {{1, {}}, {2, Pattern(3, 1)}, {3, {}}, {4, {}},
-                                     {5, Pattern(9, 2)}, {6, {}}, {7, Pattern(1, 3)}};
+    const std::vector<Frame> sent = {{1, {}}, {2, Pattern(3, 1)}, {3, {}}, {4, {}}, {5, Pattern(9, 2)},
+                                     {6, {}}, {7, Pattern(1, 3)}};
     ASSERT_TRUE(link->SendFrames(sent));
     conn->NetworkThreadStep();
     EXPECT_EQ(owner.FrameCount(), 5u);
@@ -332,8 +311,7 @@ TEST_F(QVConnectionTest, DeliversAtMostFiveFramesPerStep)
     ExpectFramesEqual(sent);
 }
 
-TEST_F(QVConnectionTest, HalfSentPacketFinishesBeforeAHigherPriorityOne)
-{
+TEST_F(QVConnectionTest, HalfSentPacketFinishesBeforeAHigherPriorityOne) {
     StepUntilActive();
     link->PauseReading();
     // Far more than the socket buffers hold, so it stops part way.
@@ -359,8 +337,7 @@ TEST_F(QVConnectionTest, HalfSentPacketFinishesBeforeAHigherPriorityOne)
 
 // ------------------------------------------------------- wake-ups and stop
 
-TEST_F(QVConnectionTest, QueuedFrameWakesTheNetworkThreadAtOnce)
-{
+TEST_F(QVConnectionTest, QueuedFrameWakesTheNetworkThreadAtOnce) {
     conn = MakeClient();
     // With polls this long only the wake-up can move the frame in time.
     conn->SetPollTimeouts(10000, 10000);
@@ -380,8 +357,7 @@ TEST_F(QVConnectionTest, QueuedFrameWakesTheNetworkThreadAtOnce)
     EXPECT_LT(MsSince(start), 3000) << "Close waited out the poll";
 }
 
-TEST_F(QVConnectionTest, CloseEndsAListeningConnectionInsideItsWait)
-{
+TEST_F(QVConnectionTest, CloseEndsAListeningConnectionInsideItsWait) {
     conn = std::make_unique<CQVConnection>();
     conn->m_pNewConnection = &owner;
     conn->SetPollTimeouts(10000, 10000);
@@ -396,10 +372,8 @@ TEST_F(QVConnectionTest, CloseEndsAListeningConnectionInsideItsWait)
 
 // ---------------------------------------------------- retries and timings
 
-TEST_F(QVConnectionTest, FailedSocketCreationRetriesAfter1021msWhileTheSinkAgrees)
-{
-    struct Case
-    {
+TEST_F(QVConnectionTest, FailedSocketCreationRetriesAfter1021msWhileTheSinkAgrees) {
+    struct Case {
         const char* name;
         const char* host;
         const char* service;
@@ -440,24 +414,21 @@ TEST_F(QVConnectionTest, FailedSocketCreationRetriesAfter1021msWhileTheSinkAgree
     }
 }
 
-TEST_F(QVConnectionTest, UnresolvableServerIsTriedAgainAbout1021msLater)
-{
+TEST_F(QVConnectionTest, UnresolvableServerIsTriedAgainAbout1021msLater) {
     conn = std::make_unique<CQVConnection>();
     conn->m_pConnStatus = &owner;
     conn->SetupConnection(QV_CONN_OUT, 1, "127.0.0.1", "no-such-service-name");
     ASSERT_TRUE(conn->Open());
     ASSERT_TRUE(owner.WaitFor([&] { return owner.results.size() >= 2; }, 5s));
-    const long gap = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           owner.results[1].when - owner.results[0].when)
-                                           .count());
+    const long gap = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(owner.results[1].when - owner.results[0].when).count());
     EXPECT_GE(gap, 1000) << "retry came too early";
     EXPECT_LE(gap, 3000) << "retry came too late";
     EXPECT_FALSE(owner.results[1].connected);
     conn->Close();
 }
 
-TEST_F(QVConnectionTest, DisconnectWithRetryStartsAgainAfter497ms)
-{
+TEST_F(QVConnectionTest, DisconnectWithRetryStartsAgainAfter497ms) {
     StepUntilActive(true);
     link->Close();
     ASSERT_TRUE(StepUntil([&] { return conn->GetState() == STATE_DISCONNECT; }, 200));
@@ -470,8 +441,7 @@ TEST_F(QVConnectionTest, DisconnectWithRetryStartsAgainAfter497ms)
     EXPECT_NE(server.WaitForConnection(5s), nullptr) << "no second connection";
 }
 
-TEST_F(QVConnectionTest, ReconnectDropsTheHalfSentPacketAndKeepsTheQueue)
-{
+TEST_F(QVConnectionTest, ReconnectDropsTheHalfSentPacketAndKeepsTheQueue) {
     server.SetStartPaused(true);
     conn = MakeClient(true);
     ASSERT_TRUE(conn->Open());
@@ -510,8 +480,7 @@ TEST_F(QVConnectionTest, ReconnectDropsTheHalfSentPacketAndKeepsTheQueue)
 
 // ------------------------------------------------------------ teardown
 
-TEST_F(QVConnectionTest, DestroyingWithPacketsQueuedAndHalfSentFreesEverything)
-{
+TEST_F(QVConnectionTest, DestroyingWithPacketsQueuedAndHalfSentFreesEverything) {
     server.SetStartPaused(true);
     OpenAndAccept();
     const uint32_t bigSize = 8u * 1024u * 1024u;
@@ -533,8 +502,7 @@ TEST_F(QVConnectionTest, DestroyingWithPacketsQueuedAndHalfSentFreesEverything)
         << "socket left open by the destructor";
 }
 
-TEST_F(QVConnectionTest, DestroyingWithAFramePartlyReceivedFreesIt)
-{
+TEST_F(QVConnectionTest, DestroyingWithAFramePartlyReceivedFreesIt) {
     OpenAndAccept();
     Bytes partial = gameserver::EncodeHeader(5, 1000);
     const Bytes some = Pattern(300, 43);
@@ -548,12 +516,10 @@ TEST_F(QVConnectionTest, DestroyingWithAFramePartlyReceivedFreesIt)
 
 // --------------------------------------------------------------- queueing
 
-TEST_F(QVConnectionTest, RefusesFramesItCannotQueue)
-{
+TEST_F(QVConnectionTest, RefusesFramesItCannotQueue) {
     CQVConnection connection;
     const unsigned char data[16] = {};
-    struct Case
-    {
+    struct Case {
         const char* name;
         int queue;
         uint32_t size;
@@ -588,8 +554,7 @@ TEST_F(QVConnectionTest, RefusesFramesItCannotQueue)
     EXPECT_EQ(connection.GetSizeOfTransmitQue(7), 0);
 }
 
-TEST(QVConnectionSetup, CutsAddressAndServiceToTheirCapacity)
-{
+TEST(QVConnectionSetup, CutsAddressAndServiceToTheirCapacity) {
     CQVConnection connection;
     const std::string address(300, 'a');
     const std::string service = "12345678901234567890";
@@ -604,8 +569,7 @@ TEST(QVConnectionSetup, CutsAddressAndServiceToTheirCapacity)
 
 // -------------------------------------------------------------- listening
 
-int ConnectLoopback(uint16_t port)
-{
+int ConnectLoopback(uint16_t port) {
     for (int attempt = 0; attempt < 200; ++attempt) {
         const int s = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a = vltest::LoopbackAddress(port);
@@ -618,8 +582,7 @@ int ConnectLoopback(uint16_t port)
 }
 
 // Reads until `count` bytes arrived or the peer closed; bounded by time.
-Bytes ReadSome(int s, size_t count, int timeoutMs, bool* closed = nullptr)
-{
+Bytes ReadSome(int s, size_t count, int timeoutMs, bool* closed = nullptr) {
     if (closed)
         *closed = false;
     Bytes got;
@@ -640,8 +603,7 @@ Bytes ReadSome(int s, size_t count, int timeoutMs, bool* closed = nullptr)
     return got;
 }
 
-TEST_F(QVConnectionTest, ListenerHandsOverAcceptedConnections)
-{
+TEST_F(QVConnectionTest, ListenerHandsOverAcceptedConnections) {
     conn = std::make_unique<CQVConnection>();
     conn->m_pNewConnection = &owner;
     const uint16_t port = gameserver::FindFreeLoopbackPort();
@@ -672,8 +634,7 @@ TEST_F(QVConnectionTest, ListenerHandsOverAcceptedConnections)
     conn->Close();
 }
 
-TEST_F(QVConnectionTest, ListenerWithoutSinkClosesAcceptedConnections)
-{
+TEST_F(QVConnectionTest, ListenerWithoutSinkClosesAcceptedConnections) {
     conn = std::make_unique<CQVConnection>();
     const uint16_t port = gameserver::FindFreeLoopbackPort();
     const std::string portText = std::to_string(port);

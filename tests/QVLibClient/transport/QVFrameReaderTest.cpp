@@ -10,15 +10,13 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct Frame
-{
+struct Frame {
     uint16_t type;
     Bytes payload;
     bool nullPayload; // delivered with a null data pointer
 };
 
-Bytes Wire(uint16_t type, uint32_t size, const Bytes& payload)
-{
+Bytes Wire(uint16_t type, uint32_t size, const Bytes& payload) {
     Bytes out(6 + payload.size());
     out[0] = static_cast<unsigned char>(type);
     out[1] = static_cast<unsigned char>(type >> 8);
@@ -28,8 +26,7 @@ Bytes Wire(uint16_t type, uint32_t size, const Bytes& payload)
     return out;
 }
 
-Bytes Pattern(size_t n, unsigned seed)
-{
+Bytes Pattern(size_t n, unsigned seed) {
     Bytes b(n);
     for (size_t i = 0; i < n; ++i)
         b[i] = static_cast<unsigned char>(seed * 31 + i * 7);
@@ -38,15 +35,13 @@ Bytes Pattern(size_t n, unsigned seed)
 
 // Feeds `stream` as the connection does (never more than BytesWanted at a
 // time), cutting reads at each position listed in `cuts` as well.
-struct FeedResult
-{
+struct FeedResult {
     std::vector<Frame> frames;
     CQVFrameReader::eReadResult last = CQVFrameReader::READ_MORE;
     size_t consumed = 0;
 };
 
-FeedResult Feed(CQVFrameReader& reader, const Bytes& stream, const std::vector<size_t>& cuts)
-{
+FeedResult Feed(CQVFrameReader& reader, const Bytes& stream, const std::vector<size_t>& cuts) {
     FeedResult r;
     size_t nextCut = 0;
     while (r.consumed < stream.size()) {
@@ -71,22 +66,22 @@ FeedResult Feed(CQVFrameReader& reader, const Bytes& stream, const std::vector<s
     return r;
 }
 
-class QVFrameReaderTest : public ::testing::Test
-{
+class QVFrameReaderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         // Empty, tiny, a header-sized payload, and the largest legal one.
-        expected = {{3, {}, true}, {5, Pattern(1, 1), false}, {7, Pattern(6, 2), false},
-                    {0xFFFF, Pattern(1420, 3), false}, {0, {}, true}};
+        expected = {{3, {}, true},
+                    {5, Pattern(1, 1), false},
+                    {7, Pattern(6, 2), false},
+                    {0xFFFF, Pattern(1420, 3), false},
+                    {0, {}, true}};
         for (const Frame& f : expected) {
             Bytes w = Wire(f.type, static_cast<uint32_t>(f.payload.size()), f.payload);
             stream.insert(stream.end(), w.begin(), w.end());
         }
     }
 
-    void ExpectFrames(const std::vector<Frame>& got, const std::string& where)
-    {
+    void ExpectFrames(const std::vector<Frame>& got, const std::string& where) {
         ASSERT_EQ(got.size(), expected.size()) << where;
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].type, expected[i].type) << where << " frame " << i;
@@ -99,8 +94,7 @@ protected:
     Bytes stream;
 };
 
-TEST_F(QVFrameReaderTest, RebuildsFramesCutAtEveryByteBoundary)
-{
+TEST_F(QVFrameReaderTest, RebuildsFramesCutAtEveryByteBoundary) {
     for (size_t cut = 1; cut < stream.size(); ++cut) {
         CQVFrameReader reader;
         FeedResult r = Feed(reader, stream, {cut});
@@ -109,8 +103,7 @@ TEST_F(QVFrameReaderTest, RebuildsFramesCutAtEveryByteBoundary)
     }
 }
 
-TEST_F(QVFrameReaderTest, RebuildsFramesReadOneByteAtATime)
-{
+TEST_F(QVFrameReaderTest, RebuildsFramesReadOneByteAtATime) {
     std::vector<size_t> everyByte;
     for (size_t i = 1; i < stream.size(); ++i)
         everyByte.push_back(i);
@@ -118,8 +111,7 @@ TEST_F(QVFrameReaderTest, RebuildsFramesReadOneByteAtATime)
     ExpectFrames(Feed(reader, stream, everyByte).frames, "one byte at a time");
 }
 
-TEST_F(QVFrameReaderTest, RebuildsManyFramesFromOneBuffer)
-{
+TEST_F(QVFrameReaderTest, RebuildsManyFramesFromOneBuffer) {
     Bytes many;
     std::vector<Frame> all;
     for (int round = 0; round < 40; ++round) {
@@ -131,10 +123,8 @@ TEST_F(QVFrameReaderTest, RebuildsManyFramesFromOneBuffer)
     ExpectFrames(Feed(reader, many, {}).frames, "forty rounds in one buffer");
 }
 
-TEST(QVFrameReaderLimits, RefusesDataSizeAboveLimitBeforeAllocating)
-{
-    struct Case
-    {
+TEST(QVFrameReaderLimits, RefusesDataSizeAboveLimitBeforeAllocating) {
+    struct Case {
         uint32_t size;
         CQVFrameReader::eReadResult afterHeader;
     };
@@ -157,8 +147,7 @@ TEST(QVFrameReaderLimits, RefusesDataSizeAboveLimitBeforeAllocating)
     }
 }
 
-TEST(QVFrameReaderLimits, ClearFreesAPartlyReadPayload)
-{
+TEST(QVFrameReaderLimits, ClearFreesAPartlyReadPayload) {
     CQVFrameReader reader;
     const Bytes w = Wire(1, 100, Pattern(100, 9));
     std::memcpy(reader.ReadTarget(), w.data(), 6);

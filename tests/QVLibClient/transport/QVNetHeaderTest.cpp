@@ -7,8 +7,7 @@
 
 namespace {
 
-struct HeaderCase
-{
+struct HeaderCase {
     uint16_t type;
     uint32_t size;
     std::array<unsigned char, 6> wire;
@@ -23,8 +22,7 @@ const HeaderCase kHeaderCases[] = {
     {0xFFFF, 0xFFFFFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
 };
 
-TEST(QVNetHeaderTest, EncodesAndDecodesLittleEndianWireForm)
-{
+TEST(QVNetHeaderTest, EncodesAndDecodesLittleEndianWireForm) {
     for (const HeaderCase& c : kHeaderCases) {
         tQVNetHeader h{};
         h.packetType = c.type;
@@ -43,8 +41,7 @@ TEST(QVNetHeaderTest, EncodesAndDecodesLittleEndianWireForm)
     }
 }
 
-TEST(QVNetHeaderTest, DecodeRefusesShortOrMissingInput)
-{
+TEST(QVNetHeaderTest, DecodeRefusesShortOrMissingInput) {
     const unsigned char bytes[6] = {1, 2, 3, 4, 5, 6};
     tQVNetHeader untouched{};
     untouched.packetType = 77;

@@ -31,7 +31,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPortOffset = 2;
 
 bool WaitUntil(const std::function<bool()>& condition, int ms) {
-    for (int i = 0; i < ms / 5 && !condition(); ++i) std::this_thread::sleep_for(milliseconds(5));
+    for (int i = 0; i < ms / 5 && !condition(); ++i)
+        std::this_thread::sleep_for(milliseconds(5));
     return condition();
 }
 
@@ -43,12 +44,14 @@ public:
     }
     ~LeanClientEngine() override {
         rtp.StopThread();
-        if (!IsTerminating()) StopThread();
+        if (!IsTerminating())
+            StopThread();
         for (int i = 0; i < 8; ++i) {
             tEngineConnectInfo* first = nullptr;
             {
                 CritSectScope scope(&m_connectionsLock);
-                if (m_connections.empty()) break;
+                if (m_connections.empty())
+                    break;
                 first = &m_connections.front();
             }
             DisconnectConnection(first, false);
@@ -202,7 +205,8 @@ TEST_F(SessionStart, IdentificationPingsHandshakeKeepAliveAndFrameReports) {
         milliseconds(4000)));
     std::vector<Clock::time_point> keepAlives;
     for (const gameserver::RTPReceived& r : session.RTPPackets())
-        if (r.IsKeepAlive()) keepAlives.push_back(r.when);
+        if (r.IsKeepAlive())
+            keepAlives.push_back(r.when);
     for (size_t i = 1; i < keepAlives.size(); ++i) {
         const auto gap = std::chrono::duration_cast<milliseconds>(keepAlives[i] - keepAlives[i - 1]).count();
         // Receive times carry the server's 1 ms poll, hence the small margin.
@@ -230,7 +234,8 @@ TEST_F(SessionStart, APeerThatNeverSendsHellosGetsHellosMoreThan50MsApart) {
     EXPECT_FALSE(engine.HaveHandshake(connection));
     std::vector<Clock::time_point> at;
     for (const gameserver::RTPReceived& r : session.RTPPackets())
-        if (auto f = r.Stream(); f && f->type == gameserver::kPacketHelloRTP) at.push_back(r.when);
+        if (auto f = r.Stream(); f && f->type == gameserver::kPacketHelloRTP)
+            at.push_back(r.when);
     for (size_t i = 1; i < at.size(); ++i)
         EXPECT_GE(std::chrono::duration_cast<milliseconds>(at[i] - at[i - 1]).count(), 45) << "hello " << i;
     std::vector<gameserver::HelloPacket> hellos = session.HellosReceived();

@@ -25,9 +25,9 @@ using std::chrono::milliseconds;
 struct CheckCase {
     const char* name;
     Bytes payload;
-    const char* op;      // engine operation reached, or "" when dropped
+    const char* op; // engine operation reached, or "" when dropped
     const char* message; // a log message expected, or ""
-    size_t dataBytes;    // bytes the engine saw behind the data pointer
+    size_t dataBytes; // bytes the engine saw behind the data pointer
 };
 
 Bytes Hello12() { return Bytes{5, 0, 1, 0, 1, 2, 3, 4, 0, 0, 0, 0}; }
@@ -36,15 +36,17 @@ std::vector<CheckCase> CheckCases() {
     return {
         {"five bytes", {11, 0, 0, 0, 0}, "", "Received RTP packet too small for QVNetHeader", 0},
         {"keep-alive", {'!'}, "", "Received RTP packet too small for QVNetHeader", 0},
-        {"priming", {'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 0}, "",
-         "Received RTP packet with invalid packet type (24929)", 0},
+        {"priming",
+         {'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 0},
+         "",
+         "Received RTP packet with invalid packet type (24929)",
+         0},
         {"probe", Bytes(10, 'x'), "", "Received RTP packet with invalid packet type (30840)", 0},
         {"hello", StreamPacket(11, 12, Hello12()), "ProcessReceiveHelloRTPPacket", "", 12},
         {"hello with bytes beyond its size", StreamPacket(11, 12, Bytes(14, 1)), "ProcessReceiveHelloRTPPacket", "",
          12},
         // A header alone would have the hello read past the packet.
-        {"hello of size 0", StreamPacket(11, 0, {}), "", "Received RTP packet too small for packet type (11): 0<12",
-         0},
+        {"hello of size 0", StreamPacket(11, 0, {}), "", "Received RTP packet too small for packet type (11): 0<12", 0},
         {"negative size", StreamPacket(11, 0x80000000u, Hello12()), "",
          "Received RTP packet too small for the reported data (12+6<-2147483648)", 0},
         {"size beyond the packet", StreamPacket(11, 13, Hello12()), "",
@@ -97,7 +99,8 @@ TEST(RTPSessionChecks, EachPayloadIsDroppedOrHandedOverAsItsTypeAndSizeSay) {
         } else {
             EXPECT_TRUE(taken.empty()) << "reached " << (taken.empty() ? "" : taken[0].op);
         }
-        if (*c.message) EXPECT_TRUE(log.Contains(c.message)) << "missing log: " << c.message;
+        if (*c.message)
+            EXPECT_TRUE(log.Contains(c.message)) << "missing log: " << c.message;
     }
 }
 
@@ -179,9 +182,7 @@ protected:
         session.StopThread();
         server.Stop();
     }
-    bool CreateSession() {
-        return session.Create(&engine, nullptr, "127.0.0.1", server.RTPPort());
-    }
+    bool CreateSession() { return session.Create(&engine, nullptr, "127.0.0.1", server.RTPPort()); }
     size_t Count(bool (gameserver::RTPReceived::*is)() const) {
         std::vector<gameserver::RTPReceived> got = server.RTPPackets();
         return static_cast<size_t>(std::count_if(got.begin(), got.end(), [&](const auto& r) { return (r.*is)(); }));
@@ -190,7 +191,8 @@ protected:
         std::vector<gameserver::FrameReport> out;
         for (const auto& r : server.RTPPackets())
             if (auto f = r.Stream(); f && f->type == gameserver::kPacketFrameReport)
-                if (auto rep = gameserver::DecodeFrameReport(f->payload)) out.push_back(*rep);
+                if (auto rep = gameserver::DecodeFrameReport(f->payload))
+                    out.push_back(*rep);
         return out;
     }
 
@@ -259,13 +261,13 @@ TEST_F(RTPSessionLoopback, ProbeGoesToTheAddedDestinationWithTheMarker) {
     // The server's own address again: the library keeps one entry for it.
     EXPECT_GE(session.Probe(0x7F000001u, server.RTPPort()), 0);
     ASSERT_TRUE(server.WaitForRTP(
-        [](const auto& got) {
-            return std::any_of(got.begin(), got.end(), [](const auto& r) { return r.IsProbe(); });
-        },
+        [](const auto& got) { return std::any_of(got.begin(), got.end(), [](const auto& r) { return r.IsProbe(); }); },
         milliseconds(3000)));
     for (const auto& r : server.RTPPackets()) {
-        if (r.IsProbe()) EXPECT_TRUE(r.marker) << "probe without marker";
-        if (r.IsPriming()) EXPECT_FALSE(r.marker) << "priming with marker";
+        if (r.IsProbe())
+            EXPECT_TRUE(r.marker) << "probe without marker";
+        if (r.IsPriming())
+            EXPECT_FALSE(r.marker) << "priming with marker";
     }
 }
 
@@ -321,7 +323,8 @@ TEST_F(RTPSessionLoopback, PollingAndSendingFromOtherThreadsNeverRace) {
             Bytes body = {tag, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)};
             Bytes p = StreamPacket(7, 3, body);
             ASSERT_GE(session.SendSinglePacket(p.data(), p.size(), 127, false, 90), 0);
-            if (i % 50 == 0) std::this_thread::sleep_for(milliseconds(1));
+            if (i % 50 == 0)
+                std::this_thread::sleep_for(milliseconds(1));
         }
     };
     std::thread a(sender, 1), b(sender, 2);
@@ -334,14 +337,16 @@ TEST_F(RTPSessionLoopback, PollingAndSendingFromOtherThreadsNeverRace) {
             return f && f->type == 7;
         });
     };
-    ASSERT_TRUE(server.WaitForRTP([&](const auto& got) { return streamCount(got) >= 2 * kPerThread; },
-                                  milliseconds(5000)))
+    ASSERT_TRUE(
+        server.WaitForRTP([&](const auto& got) { return streamCount(got) >= 2 * kPerThread; }, milliseconds(5000)))
         << "received " << streamCount(server.RTPPackets());
     std::set<uint16_t> sequences;
-    for (const auto& r : server.RTPPackets()) sequences.insert(r.sequence);
+    for (const auto& r : server.RTPPackets())
+        sequences.insert(r.sequence);
     EXPECT_EQ(sequences.size(), server.RTPPackets().size()) << "a sequence number was used twice";
     // The RTP thread hands the server's hellos over through the same session.
-    for (int i = 0; i < 300 && engine.Taken().empty(); ++i) std::this_thread::sleep_for(milliseconds(10));
+    for (int i = 0; i < 300 && engine.Taken().empty(); ++i)
+        std::this_thread::sleep_for(milliseconds(10));
     std::vector<Handed> taken = engine.Taken();
     ASSERT_FALSE(taken.empty()) << "no hello reached the engine";
     EXPECT_EQ(taken[0].op, "AddReceivedHelloRTPPacket");

@@ -35,13 +35,13 @@ public:
     void processRTPThread() override {}
     CCoder* createCoder() override { return nullptr; }
 
-    int AddReceivedVideoPacket(CQVConnection* c, const tQVNetHeader* h, const tQVPacketAVdataHeader* av,
-                               const void* d, unsigned) override {
+    int AddReceivedVideoPacket(CQVConnection* c, const tQVNetHeader* h, const tQVPacketAVdataHeader* av, const void* d,
+                               unsigned) override {
         RecordAV("AddReceivedVideoPacket", c, h, av, d);
         return 0;
     }
-    int AddReceivedAudioPacket(CQVConnection* c, const tQVNetHeader* h, const tQVPacketAVdataHeader* av,
-                               const void* d, unsigned) override {
+    int AddReceivedAudioPacket(CQVConnection* c, const tQVNetHeader* h, const tQVPacketAVdataHeader* av, const void* d,
+                               unsigned) override {
         RecordAV("AddReceivedAudioPacket", c, h, av, d);
         return 0;
     }
@@ -97,7 +97,8 @@ private:
         x.op = op;
         x.type = h->packetType;
         x.dataSize = h->dataSize;
-        if (d) x.data.assign(d, d + h->dataSize);
+        if (d)
+            x.data.assign(d, d + h->dataSize);
         x.connection = c;
         std::lock_guard<std::mutex> g(m_mutex);
         m_handed.push_back(std::move(x));
@@ -137,12 +138,12 @@ public:
 
 // A received-like RTP packet carrying payload (built, so its receive stamp is 0).
 inline std::unique_ptr<qvrtp::RTPPacket> MakePacket(const Bytes& payload, uint16_t seq = 1) {
-    return std::make_unique<qvrtp::RTPPacket>(127, payload.data(), payload.size(), seq, 1000, 0x1234, false, 0,
-                                              nullptr, false, 0, 0, nullptr, 0);
+    return std::make_unique<qvrtp::RTPPacket>(127, payload.data(), payload.size(), seq, 1000, 0x1234, false, 0, nullptr,
+                                              false, 0, 0, nullptr, 0);
 }
 
 inline Bytes StreamPacket(uint16_t type, uint32_t size, const Bytes& body) {
-    Bytes b = {static_cast<uint8_t>(type), static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(size),
+    Bytes b = {static_cast<uint8_t>(type),      static_cast<uint8_t>(type >> 8),  static_cast<uint8_t>(size),
                static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
     b.insert(b.end(), body.begin(), body.end());
     return b;

@@ -27,8 +27,7 @@ struct Outcome {
     unsigned long bytes = 0;
     unsigned int durationMs = 0;
 
-    BandwidthMeter::Completion Callback()
-    {
+    BandwidthMeter::Completion Callback() {
         return [this](bool e, unsigned long b, unsigned int d) {
             std::lock_guard<std::mutex> lock(mutex);
             ++calls;
@@ -38,8 +37,7 @@ struct Outcome {
             cv.notify_all();
         };
     }
-    bool Wait(int ms)
-    {
+    bool Wait(int ms) {
         std::unique_lock<std::mutex> lock(mutex);
         return cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return calls > 0; });
     }
@@ -47,13 +45,11 @@ struct Outcome {
 
 class BandwidthMeterTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         s_peer = new vltest::PythonHttpPeer();
         ASSERT_TRUE(s_peer->Start()) << "python3 http.server peer did not start";
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete s_peer;
         s_peer = nullptr;
     }
@@ -65,8 +61,7 @@ vltest::PythonHttpPeer* BandwidthMeterTest::s_peer = nullptr;
 
 } // namespace
 
-TEST_F(BandwidthMeterTest, AgreesWithCurlOnTheSameDownload)
-{
+TEST_F(BandwidthMeterTest, AgreesWithCurlOnTheSameDownload) {
     // 1.5 MB paced at 6 MB/s: about 250 ms, long enough to compare rates.
     const std::string url = s_peer->Url("/file/1500000?rate=6000000");
     Outcome outcome;
@@ -95,8 +90,7 @@ TEST_F(BandwidthMeterTest, AgreesWithCurlOnTheSameDownload)
     meter.cancel(); // after the end: nothing
 }
 
-TEST_F(BandwidthMeterTest, CancelEndsTheDownloadAsATimeOut)
-{
+TEST_F(BandwidthMeterTest, CancelEndsTheDownloadAsATimeOut) {
     const std::string url = s_peer->Url("/file/100000000?rate=2000000"); // 50 s if left alone
     Outcome outcome;
     BandwidthMeter meter(url.c_str(), outcome.Callback());
@@ -119,8 +113,7 @@ TEST_F(BandwidthMeterTest, CancelEndsTheDownloadAsATimeOut)
     EXPECT_TRUE(log.Contains("Error during bandwidth measurement: Timeout was reached")) << log.Dump();
 }
 
-TEST_F(BandwidthMeterTest, FailuresReportErrorWithTheBytesThatArrived)
-{
+TEST_F(BandwidthMeterTest, FailuresReportErrorWithTheBytesThatArrived) {
     struct Case {
         std::string url;
         const char* logged; // part of the warning line
@@ -152,8 +145,7 @@ TEST_F(BandwidthMeterTest, FailuresReportErrorWithTheBytesThatArrived)
     }
 }
 
-TEST_F(BandwidthMeterTest, CallbackMayDestroyTheMeter)
-{
+TEST_F(BandwidthMeterTest, CallbackMayDestroyTheMeter) {
     Outcome outcome;
     BandwidthMeter* meter = nullptr;
     std::mutex meterLock;

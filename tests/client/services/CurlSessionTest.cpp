@@ -22,15 +22,13 @@ protected:
     vltest::LogCapture log;
 };
 
-int64_t MsSince(std::chrono::steady_clock::time_point t0)
-{
+int64_t MsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
 }
 
 } // namespace
 
-TEST_F(CurlSessionTest, PostOutcomeFollowsTheStatusLibcurlReports)
-{
+TEST_F(CurlSessionTest, PostOutcomeFollowsTheStatusLibcurlReports) {
     struct Case {
         const char* path;
         bool ok;
@@ -40,10 +38,10 @@ TEST_F(CurlSessionTest, PostOutcomeFollowsTheStatusLibcurlReports)
     const Case cases[] = {
         {"/status/204", true, false, 204},
         {"/status/201", true, false, 201},
-        {"/status/200?empty", true, false, 200},          // Content-Length: 0
-        {"/status/200", true, false, 200},                // first body bytes
-        {"/status/200?nolength", true, false, 200},       // body without a length
-        {"/status/202?nobody", true, true, 202},          // nothing to recognise
+        {"/status/200?empty", true, false, 200}, // Content-Length: 0
+        {"/status/200", true, false, 200}, // first body bytes
+        {"/status/200?nolength", true, false, 200}, // body without a length
+        {"/status/202?nobody", true, true, 202}, // nothing to recognise
         {"/slow/300", true, false, 204},
         {"/status/500", false, false, 500},
         {"/status/404", false, false, 404},
@@ -72,8 +70,7 @@ TEST_F(CurlSessionTest, PostOutcomeFollowsTheStatusLibcurlReports)
     }
 }
 
-TEST_F(CurlSessionTest, PostsCarryTheirHeadersAndBody)
-{
+TEST_F(CurlSessionTest, PostsCarryTheirHeadersAndBody) {
     CurlSession session("");
     const std::string body = "{\"k\":\"v\",\"n\":[1,2]}";
     ASSERT_TRUE(session.postJson(s_peer->Url("/json-headers"), body, 100));
@@ -93,8 +90,7 @@ TEST_F(CurlSessionTest, PostsCarryTheirHeadersAndBody)
     EXPECT_EQ(Header(form[0], "Content-Type"), "application/x-www-form-urlencoded");
 }
 
-TEST_F(CurlSessionTest, EventHubPostSendsSignatureAndLibcurlHost)
-{
+TEST_F(CurlSessionTest, EventHubPostSendsSignatureAndLibcurlHost) {
     CurlSession session("");
     const std::string sas = "SharedAccessSignature sr=x&sig=abc%2Bdef&se=1&skn=send";
     ASSERT_TRUE(session.PostEventHub(s_peer->Url("/eventhub/messages"), sas, "{\"m\":1}", 100)) << log.Dump();
@@ -107,24 +103,23 @@ TEST_F(CurlSessionTest, EventHubPostSendsSignatureAndLibcurlHost)
     EXPECT_FALSE(log.Contains("abc%2Bdef")) << log.Dump();
 }
 
-TEST_F(CurlSessionTest, EventHubTimeOutsAreTriedFiveTimes)
-{
+TEST_F(CurlSessionTest, EventHubTimeOutsAreTriedFiveTimes) {
     CurlSession session("");
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(session.PostEventHub(s_peer->Url("/hang"), "sig", "{}", 100));
     const int64_t ms = MsSince(t0);
     for (int attempt = 2; attempt <= 5; ++attempt)
-        EXPECT_EQ(log.Count("curl_easy_perform() timed out for 127.0.0.1, retrying (" + std::to_string(attempt) +
-                            " of 5)"),
-                  1u)
-            << "attempt " << attempt << "\n" << log.Dump();
+        EXPECT_EQ(
+            log.Count("curl_easy_perform() timed out for 127.0.0.1, retrying (" + std::to_string(attempt) + " of 5)"),
+            1u)
+            << "attempt " << attempt << "\n"
+            << log.Dump();
     EXPECT_EQ(log.Count("curl_easy_perform() failed postEventHub : Timeout was reached. url: "), 1u) << log.Dump();
     EXPECT_GE(ms, 5 * 1000 - 50);
     EXPECT_EQ(curlsession::PendingCount(), 0u);
 }
 
-TEST_F(CurlSessionTest, BasicCredentialsTravelInTheHeaderOnly)
-{
+TEST_F(CurlSessionTest, BasicCredentialsTravelInTheHeaderOnly) {
     CurlSession session("");
     session.SetBasicAuthentication("alice", "s3cret");
     ASSERT_TRUE(session.postFormUrlEncoded(s_peer->Url("/basic"), "x", 100));
@@ -135,8 +130,7 @@ TEST_F(CurlSessionTest, BasicCredentialsTravelInTheHeaderOnly)
     EXPECT_FALSE(log.Contains("s3cret"));
 }
 
-TEST_F(CurlSessionTest, LoggedUrlsCarryNoCredentials)
-{
+TEST_F(CurlSessionTest, LoggedUrlsCarryNoCredentials) {
     // Nothing listens on port 1: the failure line quotes the URL.
     CurlSession session("");
     EXPECT_FALSE(session.postJson("http://bob:hunter2@127.0.0.1:1/write?u=alice&p=s3cret&db=x", "{}", 100));
@@ -157,8 +151,7 @@ TEST_F(CurlSessionTest, LoggedUrlsCarryNoCredentials)
         EXPECT_EQ(RedactUrlCredentials(c.first), c.second) << c.first;
 }
 
-TEST_F(CurlSessionTest, TlsPeerIsTrustedOnlyThroughItsCa)
-{
+TEST_F(CurlSessionTest, TlsPeerIsTrustedOnlyThroughItsCa) {
     vltest::TempDir dir;
     vltest::TestCertificates certs;
     std::string why;
@@ -181,8 +174,7 @@ TEST_F(CurlSessionTest, TlsPeerIsTrustedOnlyThroughItsCa)
     EXPECT_EQ(curlsession::PendingCount(), 0u);
 }
 
-TEST_F(CurlSessionTest, UrlEscapingUsesTheSharedEncoder)
-{
+TEST_F(CurlSessionTest, UrlEscapingUsesTheSharedEncoder) {
     EXPECT_EQ(decodeURL(std::string("a%20b+c%2Fd")), "a b+c/d");
     EXPECT_EQ(encodeURL(std::string("a b/c~d-e.f_g")), "a%20b%2Fc~d-e.f_g");
     EXPECT_EQ(encodeURL(std::string("\xc3\xa9")), "%C3%A9");

@@ -23,11 +23,9 @@ namespace {
 class MetricsTest : public NetworkApiPeerTest {
 protected:
     static bool Send(const std::string& url, const std::string& metrics, METRICS_FORMAT format,
-                     const std::string& userId = "U")
-    {
-        return SendMetricsJsonWithParams(url, "SharedAccessSignature sig=zzz", metrics, "10.1.2.3", "S", "G",
-                                         userId, "D", "C", QVPlatform::GetPlatformName(), "2.1.1025.0", true,
-                                         false, format);
+                     const std::string& userId = "U") {
+        return SendMetricsJsonWithParams(url, "SharedAccessSignature sig=zzz", metrics, "10.1.2.3", "S", "G", userId,
+                                         "D", "C", QVPlatform::GetPlatformName(), "2.1.1025.0", true, false, format);
     }
 
     vltest::LogCapture log;
@@ -39,10 +37,9 @@ const char* kMetrics = R"({"VidFPSAvg":"59.94","Bandwidth":"100","BandwidthCost"
 
 } // namespace
 
-TEST(MetricsFormat, NamesAndDefaultEndpoints)
-{
+TEST(MetricsFormat, NamesAndDefaultEndpoints) {
     const std::pair<const char*, METRICS_FORMAT> names[] = {
-        {"json", METRICS_FORMAT_JSON}, {"line", METRICS_FORMAT_LINE}, {"eventhub", METRICS_FORMAT_EVENTHUB},
+        {"json", METRICS_FORMAT_JSON}, {"line", METRICS_FORMAT_LINE},    {"eventhub", METRICS_FORMAT_EVENTHUB},
         {"none", METRICS_FORMAT_NONE}, {"JSON", METRICS_FORMAT_UNKNOWN}, {"", METRICS_FORMAT_UNKNOWN},
     };
     for (const auto& n : names)
@@ -61,8 +58,7 @@ TEST(MetricsFormat, NamesAndDefaultEndpoints)
     SetMetricsEndpointSettings(MetricsEndpointSettings());
 }
 
-TEST(MetricsNumber, WholeTextMustParseAndDigitsAreKept)
-{
+TEST(MetricsNumber, WholeTextMustParseAndDigitsAreKept) {
     const std::pair<const char*, const char*> numbers[] = {
         {"59.94", "59.94"}, {"1234567", "1234567"}, {"-3", "-3"}, {" 7 ", "7"},
         {"1e5", "1e5"},     {"2.5E-3", "2.5E-3"},   {"0", "0"},
@@ -76,8 +72,7 @@ TEST(MetricsNumber, WholeTextMustParseAndDigitsAreKept)
         EXPECT_FALSE(MetricsNumberText(text, nullptr)) << "'" << text << "'";
 }
 
-TEST_F(MetricsTest, JsonRecordHasTheFixedMembersThenTheMetrics)
-{
+TEST_F(MetricsTest, JsonRecordHasTheFixedMembersThenTheMetrics) {
     ASSERT_TRUE(Send(s_peer->Url("/diag"), kMetrics, METRICS_FORMAT_JSON)) << log.Dump();
     auto posts = Recorded("/diag");
     ASSERT_EQ(posts.size(), 1u);
@@ -101,8 +96,7 @@ TEST_F(MetricsTest, JsonRecordHasTheFixedMembersThenTheMetrics)
     EXPECT_EQ(Header(posts[0], "Content-Type"), "application/json");
 }
 
-TEST_F(MetricsTest, IdentifiersCannotAddMembers)
-{
+TEST_F(MetricsTest, IdentifiersCannotAddMembers) {
     const std::string evil = "U\",\"Evil\":\"1";
     ASSERT_TRUE(Send(s_peer->Url("/inject"), R"({"X\"":"1"})", METRICS_FORMAT_JSON, evil));
     auto posts = Recorded("/inject");
@@ -114,8 +108,7 @@ TEST_F(MetricsTest, IdentifiersCannotAddMembers)
     EXPECT_EQ(record["X\""], "1");
 }
 
-TEST_F(MetricsTest, FormatNoneUnknownAndInvalidInput)
-{
+TEST_F(MetricsTest, FormatNoneUnknownAndInvalidInput) {
     const size_t before = Recorded("/").size();
     EXPECT_TRUE(Send(s_peer->Url("/none"), kMetrics, METRICS_FORMAT_NONE));
     EXPECT_FALSE(Send(s_peer->Url("/unknown"), kMetrics, static_cast<METRICS_FORMAT>(7)));
@@ -130,8 +123,7 @@ TEST_F(MetricsTest, FormatNoneUnknownAndInvalidInput)
     EXPECT_EQ(JsonToEventHub(std::string("{}\0,\"evil\":1}", 13)), "");
 }
 
-TEST(LineProtocol, TagsFieldsAndEscaping)
-{
+TEST(LineProtocol, TagsFieldsAndEscaping) {
     ordered_json record;
     record["UserId"] = "u 1";
     record["GameId"] = "g,1";
@@ -141,13 +133,12 @@ TEST(LineProtocol, TagsFieldsAndEscaping)
     record["Weird Key"] = "1";
     record["n"] = 5; // not a string: left out
     const std::string line = JsonToLineProtocol(record.dump());
-    EXPECT_EQ(line,
-              "client,userid=u\\ 1,gameid=g\\,1,sessionid=UnknownSessionID,gameserverip=1.2.3.4,"
-              "deviceid=UnknownDeviceID,clientrunid=UnknownClientRunID "
-              "clientrunid=\"UnknownClientRunID\",clientversion=\"2.1.1025.0\",deviceid=\"UnknownDeviceID\","
-              "gameid=\"g,1\",gameserverip=\"1.2.3.4\",sessionid=\"UnknownSessionID\","
-              "timestamp=\"UnknownTimestamp\",userid=\"u 1\","
-              "Weird\\ Key=1,a=42,b=\"x=\\\"q\\\"\\\\\"");
+    EXPECT_EQ(line, "client,userid=u\\ 1,gameid=g\\,1,sessionid=UnknownSessionID,gameserverip=1.2.3.4,"
+                    "deviceid=UnknownDeviceID,clientrunid=UnknownClientRunID "
+                    "clientrunid=\"UnknownClientRunID\",clientversion=\"2.1.1025.0\",deviceid=\"UnknownDeviceID\","
+                    "gameid=\"g,1\",gameserverip=\"1.2.3.4\",sessionid=\"UnknownSessionID\","
+                    "timestamp=\"UnknownTimestamp\",userid=\"u 1\","
+                    "Weird\\ Key=1,a=42,b=\"x=\\\"q\\\"\\\\\"");
 
     // Only tags: the line ends with the comma after the last tag copy.
     const std::string tagsOnly = JsonToLineProtocol(R"({"SessionId":"s"})");
@@ -157,8 +148,7 @@ TEST(LineProtocol, TagsFieldsAndEscaping)
     EXPECT_EQ(EscapeLineProtocolFieldString("say \"hi\" \\o/"), "say \\\"hi\\\" \\\\o/");
 }
 
-TEST(EventHubEvent, TagsReadTheKeysTheRecordUses)
-{
+TEST(EventHubEvent, TagsReadTheKeysTheRecordUses) {
     const std::string record =
         R"({"clientrunid":"C","clientversion":"V","deviceid":"D","gameid":"G","gameserverip":"10.1.2.3",)"
         R"("sessionid":"S","timestamp":"T","userid":"U\"x","VidFPSAvg":"60"})";
@@ -169,8 +159,7 @@ TEST(EventHubEvent, TagsReadTheKeysTheRecordUses)
                   record + "}");
 }
 
-TEST_F(MetricsTest, EventHubFormatPostsTheEventWithTheSignature)
-{
+TEST_F(MetricsTest, EventHubFormatPostsTheEventWithTheSignature) {
     ASSERT_TRUE(Send(s_peer->Url("/eh"), kMetrics, METRICS_FORMAT_EVENTHUB)) << log.Dump();
     auto posts = Recorded("/eh");
     ASSERT_EQ(posts.size(), 1u);
@@ -183,10 +172,9 @@ TEST_F(MetricsTest, EventHubFormatPostsTheEventWithTheSignature)
     EXPECT_EQ(event["metric"]["VidFPSAvg"], "59.94");
 }
 
-TEST_F(MetricsTest, LineProtocolCredentialsMoveToTheAuthorizationHeader)
-{
-    ASSERT_TRUE(Send(s_peer->Url("/write?u=alice&p=s%2F3cret&db=client_stats&precision=s"), kMetrics,
-                     METRICS_FORMAT_LINE));
+TEST_F(MetricsTest, LineProtocolCredentialsMoveToTheAuthorizationHeader) {
+    ASSERT_TRUE(
+        Send(s_peer->Url("/write?u=alice&p=s%2F3cret&db=client_stats&precision=s"), kMetrics, METRICS_FORMAT_LINE));
     // Configured account, URL without credentials.
     MetricsEndpointSettings settings;
     settings.lineAccount = "bob";
@@ -215,8 +203,7 @@ TEST_F(MetricsTest, LineProtocolCredentialsMoveToTheAuthorizationHeader)
     EXPECT_FALSE(log.Contains("s%2F3cret")) << log.Dump();
 }
 
-TEST_F(MetricsTest, LineIsWrittenIntoInfluxDbAndReadBack)
-{
+TEST_F(MetricsTest, LineIsWrittenIntoInfluxDbAndReadBack) {
     vltest::InfluxTestServer influx;
     std::string why;
     if (!influx.Start("metrics", "m3trics-pw", &why))
@@ -264,15 +251,13 @@ TEST_F(MetricsTest, LineIsWrittenIntoInfluxDbAndReadBack)
     EXPECT_EQ(tags.find("\"evil\""), std::string::npos) << tags;
 }
 
-TEST(SessionReply, ServerSessionUrl)
-{
+TEST(SessionReply, ServerSessionUrl) {
     EXPECT_EQ(serverSessionToVorteluneURL("10.0.0.1:5000"), L"vortelune://?server=10.0.0.1&port=5000");
     EXPECT_EQ(serverSessionToVorteluneURL("host"), L"vortelune://?server=host&port=host");
     EXPECT_EQ(getGameSession("", "", "", "", "", "", "", 0), "NoSession");
 }
 
-TEST(SessionReply, ReplyParserFillsTheTextsAndCompletesAtTheAnnouncedLength)
-{
+TEST(SessionReply, ReplyParserFillsTheTextsAndCompletesAtTheAnnouncedLength) {
     const std::string reply = R"({"serverIP":"10.9.8.7","serverPort":5001,"sessionid":"abc"})";
     const uint64_t id = curlsession::StartRequest(nullptr);
     void* data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));

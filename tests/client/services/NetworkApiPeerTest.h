@@ -14,14 +14,12 @@
 
 class NetworkApiPeerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         initNativeNetworkAPI("");
         s_peer = new vltest::PythonHttpPeer();
         ASSERT_TRUE(s_peer->Start()) << "python3 http.server peer did not start";
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete s_peer;
         s_peer = nullptr;
         resetNativeNetworkAPI();
@@ -29,8 +27,7 @@ protected:
 
     // The requests the peer recorded whose path starts with `prefix`.
     static std::vector<nlohmann::json> Recorded(const std::string& prefix) { return s_peer->RequestsUnder(prefix); }
-    static std::string Header(const nlohmann::json& request, const std::string& name)
-    {
+    static std::string Header(const nlohmann::json& request, const std::string& name) {
         return vltest::RequestHeader(request, name);
     }
 

@@ -21,15 +21,13 @@ using nlohmann::json;
 namespace {
 
 // A stored line as the destination keeps it: preamble + message, escaped.
-std::string StoredLine(QVLogLevel level, const std::string& message)
-{
+std::string StoredLine(QVLogLevel level, const std::string& message) {
     return encodeJSON(QVLog::CreatePreamble(1, level) + message);
 }
 
 class EventHubTest : public NetworkApiPeerTest {
 protected:
-    static EventHubDetails Details(const std::string& url, int level = INFO)
-    {
+    static EventHubDetails Details(const std::string& url, int level = INFO) {
         EventHubDetails d;
         d.url = url;
         d.sas = "SharedAccessSignature sr=hub&sig=T0pS3cret&se=9&skn=send";
@@ -37,15 +35,13 @@ protected:
         d.level = level;
         return d;
     }
-    static std::vector<std::string> Batch(const std::string& tag, int count)
-    {
+    static std::vector<std::string> Batch(const std::string& tag, int count) {
         std::vector<std::string> lines;
         for (int i = 0; i < count; ++i)
             lines.push_back(StoredLine(INFO, tag + " " + std::to_string(i)));
         return lines;
     }
-    static std::string MessageOf(const json& request)
-    {
+    static std::string MessageOf(const json& request) {
         json event = json::parse(request["body"].get<std::string>(), nullptr, false);
         if (!event.is_object())
             return "<not json>";
@@ -57,8 +53,7 @@ protected:
 class InspectableEventHub : public QVLogEventHubDestination {
 public:
     using QVLogEventHubDestination::QVLogEventHubDestination;
-    std::string Buffered()
-    {
+    std::string Buffered() {
         std::lock_guard<std::mutex> lock(m_linesMutex);
         std::string all;
         for (const auto& l : m_lines)
@@ -69,8 +64,7 @@ public:
 
 } // namespace
 
-TEST(EventHubMessage, EventTextAndLevelNames)
-{
+TEST(EventHubMessage, EventTextAndLevelNames) {
     QVLogEventHubDestination dest("D", "C", WARNING, VERY_IMPORTANT, 500);
     dest.SetSessionId("S");
     EventHubDetails d;
@@ -91,7 +85,7 @@ TEST(EventHubMessage, EventTextAndLevelNames)
     EXPECT_EQ(decoded.substr(decoded.size() - message.size()), message);
 
     const std::pair<QVLogLevel, const char*> levels[] = {
-        {TRACE, "TRACE"}, {INFO, "INFO"},         {WARNING, "WARN"}, {IMPORTANT, "INFO"},
+        {TRACE, "TRACE"},         {INFO, "INFO"},   {WARNING, "WARN"},   {IMPORTANT, "INFO"},
         {VERY_IMPORTANT, "INFO"}, {ERROR, "ERROR"}, {CRITICAL, "FATAL"},
     };
     for (const auto& l : levels) {
@@ -104,8 +98,7 @@ TEST(EventHubMessage, EventTextAndLevelNames)
     EXPECT_EQ(ui["service"], "UI");
 }
 
-TEST(EventHubMessage, IdentifiersAndRawLinesCannotAddMembers)
-{
+TEST(EventHubMessage, IdentifiersAndRawLinesCannotAddMembers) {
     QVLogEventHubDestination dest("D\", \"evil\": \"1", "C", WARNING, VERY_IMPORTANT, 500);
     dest.SetSessionId("S\",  \"logLevel\": \"FATAL");
     const std::string raw = "abc\\\", \"evil2\": \"x";
@@ -120,8 +113,7 @@ TEST(EventHubMessage, IdentifiersAndRawLinesCannotAddMembers)
     }
 }
 
-TEST(EventHubMessage, ChangeConfigLowersTheLevelAndDetailsHideTheSignature)
-{
+TEST(EventHubMessage, ChangeConfigLowersTheLevelAndDetailsHideTheSignature) {
     vltest::LogCapture log(IMPORTANT);
     QVLogEventHubDestination dest("D", "C", WARNING, VERY_IMPORTANT, 500);
     QVLogAddDestination(&dest);
@@ -144,8 +136,7 @@ TEST(EventHubMessage, ChangeConfigLowersTheLevelAndDetailsHideTheSignature)
     dest.Shutdown();
 }
 
-TEST_F(EventHubTest, LoggedLinesArePostedNewestFirstWithTheSignature)
-{
+TEST_F(EventHubTest, LoggedLinesArePostedNewestFirstWithTheSignature) {
     QVLogEventHubDestination dest("D", "C", INFO, CRITICAL, 3);
     dest.SetUserId("player");
     dest.ChangeConfig(Details(s_peer->Url("/hub/ordered")));
@@ -174,8 +165,7 @@ TEST_F(EventHubTest, LoggedLinesArePostedNewestFirstWithTheSignature)
     }
 }
 
-TEST_F(EventHubTest, UnsentLinesAreKeptBoundedAndSentWhenTheEndpointReturns)
-{
+TEST_F(EventHubTest, UnsentLinesAreKeptBoundedAndSentWhenTheEndpointReturns) {
     vltest::LogCapture log(WARNING);
     InspectableEventHub dest("D", "C", TRACE, CRITICAL, 100000);
     QVLogAddDestination(&dest);
@@ -194,7 +184,8 @@ TEST_F(EventHubTest, UnsentLinesAreKeptBoundedAndSentWhenTheEndpointReturns)
     EXPECT_EQ(dest.UnsentCount(), 1000u);
     EXPECT_TRUE(log.Contains("curl_easy_perform() failed postEventHub : ")) << log.Dump();
     EXPECT_EQ(dest.Buffered().find("postEventHub"), std::string::npos)
-        << "its own failure lines must not feed back into it:\n" << dest.Buffered();
+        << "its own failure lines must not feed back into it:\n"
+        << dest.Buffered();
 
     dest.ChangeConfig(Details(s_peer->Url("/hub/back")));
     auto batch = Batch("up", 2);
@@ -209,8 +200,7 @@ TEST_F(EventHubTest, UnsentLinesAreKeptBoundedAndSentWhenTheEndpointReturns)
     dest.Shutdown();
 }
 
-TEST_F(EventHubTest, RejectedLinesAreDroppedServerErrorsKept)
-{
+TEST_F(EventHubTest, RejectedLinesAreDroppedServerErrorsKept) {
     QVLogEventHubDestination dest("D", "C", TRACE, CRITICAL, 100000);
 
     dest.ChangeConfig(Details(s_peer->Url("/status/400")));
@@ -227,15 +217,13 @@ TEST_F(EventHubTest, RejectedLinesAreDroppedServerErrorsKept)
     dest.Shutdown();
 }
 
-TEST(NetworkDestination, DetailsShowIdentifiersAndUnsentCount)
-{
+TEST(NetworkDestination, DetailsShowIdentifiersAndUnsentCount) {
     class Recording : public QVLogNetworkDestination {
     public:
         Recording() : QVLogNetworkDestination("Rec", "D", "C", TRACE, CRITICAL, 100000) {}
         ~Recording() override { Shutdown(); }
         void ThreadedFlushLines(std::vector<std::string>&) override {}
-        std::vector<std::string> Buffered()
-        {
+        std::vector<std::string> Buffered() {
             std::lock_guard<std::mutex> lock(m_linesMutex);
             return m_lines;
         }

@@ -11,8 +11,7 @@
 #include "coder/Coder.h"
 #include "coder/Decoder.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     const eCoderClasses classes[] = {CODER_CLASS_VIDEO, CODER_CLASS_AUDIO, CODER_CLASS_NONE};
@@ -21,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const char* cursor = text.c_str();
     std::string content;
-    if (CCoder::ParseDelimited(cursor, content))
-    {
+    if (CCoder::ParseDelimited(cursor, content)) {
         if (cursor < text.c_str() || cursor > text.c_str() + text.size())
             std::abort();
         CVideoBufferInfo video;
@@ -33,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CDecoder coder;
     coder.SetCoderClass(cls);
-    if (!coder.Setup(text.c_str()))
-    {
+    if (!coder.Setup(text.c_str())) {
         if (coder.GetNumSteps() != 0)
             std::abort();
         return 0;
@@ -54,21 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sound.dataEncoding = AUDIO_ENCODING_CODED;
     CAudioBuffer samples;
     CDataBuffer* input = &packet;
-    if (cls == CODER_CLASS_AUDIO)
-    {
+    if (cls == CODER_CLASS_AUDIO) {
         samples.Create(&sound, 64);
         input = &samples;
-    }
-    else
-    {
+    } else {
         packet.Create(&coded, 64);
     }
-    for (int frame = 0; frame < 3; ++frame)
-    {
-        for (int stage = 0; stage < 2; ++stage)
-        {
-            if (input->CheckAlloc(text.size()))
-            {
+    for (int frame = 0; frame < 3; ++frame) {
+        for (int stage = 0; stage < 2; ++stage) {
+            if (input->CheckAlloc(text.size())) {
                 if (!text.empty())
                     memcpy(input->GetData(), text.data(), text.size());
                 input->SetDataSize(text.size());

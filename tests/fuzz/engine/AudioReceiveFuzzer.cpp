@@ -25,7 +25,8 @@ public:
     bool StreamAudioBody(int, const CAudioBuffer* buffer) override {
         // Touch every byte handed over, as an output copying it would.
         const uint8_t* p = buffer->GetData();
-        for (size_t i = 0, n = buffer->GetDataSize(); i < n; i += 32) sum += p[i];
+        for (size_t i = 0, n = buffer->GetDataSize(); i < n; i += 32)
+            sum += p[i];
         return true;
     }
     unsigned sum = 0;
@@ -61,13 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t kind = data[at];
         size_t n = static_cast<size_t>(data[at + 1] | (data[at + 2] << 8));
         at += 3;
-        if (n > size - at) n = size - at;
+        if (n > size - at)
+            n = size - at;
         std::vector<uint8_t> payload(data + at, data + at + n);
         at += n;
         tQVNetHeader header;
         if (kind % 2 == 0) {
             const char* method = kMethods[(payload.empty() ? 0 : payload[0]) % 4];
-            if (!payload.empty()) payload.erase(payload.begin());
+            if (!payload.empty())
+                payload.erase(payload.begin());
             payload.resize(tQVPacketAudioHeader::kSize, 0);
             payload.insert(payload.end(), method, method + std::strlen(method));
             header.packetType = QV_PACKET_AUDIO_SETUP;

@@ -47,7 +47,8 @@ void ReadModel(CQVDataDisplay& model) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Fixture* f = new Fixture;
-    if (size < 1) return 0;
+    if (size < 1)
+        return 0;
     const uint8_t kind = data[0];
     const uint8_t* d = data + 1;
     const size_t n = size - 1;
@@ -58,34 +59,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (kind % 7) {
     case 0: {
         tQVPacketDataDisplaySetup setup;
-        if (QVParseDataDisplaySetup(p, n, setup)) f->client.ProcessReceiveDataDisplaySetup(nullptr, &header, &setup);
+        if (QVParseDataDisplaySetup(p, n, setup))
+            f->client.ProcessReceiveDataDisplaySetup(nullptr, &header, &setup);
         break;
     }
     case 1:
-        if (p) f->client.ProcessReceiveDataDisplayUpdate(nullptr, &header, p);
+        if (p)
+            f->client.ProcessReceiveDataDisplayUpdate(nullptr, &header, p);
         break;
     case 2:
-        if (p) f->client.ProcessReceiveFrameDebugInfoPacket(nullptr, &header, p);
+        if (p)
+            f->client.ProcessReceiveFrameDebugInfoPacket(nullptr, &header, p);
         break;
     case 3: {
         tQVPacketGameEvent event;
-        if (QVParseGameEvent(p, n, event)) f->client.ProcessReceiveGameEvent(nullptr, &header, &event);
+        if (QVParseGameEvent(p, n, event))
+            f->client.ProcessReceiveGameEvent(nullptr, &header, &event);
         break;
     }
     case 4: {
         _tQVPacketSaveResponse response;
-        if (QVParseSaveResponse(p, n, response)) f->client.ProcessReceiveSaveResponse(nullptr, &header, &response);
+        if (QVParseSaveResponse(p, n, response))
+            f->client.ProcessReceiveSaveResponse(nullptr, &header, &response);
         break;
     }
     case 5: {
         _tQVPacketPauseConfirm confirm;
-        if (QVParsePauseConfirm(p, n, confirm)) f->client.ProcessReceivePauseConfirm(nullptr, &header, &confirm);
+        if (QVParsePauseConfirm(p, n, confirm))
+            f->client.ProcessReceivePauseConfirm(nullptr, &header, &confirm);
         break;
     }
     default:
         f->client.SyncHUDDataWithDisplay();
-        if (n > 0 && (d[0] & 1)) f->display.GetDataDisplay().Freeze();
-        else f->display.GetDataDisplay().Unfreeze();
+        if (n > 0 && (d[0] & 1))
+            f->display.GetDataDisplay().Freeze();
+        else
+            f->display.GetDataDisplay().Unfreeze();
         ReadModel(f->display.GetDataDisplay());
         break;
     }

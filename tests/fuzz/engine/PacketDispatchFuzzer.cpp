@@ -66,7 +66,8 @@ void ParseAll(const uint8_t* d, size_t n) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) return 0;
+    if (size < 2)
+        return 0;
     static FuzzEngine* engine = new FuzzEngine;
     const uint8_t* payload = data + 2;
     const size_t n = size - 2;
@@ -78,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exact-size copy, so reading past the payload is caught.
     std::vector<unsigned char> copy(payload, payload + n);
     engine->ProcessReceivePacket(nullptr, &header, copy.empty() ? nullptr : copy.data(), 0);
-    if (header.packetType == QV_PACKET_PING_REQ) engine->OnReceivePacket(nullptr, &header, copy.data());
+    if (header.packetType == QV_PACKET_PING_REQ)
+        engine->OnReceivePacket(nullptr, &header, copy.data());
     return 0;
 }

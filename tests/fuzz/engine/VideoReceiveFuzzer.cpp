@@ -20,7 +20,8 @@ public:
     void DrawScreen(CVideoBuffer* picture, const FRAME_TYPE&) override {
         // Touch every byte the engine hands over, as a target copying it would.
         const uint8_t* p = picture->GetData();
-        for (size_t i = 0, n = picture->GetDataSize(); i < n; i += 64) sum += p[i];
+        for (size_t i = 0, n = picture->GetDataSize(); i < n; i += 64)
+            sum += p[i];
     }
     bool WasVideoReceived() override { return sum != 0; }
     unsigned sum = 0;
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t kind = data[at];
         size_t n = static_cast<size_t>(data[at + 1] | (data[at + 2] << 8));
         at += 3;
-        if (n > size - at) n = size - at;
+        if (n > size - at)
+            n = size - at;
         std::vector<uint8_t> payload(data + at, data + at + n);
         at += n;
         tQVNetHeader header;

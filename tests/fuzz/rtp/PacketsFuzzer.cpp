@@ -23,43 +23,35 @@ namespace {
 
 volatile uint64_t g_sink;
 
-void Use(uint64_t v)
-{
-    g_sink = g_sink + v;
-}
+void Use(uint64_t v) { g_sink = g_sink + v; }
 
-void Touch(const uint8_t* p, size_t n)
-{
+void Touch(const uint8_t* p, size_t n) {
     uint64_t s = 0;
     for (size_t i = 0; i < n; i++)
         s += p[i];
     Use(s);
 }
 
-RTPRawPacket* MakeRaw(const uint8_t* data, size_t size, bool rtp)
-{
+RTPRawPacket* MakeRaw(const uint8_t* data, size_t size, bool rtp) {
     uint8_t* copy = size ? new uint8_t[size] : nullptr;
     if (size)
         std::memcpy(copy, data, size);
     return new RTPRawPacket(copy, size, new RTPIPv4Address(0x7F000001, 5000), RTPTime(1, 0), rtp);
 }
 
-void ReadBlocks(RTCPSRPacket* p)
-{
+void ReadBlocks(RTCPSRPacket* p) {
     Use(p->GetSenderSSRC() + p->GetNTPTimestamp().GetLSW() + p->GetRTPTimestamp() + p->GetSenderOctetCount());
     for (int i = 0; i <= p->GetReceptionReportCount(); i++)
         Use(p->GetSSRC(i) + p->GetLostPacketCount(i) + p->GetJitter(i) + p->GetDLSR(i) + p->GetFractionLost(i));
 }
 
-void ReadBlocks(RTCPRRPacket* p)
-{
+void ReadBlocks(RTCPRRPacket* p) {
     Use(p->GetSenderSSRC());
     for (int i = 0; i <= p->GetReceptionReportCount(); i++)
         Use(p->GetSSRC(i) + p->GetLostPacketCount(i) + p->GetLSR(i) + p->GetExtendedHighestSequenceNumber(i));
 }
 
-void ReadSDES(RTCPSDESPacket* p)
-{
+void ReadSDES(RTCPSDESPacket* p) {
     for (bool c = p->GotoFirstChunk(); c; c = p->GotoNextChunk()) {
         Use(p->GetChunkSSRC());
         for (bool i = p->GotoFirstItem(); i; i = p->GotoNextItem()) {
@@ -76,8 +68,7 @@ void ReadSDES(RTCPSDESPacket* p)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         RTPRawPacket* raw = MakeRaw(data, size, true);
         RTPPacket pack(*raw);
@@ -97,15 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         while (RTCPPacket* p = comp.GetNextPacket()) {
             Touch(p->GetPacketData(), p->GetPacketLength());
             switch (p->GetPacketType()) {
-            case RTCPPacket::SR:
-                ReadBlocks(static_cast<RTCPSRPacket*>(p));
-                break;
-            case RTCPPacket::RR:
-                ReadBlocks(static_cast<RTCPRRPacket*>(p));
-                break;
-            case RTCPPacket::SDES:
-                ReadSDES(static_cast<RTCPSDESPacket*>(p));
-                break;
+            case RTCPPacket::SR: ReadBlocks(static_cast<RTCPSRPacket*>(p)); break;
+            case RTCPPacket::RR: ReadBlocks(static_cast<RTCPRRPacket*>(p)); break;
+            case RTCPPacket::SDES: ReadSDES(static_cast<RTCPSDESPacket*>(p)); break;
             case RTCPPacket::BYE: {
                 auto* b = static_cast<RTCPBYEPacket*>(p);
                 for (int i = 0; i <= b->GetSSRCCount(); i++)
@@ -123,8 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 Use(a->GetSubType() + a->GetSSRC());
                 break;
             }
-            default:
-                break;
+            default: break;
             }
         }
         delete raw;

@@ -43,8 +43,7 @@ public:
     bool IsOwnAddress(const RTPAddress* a) override { return a == nullptr; }
 };
 
-void DrainPackets(RTPSession& s)
-{
+void DrainPackets(RTPSession& s) {
     if (!s.GotoFirstSourceWithData())
         return;
     do {
@@ -55,8 +54,7 @@ void DrainPackets(RTPSession& s)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StepClock clock;
     CountingRandom random;
     NullOutput out;

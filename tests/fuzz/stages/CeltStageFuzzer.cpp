@@ -3,8 +3,7 @@
 #include "StageFuzzHarness.h"
 #include "coder/CoderStageAudioDecCelt.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const kParams[] = {"480,120", "256,60", "64,0", "512,1500"};
     static const unsigned kRates[] = {48000, 32000, 44100, 96000};
     if (size < 1)
@@ -17,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     in.dataEncoding = 3;
     stagefuzz::Harness h(CCoderStageAudioDecCelt::CreateStage(CODER_CLASS_AUDIO, kParams[(data[0] >> 3) & 3]), in);
     if (!h.Ready())
-        return 0;  // a rate and frame size the custom modes do not support
+        return 0; // a rate and frame size the custom modes do not support
     h.Run(data + 1, size - 1);
     return 0;
 }

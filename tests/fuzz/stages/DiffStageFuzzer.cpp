@@ -3,8 +3,7 @@
 #include "StageFuzzHarness.h"
 #include "coder/CoderStageDecDiff.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const kParams[] = {
         "41(0:-1,1:0,0:-h)",
         "42[S](0:-1,1:0,0:-h,2:1,0:-h1)",

@@ -4,8 +4,7 @@
 #include "StageFuzzHarness.h"
 #include "coder/CoderStageDecH264.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     const int width = 16 + 16 * (data[0] & 7);

@@ -4,7 +4,6 @@
 #include "StageFuzzHarness.h"
 #include "coder/CoderStageDecLZ4.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return stagefuzz::FuzzLosslessStage(CCoderStageDecLZ4::CreateStage, data, size);
 }

@@ -4,7 +4,6 @@
 #include "StageFuzzHarness.h"
 #include "coder/CoderStageDecMoveToFront.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return stagefuzz::FuzzLosslessStage(CCoderStageDecMoveToFront::CreateStage, data, size);
 }

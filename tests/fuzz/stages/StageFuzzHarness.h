@@ -18,16 +18,13 @@ namespace stagefuzz {
 
 using vltest::VideoFormat;
 
-class Harness
-{
+class Harness {
 public:
-    Harness(CCoderStage* stage, const CDataBufferInfo& inFormat) : m_stage(stage)
-    {
+    Harness(CCoderStage* stage, const CDataBufferInfo& inFormat) : m_stage(stage) {
         if (!m_stage)
             return;
         const CDataBufferInfo* formats[1] = {&inFormat};
-        if (!m_stage->SetInputFormat(1, formats))
-        {
+        if (!m_stage->SetInputFormat(1, formats)) {
             m_stage.reset();
             return;
         }
@@ -48,8 +45,7 @@ public:
 
     // The stage gets exactly size bytes: the input buffer holds a copy in
     // memory of that size, so a read past it is caught.
-    int Code(const uint8_t* data, size_t size, eCodeFlags flags)
-    {
+    int Code(const uint8_t* data, size_t size, eCodeFlags flags) {
         std::unique_ptr<CDataBuffer> in(m_stage->CreateOutputBuffer());
         in->CheckAlloc(size);
         if (size)
@@ -65,8 +61,7 @@ public:
         return r;
     }
 
-    int EndFrame()
-    {
+    int EndFrame() {
         CDataBuffer* ins[1] = {m_input.get()};
         CDataBuffer* outs[1] = {m_output.get()};
         int r = m_stage->OnEndFrame(0, 1, CODE_FLAG_END_FRAME, ins, outs);
@@ -77,16 +72,14 @@ public:
     // Cuts data into packets: each packet starts with a control byte whose
     // low 5 bits + 1 give its length, bit 5 sets the reset flag, bit 6 the
     // end-of-frame flag, bit 7 ends the frame after it.
-    void Run(const uint8_t* data, size_t size)
-    {
+    void Run(const uint8_t* data, size_t size) {
         size_t at = 0;
         int packets = 0;
-        while (at < size && packets++ < 4096)
-        {
+        while (at < size && packets++ < 4096) {
             const uint8_t control = data[at++];
             size_t n = (control & 0x1F) + 1;
             if (control & 0x1F)
-                n = n * n;  // up to 1024-byte packets
+                n = n * n; // up to 1024-byte packets
             if (n > size - at)
                 n = size - at;
             eCodeFlags flags = CODE_FLAG_NONE;
@@ -103,8 +96,7 @@ public:
     }
 
 private:
-    void Check(int result)
-    {
+    void Check(int result) {
         static const int valid[] = {0, 0x02, 0x08, 0x20, 0x40, 0x82, 0x84, 0x88};
         bool ok = false;
         for (int v : valid)
@@ -127,8 +119,7 @@ private:
 // XOR): the first byte picks the coder class (bit 0: audio) and whether the
 // output is a fixed-size frame (bit 1 clear: format 3) or variable-size data
 // (format 1); the rest is packets for Run.
-inline int FuzzLosslessStage(tStageCreator create, const uint8_t* data, size_t size)
-{
+inline int FuzzLosslessStage(tStageCreator create, const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     const bool audio = data[0] & 1;

@@ -4,7 +4,6 @@
 #include "StageFuzzHarness.h"
 #include "coder/CoderStageDecZlib.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return stagefuzz::FuzzLosslessStage(CCoderStageDecZlib::CreateStage, data, size);
 }

@@ -9,8 +9,7 @@
 
 #include "transport/QVFrameReader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     // First byte: seed of the read sizes; the rest is the stream.

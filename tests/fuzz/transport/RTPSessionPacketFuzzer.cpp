@@ -14,7 +14,8 @@ namespace {
 unsigned Sum(const void* data, size_t n) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     unsigned s = 0;
-    for (size_t i = 0; i < n; ++i) s += p[i];
+    for (size_t i = 0; i < n; ++i)
+        s += p[i];
     return s;
 }
 
@@ -30,8 +31,8 @@ public:
         sink += Sum(d, h->dataSize - av->HeaderSize());
         return 0;
     }
-    int AddReceivedAudioPacket(CQVConnection* c, const tQVNetHeader* h, const tQVPacketAVdataHeader* av,
-                               const void* d, unsigned t) override {
+    int AddReceivedAudioPacket(CQVConnection* c, const tQVNetHeader* h, const tQVPacketAVdataHeader* av, const void* d,
+                               unsigned t) override {
         return AddReceivedVideoPacket(c, h, av, d, t);
     }
     int ProcessReceiveVideoPacket(CQVConnection* c, const tQVNetHeader* h, const tQVPacketAVdataHeader* av,
@@ -79,7 +80,8 @@ public:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1) return 0;
+    if (size < 1)
+        return 0;
     static ReadingEngine engine;
     static FuzzSession direct, queued;
     static bool attached = false;
@@ -90,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // An exact-size copy, so reading past the payload hits the sanitizer.
     qvrtp::RTPPacket packet(127, data + 1, size - 1, 1, 0, 0x1234, false, 0, nullptr, false, 0, 0, nullptr, 0);
-    if (packet.GetCreationError() < 0) return 0;
+    if (packet.GetCreationError() < 0)
+        return 0;
     (data[0] & 1 ? queued : direct).ProcessRTPPacket(nullptr, packet);
     return 0;
 }

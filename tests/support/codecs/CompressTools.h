@@ -35,4 +35,4 @@ std::vector<Bytes> SplitBytes(const Bytes& data, const std::vector<size_t>& size
 // pixelFormat is ffmpeg's name ("bgr0", "bgr24", "rgb565le").
 bool FfmpegTestPicture(int width, int height, const std::string& pixelFormat, int frames, std::vector<Bytes>* out);
 
-}  // namespace vltest
+} // namespace vltest

@@ -8,8 +8,7 @@ namespace vltest {
 // A width x height video format, the full frame equal to the visible one;
 // decoded and data are eVideoFormat codes (VIDEO_FORMAT_CODED for a stage's
 // compressed input).
-inline CVideoBufferInfo VideoFormat(int width, int height, int decoded, int data)
-{
+inline CVideoBufferInfo VideoFormat(int width, int height, int decoded, int data) {
     CVideoBufferInfo info;
     info.width = info.fullWidth = width;
     info.height = info.fullHeight = height;

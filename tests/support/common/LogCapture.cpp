@@ -7,46 +7,39 @@
 
 namespace vltest {
 
-LogCapture::LogCapture(QVLogLevel lowestLevel, bool registerNow)
-    : QVLogDestination(lowestLevel, MAXIMUM, 0)
-{
+LogCapture::LogCapture(QVLogLevel lowestLevel, bool registerNow) : QVLogDestination(lowestLevel, MAXIMUM, 0) {
     if (registerNow)
         QVLogAddDestination(this);
 }
 
 LogCapture::~LogCapture() { QVLogRemoveDestination(this); }
 
-void LogCapture::Log(const QVLogLevel& level, const std::string& line)
-{
+void LogCapture::Log(const QVLogLevel& level, const std::string& line) {
     if (level < GetLowestLevel())
         return;
     std::lock_guard<std::mutex> g(m_recordedMutex);
     m_recorded.push_back(line);
 }
 
-void LogCapture::FlushLines(std::vector<std::string>& lines)
-{
+void LogCapture::FlushLines(std::vector<std::string>& lines) {
     std::lock_guard<std::mutex> g(m_recordedMutex);
     for (auto& l : lines)
         m_recorded.push_back(std::move(l));
     lines.clear();
 }
 
-std::vector<std::string> LogCapture::Lines() const
-{
+std::vector<std::string> LogCapture::Lines() const {
     std::lock_guard<std::mutex> g(m_recordedMutex);
     return m_recorded;
 }
 
-std::string LogCapture::MessageOf(const std::string& line)
-{
+std::string LogCapture::MessageOf(const std::string& line) {
     static const std::string kMarker = "QVLog : ";
     size_t p = line.find(kMarker);
     return p == std::string::npos ? line : line.substr(p + kMarker.size());
 }
 
-std::vector<std::string> LogCapture::Messages() const
-{
+std::vector<std::string> LogCapture::Messages() const {
     std::vector<std::string> out;
     for (const auto& l : Lines())
         out.push_back(MessageOf(l));
@@ -55,8 +48,7 @@ std::vector<std::string> LogCapture::Messages() const
 
 bool LogCapture::Contains(const std::string& part) const { return Count(part) > 0; }
 
-size_t LogCapture::Count(const std::string& part) const
-{
+size_t LogCapture::Count(const std::string& part) const {
     size_t n = 0;
     for (const auto& m : Messages())
         if (m.find(part) != std::string::npos)
@@ -64,8 +56,7 @@ size_t LogCapture::Count(const std::string& part) const
     return n;
 }
 
-bool LogCapture::WaitFor(const std::string& part, uint32_t timeoutMs) const
-{
+bool LogCapture::WaitFor(const std::string& part, uint32_t timeoutMs) const {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (Contains(part))
@@ -76,16 +67,14 @@ bool LogCapture::WaitFor(const std::string& part, uint32_t timeoutMs) const
     }
 }
 
-std::string LogCapture::Dump() const
-{
+std::string LogCapture::Dump() const {
     std::string out;
     for (const auto& l : Lines())
         out += l + "\n";
     return out;
 }
 
-void LogCapture::Clear()
-{
+void LogCapture::Clear() {
     std::lock_guard<std::mutex> g(m_recordedMutex);
     m_recorded.clear();
 }

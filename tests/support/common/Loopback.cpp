@@ -7,8 +7,7 @@
 
 namespace vltest {
 
-sockaddr_in LoopbackAddress(uint16_t port)
-{
+sockaddr_in LoopbackAddress(uint16_t port) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
@@ -16,8 +15,7 @@ sockaddr_in LoopbackAddress(uint16_t port)
     return a;
 }
 
-int BindLoopbackSocket(int type, uint16_t port, uint16_t* boundPort)
-{
+int BindLoopbackSocket(int type, uint16_t port, uint16_t* boundPort) {
     const int fd = ::socket(AF_INET, type, 0);
     if (fd < 0)
         return -1;

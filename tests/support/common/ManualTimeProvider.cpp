@@ -2,8 +2,7 @@
 
 namespace vltest {
 
-void ManualTimeProvider::OnWait(uint32_t milliseconds)
-{
+void ManualTimeProvider::OnWait(uint32_t milliseconds) {
     {
         std::lock_guard<std::mutex> g(m_mutex);
         m_waits.push_back(milliseconds);
@@ -12,8 +11,7 @@ void ManualTimeProvider::OnWait(uint32_t milliseconds)
         Advance(milliseconds);
 }
 
-std::vector<uint32_t> ManualTimeProvider::Waits() const
-{
+std::vector<uint32_t> ManualTimeProvider::Waits() const {
     std::lock_guard<std::mutex> g(m_mutex);
     return m_waits;
 }

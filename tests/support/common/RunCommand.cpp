@@ -4,8 +4,7 @@
 
 namespace vltest {
 
-bool RunCommand(const std::string& command, std::string* output)
-{
+bool RunCommand(const std::string& command, std::string* output) {
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return false;

@@ -7,14 +7,12 @@
 
 namespace gameserver {
 
-uint16_t AudioFlags(unsigned subframe, int stream, bool reset)
-{
+uint16_t AudioFlags(unsigned subframe, int stream, bool reset) {
     return static_cast<uint16_t>(((subframe & 0x7F) << 9) | ((static_cast<unsigned>(stream) & 7) << 3) |
                                  (reset ? 4u : 0u));
 }
 
-AudioEncoder::AudioEncoder(const AudioStreamOptions& options) : m_options(options)
-{
+AudioEncoder::AudioEncoder(const AudioStreamOptions& options) : m_options(options) {
     int error = 0;
     m_mode = opus_custom_mode_create(options.sampleRate, options.frameSize, &error);
     if (m_mode == nullptr || error != OPUS_OK)
@@ -26,22 +24,19 @@ AudioEncoder::AudioEncoder(const AudioStreamOptions& options) : m_options(option
     }
 }
 
-AudioEncoder::~AudioEncoder()
-{
+AudioEncoder::~AudioEncoder() {
     if (m_encoder != nullptr)
         opus_custom_encoder_destroy(m_encoder);
     if (m_mode != nullptr)
         opus_custom_mode_destroy(m_mode);
 }
 
-std::string AudioEncoder::DecodeMethod() const
-{
+std::string AudioEncoder::DecodeMethod() const {
     return "[I:[" + std::to_string(m_options.channels) + ",16," + std::to_string(m_options.sampleRate) +
            ",1,3]][ACD:" + std::to_string(m_options.frameSize) + "," + std::to_string(m_options.packetBytes) + "]";
 }
 
-Bytes AudioEncoder::SetupPayload() const
-{
+Bytes AudioEncoder::SetupPayload() const {
     AudioSetup setup;
     setup.stream = static_cast<int16_t>(m_options.stream);
     setup.channels = static_cast<uint8_t>(m_options.channels);
@@ -50,8 +45,7 @@ Bytes AudioEncoder::SetupPayload() const
     return EncodeAudioSetup(setup, DecodeMethod());
 }
 
-Bytes AudioEncoder::Encode(const int16_t* pcm)
-{
+Bytes AudioEncoder::Encode(const int16_t* pcm) {
     if (m_encoder == nullptr)
         return {};
     Bytes out(static_cast<size_t>(m_options.packetBytes));
@@ -62,8 +56,7 @@ Bytes AudioEncoder::Encode(const int16_t* pcm)
     return out;
 }
 
-std::vector<Bytes> AudioEncoder::EncodeAll(const std::vector<int16_t>& pcm)
-{
+std::vector<Bytes> AudioEncoder::EncodeAll(const std::vector<int16_t>& pcm) {
     std::vector<Bytes> packets;
     const size_t step = static_cast<size_t>(m_options.frameSize) * static_cast<size_t>(m_options.channels);
     for (size_t at = 0; at < pcm.size(); at += step) {
@@ -78,8 +71,7 @@ std::vector<Bytes> AudioEncoder::EncodeAll(const std::vector<int16_t>& pcm)
     return packets;
 }
 
-std::vector<int16_t> DecodeReference(const AudioStreamOptions& options, const std::vector<Bytes>& packets)
-{
+std::vector<int16_t> DecodeReference(const AudioStreamOptions& options, const std::vector<Bytes>& packets) {
     std::vector<int16_t> pcm;
     int error = 0;
     OpusCustomMode* mode = opus_custom_mode_create(options.sampleRate, options.frameSize, &error);
@@ -104,17 +96,11 @@ std::vector<int16_t> DecodeReference(const AudioStreamOptions& options, const st
 }
 
 AudioStreamer::AudioStreamer(GameServerSession& session, const AudioStreamOptions& options)
-    : m_session(session), m_encoder(options)
-{
-}
+    : m_session(session), m_encoder(options) {}
 
-bool AudioStreamer::SendSetup()
-{
-    return m_session.SendTCP(kPacketAudioSetup, m_encoder.SetupPayload());
-}
+bool AudioStreamer::SendSetup() { return m_session.SendTCP(kPacketAudioSetup, m_encoder.SetupPayload()); }
 
-bool AudioStreamer::SendPackets(const std::vector<Bytes>& packets, bool overRTP, unsigned subframesPerFrame)
-{
+bool AudioStreamer::SendPackets(const std::vector<Bytes>& packets, bool overRTP, unsigned subframesPerFrame) {
     if (subframesPerFrame == 0)
         subframesPerFrame = 1;
     const int stream = m_encoder.Options().stream;

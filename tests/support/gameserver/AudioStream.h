@@ -21,21 +21,19 @@ namespace gameserver {
 
 class GameServerSession;
 
-struct AudioStreamOptions
-{
+struct AudioStreamOptions {
     int sampleRate = 48000;
     int channels = 2;
-    int frameSize = 480;   // samples per channel in one coded packet
+    int frameSize = 480; // samples per channel in one coded packet
     int packetBytes = 120; // constant coded size of a packet
-    int stream = 0;        // 0..7: the A/V flags carry three bits
+    int stream = 0; // 0..7: the A/V flags carry three bits
 };
 
 // A/V flags of an audio packet: subframe in bits 9-15, stream in 3-5, the
 // decoder reset in 2 (the packet layouts themselves are ServerPackets').
 uint16_t AudioFlags(unsigned subframe, int stream, bool reset);
 
-class AudioEncoder
-{
+class AudioEncoder {
 public:
     explicit AudioEncoder(const AudioStreamOptions& options = {});
     ~AudioEncoder();
@@ -62,8 +60,7 @@ private:
 // PCM of every packet, back to back (for comparing what a client played).
 std::vector<int16_t> DecodeReference(const AudioStreamOptions& options, const std::vector<Bytes>& packets);
 
-class AudioStreamer
-{
+class AudioStreamer {
 public:
     AudioStreamer(GameServerSession& session, const AudioStreamOptions& options = {});
 

@@ -9,8 +9,7 @@
 namespace gameserver {
 namespace {
 
-TEST(AudioStreamPackets, SetupAndFlags)
-{
+TEST(AudioStreamPackets, SetupAndFlags) {
     AudioStreamOptions options;
     options.stream = 3;
     AudioEncoder encoder(options);
@@ -31,8 +30,7 @@ TEST(AudioStreamPackets, SetupAndFlags)
             << "subframe " << c.subframe << " stream " << c.stream << " reset " << c.reset;
 }
 
-TEST(AudioStreamPackets, EncoderRoundTripKeepsTheTone)
-{
+TEST(AudioStreamPackets, EncoderRoundTripKeepsTheTone) {
     AudioEncoder encoder;
     ASSERT_TRUE(encoder.Ok());
     EXPECT_EQ(encoder.DecodeMethod(), "[I:[2,16,48000,1,3]][ACD:480,120]");

@@ -6,14 +6,12 @@ namespace gameserver {
 
 namespace {
 
-void PutU16(Bytes& b, uint16_t v)
-{
+void PutU16(Bytes& b, uint16_t v) {
     b.push_back(static_cast<uint8_t>(v & 0xFF));
     b.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-void PutU32(Bytes& b, uint32_t v)
-{
+void PutU32(Bytes& b, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
@@ -22,8 +20,7 @@ uint16_t GetU16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] 
 
 } // namespace
 
-FrameLink::FrameHandler ControlPeer::Handler(FrameLink::FrameHandler inner)
-{
+FrameLink::FrameHandler ControlPeer::Handler(FrameLink::FrameHandler inner) {
     return [this, inner](FrameLink& link, const Frame& frame) {
         OnFrame(link, frame);
         if (inner)
@@ -31,8 +28,7 @@ FrameLink::FrameHandler ControlPeer::Handler(FrameLink::FrameHandler inner)
     };
 }
 
-void ControlPeer::OnFrame(FrameLink& link, const Frame& frame)
-{
+void ControlPeer::OnFrame(FrameLink& link, const Frame& frame) {
     const Bytes& p = frame.payload;
     std::unique_lock<std::mutex> g(m_lock);
     switch (frame.type) {
@@ -64,9 +60,7 @@ void ControlPeer::OnFrame(FrameLink& link, const Frame& frame)
         g.unlock();
         Bytes reply;
         switch (answer.kind) {
-        case SaveAnswer::Success:
-            reply = {0, 0, 0, 0};
-            break;
+        case SaveAnswer::Success: reply = {0, 0, 0, 0}; break;
         case SaveAnswer::Failure:
             reply = {1, 0};
             PutU16(reply, static_cast<uint16_t>(answer.reason.size()));
@@ -78,11 +72,8 @@ void ControlPeer::OnFrame(FrameLink& link, const Frame& frame)
             PutU16(reply, static_cast<uint16_t>(answer.reason.size() + 6));
             reply.insert(reply.end(), answer.reason.begin(), answer.reason.end());
             break;
-        case SaveAnswer::Unrecognised:
-            reply = {9, 0, 0, 0};
-            break;
-        case SaveAnswer::None:
-            return;
+        case SaveAnswer::Unrecognised: reply = {9, 0, 0, 0}; break;
+        case SaveAnswer::None: return;
         }
         link.SendFrame({kPacketSaveResponse, reply});
         break;
@@ -97,74 +88,61 @@ void ControlPeer::OnFrame(FrameLink& link, const Frame& frame)
         m_inputs.push_back(p);
         m_changed.notify_all();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
-void ControlPeer::SetPauseAnswer(PauseAnswer answer)
-{
+void ControlPeer::SetPauseAnswer(PauseAnswer answer) {
     std::lock_guard<std::mutex> g(m_lock);
     m_pauseAnswer = answer;
 }
 
-std::vector<PauseRequest> ControlPeer::PauseRequests() const
-{
+std::vector<PauseRequest> ControlPeer::PauseRequests() const {
     std::lock_guard<std::mutex> g(m_lock);
     return m_pauses;
 }
 
-bool ControlPeer::WaitForPauseRequests(size_t count, std::chrono::milliseconds timeout) const
-{
+bool ControlPeer::WaitForPauseRequests(size_t count, std::chrono::milliseconds timeout) const {
     return WaitUntil([&] { return m_pauses.size() >= count; }, timeout);
 }
 
-bool ControlPeer::SendPauseConfirm(bool paused)
-{
+bool ControlPeer::SendPauseConfirm(bool paused) {
     return m_session.SendTCP(kPacketPauseConfirm, Bytes{static_cast<uint8_t>(paused ? 1 : 0)});
 }
 
-void ControlPeer::SetSaveAnswer(SaveAnswer answer)
-{
+void ControlPeer::SetSaveAnswer(SaveAnswer answer) {
     std::lock_guard<std::mutex> g(m_lock);
     m_saveAnswer = std::move(answer);
 }
 
-std::vector<SaveRequest> ControlPeer::SaveRequests() const
-{
+std::vector<SaveRequest> ControlPeer::SaveRequests() const {
     std::lock_guard<std::mutex> g(m_lock);
     return m_saves;
 }
 
-bool ControlPeer::WaitForSaveRequests(size_t count, std::chrono::milliseconds timeout) const
-{
+bool ControlPeer::WaitForSaveRequests(size_t count, std::chrono::milliseconds timeout) const {
     return WaitUntil([&] { return m_saves.size() >= count; }, timeout);
 }
 
-std::vector<SlotPacket> ControlPeer::PlayerSlots() const
-{
+std::vector<SlotPacket> ControlPeer::PlayerSlots() const {
     std::lock_guard<std::mutex> g(m_lock);
     return m_slots;
 }
 
-bool ControlPeer::WaitForPlayerSlots(size_t count, std::chrono::milliseconds timeout) const
-{
+bool ControlPeer::WaitForPlayerSlots(size_t count, std::chrono::milliseconds timeout) const {
     return WaitUntil([&] { return m_slots.size() >= count; }, timeout);
 }
 
-std::vector<Bytes> ControlPeer::TCPInputs() const
-{
+std::vector<Bytes> ControlPeer::TCPInputs() const {
     std::lock_guard<std::mutex> g(m_lock);
     return m_inputs;
 }
 
-bool ControlPeer::WaitForTCPInputs(size_t count, std::chrono::milliseconds timeout) const
-{
+bool ControlPeer::WaitForTCPInputs(size_t count, std::chrono::milliseconds timeout) const {
     return WaitUntil([&] { return m_inputs.size() >= count; }, timeout);
 }
 
-bool ControlPeer::SendGameEvent(uint8_t player, const std::string& text, size_t parts)
-{
+bool ControlPeer::SendGameEvent(uint8_t player, const std::string& text, size_t parts) {
     parts = std::max<size_t>(parts, 1);
     const size_t step = (text.size() + parts - 1) / parts;
     size_t at = 0;
@@ -183,22 +161,19 @@ bool ControlPeer::SendGameEvent(uint8_t player, const std::string& text, size_t 
     return true;
 }
 
-bool ControlPeer::SendHUDSetup(uint8_t player, uint8_t item, uint8_t type, const std::string& title)
-{
+bool ControlPeer::SendHUDSetup(uint8_t player, uint8_t item, uint8_t type, const std::string& title) {
     Bytes b{player, item, type, static_cast<uint8_t>(std::min<size_t>(title.size(), 255))};
     b.insert(b.end(), title.begin(), title.begin() + b[3]);
     return m_session.SendTCP(kPacketDataDisplaySetup, b);
 }
 
-bool ControlPeer::SendHUDValue(uint8_t player, uint8_t item, uint32_t value)
-{
+bool ControlPeer::SendHUDValue(uint8_t player, uint8_t item, uint32_t value) {
     Bytes b{player, item, 0};
     PutU32(b, value);
     return m_session.SendTCP(kPacketDataDisplayUpdate, b);
 }
 
-bool ControlPeer::SendHUDText(uint8_t player, uint8_t item, const std::string& text)
-{
+bool ControlPeer::SendHUDText(uint8_t player, uint8_t item, const std::string& text) {
     Bytes b{player, item, 0, static_cast<uint8_t>(std::min<size_t>(text.size(), 255)), 0, 0, 0};
     b.insert(b.end(), text.begin(), text.begin() + b[3]);
     return m_session.SendTCP(kPacketDataDisplayUpdate, b);

@@ -34,35 +34,30 @@ enum ControlPacketType : uint16_t {
     kPacketSaveResponse = 23,
 };
 
-struct PauseRequest
-{
+struct PauseRequest {
     uint8_t player = 0;
     bool paused = false;
 };
 
-struct SaveRequest
-{
+struct SaveRequest {
     uint32_t kind = 0;
     uint8_t player = 0;
     std::string json;
 };
 
-struct SlotPacket
-{
+struct SlotPacket {
     uint8_t status = 0;
     uint8_t slot = 0;
 };
 
 enum class PauseAnswer { Echo, Contradict, Silent };
 
-struct SaveAnswer
-{
+struct SaveAnswer {
     enum Kind { Success, Failure, ReasonPastData, Unrecognised, None } kind = Success;
     std::string reason;
 };
 
-class ControlPeer
-{
+class ControlPeer {
 public:
     explicit ControlPeer(GameServerSession& session) : m_session(session) {}
 
@@ -93,9 +88,7 @@ public:
 
 private:
     void OnFrame(FrameLink& link, const Frame& frame);
-    template <class Pred>
-    bool WaitUntil(Pred pred, std::chrono::milliseconds timeout) const
-    {
+    template <class Pred> bool WaitUntil(Pred pred, std::chrono::milliseconds timeout) const {
         std::unique_lock<std::mutex> g(m_lock);
         return m_changed.wait_for(g, timeout, pred);
     }

@@ -31,8 +31,7 @@ using std::chrono::milliseconds;
 
 constexpr int kLocalPortOffset = 2;
 
-bool WaitFor(const std::function<bool()>& pred, int ms = 3000)
-{
+bool WaitFor(const std::function<bool()>& pred, int ms = 3000) {
     for (int i = 0; i < ms / 5; ++i) {
         if (pred())
             return true;
@@ -41,29 +40,25 @@ bool WaitFor(const std::function<bool()>& pred, int ms = 3000)
     return pred();
 }
 
-class Lines : public QVLogDestination
-{
+class Lines : public QVLogDestination {
 public:
     Lines() : QVLogDestination(NONE, MAXIMUM, 0) { QVLogAddDestination(this); }
     ~Lines() override { QVLogRemoveDestination(this); }
-    void FlushLines(std::vector<std::string>& lines) override
-    {
+    void FlushLines(std::vector<std::string>& lines) override {
         std::lock_guard<std::mutex> g(m_mutex);
         for (auto& l : lines)
             m_lines.push_back(l);
         lines.clear();
     }
     void LogDestinationDetails() override {}
-    int Count(const std::string& text)
-    {
+    int Count(const std::string& text) {
         std::lock_guard<std::mutex> g(m_mutex);
         int n = 0;
         for (const auto& l : m_lines)
             n += l.find(text) != std::string::npos ? 1 : 0;
         return n;
     }
-    std::vector<std::string> All()
-    {
+    std::vector<std::string> All() {
         std::lock_guard<std::mutex> g(m_mutex);
         return m_lines;
     }
@@ -73,14 +68,12 @@ private:
     std::vector<std::string> m_lines;
 };
 
-class InputTarget : public CQVInputBase
-{
+class InputTarget : public CQVInputBase {
 public:
     using CQVInputBase::CQVInputBase;
     // The engine thread calls this under the client's input lock; the test
     // reads the copy.
-    void SubmitPauseSignal(int player, bool paused) override
-    {
+    void SubmitPauseSignal(int player, bool paused) override {
         lastPause = paused;
         CQVInputBase::SubmitPauseSignal(player, paused);
     }
@@ -90,37 +83,32 @@ public:
     void DispatchMappedSingle(int, unsigned int, float, bool) override {}
 };
 
-class Display : public CQVDisplayBase
-{
+class Display : public CQVDisplayBase {
 public:
     void DrawScreen(CVideoBuffer*, const FRAME_TYPE&) override {}
     bool WasVideoReceived() override { return false; }
 };
 
-class Reporting : public CQVReportingBase
-{
+class Reporting : public CQVReportingBase {
 public:
     Reporting() : CQVReportingBase(nullptr) {}
     // Written on the engine thread under the client's reporting lock; the
     // test thread reads these copies.
-    void ReportServerPauseState(bool paused) override
-    {
+    void ReportServerPauseState(bool paused) override {
         CQVReportingBase::ReportServerPauseState(paused);
         serverPaused = paused;
         outOfSync = IsPauseStateOutOfSync();
     }
     std::atomic<bool> serverPaused{false};
     std::atomic<bool> outOfSync{false};
-    void ReportGameEvent(int player, const std::string& text) override
-    {
+    void ReportGameEvent(int player, const std::string& text) override {
         {
             std::lock_guard<std::mutex> g(m_mutex);
             m_events.push_back({player, text});
         }
         CQVReportingBase::ReportGameEvent(player, text);
     }
-    std::vector<std::pair<int, std::string>> Events()
-    {
+    std::vector<std::pair<int, std::string>> Events() {
         std::lock_guard<std::mutex> g(m_mutex);
         return m_events;
     }
@@ -132,25 +120,21 @@ private:
 
 std::mutex g_saveMutex;
 std::vector<std::pair<bool, std::wstring>> g_saves;
-void OnSave(bool ok, const wchar_t* reason)
-{
+void OnSave(bool ok, const wchar_t* reason) {
     std::lock_guard<std::mutex> g(g_saveMutex);
     g_saves.push_back({ok, reason});
 }
-std::vector<std::pair<bool, std::wstring>> Saves()
-{
+std::vector<std::pair<bool, std::wstring>> Saves() {
     std::lock_guard<std::mutex> g(g_saveMutex);
     return g_saves;
 }
 
 // The client engine, able to hand back the connection its Setup made.
-class Client : public CQVEngineClient
-{
+class Client : public CQVEngineClient {
 public:
     // After StopThread: an engine that deletes a dropped connection and
     // erases its record does so here; otherwise the test deletes it.
-    void ReleaseConnection()
-    {
+    void ReleaseConnection() {
         tEngineConnectInfo* record = nullptr;
         {
             CritSectScope scope(&m_connectionsLock);
@@ -168,11 +152,9 @@ public:
     }
 };
 
-class ControlLoopback : public ::testing::Test
-{
+class ControlLoopback : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         {
             std::lock_guard<std::mutex> g(g_saveMutex);
             g_saves.clear();
@@ -188,8 +170,7 @@ protected:
         ASSERT_TRUE(client.Setup(("127.0.0.1:" + server.PortText()).c_str()));
         ASSERT_TRUE(session.WaitForClientId(milliseconds(3000)));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (HasFailure())
             for (const std::string& l : log.All())
                 std::cerr << l << "\n";
@@ -205,8 +186,7 @@ protected:
     Lines log;
     gameserver::GameServer server;
     // A 2.1.0 server takes input over TCP only, without input indexes.
-    static gameserver::SessionOptions Options()
-    {
+    static gameserver::SessionOptions Options() {
         gameserver::SessionOptions o;
         o.minor = 1;
         o.patch = 0;
@@ -222,8 +202,7 @@ protected:
 
 } // namespace
 
-TEST_F(ControlLoopback, PauseIsConfirmedAndAContradictionRepeatsTheRequest)
-{
+TEST_F(ControlLoopback, PauseIsConfirmedAndAContradictionRepeatsTheRequest) {
     client.ClientTakeOverPauseControl();
     client.PauseGame();
     ASSERT_TRUE(peer.WaitForPauseRequests(1, milliseconds(3000)));
@@ -250,8 +229,7 @@ TEST_F(ControlLoopback, PauseIsConfirmedAndAContradictionRepeatsTheRequest)
     ASSERT_TRUE(WaitFor([&] { return !reporting.serverPaused.load(); }));
 }
 
-TEST_F(ControlLoopback, SaveRequestsWithEveryAnswer)
-{
+TEST_F(ControlLoopback, SaveRequestsWithEveryAnswer) {
     struct Case {
         const char* what;
         gameserver::SaveAnswer answer;
@@ -300,8 +278,7 @@ TEST_F(ControlLoopback, SaveRequestsWithEveryAnswer)
     EXPECT_FALSE(client.IsSavePending());
 }
 
-TEST_F(ControlLoopback, GameEventsInPartsAndHudItems)
-{
+TEST_F(ControlLoopback, GameEventsInPartsAndHudItems) {
     const std::string text = "{\"event\":\"bonus\",\"points\":1500,\"combo\":12}";
     ASSERT_TRUE(peer.SendGameEvent(0, text, 3));
     ASSERT_TRUE(peer.SendGameEvent(2, "short", 1));
@@ -331,8 +308,7 @@ TEST_F(ControlLoopback, GameEventsInPartsAndHudItems)
     EXPECT_EQ(model.GetDataDisplayItemAsString(HUDPlayerIndex(0), HUDItemIndex(1)), "Ada");
 }
 
-TEST_F(ControlLoopback, InputPauseAndEngineThreadsTogether)
-{
+TEST_F(ControlLoopback, InputPauseAndEngineThreadsTogether) {
     // Input from one thread and pause from another while the engine thread
     // takes the server's confirmations (run under ThreadSanitizer).
     client.ClientTakeOverPauseControl();
@@ -363,17 +339,14 @@ namespace {
 
 // A 2.3.0 server naming three players: after the hello handshake the
 // client's input travels only as indexed input histories over RTP.
-class ControlLoopbackRTP : public ::testing::Test
-{
+class ControlLoopbackRTP : public ::testing::Test {
 protected:
-    static gameserver::SessionOptions Options()
-    {
+    static gameserver::SessionOptions Options() {
         gameserver::SessionOptions o;
         o.maxPlayers = 3;
         return o;
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         server.SetFrameHandler(peer.Handler(session.Handler()));
         ASSERT_TRUE(server.Start());
         ASSERT_TRUE(session.StartRTP(0, kLocalPortOffset));
@@ -382,8 +355,7 @@ protected:
         ASSERT_TRUE(client.Setup(("127.0.0.1:" + server.PortText()).c_str()));
         ASSERT_TRUE(session.WaitForClientId(milliseconds(3000)));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (HasFailure())
             for (const std::string& l : log.All())
                 std::cerr << l << "\n";
@@ -394,8 +366,7 @@ protected:
         server.Stop();
     }
     // Histories the server received over RTP, newest last.
-    std::vector<std::vector<Bytes>> Histories()
-    {
+    std::vector<std::vector<Bytes>> Histories() {
         std::vector<std::vector<Bytes>> out;
         for (const gameserver::RTPReceived& r : session.RTPPackets()) {
             std::optional<gameserver::Frame> f = r.Stream();
@@ -422,8 +393,7 @@ protected:
 
 } // namespace
 
-TEST_F(ControlLoopbackRTP, InputTravelsAsIndexedHistoriesAndSlotsAreAnnounced)
-{
+TEST_F(ControlLoopbackRTP, InputTravelsAsIndexedHistoriesAndSlotsAreAnnounced) {
     ASSERT_TRUE(WaitFor([&] { return client.GetMaxPlayers() == 3; })) << "from the 2.2.1+ identification";
     ASSERT_TRUE(WaitFor([&] { return log.Count("RTP handshake successful from my side.") > 0; }, 5000));
     for (int i = 0; i < 4; ++i)

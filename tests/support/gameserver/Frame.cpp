@@ -4,22 +4,19 @@
 
 namespace gameserver {
 
-Bytes EncodeHeader(uint16_t type, uint32_t dataSize)
-{
-    return Bytes{static_cast<uint8_t>(type), static_cast<uint8_t>(type >> 8),
-                 static_cast<uint8_t>(dataSize), static_cast<uint8_t>(dataSize >> 8),
+Bytes EncodeHeader(uint16_t type, uint32_t dataSize) {
+    return Bytes{static_cast<uint8_t>(type),           static_cast<uint8_t>(type >> 8),
+                 static_cast<uint8_t>(dataSize),       static_cast<uint8_t>(dataSize >> 8),
                  static_cast<uint8_t>(dataSize >> 16), static_cast<uint8_t>(dataSize >> 24)};
 }
 
-Bytes EncodeFrame(const Frame& frame)
-{
+Bytes EncodeFrame(const Frame& frame) {
     Bytes out = EncodeHeader(frame.type, static_cast<uint32_t>(frame.payload.size()));
     out.insert(out.end(), frame.payload.begin(), frame.payload.end());
     return out;
 }
 
-Bytes EncodeFrames(const std::vector<Frame>& frames)
-{
+Bytes EncodeFrames(const std::vector<Frame>& frames) {
     Bytes out;
     for (const Frame& f : frames) {
         Bytes one = EncodeFrame(f);
@@ -28,8 +25,7 @@ Bytes EncodeFrames(const std::vector<Frame>& frames)
     return out;
 }
 
-std::string Describe(const Frame& frame)
-{
+std::string Describe(const Frame& frame) {
     std::string s = "type " + std::to_string(frame.type) + ", " + std::to_string(frame.payload.size()) + " bytes [";
     const size_t shown = frame.payload.size() < 16 ? frame.payload.size() : 16;
     for (size_t i = 0; i < shown; ++i) {
@@ -44,8 +40,7 @@ std::string Describe(const Frame& frame)
     return s + "]";
 }
 
-void FrameParser::Feed(const uint8_t* data, size_t length, std::vector<Frame>& out)
-{
+void FrameParser::Feed(const uint8_t* data, size_t length, std::vector<Frame>& out) {
     if (m_failed)
         return;
     m_pending.insert(m_pending.end(), data, data + length);

@@ -12,8 +12,7 @@ namespace gameserver {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Frame
-{
+struct Frame {
     uint16_t type = 0;
     Bytes payload;
 
@@ -31,8 +30,7 @@ Bytes EncodeFrames(const std::vector<Frame>& frames);
 std::string Describe(const Frame& frame);
 
 // Incremental parser: bytes in, complete frames out, whatever the chunking.
-class FrameParser
-{
+class FrameParser {
 public:
     // A data size above maxDataSize stops the parser (it then reports
     // Failed()), so a broken stream cannot make the peer allocate gigabytes.

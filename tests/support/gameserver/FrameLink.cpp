@@ -10,20 +10,15 @@
 namespace gameserver {
 
 FrameLink::FrameLink(int socket, FrameHandler handler, bool startPaused)
-    : m_socket(socket), m_handler(std::move(handler)), m_paused(startPaused)
-{
+    : m_socket(socket), m_handler(std::move(handler)), m_paused(startPaused) {
     int one = 1;
     setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     m_reader = std::thread([this] { ReadLoop(); });
 }
 
-FrameLink::~FrameLink()
-{
-    Close();
-}
+FrameLink::~FrameLink() { Close(); }
 
-bool FrameLink::Send(const Bytes& bytes)
-{
+bool FrameLink::Send(const Bytes& bytes) {
     std::lock_guard<std::mutex> hold(m_sendLock);
     if (m_socket < 0)
         return false;
@@ -39,8 +34,7 @@ bool FrameLink::Send(const Bytes& bytes)
     return true;
 }
 
-bool FrameLink::SendSplit(const Bytes& bytes, const std::vector<size_t>& cuts, std::chrono::milliseconds gap)
-{
+bool FrameLink::SendSplit(const Bytes& bytes, const std::vector<size_t>& cuts, std::chrono::milliseconds gap) {
     size_t last = 0;
     for (size_t cut : cuts) {
         if (cut < last || cut > bytes.size())
@@ -60,15 +54,13 @@ bool FrameLink::SendSplit(const Bytes& bytes, const std::vector<size_t>& cuts, s
     return true;
 }
 
-void FrameLink::ShutdownWrite()
-{
+void FrameLink::ShutdownWrite() {
     std::lock_guard<std::mutex> hold(m_sendLock);
     if (m_socket >= 0)
         ::shutdown(m_socket, SHUT_WR);
 }
 
-void FrameLink::Close()
-{
+void FrameLink::Close() {
     m_stop = true;
     if (m_reader.joinable() && m_reader.get_id() != std::this_thread::get_id())
         m_reader.join();
@@ -79,18 +71,11 @@ void FrameLink::Close()
     }
 }
 
-void FrameLink::PauseReading()
-{
-    m_paused = true;
-}
+void FrameLink::PauseReading() { m_paused = true; }
 
-void FrameLink::ResumeReading()
-{
-    m_paused = false;
-}
+void FrameLink::ResumeReading() { m_paused = false; }
 
-void FrameLink::ReadLoop()
-{
+void FrameLink::ReadLoop() {
     std::vector<uint8_t> buffer(64 * 1024);
     while (!m_stop) {
         if (m_paused) {
@@ -126,44 +111,37 @@ void FrameLink::ReadLoop()
     }
 }
 
-bool FrameLink::WaitForFrames(size_t count, std::chrono::milliseconds timeout) const
-{
+bool FrameLink::WaitForFrames(size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> hold(m_lock);
     return m_changed.wait_for(hold, timeout, [&] { return m_frames.size() >= count; });
 }
 
-bool FrameLink::WaitForBytes(size_t count, std::chrono::milliseconds timeout) const
-{
+bool FrameLink::WaitForBytes(size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> hold(m_lock);
     return m_changed.wait_for(hold, timeout, [&] { return m_received.size() >= count; });
 }
 
-bool FrameLink::WaitForPeerClose(std::chrono::milliseconds timeout) const
-{
+bool FrameLink::WaitForPeerClose(std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> hold(m_lock);
     return m_changed.wait_for(hold, timeout, [&] { return m_peerClosed; });
 }
 
-std::vector<Frame> FrameLink::Frames() const
-{
+std::vector<Frame> FrameLink::Frames() const {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_frames;
 }
 
-Bytes FrameLink::Received() const
-{
+Bytes FrameLink::Received() const {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_received;
 }
 
-bool FrameLink::PeerClosed() const
-{
+bool FrameLink::PeerClosed() const {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_peerClosed;
 }
 
-bool FrameLink::ParseFailed() const
-{
+bool FrameLink::ParseFailed() const {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_parser.Failed();
 }

@@ -17,8 +17,7 @@
 
 namespace gameserver {
 
-class FrameLink
-{
+class FrameLink {
 public:
     // Called on the link's reader thread for each complete frame, after it
     // has been recorded. It may send on the link but must not Close it.

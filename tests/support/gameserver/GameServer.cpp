@@ -11,8 +11,7 @@ namespace gameserver {
 
 namespace {
 
-int OpenLoopbackListener(uint16_t port, uint16_t* boundPort)
-{
+int OpenLoopbackListener(uint16_t port, uint16_t* boundPort) {
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0)
         return -1;
@@ -34,13 +33,9 @@ int OpenLoopbackListener(uint16_t port, uint16_t* boundPort)
 
 } // namespace
 
-GameServer::~GameServer()
-{
-    Stop();
-}
+GameServer::~GameServer() { Stop(); }
 
-bool GameServer::Start(uint16_t port)
-{
+bool GameServer::Start(uint16_t port) {
     if (m_listen >= 0)
         return false;
     m_listen = OpenLoopbackListener(port, &m_port);
@@ -51,8 +46,7 @@ bool GameServer::Start(uint16_t port)
     return true;
 }
 
-void GameServer::AcceptLoop()
-{
+void GameServer::AcceptLoop() {
     while (!m_stop) {
         pollfd p{m_listen, POLLIN, 0};
         const int ready = ::poll(&p, 1, 10);
@@ -69,8 +63,7 @@ void GameServer::AcceptLoop()
     }
 }
 
-std::shared_ptr<FrameLink> GameServer::WaitForConnection(std::chrono::milliseconds timeout)
-{
+std::shared_ptr<FrameLink> GameServer::WaitForConnection(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> hold(m_lock);
     if (!m_accepted.wait_for(hold, timeout, [&] { return !m_unclaimed.empty(); }))
         return nullptr;
@@ -79,14 +72,12 @@ std::shared_ptr<FrameLink> GameServer::WaitForConnection(std::chrono::millisecon
     return link;
 }
 
-size_t GameServer::AcceptedCount() const
-{
+size_t GameServer::AcceptedCount() const {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_links.size();
 }
 
-void GameServer::StopListening()
-{
+void GameServer::StopListening() {
     m_stop = true;
     if (m_acceptor.joinable())
         m_acceptor.join();
@@ -96,8 +87,7 @@ void GameServer::StopListening()
     }
 }
 
-void GameServer::Stop()
-{
+void GameServer::Stop() {
     StopListening();
     std::vector<std::shared_ptr<FrameLink>> links;
     {
@@ -109,8 +99,7 @@ void GameServer::Stop()
         l->Close();
 }
 
-uint16_t FindFreeLoopbackPort()
-{
+uint16_t FindFreeLoopbackPort() {
     uint16_t port = 0;
     const int s = OpenLoopbackListener(0, &port);
     if (s < 0)

@@ -19,8 +19,7 @@
 
 namespace gameserver {
 
-class GameServer
-{
+class GameServer {
 public:
     GameServer() = default;
     ~GameServer();

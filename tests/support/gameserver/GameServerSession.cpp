@@ -23,8 +23,7 @@ using Clock = std::chrono::steady_clock;
 constexpr uint8_t kPayloadType = 127;
 constexpr uint32_t kLoopback = 0x7F000001u;
 
-bool UdpPortFree(uint16_t port)
-{
+bool UdpPortFree(uint16_t port) {
     int s = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (s < 0)
         return false;
@@ -37,22 +36,19 @@ bool UdpPortFree(uint16_t port)
     return ok;
 }
 
-uint32_t MonotonicMs()
-{
+uint32_t MonotonicMs() {
     return static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
 }
 
-void WallClock(uint32_t& seconds, uint32_t& microseconds)
-{
+void WallClock(uint32_t& seconds, uint32_t& microseconds) {
     timeval tv{};
     gettimeofday(&tv, nullptr);
     seconds = static_cast<uint32_t>(tv.tv_sec);
     microseconds = static_cast<uint32_t>(tv.tv_usec);
 }
 
-uint32_t NonZeroRandom()
-{
+uint32_t NonZeroRandom() {
     std::random_device rd;
     uint32_t v = 0;
     while (v == 0)
@@ -62,8 +58,7 @@ uint32_t NonZeroRandom()
 
 } // namespace
 
-bool RTPReceived::IsPriming() const
-{
+bool RTPReceived::IsPriming() const {
     static const Bytes kPriming = {'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 0};
     return payload == kPriming;
 }
@@ -76,13 +71,11 @@ GameServerSession::GameServerSession(SessionOptions options) : m_options(options
 
 GameServerSession::~GameServerSession() { Stop(); }
 
-FrameLink::FrameHandler GameServerSession::Handler()
-{
+FrameLink::FrameHandler GameServerSession::Handler() {
     return [this](FrameLink& link, const Frame& frame) { OnFrame(link, frame); };
 }
 
-void GameServerSession::OnFrame(FrameLink& link, const Frame& frame)
-{
+void GameServerSession::OnFrame(FrameLink& link, const Frame& frame) {
     std::unique_lock<std::mutex> g(m_lock);
     if (!m_link)
         m_link = &link;
@@ -133,13 +126,11 @@ void GameServerSession::OnFrame(FrameLink& link, const Frame& frame)
             m_changed.notify_all();
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
-bool GameServerSession::StartRTP(uint16_t port, int clientPortOffset)
-{
+bool GameServerSession::StartRTP(uint16_t port, int clientPortOffset) {
     Stop();
     m_stop = false;
     std::mt19937 pick(std::random_device{}());
@@ -178,8 +169,7 @@ bool GameServerSession::StartRTP(uint16_t port, int clientPortOffset)
     return false;
 }
 
-void GameServerSession::Stop()
-{
+void GameServerSession::Stop() {
     m_stop = true;
     if (m_rtpThread.joinable())
         m_rtpThread.join();
@@ -189,8 +179,7 @@ void GameServerSession::Stop()
     m_rtp.reset();
 }
 
-void GameServerSession::RTPLoop()
-{
+void GameServerSession::RTPLoop() {
     // Bounded by the stop flag; one pass per millisecond like the client's.
     while (!m_stop) {
         {
@@ -209,7 +198,8 @@ void GameServerSession::RTPLoop()
                     }
                     while (qvrtp::RTPPacket* packet = m_rtp->GetNextPacket()) {
                         RTPReceived r;
-                        r.payload.assign(packet->GetPayloadData(), packet->GetPayloadData() + packet->GetPayloadLength());
+                        r.payload.assign(packet->GetPayloadData(),
+                                         packet->GetPayloadData() + packet->GetPayloadLength());
                         r.payloadType = packet->GetPayloadType();
                         r.marker = packet->HasMarker();
                         r.timestamp = packet->GetTimestamp();
@@ -246,8 +236,7 @@ void GameServerSession::RTPLoop()
     }
 }
 
-void GameServerSession::SendHelloLocked()
-{
+void GameServerSession::SendHelloLocked() {
     HelloPacket hello;
     hello.entityType = m_options.entityType;
     hello.sequence = ++m_helloSequence;
@@ -258,27 +247,23 @@ void GameServerSession::SendHelloLocked()
     m_lastHello = Clock::now();
 }
 
-bool GameServerSession::SendRTPLocked(const Bytes& rtpPayload, bool marker, uint32_t timestampIncrement)
-{
+bool GameServerSession::SendRTPLocked(const Bytes& rtpPayload, bool marker, uint32_t timestampIncrement) {
     if (!m_rtp || !m_clientKnown)
         return false;
     return m_rtp->SendPacket(rtpPayload.data(), rtpPayload.size(), kPayloadType, marker, timestampIncrement) >= 0;
 }
 
-std::optional<IdPacket> GameServerSession::ClientId() const
-{
+std::optional<IdPacket> GameServerSession::ClientId() const {
     std::lock_guard<std::mutex> g(m_lock);
     return m_clientId;
 }
 
-bool GameServerSession::WaitForClientId(std::chrono::milliseconds timeout) const
-{
+bool GameServerSession::WaitForClientId(std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> g(m_lock);
     return m_changed.wait_for(g, timeout, [this] { return m_clientId.has_value(); });
 }
 
-bool GameServerSession::SendTCP(uint16_t type, const Bytes& payload)
-{
+bool GameServerSession::SendTCP(uint16_t type, const Bytes& payload) {
     FrameLink* link;
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -287,82 +272,69 @@ bool GameServerSession::SendTCP(uint16_t type, const Bytes& payload)
     return link && link->SendFrame({type, payload});
 }
 
-bool GameServerSession::SendPingRequest()
-{
+bool GameServerSession::SendPingRequest() {
     PingPacket request;
     WallClock(request.seconds, request.microseconds);
     request.milliseconds = MonotonicMs();
     return SendTCP(kPacketPingRequest, EncodePing(request));
 }
 
-std::vector<PingPacket> GameServerSession::PingReplies() const
-{
+std::vector<PingPacket> GameServerSession::PingReplies() const {
     std::lock_guard<std::mutex> g(m_lock);
     return m_pingReplies;
 }
 
-size_t GameServerSession::PingRequestsAnswered() const
-{
+size_t GameServerSession::PingRequestsAnswered() const {
     std::lock_guard<std::mutex> g(m_lock);
     return m_pingsAnswered;
 }
 
-bool GameServerSession::WaitForPingReplies(size_t count, std::chrono::milliseconds timeout) const
-{
+bool GameServerSession::WaitForPingReplies(size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> g(m_lock);
     return m_changed.wait_for(g, timeout, [&] { return m_pingReplies.size() >= count; });
 }
 
-bool GameServerSession::SendRTP(uint16_t type, const Bytes& payload, bool marker, uint32_t timestampIncrement)
-{
+bool GameServerSession::SendRTP(uint16_t type, const Bytes& payload, bool marker, uint32_t timestampIncrement) {
     return SendRTPRaw(EncodeStreamPacket(type, payload), marker, timestampIncrement);
 }
 
-bool GameServerSession::SendRTPRaw(const Bytes& rtpPayload, bool marker, uint32_t timestampIncrement)
-{
+bool GameServerSession::SendRTPRaw(const Bytes& rtpPayload, bool marker, uint32_t timestampIncrement) {
     std::lock_guard<std::mutex> g(m_lock);
     return SendRTPLocked(rtpPayload, marker, timestampIncrement);
 }
 
-bool GameServerSession::ClientAddressKnown() const
-{
+bool GameServerSession::ClientAddressKnown() const {
     std::lock_guard<std::mutex> g(m_lock);
     return m_clientKnown;
 }
 
-std::vector<RTPReceived> GameServerSession::RTPPackets() const
-{
+std::vector<RTPReceived> GameServerSession::RTPPackets() const {
     std::lock_guard<std::mutex> g(m_lock);
     return m_rtpPackets;
 }
 
 bool GameServerSession::WaitForRTP(const std::function<bool(const std::vector<RTPReceived>&)>& condition,
-                                   std::chrono::milliseconds timeout) const
-{
+                                   std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> g(m_lock);
     return m_changed.wait_for(g, timeout, [&] { return condition(m_rtpPackets); });
 }
 
-uint32_t GameServerSession::ClientHelloNumber() const
-{
+uint32_t GameServerSession::ClientHelloNumber() const {
     std::lock_guard<std::mutex> g(m_lock);
     return m_clientHello;
 }
 
-bool GameServerSession::ServerSideDone() const
-{
+bool GameServerSession::ServerSideDone() const {
     std::lock_guard<std::mutex> g(m_lock);
     return m_serverSideDone;
 }
 
-std::vector<HelloPacket> GameServerSession::HellosReceived() const
-{
+std::vector<HelloPacket> GameServerSession::HellosReceived() const {
     std::lock_guard<std::mutex> g(m_lock);
     return m_hellos;
 }
 
-size_t GameServerSession::HellosSent() const
-{
+size_t GameServerSession::HellosSent() const {
     std::lock_guard<std::mutex> g(m_lock);
     return m_hellosSent;
 }

@@ -37,21 +37,19 @@ class RTPSession;
 
 namespace gameserver {
 
-struct SessionOptions
-{
+struct SessionOptions {
     uint16_t entityType = 2; // a serving engine
     uint8_t major = 2, minor = 3, patch = 0;
     uint8_t maxPlayers = 1;
-    bool answerId = true;       // reply to the client's identification (mode 0, the RTP port)
-    bool pingAfterId = true;    // and send a ping request after it
-    bool answerPings = true;    // reply to the client's ping requests
-    bool helloOverRTP = true;   // take part in the hello handshake
+    bool answerId = true; // reply to the client's identification (mode 0, the RTP port)
+    bool pingAfterId = true; // and send a ping request after it
+    bool answerPings = true; // reply to the client's ping requests
+    bool helloOverRTP = true; // take part in the hello handshake
     uint32_t helloIntervalMs = 20;
 };
 
 // One RTP packet received from the client.
-struct RTPReceived
-{
+struct RTPReceived {
     Bytes payload;
     uint8_t payloadType = 0;
     bool marker = false;
@@ -60,15 +58,14 @@ struct RTPReceived
     uint32_t ssrc = 0;
     std::chrono::steady_clock::time_point when;
 
-    bool IsPriming() const;   // "aaaaaaaaa" and a zero byte
-    bool IsProbe() const;     // ten 'x'
+    bool IsPriming() const; // "aaaaaaaaa" and a zero byte
+    bool IsProbe() const; // ten 'x'
     bool IsKeepAlive() const; // "!"
     // The stream packet it carries, if it is one.
     std::optional<Frame> Stream() const { return DecodeStreamPacket(payload); }
 };
 
-class GameServerSession
-{
+class GameServerSession {
 public:
     explicit GameServerSession(SessionOptions options = {});
     ~GameServerSession();

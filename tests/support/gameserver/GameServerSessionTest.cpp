@@ -20,8 +20,7 @@ namespace {
 using namespace gameserver;
 using namespace std::chrono_literals;
 
-TEST(GameServerPacketsTest, LayoutsMatchTheWireBytes)
-{
+TEST(GameServerPacketsTest, LayoutsMatchTheWireBytes) {
     IdPacket id;
     id.entityType = 2;
     id.major = 2;
@@ -51,8 +50,7 @@ TEST(GameServerPacketsTest, LayoutsMatchTheWireBytes)
     EXPECT_EQ(r->stream, 1);
 }
 
-TEST(GameServerPacketsTest, SetupAndDataLayouts)
-{
+TEST(GameServerPacketsTest, SetupAndDataLayouts) {
     VideoSetup v;
     v.stream = 1;
     v.width = 320;
@@ -60,8 +58,8 @@ TEST(GameServerPacketsTest, SetupAndDataLayouts)
     v.aspect = 1.5f; // 0x3FC00000
     v.rateNumerator = 60;
     v.rateDenominator = 1;
-    EXPECT_EQ(EncodeVideoSetup(v, "[I]"), (Bytes{1, 0, 0x40, 1, 0xF0, 0, 0, 0, 0xC0, 0x3F, 60, 0, 0, 0, 1, 0, 0, 0,
-                                                 '[', 'I', ']', 0}));
+    EXPECT_EQ(EncodeVideoSetup(v, "[I]"),
+              (Bytes{1, 0, 0x40, 1, 0xF0, 0, 0, 0, 0xC0, 0x3F, 60, 0, 0, 0, 1, 0, 0, 0, '[', 'I', ']', 0}));
     AudioSetup a;
     a.stream = 2;
     a.channels = 2;
@@ -72,8 +70,7 @@ TEST(GameServerPacketsTest, SetupAndDataLayouts)
     EXPECT_EQ(EncodeAVPacket({7, 9, 0x0003, 3}, {}), (Bytes{7, 0, 9, 0, 3, 0, 3, 0}));
 }
 
-TEST(GameServerPacketsTest, StreamPacketsInRTPPayloads)
-{
+TEST(GameServerPacketsTest, StreamPacketsInRTPPayloads) {
     struct Case {
         Bytes payload;
         bool whole;
@@ -81,19 +78,17 @@ TEST(GameServerPacketsTest, StreamPacketsInRTPPayloads)
         {EncodeStreamPacket(11, Bytes(12, 1)), true},
         {EncodeStreamPacket(3, {}), true},
         {{'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 0}, false}, // priming: type 0x6161
-        {Bytes(10, 'x'), false},                                  // probe
-        {{'!'}, false},                                           // keep-alive
-        {{11, 0, 13, 0, 0, 0, 1}, false},                         // size beyond the payload
+        {Bytes(10, 'x'), false}, // probe
+        {{'!'}, false}, // keep-alive
+        {{11, 0, 13, 0, 0, 0, 1}, false}, // size beyond the payload
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecodeStreamPacket(c.payload).has_value(), c.whole) << Describe({0, c.payload});
 }
 
-class GameServerSessionTest : public ::testing::Test
-{
+class GameServerSessionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         server.SetFrameHandler(session.Handler());
         ASSERT_TRUE(server.Start());
         ASSERT_TRUE(session.StartRTP(0, 2));
@@ -105,8 +100,7 @@ protected:
         a.sin_port = htons(server.Port());
         ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (client >= 0)
             ::close(client);
         session.Stop();
@@ -114,8 +108,7 @@ protected:
     }
 
     // Frames the client socket receives within the time-out.
-    std::vector<Frame> ReadFrames(size_t count, std::chrono::milliseconds timeout)
-    {
+    std::vector<Frame> ReadFrames(size_t count, std::chrono::milliseconds timeout) {
         FrameParser parser;
         std::vector<Frame> out;
         const auto end = std::chrono::steady_clock::now() + timeout;
@@ -137,8 +130,7 @@ protected:
     int client = -1;
 };
 
-TEST_F(GameServerSessionTest, AnswersIdentificationWithItsRTPPortThenPings)
-{
+TEST_F(GameServerSessionTest, AnswersIdentificationWithItsRTPPortThenPings) {
     IdPacket id;
     id.entityType = 5;
     id.major = 2;
@@ -161,8 +153,7 @@ TEST_F(GameServerSessionTest, AnswersIdentificationWithItsRTPPortThenPings)
     EXPECT_EQ(session.ClientId()->entityType, 5);
 }
 
-TEST_F(GameServerSessionTest, PingReplyEchoesTheRequest)
-{
+TEST_F(GameServerSessionTest, PingReplyEchoesTheRequest) {
     PingPacket request;
     request.seconds = 11;
     request.microseconds = 22;

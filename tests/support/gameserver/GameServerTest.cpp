@@ -18,14 +18,12 @@ namespace {
 using namespace gameserver;
 using namespace std::chrono_literals;
 
-TEST(GameServerFrameTest, EncodesLittleEndianHeaders)
-{
+TEST(GameServerFrameTest, EncodesLittleEndianHeaders) {
     EXPECT_EQ(EncodeHeader(0x0102, 0x0A0B0C0D), (Bytes{0x02, 0x01, 0x0D, 0x0C, 0x0B, 0x0A}));
     EXPECT_EQ(EncodeFrame({9, {1, 2}}), (Bytes{9, 0, 2, 0, 0, 0, 1, 2}));
 }
 
-TEST(GameServerFrameTest, ParserRebuildsFramesFromAnyCut)
-{
+TEST(GameServerFrameTest, ParserRebuildsFramesFromAnyCut) {
     const std::vector<Frame> frames = {{1, {}}, {2, {7}}, {3, Bytes(300, 5)}, {4, {}}};
     const Bytes stream = EncodeFrames(frames);
     for (size_t cut = 0; cut <= stream.size(); ++cut) {
@@ -38,8 +36,7 @@ TEST(GameServerFrameTest, ParserRebuildsFramesFromAnyCut)
     }
 }
 
-TEST(GameServerFrameTest, ParserStopsOnAbsurdSize)
-{
+TEST(GameServerFrameTest, ParserStopsOnAbsurdSize) {
     FrameParser parser(1000);
     std::vector<Frame> out;
     const Bytes h = EncodeHeader(1, 1001);
@@ -48,8 +45,7 @@ TEST(GameServerFrameTest, ParserStopsOnAbsurdSize)
     EXPECT_TRUE(out.empty());
 }
 
-int Connect(uint16_t port)
-{
+int Connect(uint16_t port) {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -62,8 +58,7 @@ int Connect(uint16_t port)
     return s;
 }
 
-Bytes ReadExactly(int s, size_t count)
-{
+Bytes ReadExactly(int s, size_t count) {
     Bytes got;
     const auto start = std::chrono::steady_clock::now();
     while (got.size() < count && std::chrono::steady_clock::now() - start < 5s) {
@@ -79,12 +74,12 @@ Bytes ReadExactly(int s, size_t count)
     return got;
 }
 
-TEST(GameServerTest, RecordsFramesAndSendsScriptedBytes)
-{
+TEST(GameServerTest, RecordsFramesAndSendsScriptedBytes) {
     GameServer server;
     // The seam later protocol layers use: answer each frame as it arrives.
-    server.SetFrameHandler(
-        [](FrameLink& link, const Frame& f) { link.SendFrame({static_cast<uint16_t>(f.type + 1), f.payload}); });
+    server.SetFrameHandler([](FrameLink& link, const Frame& f) {
+        link.SendFrame({static_cast<uint16_t>(f.type + 1), f.payload});
+    });
     ASSERT_TRUE(server.Start());
     const int s = Connect(server.Port());
     ASSERT_GE(s, 0);

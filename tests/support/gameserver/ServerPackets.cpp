@@ -6,29 +6,25 @@ namespace gameserver {
 
 namespace {
 
-void Put16(Bytes& b, uint16_t v)
-{
+void Put16(Bytes& b, uint16_t v) {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-void Put32(Bytes& b, uint32_t v)
-{
+void Put32(Bytes& b, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 uint16_t Get16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 
-uint32_t Get32(const Bytes& b, size_t at)
-{
+uint32_t Get32(const Bytes& b, size_t at) {
     return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) | (uint32_t(b[at + 3]) << 24);
 }
 
 } // namespace
 
-Bytes EncodeId(const IdPacket& id)
-{
+Bytes EncodeId(const IdPacket& id) {
     Bytes b;
     Put16(b, id.entityType);
     b.push_back(id.major);
@@ -45,8 +41,7 @@ Bytes EncodeId(const IdPacket& id)
     return b;
 }
 
-std::optional<IdPacket> DecodeId(const Bytes& p)
-{
+std::optional<IdPacket> DecodeId(const Bytes& p) {
     if (p.size() != 9)
         return std::nullopt;
     IdPacket id;
@@ -61,8 +56,7 @@ std::optional<IdPacket> DecodeId(const Bytes& p)
     return id;
 }
 
-Bytes EncodePing(const PingPacket& ping)
-{
+Bytes EncodePing(const PingPacket& ping) {
     Bytes b;
     for (uint32_t v : {ping.seconds, ping.microseconds, ping.milliseconds, ping.echoSeconds, ping.echoMicroseconds,
                        ping.echoMilliseconds})
@@ -71,8 +65,7 @@ Bytes EncodePing(const PingPacket& ping)
     return b;
 }
 
-std::optional<PingPacket> DecodePing(const Bytes& p)
-{
+std::optional<PingPacket> DecodePing(const Bytes& p) {
     if (p.size() != 40)
         return std::nullopt;
     PingPacket ping;
@@ -86,8 +79,7 @@ std::optional<PingPacket> DecodePing(const Bytes& p)
     return ping;
 }
 
-Bytes EncodeHello(const HelloPacket& hello)
-{
+Bytes EncodeHello(const HelloPacket& hello) {
     Bytes b;
     Put16(b, hello.entityType);
     Put16(b, hello.sequence);
@@ -96,8 +88,7 @@ Bytes EncodeHello(const HelloPacket& hello)
     return b;
 }
 
-std::optional<HelloPacket> DecodeHello(const Bytes& p)
-{
+std::optional<HelloPacket> DecodeHello(const Bytes& p) {
     if (p.size() < 12)
         return std::nullopt;
     HelloPacket h;
@@ -108,8 +99,7 @@ std::optional<HelloPacket> DecodeHello(const Bytes& p)
     return h;
 }
 
-std::optional<FrameReport> DecodeFrameReport(const Bytes& p)
-{
+std::optional<FrameReport> DecodeFrameReport(const Bytes& p) {
     if (p.size() < 9)
         return std::nullopt;
     FrameReport r;
@@ -119,8 +109,7 @@ std::optional<FrameReport> DecodeFrameReport(const Bytes& p)
     return r;
 }
 
-Bytes EncodeVideoSetup(const VideoSetup& v, const std::string& method)
-{
+Bytes EncodeVideoSetup(const VideoSetup& v, const std::string& method) {
     Bytes b;
     Put16(b, static_cast<uint16_t>(v.stream));
     Put16(b, static_cast<uint16_t>(v.width));
@@ -136,8 +125,7 @@ Bytes EncodeVideoSetup(const VideoSetup& v, const std::string& method)
     return b;
 }
 
-Bytes EncodeAudioSetup(const AudioSetup& a, const std::string& method)
-{
+Bytes EncodeAudioSetup(const AudioSetup& a, const std::string& method) {
     Bytes b;
     Put16(b, static_cast<uint16_t>(a.stream));
     b.push_back(a.channels);
@@ -148,8 +136,7 @@ Bytes EncodeAudioSetup(const AudioSetup& a, const std::string& method)
     return b;
 }
 
-Bytes EncodeAVPacket(const AVHeader& h, const Bytes& coded)
-{
+Bytes EncodeAVPacket(const AVHeader& h, const Bytes& coded) {
     Bytes b;
     Put16(b, h.frame);
     Put16(b, h.timestamp);
@@ -160,15 +147,13 @@ Bytes EncodeAVPacket(const AVHeader& h, const Bytes& coded)
     return b;
 }
 
-Bytes EncodeStreamPacket(uint16_t type, const Bytes& payload)
-{
+Bytes EncodeStreamPacket(uint16_t type, const Bytes& payload) {
     Bytes b = EncodeHeader(type, static_cast<uint32_t>(payload.size()));
     b.insert(b.end(), payload.begin(), payload.end());
     return b;
 }
 
-std::optional<Frame> DecodeStreamPacket(const Bytes& rtp)
-{
+std::optional<Frame> DecodeStreamPacket(const Bytes& rtp) {
     if (rtp.size() < 6)
         return std::nullopt;
     const uint16_t type = Get16(rtp, 0);

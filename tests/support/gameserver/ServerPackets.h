@@ -30,12 +30,11 @@ enum PacketType : uint16_t {
 };
 
 // Identification (9 bytes). Mode 0 carries an RTP port, mode 1 a parameter byte.
-struct IdPacket
-{
+struct IdPacket {
     uint16_t entityType = 0;
     uint8_t major = 0, minor = 0, patch = 0;
     uint8_t mode = 0;
-    uint16_t rtpPort = 0;  // mode 0
+    uint16_t rtpPort = 0; // mode 0
     uint8_t parameter = 0; // mode 1
     uint8_t players = 0;
 };
@@ -43,8 +42,7 @@ Bytes EncodeId(const IdPacket& id);
 std::optional<IdPacket> DecodeId(const Bytes& payload);
 
 // Ping request or reply (40 bytes).
-struct PingPacket
-{
+struct PingPacket {
     uint32_t seconds = 0, microseconds = 0, milliseconds = 0;
     uint32_t echoSeconds = 0, echoMicroseconds = 0, echoMilliseconds = 0;
     uint8_t opaque[16] = {};
@@ -53,19 +51,17 @@ Bytes EncodePing(const PingPacket& ping);
 std::optional<PingPacket> DecodePing(const Bytes& payload);
 
 // RTP hello (12 bytes).
-struct HelloPacket
-{
+struct HelloPacket {
     uint16_t entityType = 0;
     uint16_t sequence = 0;
-    uint32_t own = 0;  // sender's handshake number
+    uint32_t own = 0; // sender's handshake number
     uint32_t echo = 0; // the peer's number as last received, 0 before
 };
 Bytes EncodeHello(const HelloPacket& hello);
 std::optional<HelloPacket> DecodeHello(const Bytes& payload);
 
 // Frame report (9 bytes).
-struct FrameReport
-{
+struct FrameReport {
     uint32_t frame = 0;
     uint32_t history = 0;
     uint8_t stream = 0;
@@ -73,8 +69,7 @@ struct FrameReport
 std::optional<FrameReport> DecodeFrameReport(const Bytes& payload);
 
 // Video setup (type 2): 18 bytes, then the coder method string and its NUL.
-struct VideoSetup
-{
+struct VideoSetup {
     int16_t stream = 0, width = 0, height = 0;
     float aspect = 0.0f;
     int32_t rateNumerator = 0, rateDenominator = 0;
@@ -82,8 +77,7 @@ struct VideoSetup
 Bytes EncodeVideoSetup(const VideoSetup& setup, const std::string& method);
 
 // Audio setup (type 4): 6 bytes, then the coder method string and its NUL.
-struct AudioSetup
-{
+struct AudioSetup {
     int16_t stream = 0;
     uint8_t channels = 0, bitsPerSample = 0;
     uint16_t sampleRate = 0;
@@ -93,8 +87,7 @@ Bytes EncodeAudioSetup(const AudioSetup& setup, const std::string& method);
 // Video or audio data (types 3 and 5): the A/V header, then the coded bytes.
 // Flags: bit 0 packet count follows, bit 1 frame flag, bit 2 reset, bits 3-5
 // stream, 6-8 coder input, 9-15 packet sequence within the frame.
-struct AVHeader
-{
+struct AVHeader {
     uint16_t frame = 0, timestamp = 0, flags = 0;
     uint16_t packetCount = 0; // written only when flags bit 0 is set
 };

@@ -9,52 +9,42 @@
 namespace gameserver {
 
 namespace {
-void Put16(Bytes& out, uint16_t v)
-{
+void Put16(Bytes& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
-void Put32(Bytes& out, uint32_t v)
-{
+void Put32(Bytes& out, uint32_t v) {
     Put16(out, static_cast<uint16_t>(v));
     Put16(out, static_cast<uint16_t>(v >> 16));
 }
 } // namespace
 
-bool MakeH264Clip(const ClipOptions& o, Bytes* annexB)
-{
+bool MakeH264Clip(const ClipOptions& o, Bytes* annexB) {
     annexB->clear();
     const std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
     const std::string command = "ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=" + size +
                                 ":rate=30 -frames:v " + std::to_string(o.frames) + " -pix_fmt " + o.pixelFormat +
                                 " -c:v libx264 -preset ultrafast -tune zerolatency -crf " + std::to_string(o.crf) +
                                 " -x264-params " + o.x264Params + " -f h264 -";
-    if (!vltest::RunFilter(command, Bytes(), annexB) || annexB->empty())
-    {
+    if (!vltest::RunFilter(command, Bytes(), annexB) || annexB->empty()) {
         annexB->clear();
         return false;
     }
     return true;
 }
 
-std::vector<Bytes> SplitAccessUnits(const Bytes& s)
-{
+std::vector<Bytes> SplitAccessUnits(const Bytes& s) {
     std::vector<size_t> starts; // start codes, with a leading zero byte when there is one
-    for (size_t i = 0; i + 3 <= s.size();)
-    {
-        if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1)
-        {
+    for (size_t i = 0; i + 3 <= s.size();) {
+        if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1) {
             starts.push_back(i > 0 && s[i - 1] == 0 ? i - 1 : i);
             i += 3;
-        }
-        else
-        {
+        } else {
             ++i;
         }
     }
     std::vector<Bytes> units;
-    for (size_t k = 0; k < starts.size(); ++k)
-    {
+    for (size_t k = 0; k < starts.size(); ++k) {
         const size_t end = k + 1 < starts.size() ? starts[k + 1] : s.size();
         const size_t header = starts[k] + (s[starts[k] + 2] == 1 ? 3 : 4);
         const int type = header < s.size() ? (s[header] & 0x1F) : 0;
@@ -66,8 +56,7 @@ std::vector<Bytes> SplitAccessUnits(const Bytes& s)
     return units;
 }
 
-bool ReferenceDecodeRGBA(const Bytes& annexB, int width, int height, std::vector<Bytes>* frames)
-{
+bool ReferenceDecodeRGBA(const Bytes& annexB, int width, int height, std::vector<Bytes>* frames) {
     frames->clear();
     Bytes rgba;
     if (!vltest::RunFilter("ffmpeg -nostdin -loglevel error -f h264 -i - -pix_fmt rgba -f rawvideo -", annexB, &rgba))
@@ -80,8 +69,7 @@ bool ReferenceDecodeRGBA(const Bytes& annexB, int width, int height, std::vector
     return true;
 }
 
-Bytes EncodeVideoSetup(int16_t stream, int16_t width, int16_t height, float aspect, const std::string& method)
-{
+Bytes EncodeVideoSetup(int16_t stream, int16_t width, int16_t height, float aspect, const std::string& method) {
     Bytes out;
     Put16(out, static_cast<uint16_t>(stream));
     Put16(out, static_cast<uint16_t>(width));
@@ -90,22 +78,21 @@ Bytes EncodeVideoSetup(int16_t stream, int16_t width, int16_t height, float aspe
     std::memcpy(&a, &aspect, 4);
     Put32(out, a);
     Put32(out, 30); // frame rate numerator
-    Put32(out, 1);  // and denominator
+    Put32(out, 1); // and denominator
     out.insert(out.end(), method.begin(), method.end());
     out.push_back(0);
     return out;
 }
 
-std::vector<Bytes> PacketizeFrame(uint16_t frame, uint16_t timestamp, unsigned stream, const Bytes& unit, size_t chunk)
-{
+std::vector<Bytes> PacketizeFrame(uint16_t frame, uint16_t timestamp, unsigned stream, const Bytes& unit,
+                                  size_t chunk) {
     std::vector<Bytes> packets;
     if (chunk == 0)
         return packets;
     const size_t count = unit.empty() ? 1 : (unit.size() + chunk - 1) / chunk;
     if (count > 128)
         return packets;
-    for (size_t i = 0; i < count; ++i)
-    {
+    for (size_t i = 0; i < count; ++i) {
         // bit 0 count present, bit 1 frame flag, bits 3-5 stream, bits 9-15 sequence
         const uint16_t flags = static_cast<uint16_t>(0x0001 | 0x0002 | ((stream & 7) << 3) | (i << 9));
         Bytes p;
@@ -121,14 +108,12 @@ std::vector<Bytes> PacketizeFrame(uint16_t frame, uint16_t timestamp, unsigned s
     return packets;
 }
 
-bool VideoStreamer::SendSetup(int16_t stream, int16_t width, int16_t height, const std::string& method)
-{
+bool VideoStreamer::SendSetup(int16_t stream, int16_t width, int16_t height, const std::string& method) {
     // Setups always go over TCP, as the session start does.
     return m_session.SendTCP(kPacketVideoSetup, EncodeVideoSetup(stream, width, height, 0.0f, method));
 }
 
-bool VideoStreamer::SendPacket(const Bytes& packet)
-{
+bool VideoStreamer::SendPacket(const Bytes& packet) {
     const bool ok = m_transport == VideoTransport::TCP ? m_session.SendTCP(kPacketVideo, packet)
                                                        : m_session.SendRTP(kPacketVideo, packet, false, 3000);
     if (ok)
@@ -136,10 +121,8 @@ bool VideoStreamer::SendPacket(const Bytes& packet)
     return ok;
 }
 
-bool VideoStreamer::SendFrame(uint16_t frame, const Bytes& unit, const std::vector<size_t>& order, unsigned stream)
-{
-    const std::vector<Bytes> packets =
-        PacketizeFrame(frame, static_cast<uint16_t>(frame * 33u), stream, unit);
+bool VideoStreamer::SendFrame(uint16_t frame, const Bytes& unit, const std::vector<size_t>& order, unsigned stream) {
+    const std::vector<Bytes> packets = PacketizeFrame(frame, static_cast<uint16_t>(frame * 33u), stream, unit);
     if (packets.empty())
         return false;
     std::vector<size_t> sequence = order;

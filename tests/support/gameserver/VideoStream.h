@@ -20,8 +20,7 @@ namespace gameserver {
 
 class GameServerSession;
 
-struct ClipOptions
-{
+struct ClipOptions {
     int width = 320;
     int height = 240;
     int frames = 10;
@@ -52,13 +51,10 @@ std::vector<Bytes> PacketizeFrame(uint16_t frame, uint16_t timestamp, unsigned s
 
 enum class VideoTransport { TCP, RTP };
 
-class VideoStreamer
-{
+class VideoStreamer {
 public:
     explicit VideoStreamer(GameServerSession& session, VideoTransport transport = VideoTransport::TCP)
-        : m_session(session), m_transport(transport)
-    {
-    }
+        : m_session(session), m_transport(transport) {}
     void SetTransport(VideoTransport transport) { m_transport = transport; }
 
     bool SendSetup(int16_t stream, int16_t width, int16_t height, const std::string& method);

@@ -30,15 +30,13 @@ namespace vltest {
 
 namespace {
 
-size_t AppendBody(char* data, size_t size, size_t count, void* out)
-{
+size_t AppendBody(char* data, size_t size, size_t count, void* out) {
     static_cast<std::string*>(out)->append(data, size * count);
     return size * count;
 }
 
-long Transfer(const std::string& url, const std::string* postData, std::string* body,
-              const std::string& user, const std::string& password, const std::string& caFile = "")
-{
+long Transfer(const std::string& url, const std::string* postData, std::string* body, const std::string& user,
+              const std::string& password, const std::string& caFile = "") {
     CURL* curl = curl_easy_init();
     if (!curl)
         return -1;
@@ -68,20 +66,16 @@ long Transfer(const std::string& url, const std::string* postData, std::string* 
 
 } // namespace
 
-long HttpGet(const std::string& url, std::string* body, const std::string& user,
-             const std::string& password)
-{
+long HttpGet(const std::string& url, std::string* body, const std::string& user, const std::string& password) {
     return Transfer(url, nullptr, body, user, password);
 }
 
-long HttpPost(const std::string& url, const std::string& data, std::string* body,
-              const std::string& user, const std::string& password)
-{
+long HttpPost(const std::string& url, const std::string& data, std::string* body, const std::string& user,
+              const std::string& password) {
     return Transfer(url, &data, body, user, password);
 }
 
-std::string UrlEscape(const std::string& text)
-{
+std::string UrlEscape(const std::string& text) {
     std::string out;
     if (char* e = curl_escape(text.c_str(), static_cast<int>(text.size()))) {
         out = e;
@@ -90,8 +84,7 @@ std::string UrlEscape(const std::string& text)
     return out;
 }
 
-int FreeLoopbackPort()
-{
+int FreeLoopbackPort() {
     uint16_t port = 0;
     const int fd = BindLoopbackSocket(SOCK_STREAM, 0, &port);
     if (fd < 0)
@@ -100,8 +93,7 @@ int FreeLoopbackPort()
     return port;
 }
 
-bool ChildProcess::Spawn(const char* const argv[], bool captureStdout, const std::string& logFile)
-{
+bool ChildProcess::Spawn(const char* const argv[], bool captureStdout, const std::string& logFile) {
     Stop();
     int fds[2] = {-1, -1};
     posix_spawn_file_actions_t actions;
@@ -131,8 +123,7 @@ bool ChildProcess::Spawn(const char* const argv[], bool captureStdout, const std
     return true;
 }
 
-bool ChildProcess::ReadLine(std::string& line, int timeoutMs)
-{
+bool ChildProcess::ReadLine(std::string& line, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (m_out >= 0) {
         size_t nl = m_buffer.find('\n');
@@ -141,9 +132,8 @@ bool ChildProcess::ReadLine(std::string& line, int timeoutMs)
             m_buffer.erase(0, nl + 1);
             return true;
         }
-        int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        deadline - std::chrono::steady_clock::now())
-                                        .count());
+        int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
         if (left <= 0)
             return false;
         pollfd pfd{m_out, POLLIN, 0};
@@ -158,8 +148,7 @@ bool ChildProcess::ReadLine(std::string& line, int timeoutMs)
     return false;
 }
 
-bool ChildProcess::Running()
-{
+bool ChildProcess::Running() {
     if (m_pid <= 0)
         return false;
     int status = 0;
@@ -170,13 +159,12 @@ bool ChildProcess::Running()
     return true;
 }
 
-void ChildProcess::Stop()
-{
+void ChildProcess::Stop() {
     if (m_pid > 0) {
         ::kill(m_pid, SIGTERM);
         int status = 0;
         bool gone = false;
-        for (int i = 0; i < 100 && !gone; ++i) {  // at most 5 s
+        for (int i = 0; i < 100 && !gone; ++i) { // at most 5 s
             if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
                 gone = true;
             else
@@ -194,8 +182,7 @@ void ChildProcess::Stop()
     }
 }
 
-bool PythonHttpPeer::Start(const std::string& certFile, const std::string& keyFile)
-{
+bool PythonHttpPeer::Start(const std::string& certFile, const std::string& keyFile) {
     m_tls = !certFile.empty();
     std::vector<const char*> argv = {kSystemPython, VL_HTTP_PEER_SCRIPT};
     if (m_tls) {
@@ -218,21 +205,18 @@ bool PythonHttpPeer::Start(const std::string& certFile, const std::string& keyFi
     return false;
 }
 
-std::string PythonHttpPeer::Url(const std::string& path) const
-{
+std::string PythonHttpPeer::Url(const std::string& path) const {
     return std::string(m_tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_port) + path;
 }
 
-std::string PythonHttpPeer::Requests(const std::string& caFile) const
-{
+std::string PythonHttpPeer::Requests(const std::string& caFile) const {
     std::string body;
     if (Transfer(Url("/_requests"), nullptr, &body, "", "", caFile) != 200)
         return "";
     return body;
 }
 
-std::vector<nlohmann::json> PythonHttpPeer::RequestsUnder(const std::string& prefix) const
-{
+std::vector<nlohmann::json> PythonHttpPeer::RequestsUnder(const std::string& prefix) const {
     std::vector<nlohmann::json> out;
     nlohmann::json all = nlohmann::json::parse(Requests(), nullptr, false);
     if (!all.is_array())
@@ -243,16 +227,14 @@ std::vector<nlohmann::json> PythonHttpPeer::RequestsUnder(const std::string& pre
     return out;
 }
 
-std::string RequestHeader(const nlohmann::json& request, const std::string& name)
-{
+std::string RequestHeader(const nlohmann::json& request, const std::string& name) {
     for (const auto& h : request["headers"])
         if (h[0].get<std::string>() == name)
             return h[1].get<std::string>();
     return "<none>";
 }
 
-bool TestCertificates::Create(const std::string& dir, std::string* why)
-{
+bool TestCertificates::Create(const std::string& dir, std::string* why) {
     caFile = dir + "/ca.pem";
     otherCaFile = dir + "/other-ca.pem";
     certFile = dir + "/server.pem";
@@ -266,12 +248,12 @@ bool TestCertificates::Create(const std::string& dir, std::string* why)
                "extendedKeyUsage=serverAuth\n";
     }
     const std::string cmds[] = {
-        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Vortelune Test CA' -keyout " +
-            d + "/ca.key -out " + d + "/ca.pem",
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Vortelune Test CA' -keyout " + d +
+            "/ca.key -out " + d + "/ca.pem",
         "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Unrelated CA' -keyout " + d +
             "/other-ca.key -out " + d + "/other-ca.pem",
-        "openssl req -newkey rsa:2048 -nodes -subj '/CN=127.0.0.1' -keyout " + d +
-            "/server.key -out " + d + "/server.csr",
+        "openssl req -newkey rsa:2048 -nodes -subj '/CN=127.0.0.1' -keyout " + d + "/server.key -out " + d +
+            "/server.csr",
         "openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
             "/ca.key -CAcreateserial -days 2 -extfile " + d + "/server.ext -out " + d + "/server.pem",
     };
@@ -286,14 +268,9 @@ bool TestCertificates::Create(const std::string& dir, std::string* why)
     return true;
 }
 
-std::string InfluxTestServer::BaseUrl() const
-{
-    return "http://127.0.0.1:" + std::to_string(m_port);
-}
+std::string InfluxTestServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
 
-bool InfluxTestServer::Start(const std::string& admin, const std::string& password,
-                             std::string* why)
-{
+bool InfluxTestServer::Start(const std::string& admin, const std::string& password, std::string* why) {
     auto fail = [&](const std::string& reason) {
         if (why)
             *why = reason;
@@ -328,7 +305,7 @@ bool InfluxTestServer::Start(const std::string& admin, const std::string& passwo
     if (!m_child.Spawn(argv, false, log))
         return fail("influxd could not be started");
     bool up = false;
-    for (int i = 0; i < 200 && !up; ++i) {  // at most 20 s
+    for (int i = 0; i < 200 && !up; ++i) { // at most 20 s
         if (!m_child.Running())
             break;
         up = HttpGet(BaseUrl() + "/ping", nullptr) == 204;
@@ -344,15 +321,14 @@ bool InfluxTestServer::Start(const std::string& admin, const std::string& passwo
     // With no account yet, InfluxDB accepts exactly this one unauthenticated
     // statement: creating the first admin.
     std::string answer;
-    const std::string create = "q=" + UrlEscape("CREATE USER \"" + admin + "\" WITH PASSWORD '" +
-                                                password + "' WITH ALL PRIVILEGES");
+    const std::string create =
+        "q=" + UrlEscape("CREATE USER \"" + admin + "\" WITH PASSWORD '" + password + "' WITH ALL PRIVILEGES");
     if (HttpPost(BaseUrl() + "/query", create, &answer) != 200)
         return fail("could not create the admin account: " + answer);
     return true;
 }
 
-std::string InfluxTestServer::Query(const std::string& db, const std::string& q) const
-{
+std::string InfluxTestServer::Query(const std::string& db, const std::string& q) const {
     std::string body;
     const std::string data = "db=" + UrlEscape(db) + "&q=" + UrlEscape(q);
     if (HttpPost(BaseUrl() + "/query", data, &body, m_admin, m_password) != 200)

@@ -20,10 +20,9 @@ namespace vltest {
 
 // Plain GET/POST through libcurl for tests: returns the HTTP status, -1 on a
 // transport error; the body goes to *body when given.
-long HttpGet(const std::string& url, std::string* body, const std::string& user = "",
-             const std::string& password = "");
-long HttpPost(const std::string& url, const std::string& data, std::string* body,
-              const std::string& user = "", const std::string& password = "");
+long HttpGet(const std::string& url, std::string* body, const std::string& user = "", const std::string& password = "");
+long HttpPost(const std::string& url, const std::string& data, std::string* body, const std::string& user = "",
+              const std::string& password = "");
 // curl's own percent-escaping of a query value.
 std::string UrlEscape(const std::string& text);
 

@@ -26,7 +26,8 @@ void RecordingDisplay::DrawScreen(CVideoBuffer* picture, const FRAME_TYPE& type)
         d.width = picture->GetInfo().width;
         d.height = picture->GetInfo().height;
         d.bytes = picture->GetDataSize();
-        if (picture->GetData() && d.bytes >= 4) std::memcpy(&d.firstPixel, picture->GetData(), 4);
+        if (picture->GetData() && d.bytes >= 4)
+            std::memcpy(&d.firstPixel, picture->GetData(), 4);
     }
     std::lock_guard<std::mutex> g(m_mutex);
     m_draws.push_back(d);
@@ -36,7 +37,8 @@ void RecordingDisplay::DrawScreen(CVideoBuffer* picture, const FRAME_TYPE& type)
 bool RecordingDisplay::WasVideoReceived() {
     std::lock_guard<std::mutex> g(m_mutex);
     for (const Draw& d : m_draws)
-        if (d.type != FRAME_TYPE_DISCONNECTED) return true;
+        if (d.type != FRAME_TYPE_DISCONNECTED)
+            return true;
     return false;
 }
 
@@ -53,16 +55,21 @@ std::vector<RecordingDisplay::Geometry> RecordingDisplay::Geometries() const {
 size_t RecordingDisplay::CountDraws(FRAME_TYPE type) const {
     std::lock_guard<std::mutex> g(m_mutex);
     size_t n = 0;
-    for (const Draw& d : m_draws) n += d.type == type ? 1 : 0;
+    for (const Draw& d : m_draws)
+        n += d.type == type ? 1 : 0;
     return n;
 }
 
 bool RecordingDisplay::WaitForDraws(FRAME_TYPE type, size_t count, std::chrono::milliseconds timeout) {
-    return WaitUntil(m_mutex, m_changed, [&] {
-        size_t n = 0;
-        for (const Draw& d : m_draws) n += d.type == type ? 1 : 0;
-        return n >= count;
-    }, timeout);
+    return WaitUntil(
+        m_mutex, m_changed,
+        [&] {
+            size_t n = 0;
+            for (const Draw& d : m_draws)
+                n += d.type == type ? 1 : 0;
+            return n >= count;
+        },
+        timeout);
 }
 
 void RecordingAudio::Stop() {
@@ -89,7 +96,8 @@ int RecordingAudio::Buffers() const {
 }
 
 bool RecordingAudio::WaitForStops(int count, std::chrono::milliseconds timeout) {
-    return WaitUntil(m_mutex, m_changed, [&] { return m_stops >= count; }, timeout);
+    return WaitUntil(
+        m_mutex, m_changed, [&] { return m_stops >= count; }, timeout);
 }
 
 bool RecordingInput::OnInputSetup(const tQVPacketInputSetup& setup) {
@@ -118,7 +126,8 @@ std::vector<std::pair<int, bool>> RecordingInput::PauseSignals() const {
 }
 
 bool RecordingInput::WaitForSetups(size_t count, std::chrono::milliseconds timeout) {
-    return WaitUntil(m_mutex, m_changed, [&] { return m_setups.size() >= count; }, timeout);
+    return WaitUntil(
+        m_mutex, m_changed, [&] { return m_setups.size() >= count; }, timeout);
 }
 
 void RecordingReporting::ReportGameEvent(int localPlayer, const std::string& text) {
@@ -147,7 +156,8 @@ bool IsZeroInputSetup(const tQVPacketInputSetup& s) {
     std::vector<uint8_t> bytes;
     QVWriteInputSetup(s, bytes);
     for (uint8_t b : bytes)
-        if (b) return false;
+        if (b)
+            return false;
     return bytes.size() == tQVPacketInputSetup::kSize;
 }
 

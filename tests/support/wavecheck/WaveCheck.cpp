@@ -9,8 +9,7 @@
 
 namespace wavecheck {
 
-std::string WaveBackEndConfig(const std::string& wavePath)
-{
+std::string WaveBackEndConfig(const std::string& wavePath) {
     return "[general]\n"
            "drivers = wave\n"
            "frequency = 48000\n"
@@ -24,8 +23,7 @@ std::string WaveBackEndConfig(const std::string& wavePath)
 }
 
 namespace {
-bool Soxi(const char* option, const std::string& path, int* value)
-{
+bool Soxi(const char* option, const std::string& path, int* value) {
     std::string command = std::string("soxi ") + option + " '" + path + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -35,8 +33,7 @@ bool Soxi(const char* option, const std::string& path, int* value)
 }
 } // namespace
 
-bool ReadWave(const std::string& path, const std::string& scratchPath, Wave* wave, std::string* error)
-{
+bool ReadWave(const std::string& path, const std::string& scratchPath, Wave* wave, std::string* error) {
     int bits = 0;
     if (!Soxi("-c", path, &wave->channels) || !Soxi("-r", path, &wave->rate) || !Soxi("-b", path, &bits)) {
         *error = "soxi could not read " + path;
@@ -56,8 +53,7 @@ bool ReadWave(const std::string& path, const std::string& scratchPath, Wave* wav
     return true;
 }
 
-StereoMatch MatchStereo(const std::vector<int16_t>& written, const std::vector<int16_t>& expected, double tolerance)
-{
+StereoMatch MatchStereo(const std::vector<int16_t>& written, const std::vector<int16_t>& expected, double tolerance) {
     StereoMatch m;
     const size_t expectedFrames = expected.size() / 2;
     const size_t writtenFrames = written.size() / 2;

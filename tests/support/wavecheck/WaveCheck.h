@@ -15,8 +15,7 @@ namespace wavecheck {
 // limiter, so samples come out as they went in.
 std::string WaveBackEndConfig(const std::string& wavePath);
 
-struct Wave
-{
+struct Wave {
     int channels = 0;
     int rate = 0;
     int bytesPerSample = 0;
@@ -27,19 +26,17 @@ struct Wave
 // raw samples may be written to.
 bool ReadWave(const std::string& path, const std::string& scratchPath, Wave* wave, std::string* error);
 
-struct StereoMatch
-{
+struct StereoMatch {
     bool aligned = false;
-    size_t offsetFrames = 0;   // where the expected sound starts in the file
-    double gain[2] = {0, 0};   // least-squares gain per channel
-    double worstError = 0;     // largest |written - gain * expected|
-    size_t mismatches = 0;     // samples off by more than the tolerance
-    size_t soundAfterEnd = 0;  // non-zero samples after the expected sound
+    size_t offsetFrames = 0; // where the expected sound starts in the file
+    double gain[2] = {0, 0}; // least-squares gain per channel
+    double worstError = 0; // largest |written - gain * expected|
+    size_t mismatches = 0; // samples off by more than the tolerance
+    size_t soundAfterEnd = 0; // non-zero samples after the expected sound
 };
 
 // Lines expected up with written where their squared difference is least,
 // then compares every sample. Both are interleaved stereo.
-StereoMatch MatchStereo(const std::vector<int16_t>& written, const std::vector<int16_t>& expected,
-                        double tolerance);
+StereoMatch MatchStereo(const std::vector<int16_t>& written, const std::vector<int16_t>& expected, double tolerance);
 
 } // namespace wavecheck

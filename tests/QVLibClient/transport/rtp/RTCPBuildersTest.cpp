@@ -24,8 +24,7 @@ using namespace qvrtp;
 namespace {
 
 // Parses a built packet's bytes as a receiver would; returns the kinds in order.
-std::vector<int> Reparse(const RTCPCompoundPacket& built, bool* allKnown)
-{
+std::vector<int> Reparse(const RTCPCompoundPacket& built, bool* allKnown) {
     std::vector<uint8_t> copy(built.GetCompoundPacketData(),
                               built.GetCompoundPacketData() + built.GetCompoundPacketLength());
     RTCPCompoundPacket parsed(copy.data(), copy.size(), false);
@@ -39,8 +38,7 @@ std::vector<int> Reparse(const RTCPCompoundPacket& built, bool* allKnown)
     return kinds;
 }
 
-TEST(CompoundBuilder, CodesInCallingOrder)
-{
+TEST(CompoundBuilder, CodesInCallingOrder) {
     RTCPCompoundPacketBuilder notStarted;
     EXPECT_EQ(notStarted.StartReceiverReport(1), ERR_RTP_RTCPCOMPPACKBUILDER_NOTBUILDING);
     EXPECT_EQ(notStarted.InitBuild(599), ERR_RTP_RTCPCOMPPACKBUILDER_MAXPACKETSIZETOOSMALL);
@@ -81,8 +79,7 @@ struct ByeCase {
 
 class ByeSizeTest : public ::testing::TestWithParam<ByeCase> {};
 
-TEST_P(ByeSizeTest, ReasonIsPaddedToWords)
-{
+TEST_P(ByeSizeTest, ReasonIsPaddedToWords) {
     RTCPCompoundPacketBuilder b;
     ASSERT_EQ(b.InitBuild(1400), 0);
     ASSERT_EQ(b.StartReceiverReport(5), 0);
@@ -104,8 +101,7 @@ TEST_P(ByeSizeTest, ReasonIsPaddedToWords)
 INSTANTIATE_TEST_SUITE_P(CompoundBuilder, ByeSizeTest,
                          ::testing::Values(ByeCase{"abc", 8 + 4}, ByeCase{"abcd", 8 + 8}, ByeCase{"a", 8 + 4}));
 
-TEST(CompoundBuilder, ByeWithoutReasonIsEightOctets)
-{
+TEST(CompoundBuilder, ByeWithoutReasonIsEightOctets) {
     RTCPCompoundPacketBuilder b;
     ASSERT_EQ(b.InitBuild(1400), 0);
     ASSERT_EQ(b.StartReceiverReport(5), 0);
@@ -115,8 +111,7 @@ TEST(CompoundBuilder, ByeWithoutReasonIsEightOctets)
     EXPECT_EQ(b.GetCompoundPacketLength(), 16u);
 }
 
-TEST(CompoundBuilder, FortyBlocksSplitIntoTwoReports)
-{
+TEST(CompoundBuilder, FortyBlocksSplitIntoTwoReports) {
     RTCPCompoundPacketBuilder b;
     ASSERT_EQ(b.InitBuild(4000), 0);
     ASSERT_EQ(b.StartReceiverReport(9), 0);
@@ -136,8 +131,7 @@ TEST(CompoundBuilder, FortyBlocksSplitIntoTwoReports)
     EXPECT_EQ(second->GetLostPacketCount(0), -2) << "24-bit field sign-extended";
 }
 
-TEST(CompoundBuilder, RefusesPartsBeyondTheMaximumSize)
-{
+TEST(CompoundBuilder, RefusesPartsBeyondTheMaximumSize) {
     RTCPCompoundPacketBuilder b;
     ASSERT_EQ(b.InitBuild(600), 0);
     ASSERT_EQ(b.StartReceiverReport(9), 0);
@@ -155,15 +149,13 @@ TEST(CompoundBuilder, RefusesPartsBeyondTheMaximumSize)
 
 class PacketBuilderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         rtcp.SetClock(&clock);
         ASSERT_EQ(rtp.Init(1400), 0);
         ASSERT_EQ(sources.CreateOwnSSRC(rtp.GetSSRC()), 0);
     }
 
-    void AddHeardSources(int n)
-    {
+    void AddHeardSources(int n) {
         for (int i = 0; i < n; i++) {
             const RTPIPv4Address a(0x0A000001u + static_cast<uint32_t>(i), 7000);
             const auto bytes = rtptest::RTPBytes(0x100 + i, 10, 0);
@@ -181,8 +173,7 @@ protected:
     const std::string cname = std::string(20, 'c');
 };
 
-TEST_F(PacketBuilderTest, InitChecks)
-{
+TEST_F(PacketBuilderTest, InitChecks) {
     EXPECT_EQ(rtcp.BuildNextPacket(nullptr), ERR_RTP_RTCPPACKETBUILDER_NOTINIT);
     EXPECT_EQ(rtcp.SetTimestampUnit(1.0), ERR_RTP_RTCPPACKETBUILDER_NOTINIT);
     EXPECT_EQ(rtcp.Init(599, 1.0 / 90000, "x", 1), ERR_RTP_RTCPPACKETBUILDER_ILLEGALMAXPACKSIZE);
@@ -192,8 +183,7 @@ TEST_F(PacketBuilderTest, InitChecks)
     EXPECT_EQ(rtcp.SetLocalName(std::string(256, 'n').data(), 256), ERR_RTP_SDES_LENGTHTOOBIG);
 }
 
-TEST_F(PacketBuilderTest, PeriodicPacketIsReportAndCNAME)
-{
+TEST_F(PacketBuilderTest, PeriodicPacketIsReportAndCNAME) {
     ASSERT_EQ(rtcp.Init(1400, 1.0 / 90000, cname.data(), cname.size()), 0);
     AddHeardSources(1);
     RTCPCompoundPacket* pack = nullptr;
@@ -212,8 +202,7 @@ TEST_F(PacketBuilderTest, PeriodicPacketIsReportAndCNAME)
     delete pack;
 }
 
-TEST_F(PacketBuilderTest, FortyHeardSourcesFillTwoReceiverReports)
-{
+TEST_F(PacketBuilderTest, FortyHeardSourcesFillTwoReceiverReports) {
     ASSERT_EQ(rtcp.Init(4000, 1.0 / 90000, cname.data(), cname.size()), 0);
     AddHeardSources(40);
     RTCPCompoundPacket* pack = nullptr;
@@ -229,8 +218,7 @@ TEST_F(PacketBuilderTest, FortyHeardSourcesFillTwoReceiverReports)
     delete pack;
 }
 
-TEST_F(PacketBuilderTest, SenderReportWhenTheOwnEntrySends)
-{
+TEST_F(PacketBuilderTest, SenderReportWhenTheOwnEntrySends) {
     ASSERT_EQ(rtcp.Init(1400, 1.0 / 90000, cname.data(), cname.size()), 0);
     uint8_t payload[10] = {};
     ASSERT_EQ(rtp.BuildPacket(payload, sizeof(payload), 127, false, 0), 0);
@@ -244,8 +232,7 @@ TEST_F(PacketBuilderTest, SenderReportWhenTheOwnEntrySends)
     delete pack;
 }
 
-TEST_F(PacketBuilderTest, SDESItemsGoOutInTheirPasses)
-{
+TEST_F(PacketBuilderTest, SDESItemsGoOutInTheirPasses) {
     ASSERT_EQ(rtcp.Init(1400, 1.0 / 90000, cname.data(), cname.size()), 0);
     ASSERT_EQ(rtcp.SetLocalName("nm", 2), 0);
     ASSERT_EQ(rtcp.SetLocalTool("tl", 2), 0);
@@ -262,8 +249,7 @@ TEST_F(PacketBuilderTest, SDESItemsGoOutInTheirPasses)
     EXPECT_EQ(sizes, (std::vector<size_t>{8 + 36, 8 + 40, 8 + 36}));
 }
 
-TEST_F(PacketBuilderTest, ReportBlockCarriesLossAndSenderReportTimes)
-{
+TEST_F(PacketBuilderTest, ReportBlockCarriesLossAndSenderReportTimes) {
     ASSERT_EQ(rtcp.Init(1400, 1.0 / 90000, cname.data(), cname.size()), 0);
     const RTPIPv4Address a(0x0A000001u, 7000);
     for (uint16_t seq : {1, 2, 5}) {
@@ -288,8 +274,7 @@ TEST_F(PacketBuilderTest, ReportBlockCarriesLossAndSenderReportTimes)
     delete pack;
 }
 
-TEST_F(PacketBuilderTest, ByePacketCarriesReportCNAMEAndBye)
-{
+TEST_F(PacketBuilderTest, ByePacketCarriesReportCNAMEAndBye) {
     ASSERT_EQ(rtcp.Init(1400, 1.0 / 90000, cname.data(), cname.size()), 0);
     RTCPCompoundPacket* pack = nullptr;
     const std::string longReason(300, 'r');
@@ -318,8 +303,7 @@ struct CNAMECase {
 
 class CNAMETest : public ::testing::TestWithParam<CNAMECase> {};
 
-TEST_P(CNAMETest, LoginAtHost)
-{
+TEST_P(CNAMETest, LoginAtHost) {
     const CNAMECase& c = GetParam();
     std::vector<uint8_t> buf(c.buffer + 8, 0xEE);
     size_t len = c.buffer;

@@ -22,31 +22,24 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void Put32(Bytes& b, uint32_t v)
-{
+void Put32(Bytes& b, uint32_t v) {
     b.push_back(uint8_t(v >> 24));
     b.push_back(uint8_t(v >> 16));
     b.push_back(uint8_t(v >> 8));
     b.push_back(uint8_t(v));
 }
-void Append(Bytes& b, const Bytes& more)
-{
-    b.insert(b.end(), more.begin(), more.end());
-}
+void Append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 
 // The views must hold everything they read inside the datagram: the raw
 // packet is an exact-size heap copy so the sanitizer build catches overreads.
-std::unique_ptr<RTPRawPacket> Raw(const Bytes& b, bool rtp = false)
-{
+std::unique_ptr<RTPRawPacket> Raw(const Bytes& b, bool rtp = false) {
     uint8_t* data = b.empty() ? nullptr : RTPNewBuffer(nullptr, RTPMEM_TYPE_BUFFER_RECEIVEDRTCPPACKET, b.size());
     if (data)
         std::memcpy(data, b.data(), b.size());
-    return std::make_unique<RTPRawPacket>(data, b.size(), new RTPIPv4Address(0x7F000001, 4001), RTPTime(1, 0),
-                                          rtp);
+    return std::make_unique<RTPRawPacket>(data, b.size(), new RTPIPv4Address(0x7F000001, 4001), RTPTime(1, 0), rtp);
 }
 
-std::vector<RTCPPacket*> Views(RTCPCompoundPacket& c)
-{
+std::vector<RTCPPacket*> Views(RTCPCompoundPacket& c) {
     std::vector<RTCPPacket*> v;
     c.GotoFirstPacket();
     while (RTCPPacket* p = c.GetNextPacket())
@@ -56,27 +49,25 @@ std::vector<RTCPPacket*> Views(RTCPCompoundPacket& c)
 
 const Bytes kEmptyRR = {0x02, 201, 0, 1, 0x11, 0x22, 0x33, 0x44};
 
-Bytes SRWithOneBlock()
-{
+Bytes SRWithOneBlock() {
     // count 1 -> first octet 1 x 8 + 2; 52 octets -> length field 12.
     Bytes b = {0x0A, 200, 0, 12};
-    Put32(b, 0xAABBCCDD);            // sender SSRC
-    Put32(b, 3900000000u);           // NTP MSW
-    Put32(b, 0x80000000u);           // NTP LSW
-    Put32(b, 123456);                // RTP timestamp
-    Put32(b, 77);                    // packet count
-    Put32(b, 8800);                  // octet count
-    Put32(b, 0x01020304);            // block SSRC
+    Put32(b, 0xAABBCCDD); // sender SSRC
+    Put32(b, 3900000000u); // NTP MSW
+    Put32(b, 0x80000000u); // NTP LSW
+    Put32(b, 123456); // RTP timestamp
+    Put32(b, 77); // packet count
+    Put32(b, 8800); // octet count
+    Put32(b, 0x01020304); // block SSRC
     Append(b, {64, 0xFF, 0xFF, 0xFE}); // fraction 64/256, cumulative -2
-    Put32(b, 0x00010005);            // extended highest sequence
-    Put32(b, 33);                    // jitter
-    Put32(b, 0x12345678);            // LSR
-    Put32(b, 0x00020000);            // DLSR
+    Put32(b, 0x00010005); // extended highest sequence
+    Put32(b, 33); // jitter
+    Put32(b, 0x12345678); // LSR
+    Put32(b, 0x00020000); // DLSR
     return b;
 }
 
-TEST(RTCPCompoundPacketTest, EmptyReceiverReportInTheServerLayout)
-{
+TEST(RTCPCompoundPacketTest, EmptyReceiverReportInTheServerLayout) {
     auto raw = Raw(kEmptyRR);
     uint8_t* bytes = raw->GetData();
     RTCPCompoundPacket c(*raw);
@@ -94,8 +85,7 @@ TEST(RTCPCompoundPacketTest, EmptyReceiverReportInTheServerLayout)
     EXPECT_EQ(rr->GetSSRC(0), 0u) << "no block 0";
 }
 
-TEST(RTCPCompoundPacketTest, SenderReportFieldsAndBlock)
-{
+TEST(RTCPCompoundPacketTest, SenderReportFieldsAndBlock) {
     Bytes b = SRWithOneBlock();
     RTCPCompoundPacket c(*Raw(b));
     ASSERT_EQ(c.GetCreationError(), 0);
@@ -132,8 +122,7 @@ TEST(RTCPCompoundPacketTest, SenderReportFieldsAndBlock)
     EXPECT_EQ(bad->GetReceptionReportCount(), 0);
 }
 
-Bytes TwoChunkSDES()
-{
+Bytes TwoChunkSDES() {
     // Chunk 1: SSRC, CNAME "ab", PRIV prefix "p" value "vv", end, 1 pad (16).
     // Chunk 2: SSRC, NOTE "n", end (8). 4 + 16 + 8 = 28 -> length field 6.
     Bytes b = {0x12, 202, 0, 6};
@@ -144,13 +133,11 @@ Bytes TwoChunkSDES()
     return b;
 }
 
-std::string S(const uint8_t* p, size_t n)
-{
+std::string S(const uint8_t* p, size_t n) {
     return p ? std::string(reinterpret_cast<const char*>(p), n) : std::string("<null>");
 }
 
-TEST(RTCPCompoundPacketTest, SDESChunksAndItems)
-{
+TEST(RTCPCompoundPacketTest, SDESChunksAndItems) {
     Bytes b = kEmptyRR;
     Append(b, TwoChunkSDES());
     RTCPCompoundPacket c(*Raw(b));
@@ -166,22 +153,21 @@ TEST(RTCPCompoundPacketTest, SDESChunksAndItems)
     for (bool chunk = sdes->GotoFirstChunk(); chunk; chunk = sdes->GotoNextChunk()) {
         seen.push_back("ssrc " + std::to_string(sdes->GetChunkSSRC()));
         for (bool item = sdes->GotoFirstItem(); item; item = sdes->GotoNextItem()) {
-            std::string line = std::to_string(int(sdes->GetItemType())) + ":" +
-                               S(sdes->GetItemData(), sdes->GetItemLength());
+            std::string line =
+                std::to_string(int(sdes->GetItemType())) + ":" + S(sdes->GetItemData(), sdes->GetItemLength());
             if (sdes->GetItemType() == RTCPSDESPacket::PRIV)
                 line += " prefix " + S(sdes->GetPRIVPrefixData(), sdes->GetPRIVPrefixLength()) + " value " +
                         S(sdes->GetPRIVValueData(), sdes->GetPRIVValueLength());
             seen.push_back(line);
         }
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"ssrc 43690", "1:ab", "8:\x01pvv prefix p value vv", "ssrc 48059",
-                                              "7:n"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"ssrc 43690", "1:ab", "8:\x01pvv prefix p value vv", "ssrc 48059", "7:n"}));
     EXPECT_FALSE(sdes->GotoNextChunk()) << "past the last chunk";
     EXPECT_EQ(sdes->GetChunkSSRC(), 0x0000BBBBu) << "the current chunk stays";
 }
 
-TEST(RTCPCompoundPacketTest, ByeWithReasonAndAppAndUnknownType)
-{
+TEST(RTCPCompoundPacketTest, ByeWithReasonAndAppAndUnknownType) {
     Bytes b = kEmptyRR;
     // BYE for two sources with a 5-octet reason: length field 4.
     Append(b, {0x12, 203, 0, 4});
@@ -220,8 +206,7 @@ TEST(RTCPCompoundPacketTest, ByeWithReasonAndAppAndUnknownType)
     EXPECT_EQ(v[3]->GetPacketLength(), 8u);
 }
 
-TEST(RTCPCompoundPacketTest, MalformedCompoundPacketsAreRefused)
-{
+TEST(RTCPCompoundPacketTest, MalformedCompoundPacketsAreRefused) {
     auto rr = [](std::initializer_list<uint8_t> tail) {
         Bytes b = kEmptyRR;
         b.insert(b.end(), tail);
@@ -266,34 +251,39 @@ TEST(RTCPCompoundPacketTest, MalformedCompoundPacketsAreRefused)
     EXPECT_NE(rtpraw->GetData(), nullptr) << "an RTP datagram is not parsed";
 }
 
-TEST(RTCPCompoundPacketTest, MalformedPacketsInsideStayAsUnknownViews)
-{
+TEST(RTCPCompoundPacketTest, MalformedPacketsInsideStayAsUnknownViews) {
     struct Case {
         const char* what;
         Bytes packet;
         RTCPPacket::PacketType type;
         bool known;
     } cases[] = {
-        {"SDES item length runs past the end", {0x0A, 202, 0, 2, 0, 0, 0, 1, 1, 9, 'a', 'b'}, RTCPPacket::SDES,
-         false},
+        {"SDES item length runs past the end", {0x0A, 202, 0, 2, 0, 0, 0, 1, 1, 9, 'a', 'b'}, RTCPPacket::SDES, false},
         {"SDES chunk without end octet", {0x0A, 202, 0, 2, 0, 0, 0, 1, 1, 2, 'a', 'b'}, RTCPPacket::SDES, false},
         {"SDES count 2, one chunk", {0x12, 202, 0, 2, 0, 0, 0, 1, 1, 1, 'a', 0}, RTCPPacket::SDES, false},
-        {"SDES count 1, octets left over", {0x0A, 202, 0, 3, 0, 0, 0, 1, 1, 1, 'a', 0, 0, 0, 0, 0},
-         RTCPPacket::SDES, false},
+        {"SDES count 1, octets left over",
+         {0x0A, 202, 0, 3, 0, 0, 0, 1, 1, 1, 'a', 0, 0, 0, 0, 0},
+         RTCPPacket::SDES,
+         false},
         {"SDES count 0, 4 octets", {0x02, 202, 0, 0}, RTCPPacket::SDES, true},
         {"SDES one chunk exactly", {0x0A, 202, 0, 2, 0, 0, 0, 1, 1, 1, 'a', 0}, RTCPPacket::SDES, true},
         {"BYE count 2 with one SSRC", {0x12, 203, 0, 1, 0, 0, 0, 1}, RTCPPacket::BYE, false},
-        {"BYE reason longer than the packet", {0x0A, 203, 0, 2, 0, 0, 0, 1, 9, 'a', 'b', 'c'}, RTCPPacket::BYE,
-         false},
+        {"BYE reason longer than the packet", {0x0A, 203, 0, 2, 0, 0, 0, 1, 9, 'a', 'b', 'c'}, RTCPPacket::BYE, false},
         {"BYE reason exactly fills", {0x0A, 203, 0, 2, 0, 0, 0, 1, 3, 'a', 'b', 'c'}, RTCPPacket::BYE, true},
         {"APP of 8 octets", {0x02, 204, 0, 1, 0, 0, 0, 1}, RTCPPacket::APP, false},
         {"RR count 1 without block", {0x0A, 201, 0, 1, 0, 0, 0, 1}, RTCPPacket::RR, false},
-        {"padding count 3 (not a multiple of 4)", {0x06, 204, 0, 3, 0, 0, 0, 1, 'a', 'b', 'c', 'd', 0, 0, 0, 3},
-         RTCPPacket::APP, false},
-        {"padding count 4 on an APP", {0x06, 204, 0, 3, 0, 0, 0, 1, 'a', 'b', 'c', 'd', 0, 0, 0, 4},
-         RTCPPacket::APP, true},
-        {"padding count equal to the length", {0x06, 204, 0, 3, 0, 0, 0, 1, 'a', 'b', 'c', 'd', 0, 0, 0, 16},
-         RTCPPacket::APP, false},
+        {"padding count 3 (not a multiple of 4)",
+         {0x06, 204, 0, 3, 0, 0, 0, 1, 'a', 'b', 'c', 'd', 0, 0, 0, 3},
+         RTCPPacket::APP,
+         false},
+        {"padding count 4 on an APP",
+         {0x06, 204, 0, 3, 0, 0, 0, 1, 'a', 'b', 'c', 'd', 0, 0, 0, 4},
+         RTCPPacket::APP,
+         true},
+        {"padding count equal to the length",
+         {0x06, 204, 0, 3, 0, 0, 0, 1, 'a', 'b', 'c', 'd', 0, 0, 0, 16},
+         RTCPPacket::APP,
+         false},
     };
     for (const Case& c : cases) {
         Bytes b = kEmptyRR;
@@ -320,8 +310,7 @@ TEST(RTCPCompoundPacketTest, MalformedPacketsInsideStayAsUnknownViews)
     EXPECT_EQ(static_cast<RTCPAPPPacket*>(v[1])->GetAPPData(), nullptr);
 }
 
-TEST(RTCPCompoundPacketTest, FromBufferKeepsOwnershipOnFailure)
-{
+TEST(RTCPCompoundPacketTest, FromBufferKeepsOwnershipOnFailure) {
     Bytes b = kEmptyRR;
     RTCPCompoundPacket borrowed(b.data(), b.size(), false);
     ASSERT_EQ(borrowed.GetCreationError(), 0);

@@ -19,8 +19,7 @@ constexpr double kCompensation = 1.21828;
 
 class SchedulerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         sched.SetClock(&clock);
         RTCPSchedulerParams p;
         // The client's settings: 2000000 bytes/s x 0.05 for RTCP.
@@ -31,8 +30,7 @@ protected:
     }
 
     // Members validated through a CNAME, as a peer's first SDES does.
-    void AddMembers(int n)
-    {
+    void AddMembers(int n) {
         for (int i = 0; i < n; i++) {
             const RTPIPv4Address a(0x0A000001u + static_cast<uint32_t>(i), 7000);
             ASSERT_EQ(sources.ProcessSDESNormalItem(1000 + i, RTCPSDESPacket::CNAME, 3, "abc", clock.Now(), &a), 0);
@@ -40,8 +38,7 @@ protected:
     }
 
     // First time IsTime answers true, stepping 1 ms at a time up to limit seconds.
-    double SecondsUntilDue(double limit)
-    {
+    double SecondsUntilDue(double limit) {
         const double start = clock.Now().GetDouble();
         for (int i = 0; i < static_cast<int>(limit * 1000); i++) {
             if (sched.IsTime())
@@ -57,8 +54,7 @@ protected:
     RTCPScheduler sched{sources, random};
 };
 
-TEST_F(SchedulerTest, ParameterChecks)
-{
+TEST_F(SchedulerTest, ParameterChecks) {
     RTCPSchedulerParams p;
     EXPECT_EQ(p.SetRTCPBandwidth(-1.0), ERR_RTP_SCHEDPARAMS_INVALIDBANDWIDTH);
     EXPECT_EQ(p.SetSenderBandwidthFraction(1.5), ERR_RTP_SCHEDPARAMS_BADFRACTION);
@@ -76,8 +72,7 @@ struct IntervalCase {
 
 class FirstReportTest : public SchedulerTest, public ::testing::WithParamInterface<IntervalCase> {};
 
-TEST_P(FirstReportTest, FirstReportDueAfterHalfTheMinimumRandomised)
-{
+TEST_P(FirstReportTest, FirstReportDueAfterHalfTheMinimumRandomised) {
     AddMembers(1);
     random.SetFallback(GetParam().random);
     EXPECT_FALSE(sched.IsTime()) << "the first call only arms the timer";
@@ -99,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Scheduler, FirstReportTest,
                                            IntervalCase{"high", 0.999999}),
                          [](const ::testing::TestParamInfo<IntervalCase>& i) { return std::string(i.param.name); });
 
-TEST_F(SchedulerTest, ReconsiderationOnlyPushesTheReportLater)
-{
+TEST_F(SchedulerTest, ReconsiderationOnlyPushesTheReportLater) {
     AddMembers(1);
     random.Queue(0.0); // armed for 1.03 s
     random.Queue(0.9); // at 1.03 s the new interval says 2.87 s from the arming
@@ -110,8 +104,7 @@ TEST_F(SchedulerTest, ReconsiderationOnlyPushesTheReportLater)
     EXPECT_NEAR(due, 2.5 * 1.4 / kCompensation, 0.0015);
 }
 
-TEST_F(SchedulerTest, DeterministicIntervalCountsAtLeastOneMember)
-{
+TEST_F(SchedulerTest, DeterministicIntervalCountsAtLeastOneMember) {
     RTPSources empty;
     RTCPScheduler s(empty, random);
     RTCPSchedulerParams p;
@@ -121,8 +114,7 @@ TEST_F(SchedulerTest, DeterministicIntervalCountsAtLeastOneMember)
     EXPECT_NEAR(s.CalculateDeterministicInterval(false).GetDouble(), 1000.0 / 75.0, 1e-6);
 }
 
-TEST_F(SchedulerTest, ZeroBandwidthFallsBackToTheMinimumInterval)
-{
+TEST_F(SchedulerTest, ZeroBandwidthFallsBackToTheMinimumInterval) {
     RTCPSchedulerParams p;
     ASSERT_EQ(p.SetRTCPBandwidth(0.0), 0);
     sched.SetParameters(p);
@@ -131,8 +123,7 @@ TEST_F(SchedulerTest, ZeroBandwidthFallsBackToTheMinimumInterval)
     EXPECT_GT(SecondsUntilDue(10.0), 0.0) << "reports still leave";
 }
 
-TEST_F(SchedulerTest, AverageSizeMovesBySixteenth)
-{
+TEST_F(SchedulerTest, AverageSizeMovesBySixteenth) {
     RTCPCompoundPacketBuilder b;
     ASSERT_EQ(b.InitBuild(1400), 0);
     ASSERT_EQ(b.StartReceiverReport(7), 0);
@@ -141,8 +132,7 @@ TEST_F(SchedulerTest, AverageSizeMovesBySixteenth)
     EXPECT_EQ(sched.GetAverageRTCPPacketSize(), static_cast<size_t>(1000 * 15.0 / 16 + 36.0 / 16));
 }
 
-TEST_F(SchedulerTest, ByeLeavesAtOnceBelowFiftyMembers)
-{
+TEST_F(SchedulerTest, ByeLeavesAtOnceBelowFiftyMembers) {
     AddMembers(48); // 49 active with the own entry
     ASSERT_EQ(sources.GetActiveMemberCount(), 49);
     EXPECT_FALSE(sched.IsTime());
@@ -152,8 +142,7 @@ TEST_F(SchedulerTest, ByeLeavesAtOnceBelowFiftyMembers)
     EXPECT_FALSE(sched.IsBYEScheduled());
 }
 
-TEST_F(SchedulerTest, ByeBacksOffFromFiftyMembers)
-{
+TEST_F(SchedulerTest, ByeBacksOffFromFiftyMembers) {
     AddMembers(49);
     ASSERT_EQ(sources.GetActiveMemberCount(), 50);
     random.SetFallback(0.5);
@@ -164,8 +153,7 @@ TEST_F(SchedulerTest, ByeBacksOffFromFiftyMembers)
     EXPECT_NEAR(due, 2.5 / kCompensation, 0.0015);
 }
 
-TEST_F(SchedulerTest, SecondByeScheduleChangesNothing)
-{
+TEST_F(SchedulerTest, SecondByeScheduleChangesNothing) {
     AddMembers(60);
     sched.ScheduleBYEPacket(100);
     const RTPTime next = sched.GetNextRTCPTime();
@@ -174,8 +162,7 @@ TEST_F(SchedulerTest, SecondByeScheduleChangesNothing)
     EXPECT_EQ(sched.GetNextRTCPTime(), next);
 }
 
-TEST_F(SchedulerTest, ReverseReconsiderationBringsTheReportCloser)
-{
+TEST_F(SchedulerTest, ReverseReconsiderationBringsTheReportCloser) {
     AddMembers(3); // 4 members
     random.SetFallback(0.5);
     EXPECT_FALSE(sched.IsTime());
@@ -191,8 +178,7 @@ TEST_F(SchedulerTest, ReverseReconsiderationBringsTheReportCloser)
     EXPECT_NEAR(sched.GetNextRTCPTime().GetDouble() - armed, before * 2.0 / 4.0, 1e-5);
 }
 
-TEST_F(SchedulerTest, TransmissionDelayCountsDown)
-{
+TEST_F(SchedulerTest, TransmissionDelayCountsDown) {
     AddMembers(1);
     random.SetFallback(0.5);
     const double d0 = sched.GetTransmissionDelay().GetDouble();

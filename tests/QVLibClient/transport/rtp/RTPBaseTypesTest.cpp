@@ -23,14 +23,12 @@ namespace {
 // Counts live allocations so ownership slips show up as a non-zero balance.
 class CountingMemoryManager : public RTPMemoryManager {
 public:
-    void* AllocateBuffer(size_t n, int) override
-    {
+    void* AllocateBuffer(size_t n, int) override {
         void* p = std::malloc(n ? n : 1);
         live_[p] = n;
         return p;
     }
-    void FreeBuffer(void* p) override
-    {
+    void FreeBuffer(void* p) override {
         ASSERT_EQ(live_.erase(p), 1u) << "freed a pointer the manager did not hand out";
         std::free(p);
     }
@@ -40,8 +38,7 @@ private:
     std::map<void*, size_t> live_;
 };
 
-TEST(RTPTimeTest, NTPConversionAndArithmetic)
-{
+TEST(RTPTimeTest, NTPConversionAndArithmetic) {
     RTPTime t(1000, 500000);
     RTPNTPTime n = t.GetNTPTime();
     EXPECT_EQ(n.GetMSW(), 1000u + 2208988800u);
@@ -68,8 +65,7 @@ TEST(RTPTimeTest, NTPConversionAndArithmetic)
     EXPECT_TRUE(RTPTime(-1.0).IsZero());
 }
 
-TEST(RTPAddressTest, SameAddressAndSameHost)
-{
+TEST(RTPAddressTest, SameAddressAndSameHost) {
     RTPIPv4Address a(0x7F000001, 5000), b(0x7F000001, 5002), c(0x7F000001, 5000), d(0x0A000001, 5000);
     EXPECT_TRUE(a.IsFromSameHost(&b));
     EXPECT_FALSE(a.IsSameAddress(&b));
@@ -99,28 +95,20 @@ TEST(RTPAddressTest, SameAddressAndSameHost)
     EXPECT_EQ(mgr.Live(), 0u);
 }
 
-unsigned int IndexMod7(const uint32_t& v)
-{
-    return v % 7;
-}
-unsigned int BadIndex(const uint32_t&)
-{
-    return 7;
-}
+unsigned int IndexMod7(const uint32_t& v) { return v % 7; }
+unsigned int BadIndex(const uint32_t&) { return 7; }
 
 using SmallTable = RTPHashTable<uint32_t, IndexMod7, 7>;
 using SmallKeyTable = RTPKeyHashTable<const uint32_t, std::string*, IndexMod7, 7>;
 
-std::vector<uint32_t> ListOrder(SmallTable& t)
-{
+std::vector<uint32_t> ListOrder(SmallTable& t) {
     std::vector<uint32_t> v;
     for (t.GotoFirstElement(); t.HasCurrentElement(); t.GotoNextElement())
         v.push_back(t.GetCurrentElement());
     return v;
 }
 
-TEST(RTPHashTableTest, InsertionOrderCursorAndErrors)
-{
+TEST(RTPHashTableTest, InsertionOrderCursorAndErrors) {
     CountingMemoryManager mgr;
     {
         SmallTable t(&mgr);
@@ -156,8 +144,7 @@ TEST(RTPHashTableTest, InsertionOrderCursorAndErrors)
     EXPECT_EQ(bad.AddElement(1u), ERR_RTP_HASHTABLE_FUNCTIONRETURNEDINVALIDHASHINDEX);
 }
 
-TEST(RTPKeyHashTableTest, KeysValuesAndErrors)
-{
+TEST(RTPKeyHashTableTest, KeysValuesAndErrors) {
     std::string one("one"), two("two");
     SmallKeyTable t;
     ASSERT_EQ(t.AddElement(1u, &one), 0);
@@ -174,17 +161,12 @@ TEST(RTPKeyHashTableTest, KeysValuesAndErrors)
     EXPECT_EQ(one, "one") << "values are not freed by Clear";
 }
 
-std::string Str(const uint8_t* p, size_t n)
-{
+std::string Str(const uint8_t* p, size_t n) {
     return p ? std::string(reinterpret_cast<const char*>(p), n) : std::string();
 }
-const uint8_t* U(const char* s)
-{
-    return reinterpret_cast<const uint8_t*>(s);
-}
+const uint8_t* U(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
 
-TEST(RTCPSDESInfoTest, StandardItemsAreCutAt255AndLengthZeroFrees)
-{
+TEST(RTCPSDESInfoTest, StandardItemsAreCutAt255AndLengthZeroFrees) {
     CountingMemoryManager mgr;
     {
         RTCPSDESInfo info(&mgr);
@@ -206,8 +188,7 @@ TEST(RTCPSDESInfoTest, StandardItemsAreCutAt255AndLengthZeroFrees)
     EXPECT_EQ(mgr.Live(), 0u);
 }
 
-TEST(RTCPSDESInfoTest, PrivateItems)
-{
+TEST(RTCPSDESInfoTest, PrivateItems) {
     RTCPSDESInfo info;
     ASSERT_EQ(info.SetPrivateValue(U("pre"), 3, U("first"), 5), 0);
     ASSERT_EQ(info.SetPrivateValue(U("other"), 5, U("x"), 1), 0);
@@ -240,8 +221,7 @@ TEST(RTCPSDESInfoTest, PrivateItems)
     EXPECT_EQ(info.SetPrivateValue(U("k7"), 2, U("new"), 3), 0) << "a held prefix may still change";
 }
 
-TEST(RTPLibraryVersionTest, VersionString)
-{
+TEST(RTPLibraryVersionTest, VersionString) {
     RTPLibraryVersion v = RTPLibraryVersion::GetVersion();
     EXPECT_EQ(v.GetMajorNumber(), 3);
     EXPECT_EQ(v.GetMinorNumber(), 9);
@@ -249,8 +229,7 @@ TEST(RTPLibraryVersionTest, VersionString)
     EXPECT_EQ(v.GetVersionString(), "3.9.1");
 }
 
-TEST(RTPRawPacketTest, OwnsDataAndAddressThroughTheManager)
-{
+TEST(RTPRawPacketTest, OwnsDataAndAddressThroughTheManager) {
     CountingMemoryManager mgr;
     {
         uint8_t* data = RTPNewBuffer(&mgr, RTPMEM_TYPE_BUFFER_RECEIVEDRTPPACKET, 4);

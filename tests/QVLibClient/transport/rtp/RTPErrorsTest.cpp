@@ -48,14 +48,12 @@ const ErrorCase kErrorCases[] = {
     {-2147483647 - 1, "Unknown error code(-2147483648)"},
 };
 
-TEST(RTPErrorStrings, KnownAndUnknownCodes)
-{
+TEST(RTPErrorStrings, KnownAndUnknownCodes) {
     for (const ErrorCase& c : kErrorCases)
         EXPECT_EQ(RTPGetErrorString(c.code), c.text) << "code " << c.code;
 }
 
-TEST(RTPErrorStrings, EveryCodeFromMinusOneToMinus181HasATextAndTheTransmitterBlocksRepeat)
-{
+TEST(RTPErrorStrings, EveryCodeFromMinusOneToMinus181HasATextAndTheTransmitterBlocksRepeat) {
     for (int code = -1; code >= -181; code--) {
         std::string t = RTPGetErrorString(code);
         EXPECT_EQ(t.find("Unknown error code"), std::string::npos) << "code " << code << " gave " << t;
@@ -66,8 +64,7 @@ TEST(RTPErrorStrings, EveryCodeFromMinusOneToMinus181HasATextAndTheTransmitterBl
     }
 }
 
-TEST(RTPErrorStrings, NamedConstantsMatchTheirCodes)
-{
+TEST(RTPErrorStrings, NamedConstantsMatchTheirCodes) {
     EXPECT_EQ(qvrtp::ERR_RTP_PACKET_INVALIDPACKET, -25);
     EXPECT_EQ(qvrtp::ERR_RTP_RTCPCOMPOUND_INVALIDPACKET, -30);
     EXPECT_EQ(qvrtp::ERR_RTP_TRANS_BUFFERLENGTHTOOSMALL, -69);

@@ -16,8 +16,7 @@ namespace {
 // Finds a seed whose third draw (the initial sequence number) is want, so a
 // test can start right at the 16-bit wrap. Bounded: about 65536 tries on
 // average, microseconds each.
-bool SeedForSequence(uint16_t want, uint32_t* seed)
-{
+bool SeedForSequence(uint16_t want, uint32_t* seed) {
     for (uint32_t s = 1; s < 4000000; s++) {
         RTPRandomRand48 r(s);
         r.GetRandom32();
@@ -30,8 +29,7 @@ bool SeedForSequence(uint16_t want, uint32_t* seed)
     return false;
 }
 
-TEST(RTPPacketBuilderTest, InitDrawsSSRCTimestampAndSequenceInOrder)
-{
+TEST(RTPPacketBuilderTest, InitDrawsSSRCTimestampAndSequenceInOrder) {
     RTPRandomRand48 rnd(99), ref(99);
     RTPPacketBuilder b(rnd);
     EXPECT_EQ(b.Init(0), ERR_RTP_PACKBUILD_INVALIDMAXPACKETSIZE);
@@ -45,8 +43,7 @@ TEST(RTPPacketBuilderTest, InitDrawsSSRCTimestampAndSequenceInOrder)
     EXPECT_EQ(b.GetSequenceNumber(), seq);
 }
 
-TEST(RTPPacketBuilderTest, DefaultsAreCheckedInOrder)
-{
+TEST(RTPPacketBuilderTest, DefaultsAreCheckedInOrder) {
     RTPRandomRand48 rnd(1);
     RTPPacketBuilder b(rnd);
     const uint8_t d[4] = {1, 2, 3, 4};
@@ -77,8 +74,7 @@ TEST(RTPPacketBuilderTest, DefaultsAreCheckedInOrder)
     EXPECT_EQ(b.GetPayloadOctetCount(), 4u);
 }
 
-TEST(RTPPacketBuilderTest, SequenceAndTimestampWrapAndFailuresChangeNothing)
-{
+TEST(RTPPacketBuilderTest, SequenceAndTimestampWrapAndFailuresChangeNothing) {
     uint32_t seed;
     ASSERT_TRUE(SeedForSequence(0xFFFF, &seed));
     RTPRandomRand48 rnd(seed);
@@ -104,8 +100,7 @@ TEST(RTPPacketBuilderTest, SequenceAndTimestampWrapAndFailuresChangeNothing)
     EXPECT_EQ(b.GetPacketLength(), 100u);
 }
 
-TEST(RTPPacketBuilderTest, PacketTimeFollowsTimestampChangesAndNewSSRC)
-{
+TEST(RTPPacketBuilderTest, PacketTimeFollowsTimestampChangesAndNewSSRC) {
     RTPRandomRand48 rnd(5);
     RTPPacketBuilder b(rnd);
     ASSERT_EQ(b.Init(1400), 0);
@@ -143,15 +138,13 @@ TEST(RTPPacketBuilderTest, PacketTimeFollowsTimestampChangesAndNewSSRC)
 struct FakeSources {
     std::set<uint32_t> taken;
     int asked = 0;
-    bool GotEntry(uint32_t ssrc)
-    {
+    bool GotEntry(uint32_t ssrc) {
         asked++;
         return taken.count(ssrc) != 0;
     }
 };
 
-TEST(RTPPacketBuilderTest, NewSSRCAvoidsTheSourceTable)
-{
+TEST(RTPPacketBuilderTest, NewSSRCAvoidsTheSourceTable) {
     RTPRandomRand48 rnd(11), ref(11);
     RTPPacketBuilder b(rnd);
     ASSERT_EQ(b.Init(1400), 0);
@@ -167,8 +160,7 @@ TEST(RTPPacketBuilderTest, NewSSRCAvoidsTheSourceTable)
     EXPECT_EQ(b.GetSequenceNumber(), ref.GetRandom16());
 }
 
-TEST(RTPPacketBuilderTest, CSRCListAndExtension)
-{
+TEST(RTPPacketBuilderTest, CSRCListAndExtension) {
     RTPRandomRand48 rnd(3);
     RTPPacketBuilder b(rnd);
     EXPECT_EQ(b.AddCSRC(1), ERR_RTP_PACKBUILD_NOTINIT);
@@ -198,8 +190,7 @@ TEST(RTPPacketBuilderTest, CSRCListAndExtension)
     EXPECT_EQ(p[24], 0x55);
 }
 
-TEST(RTPPacketBuilderTest, MaximumPacketSize)
-{
+TEST(RTPPacketBuilderTest, MaximumPacketSize) {
     RTPRandomRand48 rnd(3);
     RTPPacketBuilder b(rnd);
     EXPECT_EQ(b.SetMaximumPacketSize(0), ERR_RTP_PACKBUILD_INVALIDMAXPACKETSIZE);

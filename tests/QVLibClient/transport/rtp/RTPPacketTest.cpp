@@ -17,8 +17,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string Hex(const uint8_t* p, size_t n)
-{
+std::string Hex(const uint8_t* p, size_t n) {
     static const char* d = "0123456789abcdef";
     std::string s;
     for (size_t i = 0; i < n; i++) {
@@ -29,24 +28,19 @@ std::string Hex(const uint8_t* p, size_t n)
     }
     return s;
 }
-std::string Hex(const Bytes& b)
-{
-    return Hex(b.data(), b.size());
-}
+std::string Hex(const Bytes& b) { return Hex(b.data(), b.size()); }
 
 // A raw packet owning an exact-size heap copy, so the sanitizer build traps
 // any read past the datagram's end.
-std::unique_ptr<RTPRawPacket> Raw(const Bytes& b, bool rtp = true, uint32_t stamp = 77)
-{
+std::unique_ptr<RTPRawPacket> Raw(const Bytes& b, bool rtp = true, uint32_t stamp = 77) {
     uint8_t* data = b.empty() ? nullptr : RTPNewBuffer(nullptr, RTPMEM_TYPE_BUFFER_RECEIVEDRTPPACKET, b.size());
     if (data)
         std::memcpy(data, b.data(), b.size());
-    return std::make_unique<RTPRawPacket>(data, b.size(), new RTPIPv4Address(0x7F000001, 4000),
-                                          RTPTime(10, 20), rtp, nullptr, stamp);
+    return std::make_unique<RTPRawPacket>(data, b.size(), new RTPIPv4Address(0x7F000001, 4000), RTPTime(10, 20), rtp,
+                                          nullptr, stamp);
 }
 
-TEST(RTPPacketBuildTest, HandWrittenVectors)
-{
+TEST(RTPPacketBuildTest, HandWrittenVectors) {
     const uint8_t payload[] = {'A', 'B'};
     RTPPacket p1(127, payload, 2, 0x1234, 0x89ABCDEF, 0x01020304, false, 0, nullptr, false, 0, 0, nullptr, 0);
     ASSERT_EQ(p1.GetCreationError(), 0);
@@ -69,8 +63,7 @@ TEST(RTPPacketBuildTest, HandWrittenVectors)
     EXPECT_TRUE(p2.GetReceiveTime().IsZero());
 }
 
-TEST(RTPPacketBuildTest, RefusedBuilds)
-{
+TEST(RTPPacketBuildTest, RefusedBuilds) {
     uint8_t big[3990] = {};
     uint32_t csrcs[16] = {};
     struct Case {
@@ -107,8 +100,7 @@ TEST(RTPPacketBuildTest, RefusedBuilds)
     EXPECT_EQ(toobig.GetCreationError(), ERR_RTP_PACKET_DATAEXCEEDSMAXSIZE);
 }
 
-TEST(RTPPacketParseTest, ServerLayoutOfOctetOne)
-{
+TEST(RTPPacketParseTest, ServerLayoutOfOctetOne) {
     struct Case {
         uint8_t octet1;
         bool marker;
@@ -129,13 +121,12 @@ TEST(RTPPacketParseTest, ServerLayoutOfOctetOne)
     }
 }
 
-TEST(RTPPacketParseTest, FieldsOfAFullPacketAndPadding)
-{
+TEST(RTPPacketParseTest, FieldsOfAFullPacketAndPadding) {
     // Two CSRCs, an extension of 2 words, 3 payload octets and 4 octets of
     // padding.
-    const Bytes b = {0xB2, 0x81, 0xAB, 0xCD, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0, 0, 0, 9,
-                     0,    0,    0,    10,   0x10, 0x01, 0x00, 0x02, 1,    2,    3,    4,    5, 6, 7, 8,
-                     'x',  'y',  'z',  0,    0,    0,    4};
+    const Bytes b = {0xB2, 0x81, 0xAB, 0xCD, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0,
+                     0,    0,    9,    0,    0,    0,    10,   0x10, 0x01, 0x00, 0x02, 1,    2,
+                     3,    4,    5,    6,    7,    8,    'x',  'y',  'z',  0,    0,    0,    4};
     auto raw = Raw(b, true, 4242);
     RTPPacket p(*raw);
     ASSERT_EQ(p.GetCreationError(), 0);
@@ -156,8 +147,7 @@ TEST(RTPPacketParseTest, FieldsOfAFullPacketAndPadding)
     EXPECT_EQ(p.GetReceiveTime(), RTPTime(10, 20));
 }
 
-TEST(RTPPacketParseTest, MalformedPacketsAreRefusedAndTheRawPacketKeepsItsBytes)
-{
+TEST(RTPPacketParseTest, MalformedPacketsAreRefusedAndTheRawPacketKeepsItsBytes) {
     const Bytes hdr = {0x80, 0x00, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3};
     auto with = [&](std::initializer_list<uint8_t> tail, uint8_t octet0) {
         Bytes b = hdr;
@@ -197,8 +187,7 @@ TEST(RTPPacketParseTest, MalformedPacketsAreRefusedAndTheRawPacketKeepsItsBytes)
     }
 }
 
-TEST(RTPPacketParseTest, RoundTripOfABuiltPacket)
-{
+TEST(RTPPacketParseTest, RoundTripOfABuiltPacket) {
     const uint32_t csrcs[3] = {7, 8, 9};
     const uint8_t ext[8] = {9, 9, 9, 9, 8, 8, 8, 8};
     const uint8_t pay[5] = {1, 2, 3, 4, 5};

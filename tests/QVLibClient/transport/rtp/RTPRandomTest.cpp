@@ -17,8 +17,7 @@ namespace {
 // sets it: high 32 bits the seed, low 16 bits 0x330E.
 struct GlibcRand48 {
     unsigned short x[3];
-    explicit GlibcRand48(uint32_t seed)
-    {
+    explicit GlibcRand48(uint32_t seed) {
         x[0] = 0x330E;
         x[1] = static_cast<unsigned short>(seed & 0xFFFF);
         x[2] = static_cast<unsigned short>(seed >> 16);
@@ -27,8 +26,7 @@ struct GlibcRand48 {
     double NextDouble() { return erand48(x); }
 };
 
-TEST(RTPRandomRand48Test, MatchesGlibcDrand48FamilyBitForBit)
-{
+TEST(RTPRandomRand48Test, MatchesGlibcDrand48FamilyBitForBit) {
     const uint32_t seeds[] = {0u, 1u, 0x12345678u, 0xFFFFFFFFu, 0x80000000u};
     for (uint32_t seed : seeds) {
         RTPRandomRand48 ours(seed);
@@ -63,8 +61,7 @@ TEST(RTPRandomRand48Test, MatchesGlibcDrand48FamilyBitForBit)
     }
 }
 
-TEST(RTPRandomRand48Test, MatchesGlobalSrand48AndMrand48)
-{
+TEST(RTPRandomRand48Test, MatchesGlobalSrand48AndMrand48) {
     srand48(424242);
     RTPRandomRand48 ours(424242);
     for (int i = 0; i < 100; i++)
@@ -77,8 +74,7 @@ TEST(RTPRandomRand48Test, MatchesGlobalSrand48AndMrand48)
     }
 }
 
-TEST(RTPRandomRand48Test, SeedZeroStartsAt0x330EAndDoublesStayBelowOne)
-{
+TEST(RTPRandomRand48Test, SeedZeroStartsAt0x330EAndDoublesStayBelowOne) {
     RTPRandomRand48 r(0);
     EXPECT_EQ(r.GetState(), 0x330Eu);
     RTPRandomRand48 s(0xDEADBEEF);
@@ -90,8 +86,7 @@ TEST(RTPRandomRand48Test, SeedZeroStartsAt0x330EAndDoublesStayBelowOne)
     }
 }
 
-TEST(RTPRandomURandomTest, ReadsZeroBeforeInitAndRefusesSecondInit)
-{
+TEST(RTPRandomURandomTest, ReadsZeroBeforeInitAndRefusesSecondInit) {
     RTPRandomURandom r;
     EXPECT_EQ(r.GetRandom32(), 0u);
     EXPECT_EQ(r.GetRandom16(), 0u);

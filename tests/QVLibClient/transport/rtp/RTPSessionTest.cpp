@@ -24,8 +24,7 @@ namespace {
 
 constexpr double kCompensation = 1.21828;
 
-RTPSessionParams ClientParams()
-{
+RTPSessionParams ClientParams() {
     RTPSessionParams p;
     p.SetAcceptOwnPackets(true);
     p.SetMaximumPacketSize(4000);
@@ -42,13 +41,11 @@ struct Sent {
 class RecordingOutput : public RTPExternalOutput {
 public:
     explicit RecordingOutput(const rtptest::ManualClock& clock) : m_clock(clock) {}
-    bool SendRTPPacket(const void* data, size_t len) override
-    {
+    bool SendRTPPacket(const void* data, size_t len) override {
         rtp.push_back({m_clock.Now().GetDouble(), Bytes(data, len)});
         return true;
     }
-    bool SendRTCPPacket(const void* data, size_t len) override
-    {
+    bool SendRTCPPacket(const void* data, size_t len) override {
         rtcp.push_back({m_clock.Now().GetDouble(), Bytes(data, len)});
         return true;
     }
@@ -58,8 +55,7 @@ public:
     std::vector<Sent> rtcp;
 
 private:
-    static std::vector<uint8_t> Bytes(const void* d, size_t n)
-    {
+    static std::vector<uint8_t> Bytes(const void* d, size_t n) {
         const auto* p = static_cast<const uint8_t*>(d);
         return std::vector<uint8_t>(p, p + n);
     }
@@ -68,8 +64,7 @@ private:
 
 // Kinds of the packets in a compound, and the SSRCs a BYE in it names.
 std::vector<int> Kinds(const std::vector<uint8_t>& bytes, std::vector<uint32_t>* byeSSRCs = nullptr,
-                       std::string* cname = nullptr)
-{
+                       std::string* cname = nullptr) {
     std::vector<uint8_t> copy = bytes;
     RTCPCompoundPacket c(copy.data(), copy.size(), false);
     std::vector<int> kinds;
@@ -95,8 +90,7 @@ std::vector<int> Kinds(const std::vector<uint8_t>& bytes, std::vector<uint32_t>*
 // A session on the external transmitter, driven entirely by the test.
 class ExternalSessionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         session.SetClock(&clock);
         RTPSessionParams p = ClientParams();
         p.SetCNAME("tester@box");
@@ -108,15 +102,13 @@ protected:
         session.DeleteTransmissionInfo(info);
     }
 
-    void InjectRTP(uint32_t ssrc, uint16_t seq, const RTPAddress& from = rtptest::kServer)
-    {
+    void InjectRTP(uint32_t ssrc, uint16_t seq, const RTPAddress& from = rtptest::kServer) {
         const auto bytes = rtptest::RTPBytes(ssrc, seq, seq * 3000u, 16);
         injector->InjectRTP(bytes.data(), bytes.size(), from);
     }
 
     // Polls every 10 ms of hand-stepped time for the given span.
-    void PollFor(double seconds)
-    {
+    void PollFor(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5); i++) {
             ASSERT_EQ(session.Poll(), 0);
             clock.Advance(0.01);
@@ -130,8 +122,7 @@ protected:
     RTPExternalInput* injector = nullptr;
 };
 
-TEST(Session, CreationChecks)
-{
+TEST(Session, CreationChecks) {
     rtptest::ScriptedRandom random;
     rtptest::ManualClock clock;
     RecordingOutput out(clock);
@@ -155,8 +146,7 @@ TEST(Session, CreationChecks)
     EXPECT_EQ(defaults.SetUsePollThread(true), ERR_RTP_NOTHREADSUPPORT);
     EXPECT_EQ(s.Create(ClientParams(), &ext, static_cast<RTPTransmitter::TransmissionProtocol>(9)),
               ERR_RTP_SESSION_UNSUPPORTEDTRANSMISSIONPROTOCOL);
-    EXPECT_EQ(s.Create(ClientParams(), &ext, RTPTransmitter::UserProtocol),
-              ERR_RTP_SESSION_USERDEFINEDTRANSMITTERNULL);
+    EXPECT_EQ(s.Create(ClientParams(), &ext, RTPTransmitter::UserProtocol), ERR_RTP_SESSION_USERDEFINEDTRANSMITTERNULL);
 
     RTPSessionParams ok = ClientParams();
     ok.SetMaximumPacketSize(600);
@@ -171,8 +161,7 @@ TEST(Session, CreationChecks)
     EXPECT_EQ(out.rtcp.size(), 0u) << "Destroy sends nothing";
 }
 
-TEST_F(ExternalSessionTest, ReportsWithSDESLeaveAtTheSchedulersIntervals)
-{
+TEST_F(ExternalSessionTest, ReportsWithSDESLeaveAtTheSchedulersIntervals) {
     const double start = clock.Now().GetDouble();
     for (uint16_t seq = 1; seq <= 3; seq++)
         InjectRTP(0xFEED0001u, seq);
@@ -198,8 +187,7 @@ TEST_F(ExternalSessionTest, ReportsWithSDESLeaveAtTheSchedulersIntervals)
     EXPECT_EQ(Kinds(out.rtcp[before].bytes)[0], RTCPPacket::SR);
 }
 
-TEST_F(ExternalSessionTest, SourcesPassProbationKeepStatisticsAndTimeOut)
-{
+TEST_F(ExternalSessionTest, SourcesPassProbationKeepStatisticsAndTimeOut) {
     for (uint16_t seq = 100; seq <= 102; seq++)
         InjectRTP(0xFEED0002u, seq);
     InjectRTP(0xFEED0002u, 105);
@@ -229,8 +217,7 @@ TEST_F(ExternalSessionTest, SourcesPassProbationKeepStatisticsAndTimeOut)
     EXPECT_EQ(session.GetSourceInfo(0xFEED0002u), nullptr);
 }
 
-TEST_F(ExternalSessionTest, SSRCCollisionSendsByeAndTakesANewSSRC)
-{
+TEST_F(ExternalSessionTest, SSRCCollisionSendsByeAndTakesANewSSRC) {
     ASSERT_EQ(session.SendPacket("abc", 3, 127, false, 0), 0);
     const uint32_t oldSSRC = session.GetLocalSSRC();
     const RTPIPv4Address intruder(0x7F000009u, 9000);
@@ -255,8 +242,7 @@ TEST_F(ExternalSessionTest, SSRCCollisionSendsByeAndTakesANewSSRC)
     EXPECT_EQ(session.GetQueuedBYECount(), 0u);
 }
 
-TEST_F(ExternalSessionTest, CollisionBeforeSendingTakesANewSSRCWithoutBye)
-{
+TEST_F(ExternalSessionTest, CollisionBeforeSendingTakesANewSSRCWithoutBye) {
     const uint32_t oldSSRC = session.GetLocalSSRC();
     InjectRTP(oldSSRC, 1, RTPIPv4Address(0x7F000009u, 9000));
     ASSERT_EQ(session.Poll(), 0);
@@ -264,8 +250,7 @@ TEST_F(ExternalSessionTest, CollisionBeforeSendingTakesANewSSRCWithoutBye)
     EXPECT_TRUE(out.rtcp.empty());
 }
 
-TEST_F(ExternalSessionTest, BYEDestroyWithZeroWaitStillSendsTheBye)
-{
+TEST_F(ExternalSessionTest, BYEDestroyWithZeroWaitStillSendsTheBye) {
     ASSERT_EQ(session.SendPacket("abc", 3, 127, false, 0), 0);
     const uint32_t ssrc = session.GetLocalSSRC();
     session.BYEDestroy(RTPTime(0, 0), "done", 4);
@@ -276,8 +261,7 @@ TEST_F(ExternalSessionTest, BYEDestroyWithZeroWaitStillSendsTheBye)
     EXPECT_EQ(byeSSRCs, std::vector<uint32_t>{ssrc});
 }
 
-TEST_F(ExternalSessionTest, AppPacketLeavesAtOnceWithReportAndCNAME)
-{
+TEST_F(ExternalSessionTest, AppPacketLeavesAtOnceWithReportAndCNAME) {
     const uint8_t name[4] = {'v', 'o', 'r', 't'};
     const uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     const int len = session.SendRTCPAPPPacket(3, name, data, sizeof(data));
@@ -288,8 +272,7 @@ TEST_F(ExternalSessionTest, AppPacketLeavesAtOnceWithReportAndCNAME)
     EXPECT_EQ(session.SendRTCPAPPPacket(3, name, data, 6), ERR_RTP_RTCPCOMPPACKBUILDER_ILLEGALAPPDATALENGTH);
 }
 
-TEST_F(ExternalSessionTest, HostileDatagramsNeitherCrashNorStallThePoll)
-{
+TEST_F(ExternalSessionTest, HostileDatagramsNeitherCrashNorStallThePoll) {
     std::mt19937 rng(3);
     for (int round = 0; round < 50; round++) {
         for (int i = 0; i < 40; i++) {
@@ -297,9 +280,9 @@ TEST_F(ExternalSessionTest, HostileDatagramsNeitherCrashNorStallThePoll)
             for (auto& b : junk)
                 b = static_cast<uint8_t>(rng());
             if (junk.size() >= 4 && (i % 3) == 0) {
-                junk[0] = 0x02;     // RTCP version bits
-                junk[1] = 201;      // RR first, as the parser wants
-                junk[2] = 0xFF;     // a length that lies
+                junk[0] = 0x02; // RTCP version bits
+                junk[1] = 201; // RR first, as the parser wants
+                junk[2] = 0xFF; // a length that lies
                 junk[3] = 0xFF;
             }
             injector->InjectRTPorRTCP(junk.data(), junk.size(), rtptest::kServer);
@@ -311,8 +294,7 @@ TEST_F(ExternalSessionTest, HostileDatagramsNeitherCrashNorStallThePoll)
 
     // An SDES item of an illegal type fails its datagram only: the RTP queued
     // behind it is still taken in the same poll.
-    const std::vector<uint8_t> badSDES = {0x02, 201, 0, 1, 0, 0, 0, 7, 0x0A, 202, 0, 2,
-                                          0,    0,   0, 7, 9, 0, 0, 0};
+    const std::vector<uint8_t> badSDES = {0x02, 201, 0, 1, 0, 0, 0, 7, 0x0A, 202, 0, 2, 0, 0, 0, 7, 9, 0, 0, 0};
     injector->InjectRTCP(badSDES.data(), badSDES.size(), rtptest::kServer);
     for (uint16_t seq = 1; seq <= 3; seq++)
         InjectRTP(0xFEED0003u, seq);
@@ -320,13 +302,11 @@ TEST_F(ExternalSessionTest, HostileDatagramsNeitherCrashNorStallThePoll)
     RTPSourceData* src = session.GetSourceInfo(0xFEED0003u);
     ASSERT_NE(src, nullptr);
     EXPECT_TRUE(src->IsValidated());
-    EXPECT_LE(static_cast<size_t>(session.GetSources().GetTotalCount()),
-              session.GetSources().GetMaximumSourceCount());
+    EXPECT_LE(static_cast<size_t>(session.GetSources().GetTotalCount()), session.GetSources().GetMaximumSourceCount());
 }
 
 // Two sessions on 127.0.0.1 with the IPv4 transmitter and the system clock.
-TEST(SessionOverUDP, TwoSessionsExchangeRTP)
-{
+TEST(SessionOverUDP, TwoSessionsExchangeRTP) {
     RTPSession a;
     RTPSession b;
     uint16_t baseA = 0;

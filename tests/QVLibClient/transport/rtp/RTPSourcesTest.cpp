@@ -34,8 +34,7 @@ public:
     int byePackets = 0;
 
 protected:
-    void OnSSRCCollision(RTPSourceData*, const RTPAddress*, bool isRTP) override
-    {
+    void OnSSRCCollision(RTPSourceData*, const RTPAddress*, bool isRTP) override {
         collisions++;
         lastCollisionWasRTP = isRTP;
     }
@@ -51,8 +50,7 @@ protected:
     RTPTime t0 = RTPTime(1000000, 0);
 
     int Feed(RTPSources& s, const std::vector<uint8_t>& bytes, double at, bool rtp = true,
-             const RTPAddress& from = rtptest::kServer)
-    {
+             const RTPAddress& from = rtptest::kServer) {
         RTPRawPacket* raw = MakeRaw(bytes, from, RTPTime(t0.GetDouble() + at), rtp);
         const int r = s.ProcessRawPacket(raw, static_cast<RTPTransmitter*>(nullptr), false);
         delete raw;
@@ -60,8 +58,7 @@ protected:
     }
 
     // Extended sequence numbers of every packet the owner can take now.
-    static std::vector<uint32_t> Drain(RTPSources& s)
-    {
+    static std::vector<uint32_t> Drain(RTPSources& s) {
         std::vector<uint32_t> out;
         if (!s.GotoFirstSourceWithData())
             return out;
@@ -85,8 +82,7 @@ struct ProbationCase {
 
 class ProbationTest : public SourcesTest, public ::testing::WithParamInterface<ProbationCase> {};
 
-TEST_P(ProbationTest, DeliversWhatTheProbationAccepts)
-{
+TEST_P(ProbationTest, DeliversWhatTheProbationAccepts) {
     const ProbationCase& c = GetParam();
     RTPSources s(c.type);
     for (size_t i = 0; i < c.seqs.size(); i++)
@@ -101,7 +97,8 @@ TEST_P(ProbationTest, DeliversWhatTheProbationAccepts)
 INSTANTIATE_TEST_SUITE_P(
     Sources, ProbationTest,
     ::testing::Values(ProbationCase{"keep_run_of_three", RTPSources::ProbationKeep, {10, 11, 12}, {10, 11, 12}, true},
-                      ProbationCase{"keep_restart", RTPSources::ProbationKeep, {10, 12, 13, 14}, {10, 12, 13, 14}, true},
+                      ProbationCase{
+                          "keep_restart", RTPSources::ProbationKeep, {10, 12, 13, 14}, {10, 12, 13, 14}, true},
                       ProbationCase{"keep_two_only", RTPSources::ProbationKeep, {10, 11}, {}, false},
                       ProbationCase{"drop_run_of_three", RTPSources::ProbationDrop, {10, 11, 12}, {12}, true},
                       ProbationCase{"drop_restart", RTPSources::ProbationDrop, {10, 12, 13, 14}, {14}, true},
@@ -117,8 +114,7 @@ struct ExtSeqCase {
 
 class ExtendedSequenceTest : public SourcesTest, public ::testing::WithParamInterface<ExtSeqCase> {};
 
-TEST_P(ExtendedSequenceTest, NumbersPacketsAcrossWraps)
-{
+TEST_P(ExtendedSequenceTest, NumbersPacketsAcrossWraps) {
     const ExtSeqCase& c = GetParam();
     RTPSources s(RTPSources::ProbationNone);
     for (size_t i = 0; i < c.seqs.size(); i++)
@@ -134,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, ExtendedSequenceTest,
                                            ExtSeqCase{"duplicate_queued_once", {5, 6, 6, 7}, {5, 6, 7}, 7}),
                          [](const ::testing::TestParamInfo<ExtSeqCase>& i) { return std::string(i.param.name); });
 
-TEST_F(SourcesTest, CountsLossFromTheExtendedHighestNumber)
-{
+TEST_F(SourcesTest, CountsLossFromTheExtendedHighestNumber) {
     RTPSources s(RTPSources::ProbationNone);
     for (uint16_t seq = 1; seq <= 10; seq++) {
         if (seq == 4 || seq == 7)
@@ -149,8 +144,7 @@ TEST_F(SourcesTest, CountsLossFromTheExtendedHighestNumber)
     EXPECT_EQ(src->INF_GetPacketsLost(), 2) << "expected 10, received 8";
 }
 
-TEST_F(SourcesTest, JitterFollowsRfc3550A8)
-{
+TEST_F(SourcesTest, JitterFollowsRfc3550A8) {
     RTPSources s(RTPSources::ProbationNone);
     // 8 kHz clock, 20 ms packets (160 ticks): on time gives D = 0.
     ASSERT_EQ(Feed(s, RTPBytes(kPeerSSRC, 1, 160), 0.00), 0);
@@ -165,8 +159,7 @@ TEST_F(SourcesTest, JitterFollowsRfc3550A8)
     EXPECT_EQ(s.GetSourceInfo(kPeerSSRC)->INF_GetJitter(), 9u);
 }
 
-TEST_F(SourcesTest, HostileTimestampsKeepJitterInRange)
-{
+TEST_F(SourcesTest, HostileTimestampsKeepJitterInRange) {
     RTPSources s(RTPSources::ProbationNone);
     ASSERT_EQ(Feed(s, RTPBytes(kPeerSSRC, 1, 0), 0.0), 0);
     s.GetSourceInfo(kPeerSSRC)->SetTimestampUnit(1e-12);
@@ -175,13 +168,11 @@ TEST_F(SourcesTest, HostileTimestampsKeepJitterInRange)
     EXPECT_LE(s.GetSourceInfo(kPeerSSRC)->INF_GetJitter(), 0xFFFFFFFFu);
 }
 
-std::vector<uint8_t> Compound(RTCPCompoundPacketBuilder& b)
-{
+std::vector<uint8_t> Compound(RTCPCompoundPacketBuilder& b) {
     return std::vector<uint8_t>(b.GetCompoundPacketData(), b.GetCompoundPacketData() + b.GetCompoundPacketLength());
 }
 
-TEST_F(SourcesTest, ReportWithoutOwnBlockStillRefreshesTheSender)
-{
+TEST_F(SourcesTest, ReportWithoutOwnBlockStillRefreshesTheSender) {
     RTPSources s;
     ASSERT_EQ(s.CreateOwnSSRC(kOwnSSRC), 0);
     RTCPCompoundPacketBuilder b;
@@ -198,8 +189,7 @@ TEST_F(SourcesTest, ReportWithoutOwnBlockStillRefreshesTheSender)
     EXPECT_EQ(peer->INF_GetLastMessageTime(), RTPTime(t0.GetDouble() + 7.0));
 }
 
-TEST_F(SourcesTest, ByeNamingTheOwnSSRCChangesNothing)
-{
+TEST_F(SourcesTest, ByeNamingTheOwnSSRCChangesNothing) {
     RecordingSources s;
     ASSERT_EQ(s.CreateOwnSSRC(kOwnSSRC), 0);
     RTCPCompoundPacketBuilder b;
@@ -215,14 +205,13 @@ TEST_F(SourcesTest, ByeNamingTheOwnSSRCChangesNothing)
     EXPECT_EQ(s.GetActiveMemberCount(), 1);
 }
 
-TEST_F(SourcesTest, IllegalSDESItemStopsTheCompoundAfterEarlierItems)
-{
+TEST_F(SourcesTest, IllegalSDESItemStopsTheCompoundAfterEarlierItems) {
     RTPSources s;
     // RR without blocks, then SDES: chunk with CNAME "abc", then an item of type 9.
     const std::vector<uint8_t> bytes = {
-        0x02, 201, 0, 1, 0x11, 0x22, 0x33, 0x44,                          // RR
-        0x0A, 202, 0, 4, 0x11, 0x22, 0x33, 0x44,                          // SDES, 1 chunk
-        1,    3,   'a', 'b', 'c', 9, 1, 'x', 0, 0, 0, 0,                  // items, end, pad
+        0x02, 201, 0,   1,   0x11, 0x22, 0x33, 0x44, // RR
+        0x0A, 202, 0,   4,   0x11, 0x22, 0x33, 0x44, // SDES, 1 chunk
+        1,    3,   'a', 'b', 'c',  9,    1,    'x',  0, 0, 0, 0, // items, end, pad
     };
     EXPECT_EQ(Feed(s, bytes, 1.0, false), ERR_RTP_SOURCES_ILLEGALSDESTYPE);
     const RTPSourceData* peer = s.GetSourceInfo(kPeerSSRC);
@@ -234,8 +223,7 @@ TEST_F(SourcesTest, IllegalSDESItemStopsTheCompoundAfterEarlierItems)
     EXPECT_TRUE(peer->IsValidated()) << "a first CNAME validates the entry";
 }
 
-TEST_F(SourcesTest, SilentSourcesTimeOutAtTheMultipliers)
-{
+TEST_F(SourcesTest, SilentSourcesTimeOutAtTheMultipliers) {
     RecordingSources s(RTPSources::ProbationNone);
     ASSERT_EQ(s.CreateOwnSSRC(kOwnSSRC), 0);
     ASSERT_EQ(Feed(s, RTPBytes(kPeerSSRC, 1, 0), 0.0), 0);
@@ -260,8 +248,7 @@ TEST_F(SourcesTest, SilentSourcesTimeOutAtTheMultipliers)
     EXPECT_EQ(s.GetTotalCount(), 1);
 }
 
-TEST_F(SourcesTest, SameSSRCFromAnotherAddressIsACollision)
-{
+TEST_F(SourcesTest, SameSSRCFromAnotherAddressIsACollision) {
     RecordingSources s(RTPSources::ProbationNone);
     ASSERT_EQ(Feed(s, RTPBytes(kPeerSSRC, 1, 0), 0.0), 0);
     const RTPIPv4Address other(0x7F000002u, 6000);
@@ -277,8 +264,7 @@ TEST_F(SourcesTest, SameSSRCFromAnotherAddressIsACollision)
     EXPECT_EQ(s.collisions, 1);
 }
 
-TEST_F(SourcesTest, CSRCsOfAValidatedSourceGetEntries)
-{
+TEST_F(SourcesTest, CSRCsOfAValidatedSourceGetEntries) {
     RTPSources s(RTPSources::ProbationNone);
     ASSERT_EQ(Feed(s, RTPBytes(kPeerSSRC, 1, 0, 4, {0xC1, 0xC2}), 0.0), 0);
     ASSERT_NE(s.GetSourceInfo(0xC1), nullptr);
@@ -286,8 +272,7 @@ TEST_F(SourcesTest, CSRCsOfAValidatedSourceGetEntries)
     EXPECT_EQ(s.GetActiveMemberCount(), 3);
 }
 
-TEST_F(SourcesTest, FloodOfNewSSRCsStaysBoundedAndKeepsTheServer)
-{
+TEST_F(SourcesTest, FloodOfNewSSRCsStaysBoundedAndKeepsTheServer) {
     RTPSources s;
     ASSERT_EQ(s.CreateOwnSSRC(kOwnSSRC), 0);
     for (uint16_t seq = 1; seq <= 3; seq++)
@@ -308,8 +293,7 @@ TEST_F(SourcesTest, FloodOfNewSSRCsStaysBoundedAndKeepsTheServer)
     EXPECT_EQ(Drain(s), std::vector<uint32_t>{4});
 }
 
-TEST_F(SourcesTest, ProbationQueuesStayUnderTheByteBound)
-{
+TEST_F(SourcesTest, ProbationQueuesStayUnderTheByteBound) {
     RTPSources s;
     // Big packets out of sequence never validate; each entry may hold 32 of them.
     for (int i = 0; i < 300; i++) {
@@ -321,8 +305,7 @@ TEST_F(SourcesTest, ProbationQueuesStayUnderTheByteBound)
     EXPECT_EQ(s.GetQueuedBytes(), 0u);
 }
 
-TEST_F(SourcesTest, GarbageDatagramsAreDroppedSilently)
-{
+TEST_F(SourcesTest, GarbageDatagramsAreDroppedSilently) {
     RTPSources s;
     std::mt19937 rng(11);
     for (int i = 0; i < 3000; i++) {
@@ -337,8 +320,7 @@ TEST_F(SourcesTest, GarbageDatagramsAreDroppedSilently)
     EXPECT_LE(static_cast<size_t>(s.GetTotalCount()), s.GetMaximumSourceCount());
 }
 
-TEST(CollisionList, RemembersAddressesUntilTheyExpire)
-{
+TEST(CollisionList, RemembersAddressesUntilTheyExpire) {
     RTPCollisionList list;
     bool created = false;
     EXPECT_EQ(list.UpdateAddress(nullptr, RTPTime(10, 0), &created), ERR_RTP_COLLISIONLIST_BADADDRESS);

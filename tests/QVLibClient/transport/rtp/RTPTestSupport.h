@@ -37,8 +37,7 @@ public:
     uint8_t GetRandom8() override { return static_cast<uint8_t>(GetRandom32()); }
     uint16_t GetRandom16() override { return static_cast<uint16_t>(GetRandom32()); }
     uint32_t GetRandom32() override { return m_counter += 0x01000193u; }
-    double GetRandomDouble() override
-    {
+    double GetRandomDouble() override {
         if (m_doubles.empty())
             return m_fallback;
         const double v = m_doubles.front();
@@ -53,8 +52,7 @@ private:
 };
 
 inline std::vector<uint8_t> RTPBytes(uint32_t ssrc, uint16_t seq, uint32_t timestamp, size_t payloadLen = 4,
-                                     const std::vector<uint32_t>& csrcs = {})
-{
+                                     const std::vector<uint32_t>& csrcs = {}) {
     std::vector<uint8_t> payload(payloadLen, 0x55);
     qvrtp::RTPPacket p(1, payload.data(), payload.size(), seq, timestamp, ssrc, false,
                        static_cast<uint8_t>(csrcs.size()), csrcs.data(), false, 0, 0, nullptr, 0);
@@ -62,8 +60,7 @@ inline std::vector<uint8_t> RTPBytes(uint32_t ssrc, uint16_t seq, uint32_t times
 }
 
 inline qvrtp::RTPRawPacket* MakeRaw(const std::vector<uint8_t>& bytes, const qvrtp::RTPAddress& from,
-                                    const qvrtp::RTPTime& when, bool rtp)
-{
+                                    const qvrtp::RTPTime& when, bool rtp) {
     uint8_t* data = nullptr;
     if (!bytes.empty()) {
         data = qvrtp::RTPNewBuffer(nullptr, 0, bytes.size());

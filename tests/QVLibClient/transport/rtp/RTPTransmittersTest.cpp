@@ -34,8 +34,7 @@ public:
     bool IsOwnAddress(const RTPAddress* a) override { return a != nullptr && a->IsSameAddress(&rtptest::kServer); }
 };
 
-TEST(ExternalTransmitter, CodesBeforeAndAfterCreate)
-{
+TEST(ExternalTransmitter, CodesBeforeAndAfterCreate) {
     RTPExternalTransmitter t;
     EXPECT_EQ(t.AddDestination(rtptest::kServer), ERR_RTP_EXTERNALTRANS_NODESTINATIONSSUPPORTED) << "even before Init";
     EXPECT_EQ(t.Create(1400, nullptr), ERR_RTP_EXTERNALTRANS_NOTINIT);
@@ -67,8 +66,7 @@ TEST(ExternalTransmitter, CodesBeforeAndAfterCreate)
     EXPECT_GT(len, 0u) << "the name's length is reported back";
 }
 
-TEST(ExternalTransmitter, OwnerSendsAndInjects)
-{
+TEST(ExternalTransmitter, OwnerSendsAndInjects) {
     Output out;
     RTPExternalTransmitter t;
     ASSERT_EQ(t.Init(false), 0);
@@ -118,8 +116,7 @@ TEST(ExternalTransmitter, OwnerSendsAndInjects)
     EXPECT_FALSE(avail);
 }
 
-TEST(ExternalTransmitter, ManyInjectionsWithNobodyWaitingNeverBlock)
-{
+TEST(ExternalTransmitter, ManyInjectionsWithNobodyWaitingNeverBlock) {
     Output out;
     RTPExternalTransmitter t;
     ASSERT_EQ(t.Init(false), 0);
@@ -137,8 +134,7 @@ TEST(ExternalTransmitter, ManyInjectionsWithNobodyWaitingNeverBlock)
     EXPECT_EQ(n, 70000);
 }
 
-bool HaveIPv6Loopback()
-{
+bool HaveIPv6Loopback() {
     const int s = socket(AF_INET6, SOCK_DGRAM, 0);
     if (s < 0)
         return false;
@@ -152,15 +148,13 @@ bool HaveIPv6Loopback()
 
 class UDPv6Test : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!HaveIPv6Loopback())
             GTEST_SKIP() << "no IPv6 on this machine: cannot bind a UDP socket to ::1";
     }
 
     // Creates t on a free even port base; returns it.
-    uint16_t CreateOnFreePorts(RTPUDPv6Transmitter& t, uint16_t avoid = 0)
-    {
+    uint16_t CreateOnFreePorts(RTPUDPv6Transmitter& t, uint16_t avoid = 0) {
         std::mt19937 rng(std::random_device{}());
         EXPECT_EQ(t.Init(false), 0);
         for (int attempt = 0; attempt < 20; attempt++) {
@@ -179,8 +173,7 @@ protected:
         return 0;
     }
 
-    static std::vector<RTPRawPacket*> PollUntil(RTPUDPv6Transmitter& t, size_t count)
-    {
+    static std::vector<RTPRawPacket*> PollUntil(RTPUDPv6Transmitter& t, size_t count) {
         std::vector<RTPRawPacket*> got;
         for (int spin = 0; spin < 200 && got.size() < count; spin++) {
             bool avail = false;
@@ -193,8 +186,7 @@ protected:
     }
 };
 
-TEST_F(UDPv6Test, CreateChecks)
-{
+TEST_F(UDPv6Test, CreateChecks) {
     RTPUDPv6Transmitter t;
     EXPECT_EQ(t.Create(1400, nullptr), ERR_RTP_UDPV6TRANS_NOTINIT);
     ASSERT_EQ(t.Init(false), 0);
@@ -207,8 +199,7 @@ TEST_F(UDPv6Test, CreateChecks)
     EXPECT_EQ(t.GetPacketOverhead(), 48u);
 }
 
-TEST_F(UDPv6Test, DestinationsHashOnTheirLastFourOctets)
-{
+TEST_F(UDPv6Test, DestinationsHashOnTheirLastFourOctets) {
     in6_addr a{};
     in6_addr b{};
     b.s6_addr[14] = 0x20;
@@ -217,8 +208,7 @@ TEST_F(UDPv6Test, DestinationsHashOnTheirLastFourOctets)
     EXPECT_EQ(RTPUDPv6Trans_GetHashIndex_IPv6Dest(RTPIPv6Destination(b, 5000)), 0u);
 }
 
-TEST_F(UDPv6Test, ExchangesRTPAndRTCPOnLoopback)
-{
+TEST_F(UDPv6Test, ExchangesRTPAndRTCPOnLoopback) {
     RTPUDPv6Transmitter rx;
     RTPUDPv6Transmitter tx;
     const uint16_t rxBase = CreateOnFreePorts(rx);
@@ -250,8 +240,7 @@ TEST_F(UDPv6Test, ExchangesRTPAndRTCPOnLoopback)
     EXPECT_EQ(rtp, 1);
 }
 
-TEST_F(UDPv6Test, ZeroLengthDatagramDoesNotBlockTheOnesBehindIt)
-{
+TEST_F(UDPv6Test, ZeroLengthDatagramDoesNotBlockTheOnesBehindIt) {
     RTPUDPv6Transmitter rx;
     const uint16_t base = CreateOnFreePorts(rx);
     ASSERT_NE(base, 0);
@@ -272,8 +261,7 @@ TEST_F(UDPv6Test, ZeroLengthDatagramDoesNotBlockTheOnesBehindIt)
         delete p;
 }
 
-TEST_F(UDPv6Test, AcceptListFiltersSenders)
-{
+TEST_F(UDPv6Test, AcceptListFiltersSenders) {
     RTPUDPv6Transmitter rx;
     RTPUDPv6Transmitter tx;
     const uint16_t rxBase = CreateOnFreePorts(rx);
@@ -283,8 +271,8 @@ TEST_F(UDPv6Test, AcceptListFiltersSenders)
     ASSERT_EQ(rx.SetReceiveMode(RTPTransmitter::AcceptListed), 0);
     ASSERT_EQ(rx.AddToAcceptList(RTPIPv6Address(in6addr_loopback, txBase)), 0);
     ASSERT_EQ(tx.AddDestination(RTPIPv6Address(in6addr_loopback, rxBase)), 0);
-    ASSERT_EQ(tx.SendRTCPData("drop", 4), 0);  // from txBase + 1: not listed
-    ASSERT_EQ(tx.SendRTPData("keep", 4), 0);   // from txBase: accepted
+    ASSERT_EQ(tx.SendRTCPData("drop", 4), 0); // from txBase + 1: not listed
+    ASSERT_EQ(tx.SendRTPData("keep", 4), 0); // from txBase: accepted
     std::vector<RTPRawPacket*> got = PollUntil(rx, 1);
     ASSERT_EQ(rx.Poll(), 0);
     while (RTPRawPacket* p = rx.GetNextPacket())
@@ -296,8 +284,7 @@ TEST_F(UDPv6Test, AcceptListFiltersSenders)
     EXPECT_EQ(rx.DeleteFromAcceptList(RTPIPv6Address(in6addr_loopback, 1234)), ERR_RTP_UDPV6TRANS_NOSUCHENTRY);
 }
 
-TEST_F(UDPv6Test, MulticastAddressesStartWithFF)
-{
+TEST_F(UDPv6Test, MulticastAddressesStartWithFF) {
     RTPUDPv6Transmitter t;
     ASSERT_NE(CreateOnFreePorts(t), 0);
     in6_addr linkLocal{};
@@ -314,8 +301,7 @@ TEST_F(UDPv6Test, MulticastAddressesStartWithFF)
     EXPECT_EQ(t.LeaveMulticastGroup(RTPIPv6Address(allNodes, 5000)), ERR_RTP_HASHTABLE_ELEMENTNOTFOUND);
 }
 
-TEST_F(UDPv6Test, HostNameBufferTooSmall)
-{
+TEST_F(UDPv6Test, HostNameBufferTooSmall) {
     RTPUDPv6Transmitter t;
     ASSERT_NE(CreateOnFreePorts(t), 0);
     uint8_t small[1];

@@ -41,27 +41,20 @@ const char* kTshark = nullptr;
 constexpr uint16_t kRTPPort = 40000;
 constexpr uint16_t kRTCPPort = 40001;
 
-void Put16(Bytes& b, uint16_t v)
-{
+void Put16(Bytes& b, uint16_t v) {
     b.push_back(uint8_t(v >> 8));
     b.push_back(uint8_t(v));
 }
-void Put32(Bytes& b, uint32_t v)
-{
+void Put32(Bytes& b, uint32_t v) {
     Put16(b, uint16_t(v >> 16));
     Put16(b, uint16_t(v));
 }
-void Append(Bytes& b, const Bytes& more)
-{
-    b.insert(b.end(), more.begin(), more.end());
-}
-void PutLE16(std::string& s, uint16_t v)
-{
+void Append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+void PutLE16(std::string& s, uint16_t v) {
     s += char(v & 0xFF);
     s += char(v >> 8);
 }
-void PutLE32(std::string& s, uint32_t v)
-{
+void PutLE32(std::string& s, uint32_t v) {
     PutLE16(s, uint16_t(v));
     PutLE16(s, uint16_t(v >> 16));
 }
@@ -70,8 +63,7 @@ void PutLE32(std::string& s, uint32_t v)
 // record, 127.0.0.1 to itself.
 class PcapWriter {
 public:
-    PcapWriter()
-    {
+    PcapWriter() {
         PutLE32(out_, 0xA1B2C3D4u);
         PutLE16(out_, 2);
         PutLE16(out_, 4);
@@ -80,8 +72,7 @@ public:
         PutLE32(out_, 65535);
         PutLE32(out_, 101);
     }
-    void Add(uint16_t port, const Bytes& payload)
-    {
+    void Add(uint16_t port, const Bytes& payload) {
         Bytes d;
         const uint16_t total = uint16_t(20 + 8 + payload.size());
         Append(d, {0x45, 0});
@@ -105,8 +96,7 @@ public:
         PutLE32(out_, uint32_t(d.size()));
         out_.append(reinterpret_cast<const char*>(d.data()), d.size());
     }
-    bool Write(const std::string& path) const
-    {
+    bool Write(const std::string& path) const {
         FILE* f = std::fopen(path.c_str(), "wb");
         if (!f)
             return false;
@@ -121,8 +111,8 @@ private:
 
 // Runs tshark over the pcap and gives, per field, every occurrence of every
 // record in order. Columns are tab-separated, occurrences joined with '|'.
-std::map<std::string, std::vector<std::string>> Dissect(const std::string& pcap, const std::vector<std::string>& fields)
-{
+std::map<std::string, std::vector<std::string>> Dissect(const std::string& pcap,
+                                                        const std::vector<std::string>& fields) {
     std::string cmd = std::string(kTshark) + " -n -r " + pcap + " -d udp.port==" + std::to_string(kRTPPort) +
                       ",rtp -d udp.port==" + std::to_string(kRTCPPort) +
                       ",rtcp -T fields -E occurrence=a -E aggregator='|'";
@@ -158,32 +148,25 @@ std::map<std::string, std::vector<std::string>> Dissect(const std::string& pcap,
 }
 
 // tshark prints SSRCs in hex, counts in decimal: compare as numbers.
-std::vector<std::string> Numbers(const std::vector<std::string>& v)
-{
+std::vector<std::string> Numbers(const std::vector<std::string>& v) {
     std::vector<std::string> out;
     for (const auto& s : v)
         out.push_back(std::to_string(std::strtoll(s.c_str(), nullptr, 0)));
     return out;
 }
 
-template <class T>
-std::string N(T v)
-{
-    return std::to_string(static_cast<long long>(v));
-}
+template <class T> std::string N(T v) { return std::to_string(static_cast<long long>(v)); }
 
 class TsharkCrossCheck : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!kTshark || access(kTshark, X_OK) != 0)
             GTEST_SKIP() << "tshark is not installed; the cross-check needs it";
         char tmpl[] = "/tmp/qvrtp-tshark-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (!dir_.empty()) {
             unlink((dir_ + "/c.pcap").c_str());
             rmdir(dir_.c_str());
@@ -196,8 +179,7 @@ protected:
 
 // The server's first RTCP octet (count x 8 + padding x 4 + version) in RFC
 // 3550's order (version x 64 + padding x 32 + count), packet by packet.
-Bytes ToRFCRTCP(Bytes b)
-{
+Bytes ToRFCRTCP(Bytes b) {
     size_t off = 0;
     while (off + 4 <= b.size()) {
         const uint8_t o = b[off];
@@ -207,8 +189,7 @@ Bytes ToRFCRTCP(Bytes b)
     return b;
 }
 
-TEST_F(TsharkCrossCheck, RTCPCompoundFieldsAgree)
-{
+TEST_F(TsharkCrossCheck, RTCPCompoundFieldsAgree) {
     // Sender report with two blocks, SDES with two chunks, BYE with a
     // reason, APP: in the server's layout.
     Bytes c = {uint8_t(2 * 8 + 2), 200};
@@ -310,8 +291,8 @@ TEST_F(TsharkCrossCheck, RTCPCompoundFieldsAgree)
                 ours["rtcp.ssrc.identifier"].push_back(N(b->GetSSRC(i)));
             // tshark files the reason under the SDES text fields.
             ours["rtcp.sdes.length"].push_back(N(b->GetReasonLength()));
-            ours["rtcp.sdes.text"].push_back(std::string(reinterpret_cast<char*>(b->GetReasonData()),
-                                                         b->GetReasonLength()));
+            ours["rtcp.sdes.text"].push_back(
+                std::string(reinterpret_cast<char*>(b->GetReasonData()), b->GetReasonLength()));
         } else if (p->GetPacketType() == RTCPPacket::APP) {
             auto* a = static_cast<RTCPAPPPacket*>(p);
             ours["rtcp.app.subtype"].push_back(N(a->GetSubType()));
@@ -349,8 +330,7 @@ TEST_F(TsharkCrossCheck, RTCPCompoundFieldsAgree)
     }
 }
 
-TEST_F(TsharkCrossCheck, RTPFieldsAgree)
-{
+TEST_F(TsharkCrossCheck, RTPFieldsAgree) {
     RTPRandomRand48 rnd(2024);
     RTPPacketBuilder b(rnd);
     ASSERT_EQ(b.Init(1400), 0);
@@ -387,9 +367,9 @@ TEST_F(TsharkCrossCheck, RTPFieldsAgree)
         sent.push_back(s);
     }
     ASSERT_TRUE(w.Write(Pcap()));
-    auto theirs = Dissect(Pcap(), {"rtp.version", "rtp.seq", "rtp.timestamp", "rtp.ssrc", "rtp.marker", "rtp.p_type",
-                                   "rtp.cc", "rtp.csrc.item", "rtp.ext", "rtp.ext.profile", "rtp.ext.len",
-                                   "rtp.payload"});
+    auto theirs =
+        Dissect(Pcap(), {"rtp.version", "rtp.seq", "rtp.timestamp", "rtp.ssrc", "rtp.marker", "rtp.p_type", "rtp.cc",
+                         "rtp.csrc.item", "rtp.ext", "rtp.ext.profile", "rtp.ext.len", "rtp.payload"});
     ASSERT_EQ(theirs["rtp.version"].size(), sent.size()) << "tshark did not dissect every packet as RTP";
     std::vector<std::string> seq, ts, ssrc, marker, pt, cc, csrc, ext, extprof, extlen, paylen;
     for (const Sent& s : sent) {

@@ -35,8 +35,7 @@ namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001u;
 
-int OpenFdCount()
-{
+int OpenFdCount() {
     int n = 0;
     DIR* d = opendir("/proc/self/fd");
     if (!d)
@@ -47,16 +46,12 @@ int OpenFdCount()
     return n;
 }
 
-std::string Err(int code)
-{
-    return std::to_string(code) + " " + RTPGetErrorString(code);
-}
+std::string Err(int code) { return std::to_string(code) + " " + RTPGetErrorString(code); }
 
 // A plain UDP socket on 127.0.0.x, the test's stand-in for the game server.
 class Peer {
 public:
-    explicit Peer(uint16_t port = 0, uint32_t ip = kLoopback, bool pktinfo = false)
-    {
+    explicit Peer(uint16_t port = 0, uint32_t ip = kLoopback, bool pktinfo = false) {
         fd_ = socket(AF_INET, SOCK_DGRAM, 0);
         int one = 1;
         if (pktinfo)
@@ -78,8 +73,7 @@ public:
     int fd() const { return fd_; }
     uint16_t port() const { return port_; }
 
-    void SendTo(uint16_t port, const std::string& data, uint32_t ip = kLoopback) const
-    {
+    void SendTo(uint16_t port, const std::string& data, uint32_t ip = kLoopback) const {
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(ip);
@@ -94,8 +88,7 @@ public:
         uint16_t srcport = 0;
     };
     // Waits at most timeoutms for one datagram.
-    bool Receive(Datagram* out, int timeoutms = 1000) const
-    {
+    bool Receive(Datagram* out, int timeoutms = 1000) const {
         pollfd p{fd_, POLLIN, 0};
         if (poll(&p, 1, timeoutms) <= 0)
             return false;
@@ -133,8 +126,7 @@ private:
 
 // Creates on a free even port base; the kernel gives no pair of adjacent
 // ports, so try random ones (bounded).
-int CreateOnFreePorts(RTPUDPv4Transmitter& tx, RTPUDPv4TransmissionParams& params, size_t maxpack = 1400)
-{
+int CreateOnFreePorts(RTPUDPv4Transmitter& tx, RTPUDPv4TransmissionParams& params, size_t maxpack = 1400) {
     static std::mt19937 rng(static_cast<unsigned>(getpid()) * 7919u);
     int status = ERR_RTP_UDPV4TRANS_CANTBINDRTPSOCKET;
     for (int i = 0; i < 64; i++) {
@@ -148,8 +140,7 @@ int CreateOnFreePorts(RTPUDPv4Transmitter& tx, RTPUDPv4TransmissionParams& param
 
 class RTPUDPv4TransmitterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(tx.Init(false), 0);
         int status = CreateOnFreePorts(tx, params);
         ASSERT_EQ(status, 0) << Err(status);
@@ -158,8 +149,7 @@ protected:
     void TearDown() override { RTPSetReceiveStampClock(nullptr); }
 
     // Waits (bounded) until `count` datagrams are queued, polling between.
-    bool PollFor(size_t count, std::vector<std::unique_ptr<RTPRawPacket>>* out, int timeoutms = 1000)
-    {
+    bool PollFor(size_t count, std::vector<std::unique_ptr<RTPRawPacket>>* out, int timeoutms = 1000) {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutms);
         while (out->size() < count && std::chrono::steady_clock::now() < until) {
             bool avail = false;
@@ -174,8 +164,7 @@ protected:
     }
 
     // Quiet period to tell a dropped datagram from a late one.
-    std::vector<std::unique_ptr<RTPRawPacket>> DrainFor(int ms)
-    {
+    std::vector<std::unique_ptr<RTPRawPacket>> DrainFor(int ms) {
         std::vector<std::unique_ptr<RTPRawPacket>> got;
         PollFor(1000000, &got, ms);
         return got;
@@ -186,12 +175,10 @@ protected:
     uint16_t portbase = 0;
 };
 
-std::string Data(const RTPRawPacket& p)
-{
+std::string Data(const RTPRawPacket& p) {
     return std::string(reinterpret_cast<const char*>(p.GetData()), p.GetDataLength());
 }
-uint16_t SenderPort(const RTPRawPacket& p)
-{
+uint16_t SenderPort(const RTPRawPacket& p) {
     return static_cast<const RTPIPv4Address*>(p.GetSenderAddress())->GetPort();
 }
 
@@ -200,8 +187,7 @@ public:
     OtherParams() : RTPTransmissionParams(RTPTransmitter::UDPv6Protocol) {}
 };
 
-TEST(RTPUDPv4TransmitterLifecycle, InitCreateAndRefusalsLeaveNoDescriptorOpen)
-{
+TEST(RTPUDPv4TransmitterLifecycle, InitCreateAndRefusalsLeaveNoDescriptorOpen) {
     RTPUDPv4Transmitter tx;
     uint8_t b[4];
     EXPECT_EQ(tx.Create(1400, nullptr), ERR_RTP_UDPV4TRANS_NOTINIT);
@@ -236,8 +222,8 @@ TEST(RTPUDPv4TransmitterLifecycle, InitCreateAndRefusalsLeaveNoDescriptorOpen)
         const uint16_t even = static_cast<uint16_t>(busy.port() & ~1u);
         RTPUDPv4TransmissionParams bp;
         bp.SetPortbase(even);
-        const int want = busy.port() == even ? ERR_RTP_UDPV4TRANS_CANTBINDRTPSOCKET
-                                             : ERR_RTP_UDPV4TRANS_CANTBINDRTCPSOCKET;
+        const int want =
+            busy.port() == even ? ERR_RTP_UDPV4TRANS_CANTBINDRTPSOCKET : ERR_RTP_UDPV4TRANS_CANTBINDRTCPSOCKET;
         EXPECT_EQ(tx.Create(1400, &bp), want);
     }
     EXPECT_EQ(OpenFdCount(), fds);
@@ -259,8 +245,7 @@ TEST(RTPUDPv4TransmitterLifecycle, InitCreateAndRefusalsLeaveNoDescriptorOpen)
     EXPECT_EQ(status, 0) << "Create again after Destroy: " << Err(status);
 }
 
-TEST_F(RTPUDPv4TransmitterTest, SendsToEveryDestinationInInsertionOrder)
-{
+TEST_F(RTPUDPv4TransmitterTest, SendsToEveryDestinationInInsertionOrder) {
     Peer rtp(0, INADDR_ANY, true);
     ASSERT_TRUE(rtp.ok());
     // Three loopback addresses, one socket bound to any address: the
@@ -288,8 +273,7 @@ TEST_F(RTPUDPv4TransmitterTest, SendsToEveryDestinationInInsertionOrder)
     EXPECT_FALSE(rtp.Receive(&none, 50));
 }
 
-TEST_F(RTPUDPv4TransmitterTest, RTPToThePortRTCPToPortPlusOneAndSizeLimit)
-{
+TEST_F(RTPUDPv4TransmitterTest, RTPToThePortRTCPToPortPlusOneAndSizeLimit) {
     // Two servers on one host, ports P and P + 2, each with its RTCP port.
     std::unique_ptr<Peer> a, a1, b, b1;
     for (int i = 0; i < 64; i++) {
@@ -327,8 +311,7 @@ TEST_F(RTPUDPv4TransmitterTest, RTPToThePortRTCPToPortPlusOneAndSizeLimit)
     EXPECT_EQ(tx.SendRTPData(full.data(), 11), ERR_RTP_UDPV4TRANS_SPECIFIEDSIZETOOBIG);
 }
 
-TEST_F(RTPUDPv4TransmitterTest, SendThatReachesNoDestinationIsAnError)
-{
+TEST_F(RTPUDPv4TransmitterTest, SendThatReachesNoDestinationIsAnError) {
     // Port 0 cannot be sent to, and the broadcast address needs SO_BROADCAST:
     // sendto fails for both without touching the network.
     ASSERT_EQ(tx.AddDestination(RTPIPv4Address(0xFFFFFFFFu, 9000)), 0);
@@ -350,13 +333,9 @@ TEST_F(RTPUDPv4TransmitterTest, SendThatReachesNoDestinationIsAnError)
 }
 
 uint32_t g_fakeclock = 0;
-uint32_t FakeClock()
-{
-    return ++g_fakeclock;
-}
+uint32_t FakeClock() { return ++g_fakeclock; }
 
-TEST_F(RTPUDPv4TransmitterTest, PollQueuesInArrivalOrderWithStampsReadAtPollTime)
-{
+TEST_F(RTPUDPv4TransmitterTest, PollQueuesInArrivalOrderWithStampsReadAtPollTime) {
     Peer server;
     ASSERT_TRUE(server.ok());
     // An empty datagram first: a reader that sizes the queue with FIONREAD
@@ -399,8 +378,7 @@ TEST_F(RTPUDPv4TransmitterTest, PollQueuesInArrivalOrderWithStampsReadAtPollTime
     }
 }
 
-TEST_F(RTPUDPv4TransmitterTest, DefaultStampIsTheMillisecondWallClock)
-{
+TEST_F(RTPUDPv4TransmitterTest, DefaultStampIsTheMillisecondWallClock) {
     Peer server;
     ASSERT_TRUE(server.ok());
     timeval tv;
@@ -411,12 +389,11 @@ TEST_F(RTPUDPv4TransmitterTest, DefaultStampIsTheMillisecondWallClock)
     ASSERT_TRUE(PollFor(1, &got));
     gettimeofday(&tv, nullptr);
     const uint32_t hi = uint32_t(tv.tv_sec) * 1000u + uint32_t(tv.tv_usec) / 1000u;
-    EXPECT_LE(got[0]->GetReceiveStamp() - lo, hi - lo) << "stamp " << got[0]->GetReceiveStamp() << " outside ["
-                                                       << lo << ", " << hi << "]";
+    EXPECT_LE(got[0]->GetReceiveStamp() - lo, hi - lo)
+        << "stamp " << got[0]->GetReceiveStamp() << " outside [" << lo << ", " << hi << "]";
 }
 
-TEST_F(RTPUDPv4TransmitterTest, AcceptListAdmitsOnlyListedSourcePorts)
-{
+TEST_F(RTPUDPv4TransmitterTest, AcceptListAdmitsOnlyListedSourcePorts) {
     Peer rtp, rtcp(0), other(0, 0x7F000002u);
     ASSERT_TRUE(rtp.ok() && rtcp.ok() && other.ok());
     EXPECT_EQ(tx.AddToAcceptList(RTPIPv4Address(kLoopback, rtp.port())), ERR_RTP_UDPV4TRANS_DIFFERENTRECEIVEMODE);
@@ -449,8 +426,7 @@ TEST_F(RTPUDPv4TransmitterTest, AcceptListAdmitsOnlyListedSourcePorts)
     EXPECT_TRUE(DrainFor(60).empty());
 }
 
-TEST_F(RTPUDPv4TransmitterTest, IgnoreListDropsListedSourcePorts)
-{
+TEST_F(RTPUDPv4TransmitterTest, IgnoreListDropsListedSourcePorts) {
     Peer a, b;
     ASSERT_TRUE(a.ok() && b.ok());
     ASSERT_EQ(tx.SetReceiveMode(RTPTransmitter::IgnoreListed), 0);
@@ -481,8 +457,7 @@ TEST_F(RTPUDPv4TransmitterTest, IgnoreListDropsListedSourcePorts)
     EXPECT_EQ(DrainFor(60).size(), 1u);
 }
 
-TEST_F(RTPUDPv4TransmitterTest, OwnAddressesAndHostName)
-{
+TEST_F(RTPUDPv4TransmitterTest, OwnAddressesAndHostName) {
     RTPIPv4Address rtp(kLoopback, portbase), rtcp(kLoopback, uint16_t(portbase + 1)),
         next(kLoopback, uint16_t(portbase + 2)), otherhost(0x7F000002u, portbase);
     EXPECT_TRUE(tx.ComesFromThisTransmitter(&rtp));
@@ -522,8 +497,7 @@ TEST_F(RTPUDPv4TransmitterTest, OwnAddressesAndHostName)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf.data()), len), want);
 }
 
-TEST_F(RTPUDPv4TransmitterTest, WaitAbortAndDataAvailable)
-{
+TEST_F(RTPUDPv4TransmitterTest, WaitAbortAndDataAvailable) {
     EXPECT_EQ(tx.AbortWait(), ERR_RTP_UDPV4TRANS_NOTWAITING);
     bool avail = true;
     ASSERT_EQ(tx.WaitForIncomingData(RTPTime(0, 10000), &avail), 0);
@@ -565,8 +539,7 @@ TEST_F(RTPUDPv4TransmitterTest, WaitAbortAndDataAvailable)
     EXPECT_TRUE(avail);
 }
 
-TEST_F(RTPUDPv4TransmitterTest, DestroyWakesAWaitAndLeavesItsFlagAlone)
-{
+TEST_F(RTPUDPv4TransmitterTest, DestroyWakesAWaitAndLeavesItsFlagAlone) {
     std::atomic<int> result{1};
     std::atomic<bool> flag{true};
     std::thread waiter([&] {
@@ -597,8 +570,7 @@ TEST_F(RTPUDPv4TransmitterTest, DestroyWakesAWaitAndLeavesItsFlagAlone)
     EXPECT_EQ(tx.Poll(), ERR_RTP_UDPV4TRANS_NOTCREATED);
 }
 
-TEST_F(RTPUDPv4TransmitterTest, MulticastGroups)
-{
+TEST_F(RTPUDPv4TransmitterTest, MulticastGroups) {
     EXPECT_EQ(tx.JoinMulticastGroup(RTPIPv4Address(0xC0A80001u, 0)), ERR_RTP_UDPV4TRANS_NOTAMULTICASTADDRESS);
     EXPECT_EQ(tx.LeaveMulticastGroup(RTPIPv4Address(0xC0A80001u, 0)), ERR_RTP_UDPV4TRANS_NOTAMULTICASTADDRESS);
     const uint32_t group = 0xEFFF2A2Au; // 239.255.42.42, organisation-local
@@ -616,8 +588,7 @@ TEST_F(RTPUDPv4TransmitterTest, MulticastGroups)
     EXPECT_EQ(tx.JoinMulticastGroup(RTPIPv4Address(group, 0)), 0) << "LeaveAll emptied the table";
 }
 
-TEST(RTPUDPv4TransmitterMulticast, FailedJoinLeavesNoEntryBehind)
-{
+TEST(RTPUDPv4TransmitterMulticast, FailedJoinLeavesNoEntryBehind) {
     RTPUDPv4Transmitter tx;
     ASSERT_EQ(tx.Init(false), 0);
     RTPUDPv4TransmissionParams p;
@@ -632,8 +603,7 @@ TEST(RTPUDPv4TransmitterMulticast, FailedJoinLeavesNoEntryBehind)
     EXPECT_EQ(tx.LeaveMulticastGroup(RTPIPv4Address(group, 0)), ERR_RTP_HASHTABLE_ELEMENTNOTFOUND);
 }
 
-TEST(RTPUDPv4TransmitterMulticast, ReceivesFromAJoinedGroupOnLoopback)
-{
+TEST(RTPUDPv4TransmitterMulticast, ReceivesFromAJoinedGroupOnLoopback) {
     RTPUDPv4Transmitter tx;
     ASSERT_EQ(tx.Init(false), 0);
     RTPUDPv4TransmissionParams p;
