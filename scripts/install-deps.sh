@@ -12,11 +12,19 @@ PACKAGES=(
   libcurl4-openssl-dev zlib1g-dev liblz4-dev libzstd-dev libopus-dev libopenal-dev
   libavcodec-dev libavutil-dev libswscale-dev uuid-dev nlohmann-json3-dev
   libsdl2-dev libglfw3-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev
-  libtinyxml2-dev libminizip-dev libxxhash-dev libpolyclipping-dev
+  libtinyxml2-dev libminizip-dev libxxhash-dev libpolyclipping-dev uthash-dev
+  libglfw3-dev libxss-dev libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libicu-dev
   # real peers and tools the tests drive
   ffmpeg x264 lz4 zstd pigz openssl curl jq sox tshark influxdb influxdb-client
   python3 python3-lz4 python3-zstandard
-  xvfb xauth libgl1-mesa-dri mesa-utils
+  xvfb xauth libgl1-mesa-dri mesa-utils x11-utils xdotool openbox xclip imagemagick
+  dbus dbus-x11 gnome-keyring libsecret-tools
+  # independent checkers the tests compare with
+  libglm-dev python3-cairo python3-pil python3-numpy python3-freetype python3-fonttools
+  python3-shapely etc1tool pngcheck libjpeg-turbo-progs glslang-tools apitrace
+  icu-devtools unicode-data zip unzip
+  # fonts shipped in place of the application's own, and for CJK tests
+  fonts-dejavu-core fonts-liberation fonts-wqy-zenhei
 )
 
 missing=()
