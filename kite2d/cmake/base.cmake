@@ -1,0 +1,6 @@
+# System libraries of kite/base: zlib for compressed data, minizip for zip
+# archives (included as <minizip/unzip.h>; its pkg-config include directory
+# is left out because its crypt.h would hide the C library's).
+find_package(ZLIB REQUIRED)
+find_library(KITE2D_MINIZIP_LIBRARY minizip REQUIRED)
+list(APPEND KITE2D_LIBS ZLIB::ZLIB ${KITE2D_MINIZIP_LIBRARY})
