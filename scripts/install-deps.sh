@@ -22,7 +22,7 @@ PACKAGES=(
   # independent checkers the tests compare with
   libglm-dev python3-cairo python3-pil python3-numpy python3-freetype python3-fonttools
   python3-shapely etc1tool pngcheck libjpeg-turbo-progs glslang-tools apitrace
-  icu-devtools unicode-data zip unzip valgrind
+  icu-devtools unicode-data locales zip unzip valgrind
   # fonts shipped in place of the application's own, and for CJK tests
   fonts-dejavu-core fonts-liberation fonts-wqy-zenhei
 )
