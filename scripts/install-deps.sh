@@ -20,7 +20,7 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri mesa-utils x11-utils xdotool openbox xclip imagemagick
   dbus dbus-x11 gnome-keyring libsecret-tools
   # independent checkers the tests compare with
-  libglm-dev python3-cairo python3-pil python3-numpy python3-freetype python3-fonttools
+  libglm-dev libcairo2-dev python3-cairo python3-pil python3-numpy python3-freetype python3-fonttools
   python3-shapely etc1tool pngcheck libjpeg-turbo-progs glslang-tools apitrace
   icu-devtools unicode-data locales zip unzip valgrind
   # fonts shipped in place of the application's own, and for CJK tests

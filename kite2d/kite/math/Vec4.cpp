@@ -1,0 +1,108 @@
+#include "kite/math/Vec4.h"
+
+#include <cmath>
+
+#if KITE2D_MATH_USE_SSE
+#include <xmmintrin.h>
+#endif
+
+namespace kite2d {
+
+// Constant-initialised, so valid before any other file's start-up code runs.
+const Vec4 Vec4::ZERO(0.0f, 0.0f, 0.0f, 0.0f);
+const Vec4 Vec4::ONE(1.0f, 1.0f, 1.0f, 1.0f);
+const Vec4 Vec4::UNIT_X(1.0f, 0.0f, 0.0f, 0.0f);
+const Vec4 Vec4::UNIT_Y(0.0f, 1.0f, 0.0f, 0.0f);
+const Vec4 Vec4::UNIT_Z(0.0f, 0.0f, 1.0f, 0.0f);
+const Vec4 Vec4::UNIT_W(0.0f, 0.0f, 0.0f, 1.0f);
+
+namespace {
+
+// All four lanes times s; the same rounding as four scalar products.
+inline void scaleLanes(Vec4* v, float s) {
+#if KITE2D_MATH_USE_SSE
+    _mm_store_ps(&v->x, _mm_mul_ps(_mm_load_ps(&v->x), _mm_set1_ps(s)));
+#else
+    v->x *= s;
+    v->y *= s;
+    v->z *= s;
+    v->w *= s;
+#endif
+}
+
+} // namespace
+
+Vec4 Vec4::fromColor(unsigned int color) {
+    const float r = static_cast<float>((color >> 24) & 0xFF);
+    const float g = static_cast<float>((color >> 16) & 0xFF);
+    const float b = static_cast<float>((color >> 8) & 0xFF);
+    const float a = static_cast<float>(color & 0xFF);
+    return Vec4(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+}
+
+float Vec4::length() const { return std::sqrt(lengthSquared()); }
+
+float Vec4::distanceSquared(const Vec4& v) const {
+    const float dx = v.x - x;
+    const float dy = v.y - y;
+    const float dz = v.z - z;
+    const float dw = v.w - w;
+    return dx * dx + dy * dy + dz * dz + dw * dw;
+}
+
+float Vec4::distance(const Vec4& v) const { return std::sqrt(distanceSquared(v)); }
+
+void Vec4::clamp(const Vec4& min, const Vec4& max) { clamp(*this, min, max, this); }
+
+void Vec4::clamp(const Vec4& v, const Vec4& min, const Vec4& max, Vec4* dst) {
+    const float in[4] = {v.x, v.y, v.z, v.w};
+    const float lo[4] = {min.x, min.y, min.z, min.w};
+    const float hi[4] = {max.x, max.y, max.z, max.w};
+    float out[4];
+    for (int i = 0; i < 4; ++i) {
+        float c = in[i];
+        if (c < lo[i]) {
+            c = lo[i];
+        }
+        if (c > hi[i]) {
+            c = hi[i];
+        }
+        out[i] = c;
+    }
+    dst->set(out);
+}
+
+void Vec4::normalize() {
+    float n = x * x + y * y + z * z + w * w;
+    if (n == 1.0f) {
+        return;
+    }
+    n = std::sqrt(n);
+    if (n < MATH_TOLERANCE) {
+        return;
+    }
+    scaleLanes(this, 1.0f / n);
+}
+
+void Vec4::negate() {
+#if KITE2D_MATH_USE_SSE
+    // Flips the sign bits, as scalar negation does (0 becomes -0).
+    _mm_store_ps(&x, _mm_xor_ps(_mm_load_ps(&x), _mm_set1_ps(-0.0f)));
+#else
+    x = -x;
+    y = -y;
+    z = -z;
+    w = -w;
+#endif
+}
+
+void Vec4::scale(float s) { scaleLanes(this, s); }
+
+float Vec4::angle(const Vec4& a, const Vec4& b) {
+    const float dx = a.w * b.x - a.x * b.w - a.y * b.z + a.z * b.y;
+    const float dy = a.w * b.y - a.y * b.w - a.z * b.x + a.x * b.z;
+    const float dz = a.w * b.z - a.z * b.w - a.x * b.y + a.y * b.x;
+    return std::atan2(std::sqrt(dx * dx + dy * dy + dz * dz) + MATH_FLOAT_SMALL, dot(a, b));
+}
+
+} // namespace kite2d
