@@ -4,3 +4,6 @@
 find_package(ZLIB REQUIRED)
 find_library(KITE2D_MINIZIP_LIBRARY minizip REQUIRED)
 list(APPEND KITE2D_LIBS ZLIB::ZLIB ${KITE2D_MINIZIP_LIBRARY})
+# tinyxml2: the legacy user-defaults XML file and the defaults store's file.
+find_package(tinyxml2 REQUIRED)
+list(APPEND KITE2D_LIBS tinyxml2::tinyxml2)
