@@ -13,13 +13,13 @@
 // call answers false (nothing is retained or stored). Indexes must lie inside
 // the array (not checked). Kite thread only.
 
+#include "kite/base/SharedValues.h"
+
 #include <cstdint>
 
 namespace kite2d {
 
 class Ref;
-
-constexpr int64_t KT_INVALID_INDEX = -1;
 
 struct ktRefArray {
     int64_t count; // items in use
