@@ -20,8 +20,8 @@ using IMEKeyCode = int;
 // A soft keyboard's frames and animation time, passed through to delegates as
 // it comes; nothing on the desktop raises these notifications.
 struct IMEKeyboardNotificationInfo {
-    Rect begin;            // the keyboard's frame before the change
-    Rect end;              // its frame after the change
+    Rect begin; // the keyboard's frame before the change
+    Rect end; // its frame after the change
     float duration = 0.0f; // seconds
 };
 

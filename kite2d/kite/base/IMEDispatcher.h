@@ -59,7 +59,7 @@ private:
     template <typename Notify> void notifyAll(Notify notify);
 
     std::list<IMEDelegate*> _delegates; // newest first; not owned
-    IMEDelegate* _attached = nullptr;   // one of _delegates, or null
+    IMEDelegate* _attached = nullptr; // one of _delegates, or null
 };
 
 } // namespace kite2d

@@ -30,9 +30,9 @@ TEST(ColorConversion, FloatToByte) {
     };
     // Truncated toward zero after scaling; out-of-range floats clamp to the
     // ends (1.5 used to wrap round to 126).
-    const Case cases[] = {{0.0f, 0},   {1.0f, 255}, {0.5f, 127},  {0.65f, 165}, {0.999f, 254}, {1.0f / 255, 1},
-                          {1.5f, 255}, {2.0f, 255}, {-0.2f, 0},   {-1.0f, 0},   {NAN, 0},      {INFINITY, 255},
-                          {-INFINITY, 0}};
+    const Case cases[] = {{0.0f, 0},       {1.0f, 255},     {0.5f, 127},   {0.65f, 165}, {0.999f, 254},
+                          {1.0f / 255, 1}, {1.5f, 255},     {2.0f, 255},   {-0.2f, 0},   {-1.0f, 0},
+                          {NAN, 0},        {INFINITY, 255}, {-INFINITY, 0}};
     for (const Case& c : cases) {
         Color4B b(Color4F(c.in, c.in, c.in, c.in));
         EXPECT_EQ(b, Color4B(c.out, c.out, c.out, c.out)) << "channel " << c.in;

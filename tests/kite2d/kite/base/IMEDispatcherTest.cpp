@@ -155,8 +155,8 @@ TEST(IMEDispatcher, KeyboardNotificationsReachEveryDelegateNewestFirst) {
     info.duration = 0.25f;
     dispatcher()->dispatchKeyboardDidHide(info);
     dispatcher()->dispatchKeyboardWillHide(info);
-    EXPECT_EQ(log, (Log{"third:didHide 0.250000", "second:didHide 0.250000", "first:didHide 0.250000",
-                        "third:willHide", "second:willHide", "first:willHide"}));
+    EXPECT_EQ(log, (Log{"third:didHide 0.250000", "second:didHide 0.250000", "first:didHide 0.250000", "third:willHide",
+                        "second:willHide", "first:willHide"}));
     // A delegate may destroy one further down the list from inside its
     // notification; the destroyed one is skipped.
     log.clear();
