@@ -251,7 +251,8 @@ TEST_F(ConfigurationTest, ProbesMesaLikeGlxinfo) {
     c->gatherGPUInfo();
     glfwMakeContextCurrent(nullptr);
     glfwDestroyWindow(window);
-    glfwTerminate();
+    // GLFW stays up until the process exits: glfwTerminate unloads Mesa's
+    // driver, and LeakSanitizer then reports a block the driver keeps.
 
     GlxInfo glx;
     ASSERT_TRUE(readGlxInfo(&glx));
