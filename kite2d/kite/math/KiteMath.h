@@ -11,3 +11,8 @@
 #include "kite/math/MathUtil.h"
 #include "kite/math/Size.h"
 #include "kite/math/Rect.h"
+#include "kite/math/AffineTransform.h"
+#include "kite/math/AABB.h"
+#include "kite/math/OBB.h"
+#include "kite/math/Plane.h"
+#include "kite/math/Frustum.h"
