@@ -13,8 +13,9 @@ const Mat4 Mat4::IDENTITY;
 
 namespace {
 
-// Kernel dispatch: the SSE family on whole columns where available, else the
-// scalar family. Mat4 is 16-byte aligned, so its storage is four __m128.
+// Kernel dispatch for the rest of Mat4 (the product and the transforms are
+// inline in Mat4.h): the SSE family on whole columns where available, else
+// the scalar family.
 #if KITE2D_MATH_USE_SSE
 inline const __m128* cols(const Mat4& m) { return reinterpret_cast<const __m128*>(m.m); }
 inline __m128* cols(Mat4* m) { return reinterpret_cast<__m128*>(m->m); }
@@ -25,23 +26,15 @@ inline void kernelSubtract(const Mat4& a, const Mat4& b, Mat4* dst) {
     MathUtil::subtractMatrix(cols(a), cols(b), cols(dst));
 }
 inline void kernelMultiply(const Mat4& a, float s, Mat4* dst) { MathUtil::multiplyMatrix(cols(a), s, cols(dst)); }
-inline void kernelMultiply(const Mat4& a, const Mat4& b, Mat4* dst) {
-    MathUtil::multiplyMatrix(cols(a), cols(b), cols(dst));
-}
 inline void kernelNegate(const Mat4& a, Mat4* dst) { MathUtil::negateMatrix(cols(a), cols(dst)); }
 inline void kernelTranspose(const Mat4& a, Mat4* dst) { MathUtil::transposeMatrix(cols(a), cols(dst)); }
-inline void kernelTransform(const Mat4& a, const Vec4& v, Vec4* dst) {
-    MathUtil::transformVec4(cols(a), *reinterpret_cast<const __m128*>(&v.x), *reinterpret_cast<__m128*>(&dst->x));
-}
 #else
 inline void kernelAdd(const Mat4& a, float s, Mat4* dst) { MathUtil::addMatrix(a.m, s, dst->m); }
 inline void kernelAdd(const Mat4& a, const Mat4& b, Mat4* dst) { MathUtil::addMatrix(a.m, b.m, dst->m); }
 inline void kernelSubtract(const Mat4& a, const Mat4& b, Mat4* dst) { MathUtil::subtractMatrix(a.m, b.m, dst->m); }
 inline void kernelMultiply(const Mat4& a, float s, Mat4* dst) { MathUtil::multiplyMatrix(a.m, s, dst->m); }
-inline void kernelMultiply(const Mat4& a, const Mat4& b, Mat4* dst) { MathUtil::multiplyMatrix(a.m, b.m, dst->m); }
 inline void kernelNegate(const Mat4& a, Mat4* dst) { MathUtil::negateMatrix(a.m, dst->m); }
 inline void kernelTranspose(const Mat4& a, Mat4* dst) { MathUtil::transposeMatrix(a.m, dst->m); }
-inline void kernelTransform(const Mat4& a, const Vec4& v, Vec4* dst) { MathUtil::transformVec4(a.m, &v.x, &dst->x); }
 #endif
 
 // The twelve 2x2 minors behind determinant() and inverse(): a* from columns 0
@@ -352,10 +345,6 @@ void Mat4::multiply(float scalar, Mat4* dst) const { kernelMultiply(*this, scala
 
 void Mat4::multiply(const Mat4& mat, float scalar, Mat4* dst) { kernelMultiply(mat, scalar, dst); }
 
-void Mat4::multiply(const Mat4& mat) { kernelMultiply(*this, mat, this); }
-
-void Mat4::multiply(const Mat4& m1, const Mat4& m2, Mat4* dst) { kernelMultiply(m1, m2, dst); }
-
 void Mat4::negate() { kernelNegate(*this, this); }
 
 Mat4 Mat4::getNegated() const {
@@ -574,20 +563,6 @@ void Mat4::set(const Mat4& mat) { *this = mat; }
 void Mat4::setIdentity() { *this = IDENTITY; }
 
 void Mat4::setZero() { std::memset(m, 0, sizeof(m)); }
-
-void Mat4::transformVector(Vec3* vector) const { transformVector(vector->x, vector->y, vector->z, 0.0f, vector); }
-
-void Mat4::transformVector(const Vec3& vector, Vec3* dst) const {
-    transformVector(vector.x, vector.y, vector.z, 0.0f, dst);
-}
-
-void Mat4::transformVector(float x, float y, float z, float w, Vec3* dst) const {
-    MathUtil::transformVec4(m, x, y, z, w, &dst->x);
-}
-
-void Mat4::transformVector(Vec4* vector) const { kernelTransform(*this, *vector, vector); }
-
-void Mat4::transformVector(const Vec4& vector, Vec4* dst) const { kernelTransform(*this, vector, dst); }
 
 Mat4 Mat4::operator+(const Mat4& mat) const {
     Mat4 r;

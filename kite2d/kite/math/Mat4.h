@@ -15,6 +15,7 @@
 #pragma once
 
 #include "kite/math/MathBase.h"
+#include "kite/math/MathUtil.h"
 #include "kite/math/Vec3.h"
 #include "kite/math/Vec4.h"
 
@@ -183,6 +184,41 @@ public:
     static const Mat4 ZERO;
     static const Mat4 IDENTITY;
 };
+
+// The product and the vector transforms run per node and per vertex: inline.
+inline void Mat4::multiply(const Mat4& m1, const Mat4& m2, Mat4* dst) {
+#if KITE2D_MATH_USE_SSE
+    MathUtil::multiplyMatrix(reinterpret_cast<const __m128*>(m1.m), reinterpret_cast<const __m128*>(m2.m),
+                             reinterpret_cast<__m128*>(dst->m));
+#else
+    MathUtil::multiplyMatrix(m1.m, m2.m, dst->m);
+#endif
+}
+
+inline void Mat4::multiply(const Mat4& mat) { multiply(*this, mat, this); }
+
+inline void Mat4::transformVector(const Vec4& vector, Vec4* dst) const {
+#if KITE2D_MATH_USE_SSE
+    MathUtil::transformVec4(reinterpret_cast<const __m128*>(m), *reinterpret_cast<const __m128*>(&vector.x),
+                            *reinterpret_cast<__m128*>(&dst->x));
+#else
+    MathUtil::transformVec4(m, &vector.x, &dst->x);
+#endif
+}
+
+inline void Mat4::transformVector(Vec4* vector) const { transformVector(*vector, vector); }
+
+inline void Mat4::transformVector(float x, float y, float z, float w, Vec3* dst) const {
+    MathUtil::transformVec4(m, x, y, z, w, &dst->x);
+}
+
+inline void Mat4::transformVector(const Vec3& vector, Vec3* dst) const {
+    transformVector(vector.x, vector.y, vector.z, 0.0f, dst);
+}
+
+inline void Mat4::transformVector(Vec3* vector) const {
+    transformVector(vector->x, vector->y, vector->z, 0.0f, vector);
+}
 
 // M * (x, y, z, 0): a direction.
 inline Vec3 operator*(const Mat4& m, const Vec3& v) {

@@ -70,27 +70,6 @@ void MathUtil::transposeMatrix(const float* m, float* dst) {
     std::memcpy(dst, t, sizeof(t));
 }
 
-void MathUtil::transformVec4(const float* m, float x, float y, float z, float w, float* dst) {
-    // Pairwise sums, as the SSE kernel adds its lanes; dst may overlap m.
-    const float rx = (m[0] * x + m[4] * y) + (m[8] * z + m[12] * w);
-    const float ry = (m[1] * x + m[5] * y) + (m[9] * z + m[13] * w);
-    const float rz = (m[2] * x + m[6] * y) + (m[10] * z + m[14] * w);
-    dst[0] = rx;
-    dst[1] = ry;
-    dst[2] = rz;
-}
-
-void MathUtil::transformVec4(const float* m, const float* v, float* dst) {
-    const float x = v[0];
-    const float y = v[1];
-    const float z = v[2];
-    const float w = v[3];
-    const float r[4] = {(m[0] * x + m[4] * y) + (m[8] * z + m[12] * w), (m[1] * x + m[5] * y) + (m[9] * z + m[13] * w),
-                        (m[2] * x + m[6] * y) + (m[10] * z + m[14] * w),
-                        (m[3] * x + m[7] * y) + (m[11] * z + m[15] * w)};
-    std::memcpy(dst, r, sizeof(r));
-}
-
 void MathUtil::crossVec3(const float* v1, const float* v2, float* dst) {
     const float x = (v1[1] * v2[2]) - (v1[2] * v2[1]);
     const float y = (v1[2] * v2[0]) - (v1[0] * v2[2]);
