@@ -78,6 +78,13 @@ UTFConversionResult convertFromUTF8(const unsigned char** sourceStart, const uns
     Target* target = *targetStart;
     UTFConversionResult result = UTF_CONVERSION_OK;
     while (source < sourceEnd) {
+        // Runs of ASCII, most of the engine's text, skip the table and checks.
+        while (source < sourceEnd && *source < 0x80 && target < targetEnd) {
+            *target++ = *source++;
+        }
+        if (source == sourceEnd) {
+            break;
+        }
         int length = utf8TrailingBytes[*source] + 1;
         if (length > sourceEnd - source) {
             result = UTF_SOURCE_EXHAUSTED;
@@ -252,6 +259,12 @@ UTFConversionResult convertUTF16ToUTF8(const char16_t** sourceStart, const char1
     unsigned char* target = *targetStart;
     UTFConversionResult result = UTF_CONVERSION_OK;
     while (source < sourceEnd) {
+        while (source < sourceEnd && *source < 0x80 && target < targetEnd) {
+            *target++ = static_cast<unsigned char>(*source++);
+        }
+        if (source == sourceEnd) {
+            break;
+        }
         char32_t ch;
         int units;
         result = readUTF16(source, sourceEnd, mode, ch, units);
