@@ -131,10 +131,7 @@ float Quaternion::toAxisAngle(Vec3* axis) const {
     const Quaternion q = getNormalized();
     axis->set(q.x, q.y, q.z);
     axis->normalize();
-    // Rounding in the normalisation can leave |w| a hair above 1, where acos
-    // would give NaN.
-    const float cw = q.w > 1.0f ? 1.0f : (q.w < -1.0f ? -1.0f : q.w);
-    return 2.0f * std::acos(cw);
+    return 2.0f * std::acos(q.w);
 }
 
 void Quaternion::lerp(const Quaternion& q1, const Quaternion& q2, float t, Quaternion* dst) {
