@@ -38,6 +38,23 @@ bool decode(const unsigned char* in, unsigned int inLength, unsigned char* out, 
         }
     };
     for (unsigned int i = 0; i < inLength; ++i) {
+        // Fast path: four digits in a row make a whole group.
+        while (pending == 0 && inLength - i >= 4 && capacity - n >= 3) {
+            const int32_t d0 = kDigits[in[i]], d1 = kDigits[in[i + 1]], d2 = kDigits[in[i + 2]],
+                          d3 = kDigits[in[i + 3]];
+            if ((d0 | d1 | d2 | d3) < 0) {
+                break;
+            }
+            const uint32_t g = (uint32_t(d0) << 18) | (uint32_t(d1) << 12) | (uint32_t(d2) << 6) | uint32_t(d3);
+            out[n] = static_cast<unsigned char>(g >> 16);
+            out[n + 1] = static_cast<unsigned char>(g >> 8);
+            out[n + 2] = static_cast<unsigned char>(g);
+            n += 3;
+            i += 4;
+        }
+        if (i >= inLength) {
+            break;
+        }
         const unsigned char c = in[i];
         if (c == '=') {
             if (pending == 1) {
