@@ -1,0 +1,118 @@
+// KTX files with AMD ATC blocks (RGB, explicit alpha, interpolated alpha).
+// A GPU with ATC gets the blocks as they are; otherwise every level is
+// decoded into RGBA8888, one after another in a single buffer.
+
+#include "kite/platform/Image.h"
+
+#include "kite/platform/ATITCDecoder.h"
+#include "kite/platform/ImageBytes.h"
+#include "kite/platform/ImageLog.h"
+#include "kite/platform/TextureSupport.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace kite2d {
+
+namespace {
+constexpr uint64_t kKtxHeaderSize = 64;
+constexpr uint64_t kKtxImageSizeField = 4;
+constexpr uint32_t kGL_ATC_RGB_AMD = 0x8C92;
+constexpr uint32_t kGL_ATC_RGBA_EXPLICIT_ALPHA_AMD = 0x8C93;
+constexpr uint32_t kGL_ATC_RGBA_INTERPOLATED_ALPHA_AMD = 0x87EE;
+} // namespace
+
+bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
+    const imagebytes::Reader file(data, dataLen);
+    uint32_t internalFormat = 0, width = 0, height = 0, levelCount = 0, keyValueSize = 0;
+    if (!file.has(0, kKtxHeaderSize) || !file.le32(28, &internalFormat) || !file.le32(36, &width) ||
+        !file.le32(40, &height) || !file.le32(56, &levelCount) || !file.le32(60, &keyValueSize)) {
+        imagelog::refused("KTX header cut short");
+        return false;
+    }
+    ATITCDecodeFlag variant;
+    TexturePixelFormat compressedFormat;
+    uint64_t blockSize;
+    switch (internalFormat) {
+    case kGL_ATC_RGB_AMD:
+        variant = ATITCDecodeFlag::ATC_RGB;
+        compressedFormat = TexturePixelFormat::ATC_RGB;
+        blockSize = 8;
+        break;
+    case kGL_ATC_RGBA_EXPLICIT_ALPHA_AMD:
+        variant = ATITCDecodeFlag::ATC_EXPLICIT_ALPHA;
+        compressedFormat = TexturePixelFormat::ATC_EXPLICIT_ALPHA;
+        blockSize = 16;
+        break;
+    case kGL_ATC_RGBA_INTERPOLATED_ALPHA_AMD:
+        variant = ATITCDecodeFlag::ATC_INTERPOLATED_ALPHA;
+        compressedFormat = TexturePixelFormat::ATC_INTERPOLATED_ALPHA;
+        blockSize = 16;
+        break;
+    default: imagelog::refused("KTX internal format 0x%X is not an ATC format", internalFormat); return false;
+    }
+    if (!imagebytes::isUsableSide(width) || !imagebytes::isUsableSide(height)) {
+        imagelog::refused("KTX of %u x %u", width, height);
+        return false;
+    }
+    // Level 0 follows the key-value data and its own image-size field.
+    const uint64_t start = kKtxHeaderSize + uint64_t(keyValueSize) + kKtxImageSizeField;
+    if (start > file.size()) {
+        imagelog::refused("KTX key-value data of %u bytes is over the file's end", keyValueSize);
+        return false;
+    }
+    const unsigned char* levelData = data + start;
+    const uint64_t levelDataLen = file.size() - start;
+    // A level count of 0 asks the reader to make the mipmaps: one level is stored.
+    imagebytes::BlockLevelPlan plan;
+    if (!imagebytes::planBlockLevels(width, height, levelCount ? levelCount : 1, blockSize, kKtxImageSizeField,
+                                     levelDataLen, &plan)) {
+        imagelog::refused("KTX of %u x %u: the blocks of its levels are not all in the file", width, height);
+        return false;
+    }
+
+    if (currentTextureSupport().atitc) {
+        const uint64_t used = plan.levels[plan.count - 1].offset + plan.levels[plan.count - 1].bytes;
+        if (used > uint64_t(INT32_MAX)) {
+            imagelog::refused("KTX level data of %llu bytes is too large", (unsigned long long)used);
+            return false;
+        }
+        _data = static_cast<unsigned char*>(malloc(size_t(levelDataLen ? levelDataLen : 1)));
+        if (!_data) {
+            imagelog::refused("no memory for %llu bytes of KTX data", (unsigned long long)levelDataLen);
+            return false;
+        }
+        std::memcpy(_data, levelData, size_t(levelDataLen));
+        _dataLen = ssize_t(levelDataLen);
+        _renderFormat = compressedFormat;
+        for (int i = 0; i < plan.count; ++i) {
+            _mipmaps[i] = {_data + plan.levels[i].offset, int(plan.levels[i].bytes)};
+        }
+    } else {
+        if (uint64_t(plan.levels[0].width) * plan.levels[0].height * 4 > uint64_t(INT32_MAX)) {
+            imagelog::refused("KTX of %u x %u is too large to decode", width, height);
+            return false;
+        }
+        _data = static_cast<unsigned char*>(calloc(size_t(plan.decodedBytes), 1));
+        if (!_data) {
+            imagelog::refused("no memory to decode a KTX of %u x %u", width, height);
+            return false;
+        }
+        _dataLen = ssize_t(plan.decodedBytes);
+        _renderFormat = TexturePixelFormat::RGBA8888;
+        uint64_t out = 0;
+        for (int i = 0; i < plan.count; ++i) {
+            const auto& level = plan.levels[i];
+            atitcDecodeImage(levelData + level.offset, reinterpret_cast<uint32_t*>(_data + out), int(level.width),
+                             int(level.height), variant);
+            _mipmaps[i] = {_data + out, int(uint64_t(level.width) * level.height * 4)};
+            out += uint64_t(level.width) * level.height * 4;
+        }
+    }
+    _width = int(width);
+    _height = int(height);
+    _numberOfMipmaps = plan.count;
+    return true;
+}
+
+} // namespace kite2d
