@@ -1,5 +1,7 @@
 #include "kite/platform/TextureSupport.h"
 
+#include "kite/base/Configuration.h"
+
 #include <mutex>
 
 namespace kite2d {
@@ -13,9 +15,20 @@ std::mutex& overrideMutex() {
 bool g_hasOverride = false; // guarded by overrideMutex()
 TextureSupport g_override; // guarded by overrideMutex()
 
-// The GL configuration's flags. Until the configuration record is part of the
-// engine, a driver that was never probed: nothing supported.
-TextureSupport configurationSupport() { return TextureSupport(); }
+// The GL configuration's flags (all false before the probe, or when the
+// record cannot be made).
+TextureSupport configurationSupport() {
+    TextureSupport support;
+    if (const Configuration* configuration = Configuration::getInstance()) {
+        support.pvrtc = configuration->supportsPVRTC();
+        support.etc = configuration->supportsETC();
+        support.s3tc = configuration->supportsS3TC();
+        support.atitc = configuration->supportsATITC();
+        support.npot = configuration->supportsNPOT();
+        support.bgra8888 = configuration->supportsBGRA8888();
+    }
+    return support;
+}
 
 } // namespace
 
