@@ -1,0 +1,32 @@
+#pragma once
+// kite2d::Scene: the root node the Director runs. Declares the four frame
+// hooks the Director calls on the running scene (empty here; the
+// application's main scene overrides them): DoLoopPause and
+// directorDrawBegin at the start of every frame, bufferSwapReady and
+// bufferHasSwapped around the buffer swap of a drawn frame. The scenes
+// subsystem extends this class (cameras, create functions) keeping the
+// virtual order: the two render forms, then the four hooks. Kite thread only.
+
+#include "kite/2d/Node.h"
+
+namespace kite2d {
+
+class Scene : public Node {
+public:
+    Scene() = default;
+
+    // The scene through every camera (the GL view passes the identity and no
+    // eye projection).
+    virtual void render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection) {
+        render(renderer, &eyeTransform, eyeProjection, 1);
+    }
+    virtual void render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
+                        unsigned int multiViewCount);
+
+    virtual void DoLoopPause() {}
+    virtual void directorDrawBegin() {}
+    virtual void bufferSwapReady() {}
+    virtual void bufferHasSwapped() {}
+};
+
+} // namespace kite2d
