@@ -12,6 +12,7 @@
 // engine thread under the engine client's "ClientInputTarget" lock.
 #pragma once
 
+#include "engine/QVKeyCode.h"
 #include "engine/QVPackets.h"
 
 #include <cstdint>
@@ -25,11 +26,6 @@ enum eQVDigitalJoystick : uint16_t {
     QV_JOYSTICK_RIGHT = 0x0008,
     QV_JOYSTICK_START = 0x2000, // joystick 0 only
     QV_JOYSTICK_COIN = 0x4000, // joystick 0 only
-};
-
-// Key codes 0..107 of the keyboard input items.
-enum eQVKeyCode : int32_t {
-    QV_KEY_NONE = 0,
 };
 
 class CQVInputSink {
