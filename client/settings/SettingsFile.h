@@ -1,6 +1,6 @@
 #pragma once
-// A file of key/value records, for the plain store's stand-in and the
-// protected-value fallback. Written whole: a new file in the same folder
+// A file of key/value records: the protected values where there is no
+// Secret Service. Written whole: a new file in the same folder
 // (mode 0600, its folder made 0700), synced and renamed over the old one,
 // so a reader sees the old file or the new one, never a part. Read through
 // a bounds-checked reader: a malformed file is refused, never overread.

@@ -22,8 +22,6 @@ std::string InAppFolder(const std::string& base, const char* name) {
 
 } // namespace
 
-std::string PlainSettingsPath() { return InAppFolder(BaseDirectory("XDG_CONFIG_HOME", "/.config"), "settings"); }
-
 std::string ProtectedSettingsPath() {
     return InAppFolder(BaseDirectory("XDG_DATA_HOME", "/.local/share"), "protected-settings");
 }

@@ -1,14 +1,12 @@
 #include "client/settings/UserDefaultStandIn.h"
 
-#include "client/settings/SettingsPaths.h"
-
 namespace {
 UserDefaultStandIn* g_instance = nullptr;
 }
 
 UserDefaultStandIn* UserDefaultStandIn::getInstance() {
     if (!g_instance)
-        g_instance = new UserDefaultStandIn(PlainSettingsPath());
+        g_instance = new UserDefaultStandIn();
     return g_instance;
 }
 
@@ -17,29 +15,24 @@ void UserDefaultStandIn::destroyInstance() {
     g_instance = nullptr;
 }
 
-UserDefaultStandIn::UserDefaultStandIn(std::string path) : m_file(std::move(path)) {
-    if (!m_file.Path().empty())
-        m_file.Load(&m_values); // a missing or bad file leaves no values (logged)
-}
+UserDefaultStandIn::UserDefaultStandIn()
+    : m_store(std::make_unique<kite2d::UserDefaultsStore>(kite2d::UserDefaultsStore::defaultPath())) {}
 
 void UserDefaultStandIn::setStringForKey(const char* key, const std::string& value) {
     if (key)
-        m_values[key] = value;
+        m_store->setString(key, value);
 }
 
 std::string UserDefaultStandIn::getStringForKey(const char* key) {
-    if (!key)
-        return std::string();
-    auto it = m_values.find(key);
-    return it == m_values.end() ? std::string() : it->second;
+    std::string value;
+    if (key)
+        m_store->getString(key, &value);
+    return value;
 }
 
 void UserDefaultStandIn::deleteValueForKey(const char* key) {
     if (key)
-        m_values.erase(key);
+        m_store->remove(key);
 }
 
-void UserDefaultStandIn::flush() {
-    if (!m_file.Path().empty())
-        m_file.Save(m_values);
-}
+void UserDefaultStandIn::flush() { m_store->synchronize(); }

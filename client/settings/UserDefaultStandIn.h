@@ -1,20 +1,22 @@
 #pragma once
-// Stand-in for the engine's user defaults (kite2d::UserDefault), with the
-// calls the settings store makes: string values by key, kept in memory and
-// written to the plain settings file (SettingsPaths.h) by flush(). The file
-// is read when the instance is made.
+// Stand-in for the engine's user defaults (kite2d::UserDefault) until they
+// exist, with the calls the settings store makes: string values by key,
+// kept in the engine's defaults store (kite2d::UserDefaultsStore, the file
+// UserDefault will use, so values carry over) and written by flush().
 // Kite thread only, like the engine's.
 
-#include "client/settings/SettingsFile.h"
+#include "kite/platform/linux/UserDefaultsStore.h"
 
+#include <memory>
 #include <string>
 
 class UserDefaultStandIn {
 public:
-    // The one instance, made on first use; never null.
+    // The one instance, made on first use on the store's default file;
+    // never null.
     static UserDefaultStandIn* getInstance();
-    // Drops the instance; the next getInstance() reads the file again
-    // (from the path the environment then names).
+    // Writes and drops the instance; the next getInstance() opens the file
+    // again (where the environment then names it).
     static void destroyInstance();
 
     void setStringForKey(const char* key, const std::string& value);
@@ -25,8 +27,7 @@ public:
     void flush();
 
 private:
-    explicit UserDefaultStandIn(std::string path);
+    UserDefaultStandIn();
 
-    SettingsFile m_file;
-    SettingsFile::Entries m_values;
+    std::unique_ptr<kite2d::UserDefaultsStore> m_store;
 };

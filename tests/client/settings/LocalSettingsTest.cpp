@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override { PlainStore::destroyInstance(); }
 
-    std::string PlainFile() const { return m_home.Path() + "/config/vortelune/settings"; }
+    std::string PlainFile() const { return m_home.Path() + "/config/vortelune/UserDefaults.plist"; }
     std::string ProtectedFile() const { return m_home.Path() + "/data/vortelune/protected-settings"; }
 
     vltest::TempDir m_home{"vlsettings"};

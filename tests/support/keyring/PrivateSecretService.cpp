@@ -145,10 +145,10 @@ bool StartBus(const std::string& config, std::string* why) {
 
 bool NameOwned(const char* name) {
     std::string out;
-    std::string command = std::string("gdbus call --session --dest org.freedesktop.DBus --object-path "
-                                      "/org/freedesktop/DBus --method org.freedesktop.DBus.NameHasOwner ") +
+    std::string command = std::string("dbus-send --session --print-reply --dest=org.freedesktop.DBus "
+                                      "/org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:") +
                           name + " 2>/dev/null";
-    return RunCommand(command, &out) && out.find("true") != std::string::npos;
+    return RunCommand(command, &out) && out.find("boolean true") != std::string::npos;
 }
 
 bool StartKeyring(std::string* why) {
