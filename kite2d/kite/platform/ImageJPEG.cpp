@@ -4,6 +4,8 @@
 // a state record made before setjmp.
 
 #include "kite/platform/Image.h"
+
+#include "kite/platform/FileUtils.h"
 #include "kite/platform/ImageLog.h"
 
 #include <csetjmp>
@@ -135,7 +137,8 @@ bool Image::saveImageToJPG(const std::string& filePath) {
         imagelog::refused("JPEG save: pixel format %d cannot be written", int(_renderFormat));
         return false;
     }
-    state.file = fopen(filePath.c_str(), "wb");
+    const FileUtils* files = FileUtils::getInstance();
+    state.file = fopen((files ? files->getSuitableFOpen(filePath) : filePath).c_str(), "wb");
     if (!state.file) {
         imagelog::refused("JPEG save: %s cannot be opened for writing", filePath.c_str());
         return false;

@@ -3,6 +3,8 @@
 // before setjmp, never in locals the jump would skip.
 
 #include "kite/platform/Image.h"
+
+#include "kite/platform/FileUtils.h"
 #include "kite/platform/ImageLog.h"
 
 #include <png.h>
@@ -173,7 +175,8 @@ bool Image::saveImageToPNG(const std::string& filePath, bool isToRGB) {
         imagelog::refused("PNG save: pixel format %d cannot be written", int(_renderFormat));
         return false;
     }
-    state.file = fopen(filePath.c_str(), "wb");
+    const FileUtils* files = FileUtils::getInstance();
+    state.file = fopen((files ? files->getSuitableFOpen(filePath) : filePath).c_str(), "wb");
     if (!state.file) {
         imagelog::refused("PNG save: %s cannot be opened for writing", filePath.c_str());
         return false;

@@ -4,6 +4,8 @@
 
 #include "kite/platform/Image.h"
 
+#include "kite/platform/FileUtils.h"
+
 #include "ImageTestTools.h"
 #include "support/common/LogCapture.h"
 #include "support/common/RunCommand.h"
@@ -13,6 +15,8 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace imagetest;
 using kite2d::Image;
@@ -357,4 +361,47 @@ TEST_F(ImageFixture, SavedJpegsPassDjpegAndKeepThePicture) {
     ASSERT_TRUE(raw.saveImageToJPG(dir.File("rgba.jpg")));
     EXPECT_EQ(Djpeg(ReadFile(dir.File("rgba.jpg")), false).size(), 8u * 8 * 3);
     EXPECT_FALSE(raw.saveImageToJPG(dir.File("no/such/dir/x.jpg")));
+}
+
+// Files resolve through FileUtils' search paths and keep their full path,
+// which survives Reset; the loader thread's form takes a full path as it is.
+TEST_F(ImageFixture, FilesLoadThroughTheSearchPaths) {
+    Bytes expected;
+    const Bytes png = MakePng("rgb", &expected);
+    ASSERT_EQ(mkdir(dir.File("res").c_str(), 0700), 0);
+    WriteFile(dir.File("res/pic.png"), png);
+    WriteFile(dir.File("res/wrapped.png"), png);
+    RunTool("gzip -S .gz " + dir.File("res/wrapped.png") + " && mv " + dir.File("res/wrapped.png.gz") + " " +
+            dir.File("res/wrapped.png"));
+    kite2d::FileUtils* files = kite2d::FileUtils::getInstance();
+    ASSERT_NE(files, nullptr);
+    const auto savedPaths = files->getSearchPaths();
+    files->addSearchPath(dir.File("res"), true);
+
+    Image image;
+    ASSERT_TRUE(image.initWithImageFile("pic.png"));
+    const std::string fullPath = files->fullPathForFilename("pic.png");
+    EXPECT_EQ(image.getFilePath(), fullPath);
+    EXPECT_EQ(fullPath.find(dir.File("res")), 0u) << fullPath;
+    EXPECT_EQ(Pixels(image), expected);
+    image.Reset();
+    EXPECT_EQ(image.getFilePath(), fullPath) << "Reset keeps the file path";
+    EXPECT_EQ(image.getWidth(), 0);
+    ASSERT_TRUE(image.initWithImageFile("wrapped.png")) << "the same Image decodes again after Reset";
+    EXPECT_EQ(Pixels(image), expected);
+
+    vltest::LogCapture log(WARNING);
+    Image missing;
+    EXPECT_FALSE(missing.initWithImageFile("no-such-picture.png"));
+    EXPECT_EQ(missing.getFilePath(), "");
+    EXPECT_TRUE(log.Contains("no-such-picture.png: nothing could be read")) << log.Dump();
+
+    bool threadedOk = false;
+    Image threaded;
+    std::thread loader([&] { threadedOk = threaded.initWithImageFileThreadSafe(fullPath); });
+    loader.join();
+    EXPECT_TRUE(threadedOk);
+    EXPECT_EQ(threaded.getFilePath(), fullPath);
+    EXPECT_EQ(Pixels(threaded), expected);
+    files->setSearchPaths(savedPaths);
 }
