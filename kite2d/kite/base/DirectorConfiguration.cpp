@@ -1,11 +1,25 @@
+#include "kite/base/Configuration.h"
 #include "kite/base/DirectorServices.h"
 
 namespace kite2d {
 
-// Defaults only: answer with the engine Configuration when it lands.
+namespace {
+
+// The engine configuration singleton.
+class EngineConfiguration : public DirectorConfiguration {
+public:
+    Value getValue(const std::string& key, const Value& defaultValue) const override {
+        return Configuration::getInstance()->getValue(key, defaultValue);
+    }
+    void gatherGPUInfo() override { Configuration::getInstance()->gatherGPUInfo(); }
+    void destroyInstance() override { Configuration::destroyInstance(); }
+};
+
+} // namespace
+
 DirectorConfiguration& DirectorServices::configuration() {
-    static DirectorConfiguration defaults;
-    return defaults;
+    static EngineConfiguration configuration;
+    return configuration;
 }
 
 } // namespace kite2d

@@ -1,11 +1,28 @@
 #include "kite/base/DirectorServices.h"
+#include "kite/platform/FileUtils.h"
+#include "kite/platform/Image.h"
 
 namespace kite2d {
 
-// No-ops: each subsystem adds its call to an override here when it lands.
+namespace {
+
+// The process-wide services that exist so far; the rest stay no-ops until
+// their subsystems land (fonts, sprite frames, animations, draw primitives,
+// user defaults, the application's interval, the texture default format).
+class EngineSubsystems : public DirectorSubsystems {
+public:
+    void setPVRImagesHavePremultipliedAlpha(bool premultiplied) override {
+        Image::setPVRImagesHavePremultipliedAlpha(premultiplied);
+    }
+    void purgeFileCaches() override { FileUtils::getInstance()->purgeCachedEntries(); }
+    void destroyFileUtils() override { FileUtils::destroyInstance(); }
+};
+
+} // namespace
+
 DirectorSubsystems& DirectorServices::subsystems() {
-    static DirectorSubsystems none;
-    return none;
+    static EngineSubsystems subsystems;
+    return subsystems;
 }
 
 } // namespace kite2d

@@ -46,7 +46,7 @@ bool KiteThreadTaskQueue::runNowIfKiteThread(Task task) {
 }
 
 void KiteThreadTaskQueue::removeAll() {
-    std::list<Entry> dropped;
+    std::deque<Entry> dropped;
     {
         std::lock_guard<std::mutex> lock(_queueLock);
         dropped.swap(_entries);
@@ -66,7 +66,7 @@ void KiteThreadTaskQueue::setNewTaskEvent(COSAEvent* event) {
 void KiteThreadTaskQueue::runAll() {
     if (_count.load(std::memory_order_acquire) == 0)
         return;
-    std::list<Entry> batch;
+    std::deque<Entry> batch;
     {
         std::lock_guard<std::mutex> lock(_queueLock);
         batch.swap(_entries);
@@ -98,7 +98,7 @@ bool KiteThreadTaskQueue::runOne() {
 }
 
 void KiteThreadTaskQueue::shutdown() {
-    std::list<Entry> dropped;
+    std::deque<Entry> dropped;
     {
         std::lock_guard<std::mutex> lock(_queueLock);
         _shutDown.store(true, std::memory_order_release);

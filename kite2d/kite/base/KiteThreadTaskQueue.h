@@ -28,7 +28,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <list>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -98,7 +98,7 @@ private:
     COSAEvent* _newTaskEvent = nullptr;
 
     mutable std::mutex _queueLock; // guards _entries and _shutDown changes
-    std::list<Entry> _entries;
+    std::deque<Entry> _entries;
     std::atomic<size_t> _count{0};
     std::atomic<bool> _shutDown{false};
 };

@@ -324,3 +324,30 @@ TEST(DirectorLifetimeTest, RestartKeepsTheServicesAndRegistersTheActionManagerAg
 }
 
 } // namespace
+
+namespace {
+
+TEST(DirectorBuiltInServicesTest, RunsFramesHeadlessOnTheNullObjectsAndTheEngineSingletons) {
+    kite2d::setDirectorServices(nullptr);
+    Director::ClearAndReset();
+    Director* director = Director::getInstance();
+    ASSERT_NE(director, nullptr);
+    EXPECT_EQ(director->getRenderer(), nullptr) << "no renderer subsystem yet";
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 60.0f) << "the configuration's default";
+    EXPECT_EQ(director->getProjection(), Director::Projection::_3D);
+    auto* scene = new Scene();
+    director->runWithScene(scene);
+    scene->release();
+    director->setFramesToDraw(-1);
+    for (int i = 0; i < 3; ++i)
+        director->mainLoop();
+    EXPECT_EQ(director->getRunningScene(), scene);
+    EXPECT_EQ(director->getTotalFrames(), 3u);
+    director->purgeCachedData();
+    director->end();
+    director->mainLoop();
+    EXPECT_EQ(Director::getInstance(), nullptr);
+    Director::ClearAndReset();
+}
+
+} // namespace
