@@ -411,7 +411,7 @@ bool writeValue(PlistPrinter& printer, const Value& value, int depth) {
 
 template <typename WriteTop> bool writeDocument(WriteTop writeTop, std::string* out) {
     PlistPrinter printer;
-    printer.PushHeader(false, true);
+    printer.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
     printer.PushUnknown(
         "DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
     printer.OpenElement("plist");
