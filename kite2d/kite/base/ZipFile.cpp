@@ -3,6 +3,7 @@
 #include "kite/base/Data.h"
 #include "kite/base/ZipMemoryArchive.h"
 #include "kite/base/ZipUtils.h"
+#include "kite/platform/FileUtils.h"
 #include "log/QVLog.h"
 
 #include <minizip/unzip.h>
@@ -51,7 +52,10 @@ struct ZipFilePrivate {
 ZipFile::ZipFile() : _data(new ZipFilePrivate) {}
 
 ZipFile::ZipFile(const std::string& zipFile, const std::string& filter) : _data(new ZipFilePrivate) {
-    _data->zipFile = unzOpen64(zipFile.c_str());
+    FileUtils* files = FileUtils::getInstance();
+    if (files != nullptr) {
+        _data->zipFile = unzOpen64(files->getSuitableFOpen(zipFile).c_str());
+    }
     setFilter(filter);
 }
 
@@ -114,38 +118,55 @@ bool ZipFile::fileExists(const std::string& fileName) const {
     return _data->fileList.find(fileName) != _data->fileList.end();
 }
 
-unsigned char* ZipFile::getFileData(const std::string& fileName, ssize_t* size) {
-    if (size != nullptr) {
-        *size = 0;
+// Reads the whole entry into the storage `place(length)` hands out (null when
+// it has none), checking the byte count and, through unzCloseCurrentFile,
+// the CRC-32. Caller holds the archive open.
+template <typename Place>
+static bool readEntry(ZipFilePrivate* data, const std::string& fileName, size_t* length, Place place) {
+    if (fileName.empty() || data->zipFile == nullptr) {
+        return false;
     }
-    if (fileName.empty() || _data->zipFile == nullptr) {
-        return nullptr;
-    }
-    const auto it = _data->fileList.find(fileName);
-    if (it == _data->fileList.end()) {
-        return nullptr;
+    const auto it = data->fileList.find(fileName);
+    if (it == data->fileList.end()) {
+        return false;
     }
     ZipEntryInfo entry = it->second;
     if (entry.uncompressed_size > static_cast<uint64_t>(ZipUtils::kMaxInflatedLength)) {
         QVLogLine(WARNING, "ZipFile: entry \"%s\" of %llu bytes refused (limit %zd)", fileName.c_str(),
                   static_cast<unsigned long long>(entry.uncompressed_size), ZipUtils::kMaxInflatedLength);
-        return nullptr;
+        return false;
     }
-    if (unzGoToFilePos64(_data->zipFile, &entry.pos) != UNZ_OK || unzOpenCurrentFile(_data->zipFile) != UNZ_OK) {
-        return nullptr;
+    if (unzGoToFilePos64(data->zipFile, &entry.pos) != UNZ_OK || unzOpenCurrentFile(data->zipFile) != UNZ_OK) {
+        return false;
     }
-    const auto length = static_cast<size_t>(entry.uncompressed_size);
-    auto* buffer = static_cast<unsigned char*>(std::malloc(length > 0 ? length : 1));
-    if (buffer == nullptr) {
-        unzCloseCurrentFile(_data->zipFile);
-        return nullptr;
+    *length = static_cast<size_t>(entry.uncompressed_size);
+    unsigned char* target = place(*length);
+    if (target == nullptr) {
+        unzCloseCurrentFile(data->zipFile);
+        return false;
     }
-    const int read = length > 0 ? unzReadCurrentFile(_data->zipFile, buffer, static_cast<unsigned>(length)) : 0;
+    const int read = *length > 0 ? unzReadCurrentFile(data->zipFile, target, static_cast<unsigned>(*length)) : 0;
     // Closing checks the CRC-32 once the recorded size has been read.
-    const int closed = unzCloseCurrentFile(_data->zipFile);
-    if (read < 0 || static_cast<size_t>(read) != length || closed != UNZ_OK) {
+    const int closed = unzCloseCurrentFile(data->zipFile);
+    if (read < 0 || static_cast<size_t>(read) != *length || closed != UNZ_OK) {
         QVLogLine(WARNING, "ZipFile: entry \"%s\" is damaged (read %d of %zu bytes, close %d)", fileName.c_str(), read,
-                  length, closed);
+                  *length, closed);
+        return false;
+    }
+    return true;
+}
+
+unsigned char* ZipFile::getFileData(const std::string& fileName, ssize_t* size) {
+    if (size != nullptr) {
+        *size = 0;
+    }
+    unsigned char* buffer = nullptr;
+    size_t length = 0;
+    const bool ok = readEntry(_data, fileName, &length, [&buffer](size_t n) {
+        buffer = static_cast<unsigned char*>(std::malloc(n > 0 ? n : 1));
+        return buffer;
+    });
+    if (!ok) {
         std::free(buffer);
         return nullptr;
     }
@@ -153,6 +174,28 @@ unsigned char* ZipFile::getFileData(const std::string& fileName, ssize_t* size) 
         *size = static_cast<ssize_t>(length);
     }
     return buffer;
+}
+
+bool ZipFile::getFileData(const std::string& fileName, ResizableBuffer* buffer) {
+    if (buffer == nullptr) {
+        return false;
+    }
+    bool touched = false;
+    // Any non-null pointer does for an empty entry: nothing is written to it.
+    static unsigned char emptyTarget;
+    size_t length = 0;
+    const bool ok = readEntry(_data, fileName, &length, [&](size_t n) -> unsigned char* {
+        touched = true;
+        buffer->resize(n);
+        if (buffer->size() != n) {
+            return nullptr;
+        }
+        return n > 0 ? static_cast<unsigned char*>(buffer->buffer()) : &emptyTarget;
+    });
+    if (!ok && touched) {
+        buffer->resize(0);
+    }
+    return ok;
 }
 
 std::string ZipFile::getFirstFilename() {

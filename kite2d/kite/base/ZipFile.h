@@ -16,6 +16,7 @@
 
 namespace kite2d {
 
+class ResizableBuffer;
 struct ZipFilePrivate;
 
 class ZipFile {
@@ -43,6 +44,10 @@ public:
     // *size; null (and *size 0) on failure. An empty entry gives a buffer of
     // one byte and a size of 0.
     unsigned char* getFileData(const std::string& fileName, ssize_t* size);
+
+    // Resizes the caller's buffer to the entry's size and reads the entry
+    // into it; false (the buffer emptied when it was touched) on failure.
+    bool getFileData(const std::string& fileName, ResizableBuffer* buffer);
 
     // Moves minizip's cursor to the first / next entry of the archive (all
     // entries, whatever the filter) and returns its name; the empty string

@@ -1,4 +1,6 @@
 #include "kite/base/ZipFile.h"
+#include "kite/base/Data.h"
+#include "kite/platform/FileUtils.h"
 
 #include "CompressedDataFixtures.h"
 #include "support/common/RunCommand.h"
@@ -280,4 +282,38 @@ TEST(ZipFile, BufferArchiveOutlivesTheCallersBytes) {
     std::memset(&(*bytes)[0], 0, bytes->size());
     bytes.reset();
     EXPECT_EQ(readEntry(*zip, "readme.txt").bytes, "hello zip\n");
+}
+
+TEST(ZipFile, ReadsIntoTheCallersBuffer) {
+    vltest::TempDir dir("vl-zip");
+    ZipFile zip(makeTreeWithZip(dir));
+
+    std::string text = "old contents";
+    kite2d::ResizableBufferAdapter<std::string> intoText(&text);
+    EXPECT_TRUE(zip.getFileData("readme.txt", &intoText));
+    EXPECT_EQ(text, "hello zip\n");
+
+    kite2d::Data data;
+    kite2d::ResizableBufferAdapter<kite2d::Data> intoData(&data);
+    EXPECT_TRUE(zip.getFileData("images/atlas.bin", &intoData));
+    ASSERT_EQ(data.getSize(), 300000);
+    EXPECT_TRUE(std::string(reinterpret_cast<char*>(data.getBytes()), 300000) == payloadBytes(300000, 3));
+
+    EXPECT_TRUE(zip.getFileData("fonts/empty.ttf", &intoText));
+    EXPECT_EQ(text, "") << "an empty entry empties the buffer";
+
+    text = "untouched";
+    EXPECT_FALSE(zip.getFileData("missing", &intoText));
+    EXPECT_EQ(text, "untouched") << "a name not in the index leaves the buffer alone";
+    EXPECT_FALSE(zip.getFileData("readme.txt", static_cast<kite2d::ResizableBuffer*>(nullptr)));
+}
+
+TEST(ZipFile, DamagedEntryLeavesTheCallersBufferEmpty) {
+    vltest::TempDir dir("vl-zip");
+    auto zip = fromMemory(patchedArchive(dir, "b[b.find(b'0123456789')] ^= 1"));
+    ASSERT_NE(zip, nullptr);
+    std::string text = "before";
+    kite2d::ResizableBufferAdapter<std::string> into(&text);
+    EXPECT_FALSE(zip->getFileData("data.bin", &into));
+    EXPECT_EQ(text, "");
 }

@@ -325,3 +325,90 @@ TEST(ZipUtilsKtz, KeyIndexOutsideTheKeyIsIgnored) {
     ZipUtils::decodeEncodedPvr(b.data(), 8);
     EXPECT_EQ(a, b);
 }
+
+namespace {
+
+struct FileResult {
+    int length = 0;
+    bool hasBuffer = false;
+    std::string bytes;
+};
+
+FileResult inflateGZipFile(const std::string& path) {
+    unsigned char* out = nullptr;
+    FileResult r;
+    r.length = ZipUtils::inflateGZipFile(path.c_str(), &out);
+    r.hasBuffer = out != nullptr;
+    if (out != nullptr) {
+        r.bytes.assign(reinterpret_cast<char*>(out), r.length > 0 ? static_cast<size_t>(r.length) : 0);
+        std::free(out);
+    }
+    return r;
+}
+
+} // namespace
+
+// Around the first 512 KiB read and past two growths (1.5 MiB, 3.5 MiB).
+TEST(ZipUtilsFiles, InflatesGzipFilesMadeByGzipAndPigz) {
+    vltest::TempDir dir("vl-gzfile");
+    for (size_t length : {size_t(0), size_t(10), size_t(524288), size_t(524289), size_t(1572864), size_t(3u << 20)}) {
+        const std::string plain = payloadBytes(length, static_cast<unsigned>(length) + 1);
+        for (const char* tool : {"gzip -c", "pigz -c -p 2"}) {
+            const std::string gz = dir.WriteFile("f.gz", compressWith(dir, tool, plain));
+            EXPECT_TRUE(ZipUtils::isGZipFile(gz.c_str())) << tool;
+            const FileResult r = inflateGZipFile(gz);
+            EXPECT_EQ(r.length, static_cast<int>(length)) << tool << ", " << length << " bytes";
+            EXPECT_TRUE(r.hasBuffer) << tool << ": an empty stream still gives a buffer";
+            EXPECT_TRUE(r.bytes == plain) << tool << ", " << length << " bytes";
+        }
+    }
+}
+
+TEST(ZipUtilsFiles, RefusesBrokenOrMissingGzipFiles) {
+    vltest::TempDir dir("vl-gzfile");
+    const std::string gz = compressWith(dir, "gzip -c", payloadBytes(700000));
+    std::string flipped = gz;
+    flipped[gz.size() / 2] ^= 0x40;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"cut in half", gz.substr(0, gz.size() / 2)},
+        {"trailer missing", gz.substr(0, gz.size() - 4)},
+        {"corrupt", flipped},
+    };
+    for (const auto& c : cases) {
+        const FileResult r = inflateGZipFile(dir.WriteFile("bad.gz", c.bytes));
+        EXPECT_EQ(r.length, -1) << c.name;
+        EXPECT_FALSE(r.hasBuffer) << c.name;
+    }
+    EXPECT_EQ(inflateGZipFile(dir.File("missing.gz")).length, -1);
+    EXPECT_FALSE(ZipUtils::isGZipFile(dir.File("missing.gz").c_str()));
+
+    // A file without the gzip header is read as it is, as zlib's reader does.
+    const FileResult plain = inflateGZipFile(dir.WriteFile("plain.txt", "just text"));
+    EXPECT_EQ(plain.length, 9);
+    EXPECT_EQ(plain.bytes, "just text");
+    EXPECT_FALSE(ZipUtils::isGZipFile(dir.File("plain.txt").c_str()));
+    const FileResult empty = inflateGZipFile(dir.WriteFile("empty", ""));
+    EXPECT_EQ(empty.length, 0);
+    EXPECT_TRUE(empty.hasBuffer) << "an empty file gives a buffer of the first read's size";
+}
+
+TEST(ZipUtilsFiles, KtzFiles) {
+    vltest::TempDir dir("vl-ktzfile");
+    const std::string plain = payloadBytes(3000);
+    const std::string ktz = dir.WriteFile("a.ktz", makeKtz(dir, dir.WriteFile("plain.bin", plain), ""));
+    EXPECT_TRUE(ZipUtils::isKTZFile(ktz.c_str()));
+    unsigned char* out = nullptr;
+    EXPECT_EQ(ZipUtils::inflateKTZFile(ktz.c_str(), &out), 3000);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(std::string(reinterpret_cast<char*>(out), 3000) == plain);
+    std::free(out);
+
+    out = nullptr;
+    EXPECT_EQ(ZipUtils::inflateKTZFile(dir.File("missing.ktz").c_str(), &out), -1);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(ZipUtils::isKTZFile(dir.File("missing.ktz").c_str()));
+    EXPECT_FALSE(ZipUtils::isKTZFile(dir.WriteFile("short", "KTZ!").c_str()));
+}
