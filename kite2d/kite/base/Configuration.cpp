@@ -2,6 +2,7 @@
 
 #include "kite/base/GLCapabilitySource.h"
 #include "kite/base/Version.h"
+#include "kite/platform/FileUtils.h"
 
 #include <new>
 
@@ -118,5 +119,52 @@ const Value& Configuration::getValue(const std::string& key, const Value& defaul
 }
 
 void Configuration::setValue(const std::string& key, const Value& value) { _valueDict[key] = value; }
+
+void Configuration::loadConfigFile(const std::string& filename) {
+    FileUtils* files = FileUtils::getInstance();
+    if (files == nullptr) {
+        return;
+    }
+    const ValueMap dict = files->getValueMapFromFile(filename);
+
+    const auto metadata = dict.find("metadata");
+    if (metadata == dict.end() || metadata->second.getType() != Value::Type::MAP) {
+        return;
+    }
+    const ValueMap& meta = metadata->second.asValueMap();
+    const auto format = meta.find("format");
+    if (format == meta.end() || format->second.asInt() != 1) {
+        return;
+    }
+    const auto data = dict.find("data");
+    if (data == dict.end() || data->second.getType() != Value::Type::MAP) {
+        return;
+    }
+    for (const auto& [key, value] : data->second.asValueMap()) {
+        // emplace keeps an entry already present.
+        _valueDict.emplace(key, value);
+    }
+
+    const struct {
+        const char* key;
+        int* field;
+    } lights[] = {
+        {"kite2d.3d.max_dir_light_in_shader", &_maxDirLightInShader},
+        {"kite2d.3d.max_point_light_in_shader", &_maxPointLightInShader},
+        {"kite2d.3d.max_spot_light_in_shader", &_maxSpotLightInShader},
+    };
+    for (const auto& light : lights) {
+        const auto it = _valueDict.find(light.key);
+        if (it != _valueDict.end()) {
+            *light.field = it->second.asInt();
+        } else {
+            _valueDict[light.key] = Value(*light.field);
+        }
+    }
+
+    if (_loadedEventSink) {
+        _loadedEventSink(CONFIG_FILE_LOADED);
+    }
+}
 
 } // namespace kite2d

@@ -16,6 +16,7 @@
 #include "kite/base/Ref.h"
 #include "kite/base/Value.h"
 
+#include <functional>
 #include <string>
 #include <unordered_set>
 
@@ -80,6 +81,20 @@ public:
     // Stores or replaces the entry.
     void setValue(const std::string& key, const Value& value);
 
+    // Merges a configuration file: an XML property list (resolved through
+    // FileUtils) holding a "metadata" dictionary with "format" 1 and a "data"
+    // dictionary. Keys not yet present are added, present ones (the engine
+    // and GL entries among them) stay; the three light limits are then read
+    // from the dictionary or written to it, and the loaded event is sent. A
+    // missing file or another layout changes nothing and sends nothing.
+    void loadConfigFile(const std::string& filename);
+
+    // Receives the loaded event, named CONFIG_FILE_LOADED, after each merge;
+    // the Director hands it to its event dispatcher. Null (the start): the
+    // event goes nowhere.
+    using LoadedEventSink = std::function<void(const std::string& eventName)>;
+    void setLoadedEventSink(LoadedEventSink sink) { _loadedEventSink = std::move(sink); }
+
 private:
     Configuration();
     bool hasExtensionContaining(const std::string& part) const;
@@ -104,6 +119,7 @@ private:
     int _maxPointLightInShader = 1;
     int _maxSpotLightInShader = 1;
     ValueMap _valueDict;
+    LoadedEventSink _loadedEventSink;
 
     static Configuration* s_sharedConfiguration;
 };

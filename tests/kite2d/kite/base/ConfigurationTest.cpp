@@ -2,6 +2,7 @@
 #include "kite/base/GLCapabilitySource.h"
 
 #include "support/common/RunCommand.h"
+#include "support/common/TempDir.h"
 #include "support/xserver/PrivateXServer.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using kite2d::Configuration;
 using kite2d::Value;
@@ -288,4 +290,69 @@ TEST_F(ConfigurationTest, ProbesMesaLikeGlxinfo) {
     EXPECT_EQ(c->supportsShareableVAO(), glx.extensions.count("GL_ARB_vertex_array_object") == 1);
     EXPECT_TRUE(c->supportsNPOT());
     EXPECT_FALSE(c->supportsETC());
+}
+
+namespace {
+
+// Writes a configuration file with Python's plistlib from a Python literal.
+std::string writePlist(const vltest::TempDir& dir, const std::string& name, const std::string& literal) {
+    const std::string path = dir.File(name);
+    const std::string script = dir.WriteFile("write.py", "import plistlib, sys\nplistlib.dump(" + literal +
+                                                             ", open(sys.argv[1], 'wb'), fmt=plistlib.FMT_XML)\n");
+    EXPECT_TRUE(vltest::RunCommand(std::string(vltest::kSystemPython) + " " + script + " " + path, nullptr)) << literal;
+    return path;
+}
+
+} // namespace
+
+TEST_F(ConfigurationTest, ConfigFileAddsNewKeysOnly) {
+    vltest::TempDir dir("vl-config");
+    Configuration* c = Configuration::getInstance();
+    std::vector<std::string> events;
+    c->setLoadedEventSink([&events](const std::string& name) { events.push_back(name); });
+
+    c->loadConfigFile(writePlist(dir, "config.plist",
+                                 "{'metadata': {'format': 1}, 'data': {'kite2d.version': 'other', 'kite2d.fps': 30, "
+                                 "'kite2d.gl.projection': '2d', 'kite2d.3d.max_point_light_in_shader': 4}}"));
+    EXPECT_EQ(events, std::vector<std::string>{"config_file_loaded"});
+    EXPECT_EQ(c->getValue("kite2d.version").asString(), "kite2d-1.0") << "an entry already present stays";
+    EXPECT_EQ(c->getValue("kite2d.fps", Value(60)).asInt(), 30);
+    EXPECT_EQ(c->getValue("kite2d.gl.projection").asString(), "2d");
+    EXPECT_EQ(c->getMaxSupportPointLightInShader(), 4);
+    EXPECT_EQ(c->getMaxSupportDirLightInShader(), 1);
+    EXPECT_EQ(c->getMaxSupportSpotLightInShader(), 1);
+    EXPECT_EQ(c->getValue("kite2d.3d.max_dir_light_in_shader").asInt(), 1) << "the other light limits are written";
+    EXPECT_EQ(c->getValue("kite2d.3d.max_spot_light_in_shader").getType(), Value::Type::INTEGER);
+
+    // A second file cannot change what the first one set.
+    c->loadConfigFile(writePlist(
+        dir, "second.plist", "{'metadata': {'format': 1}, 'data': {'kite2d.fps': 10, 'kite2d.display_fps': True}}"));
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(c->getValue("kite2d.fps").asInt(), 30);
+    EXPECT_TRUE(c->getValue("kite2d.display_fps").asBool());
+}
+
+TEST_F(ConfigurationTest, WrongConfigFilesChangeNothing) {
+    vltest::TempDir dir("vl-config");
+    const char* literals[] = {
+        "{'metadata': {'format': 2}, 'data': {'kite2d.fps': 30}}",
+        "{'metadata': {}, 'data': {'kite2d.fps': 30}}",
+        "{'metadata': 1, 'data': {'kite2d.fps': 30}}",
+        "{'data': {'kite2d.fps': 30}}",
+        "{'metadata': {'format': 1}}",
+        "{'metadata': {'format': 1}, 'data': ['kite2d.fps']}",
+    };
+    Configuration* c = Configuration::getInstance();
+    int events = 0;
+    c->setLoadedEventSink([&events](const std::string&) { ++events; });
+    const std::string before = c->getInfo();
+    for (const char* literal : literals) {
+        c->loadConfigFile(writePlist(dir, "bad.plist", literal));
+        EXPECT_EQ(c->getInfo(), before) << literal;
+    }
+    c->loadConfigFile(dir.File("missing.plist"));
+    c->loadConfigFile(dir.WriteFile("junk.plist", "not a property list"));
+    EXPECT_EQ(c->getInfo(), before);
+    EXPECT_EQ(events, 0) << "no event without a merge";
+    EXPECT_EQ(c->getMaxSupportDirLightInShader(), 1);
 }
