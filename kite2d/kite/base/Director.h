@@ -124,6 +124,9 @@ public:
 
     float getContentScaleFactor() const { return _contentScaleFactor; }
     void setContentScaleFactor(float scaleFactor);
+    // The GL view calls it when its design resolution changes (no statistics
+    // labels are drawn; the flag is kept for them).
+    void setStatsLabelsNeedUpdate() { _isStatusLabelUpdated = true; }
     void setNotificationNode(Node* node);
     Node* getNotificationNode() const { return _notificationNode; }
 

@@ -210,6 +210,28 @@ TEST_F(DirectorFrameTest, PausedDirectorRunsNoUpdateNoEventsAndNoQueue) {
     EXPECT_EQ(ran, 1);
 }
 
+TEST_F(DirectorFrameTest, TimersFireOnTheFrameClock) {
+    // Interval 1 s, repeat 2, frames 500 ms apart on the fake clock: three
+    // firings (the first update only starts the timer).
+    std::vector<float> firings;
+    director->getScheduler()->schedule([&](float dt) { firings.push_back(dt); }, this, 1.0f, 2, 0.0f, false, "t");
+    for (int i = 0; i < 10; ++i) {
+        services.advance(std::chrono::milliseconds(500));
+        director->mainLoop();
+    }
+    EXPECT_EQ(firings, (std::vector<float>{1.0f, 1.0f, 1.0f}));
+    EXPECT_FALSE(director->getScheduler()->isScheduled("t", this));
+
+    // A 10 s stall is caught up only so far in one frame.
+    int fast = 0;
+    director->getScheduler()->schedule([&](float) { ++fast; }, this, 0.01f, false, "fast");
+    director->mainLoop();
+    services.advance(std::chrono::seconds(10));
+    director->mainLoop();
+    EXPECT_EQ(fast, static_cast<int>(Timer::MAX_CATCH_UP_FIRINGS));
+    director->getScheduler()->unscheduleAllForTarget(this);
+}
+
 TEST_F(DirectorFrameTest, AutoreleasePoolIsClearedEveryFrameDrawnOrNot) {
     kitetest::TrackedRef::resetLog();
     (new kitetest::TrackedRef(1))->autorelease();

@@ -344,21 +344,16 @@ TEST_F(SchedulerTest, SelectorTimersAndScheduleUpdate) {
 }
 
 TEST(SchedulerLifetimeTest, DestructionReleasesTimersAndTheirCallbacks) {
-    kitetest::TrackedRef::resetLog();
-    auto* captured = new kitetest::TrackedRef(9);
+    auto witness = std::make_shared<int>(0);
     {
         Scheduler scheduler;
-        captured->retain();
-        scheduler.schedule([captured](float) {}, T(0), 1.0f, false, "k");
-        // The callback's copy holds the only other reference: a timer that
-        // leaked would keep it.
-        auto holder = std::shared_ptr<kitetest::TrackedRef>(captured, [](kitetest::TrackedRef* r) { r->release(); });
-        scheduler.schedule([holder](float) {}, T(1), 1.0f, false, "h");
-        scheduler.schedulePerFrame([holder](float) {}, T(2), 0, false);
+        scheduler.schedule([witness](float) {}, T(0), 1.0f, false, "k");
+        scheduler.schedule([witness](float) {}, T(1), 1.0f, 3, 0.5f, true, "paused");
+        scheduler.schedulePerFrame([witness](float) {}, T(2), 0, false);
+        scheduler.schedulePerFrame([witness](float) {}, T(3), -7, true);
+        EXPECT_EQ(witness.use_count(), 5);
     }
-    EXPECT_EQ(kitetest::TrackedRef::destroyed(), std::vector<int>{}) << "the first lambda's raw pointer keeps none";
-    captured->release();
-    EXPECT_EQ(kitetest::TrackedRef::destroyed(), std::vector<int>{9});
+    EXPECT_EQ(witness.use_count(), 1) << "every timer and update entry went with the scheduler";
 }
 
 } // namespace
