@@ -40,7 +40,10 @@ void Image::Reset() {
     _hasPremultipliedAlpha = false;
 }
 
+// Each load starts from an empty Image (the file path kept), so decoding
+// again without Reset does not lose the earlier pixels.
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
+    Reset();
     if (!data || dataLen < 1) {
         return false;
     }
@@ -96,6 +99,7 @@ bool Image::initWithExternalImageData(const unsigned char* data, ssize_t dataLen
 }
 
 bool Image::initWithExternalImageData(const unsigned char* data, ssize_t dataLen, const ExternalLimits& limits) {
+    Reset();
     if (!data || dataLen < 1) {
         imagelog::refused("no bytes to decode");
         return false;
@@ -119,6 +123,7 @@ bool Image::initWithExternalImageData(const unsigned char* data, ssize_t dataLen
 
 bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height, int /*bitsPerComponent*/,
                             bool preMulti) {
+    Reset();
     if (width <= 0 || height <= 0) {
         imagelog::refused("raw pixels of %d x %d", width, height);
         return false;

@@ -18,7 +18,8 @@
 // Loading runs on the kite thread, and through initWithImageFileThreadSafe on
 // the texture loader's thread; an Image is used by one thread at a time.
 // Failures are reported by false (with one WARNING log line saying why).
-// To decode again into the same Image, call Reset first.
+// Every load first frees what the Image held (as Reset does), so one Image
+// can decode one picture after another.
 
 #include "kite/base/Ref.h"
 #include "kite/renderer/TexturePixelFormat.h"

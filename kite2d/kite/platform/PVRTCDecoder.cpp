@@ -1,5 +1,7 @@
 #include "kite/platform/PVRTCDecoder.h"
 
+#include <cstring>
+
 namespace kite2d {
 
 namespace {
@@ -47,11 +49,15 @@ inline Colour5554 colourA(uint32_t word) {
     return {rep4to5((c >> 8) & 15), rep4to5((c >> 4) & 15), rep3to5((c >> 1) & 7), int(((c >> 12) & 7) << 1)};
 }
 
-class Decoder {
+// Decodes cell by cell: a cell is the block-sized area between four block
+// centres, so its pixels share the same four blocks, which are read and
+// unpacked once per cell. Every neighbour a 2 bpp pixel interpolates from
+// lies in those four blocks too.
+template <bool Is2bpp> class Decoder {
 public:
-    Decoder(const uint8_t* data, int width, int height, bool is2bpp)
-        : data_(data), is2bpp_(is2bpp), blockW_(is2bpp ? 8 : 4), blocksX_(uint32_t(width) / blockW_),
-          blocksY_(uint32_t(height) / kBlockH) {
+    Decoder(const uint8_t* data, int width, int height, uint8_t* out)
+        : data_(data), out_(out), width_(uint32_t(width)), height_(uint32_t(height)),
+          blocksX_(uint32_t(width) / blockW_), blocksY_(uint32_t(height) / kBlockH) {
         if (blocksX_ < 2) {
             blocksX_ = 2;
         }
@@ -64,55 +70,83 @@ public:
         paddedH_ = blocksY_ * kBlockH;
     }
 
-    void decodePixel(uint32_t x, uint32_t y, uint8_t* out) const {
-        // Block colours sit at the centres of their blocks; a pixel blends the
-        // four centres around it.
-        const uint32_t u = (x + paddedW_ - blockW_ / 2) % paddedW_;
-        const uint32_t v = (y + paddedH_ - kBlockH / 2) % paddedH_;
-        const uint32_t bx0 = u / blockW_, by0 = v / kBlockH;
-        const uint32_t bx1 = (bx0 + 1) % blocksX_, by1 = (by0 + 1) % blocksY_;
-        const int fx = int(u % blockW_), fy = int(v % kBlockH);
-        const int w00 = (blockW_ - fx) * (kBlockH - fy), w10 = fx * (kBlockH - fy);
-        const int w01 = (blockW_ - fx) * fy, w11 = fx * fy;
-        const int total = blockW_ * kBlockH;
-
-        const uint32_t c00 = colourWord(bx0, by0), c10 = colourWord(bx1, by0);
-        const uint32_t c01 = colourWord(bx0, by1), c11 = colourWord(bx1, by1);
-        const Colour5554 a[4] = {colourA(c00), colourA(c10), colourA(c01), colourA(c11)};
-        const Colour5554 b[4] = {colourB(c00), colourB(c10), colourB(c01), colourB(c11)};
-        const int weights[4] = {w00, w10, w01, w11};
-
-        bool punchThrough = false;
-        const int m = modulation(x, y, &punchThrough);
-
-        int channelsA[4], channelsB[4];
-        blend(a, weights, total, channelsA);
-        blend(b, weights, total, channelsB);
-        for (int c = 0; c < 4; ++c) {
-            out[c] = uint8_t((channelsA[c] * (8 - m) + channelsB[c] * m + 4) / 8);
-        }
-        if (punchThrough) {
-            out[3] = 0;
+    void run() {
+        for (uint32_t cy = 0; cy < blocksY_; ++cy) {
+            for (uint32_t cx = 0; cx < blocksX_; ++cx) {
+                decodeCell(cx, cy);
+            }
         }
     }
 
 private:
     static constexpr int kBlockH = 4;
+    static constexpr int blockW_ = Is2bpp ? 8 : 4;
+    static constexpr bool is2bpp_ = Is2bpp;
+    // log2 of the pixels a block covers: the bilinear weights sum to this power of two.
+    static constexpr int kTotalShift = Is2bpp ? 5 : 4;
 
-    // Bilinear sum of four colours, then 5 bits (colour) and 4 bits (alpha)
-    // widened to 8 the way bit replication would.
-    static void blend(const Colour5554 c[4], const int w[4], int total, int out[4]) {
-        int r = 0, g = 0, b = 0, a = 0;
-        for (int i = 0; i < 4; ++i) {
-            r += c[i].r * w[i];
-            g += c[i].g * w[i];
-            b += c[i].b * w[i];
-            a += c[i].a * w[i];
+    // The four blocks of a cell, [row][column], the cell's own block first.
+    // Colours as eight channels: A's red, green, blue, alpha, then B's.
+    struct Neighbourhood {
+        uint32_t mod[2][2];
+        bool mode[2][2];
+        int colours[2][2][8];
+    };
+
+    void decodeCell(uint32_t cx, uint32_t cy) {
+        Neighbourhood n;
+        for (int ly = 0; ly < 2; ++ly) {
+            for (int lx = 0; lx < 2; ++lx) {
+                const uint8_t* block = data_ + 8 * blockIndex((cx + lx) & (blocksX_ - 1), (cy + ly) & (blocksY_ - 1));
+                const uint32_t word = readLE32(block + 4);
+                n.mod[ly][lx] = readLE32(block);
+                n.mode[ly][lx] = word & 1;
+                const Colour5554 a = colourA(word), b = colourB(word);
+                const int channels[8] = {a.r, a.g, a.b, a.a, b.r, b.g, b.b, b.a};
+                std::memcpy(n.colours[ly][lx], channels, sizeof channels);
+            }
         }
-        out[0] = r * 33 / (4 * total);
-        out[1] = g * 33 / (4 * total);
-        out[2] = b * 33 / (4 * total);
-        out[3] = a * 17 / total;
+        for (int fy = 0; fy < kBlockH; ++fy) {
+            const uint32_t y = (cy * kBlockH + kBlockH / 2 + fy) & (paddedH_ - 1);
+            if (y >= height_) {
+                continue;
+            }
+            // Bilinear weights (width - fx)(4 - fy), fx (4 - fy), ... taken
+            // as a vertical blend of each column, then a step along the row.
+            int sum[8], step[8];
+            for (int k = 0; k < 8; ++k) {
+                const int left = n.colours[0][0][k] * (kBlockH - fy) + n.colours[1][0][k] * fy;
+                const int right = n.colours[0][1][k] * (kBlockH - fy) + n.colours[1][1][k] * fy;
+                sum[k] = left * blockW_;
+                step[k] = right - left;
+            }
+            for (int fx = 0; fx < blockW_; ++fx) {
+                const uint32_t x = (cx * blockW_ + blockW_ / 2 + fx) & (paddedW_ - 1);
+                if (x < width_) {
+                    bool punchThrough = false;
+                    // The pixel's place inside the 2 x 2 blocks.
+                    const int m = modulation(n, blockW_ / 2 + fx, kBlockH / 2 + fy, &punchThrough);
+                    uint8_t* p = out_ + (uint64_t(y) * width_ + x) * 4;
+                    for (int c = 0; c < 4; ++c) {
+                        const int a = widen(sum[c], c == 3), b = widen(sum[c + 4], c == 3);
+                        p[c] = uint8_t((a * (8 - m) + b * m + 4) >> 3);
+                    }
+                    if (punchThrough) {
+                        p[3] = 0;
+                    }
+                }
+                for (int k = 0; k < 8; ++k) {
+                    sum[k] += step[k];
+                }
+            }
+        }
+    }
+
+    // A bilinear sum of 5-bit colour (or 4-bit alpha) values to 8 bits, as
+    // bit replication would widen them: x 33 / 4 keeps c << 3 | c >> 2
+    // fractional, x 17 widens 4 bits.
+    static int widen(int sum, bool alpha) {
+        return alpha ? (sum * 17) >> kTotalShift : (sum * 33) >> (kTotalShift + 2);
     }
 
     // Block index in the twiddled order: the low bits of the block row in
@@ -128,16 +162,14 @@ private:
         return index | (rest << (2 * interleaveBits_));
     }
 
-    uint32_t modulationWord(uint32_t bx, uint32_t by) const { return readLE32(data_ + 8 * blockIndex(bx, by)); }
-    uint32_t colourWord(uint32_t bx, uint32_t by) const { return readLE32(data_ + 8 * blockIndex(bx, by) + 4); }
-
-    // Modulation weight 0-8 of colour B against colour A at a pixel.
-    int modulation(uint32_t x, uint32_t y, bool* punchThrough) const {
+    // Modulation weight 0-8 of colour B against colour A at a pixel given in
+    // the neighbourhood's coordinates (0 to 2 x block width, 0 to 7).
+    int modulation(const Neighbourhood& n, int lx, int ly, bool* punchThrough) const {
         static const int kFourLevels[4] = {0, 3, 5, 8};
-        const uint32_t bx = x / blockW_, by = y / kBlockH;
-        const uint32_t mod = modulationWord(bx, by);
-        const bool mode = colourWord(bx, by) & 1;
-        const uint32_t px = x % blockW_, py = y % kBlockH;
+        const int bx = lx / blockW_, by = ly / kBlockH;
+        const uint32_t mod = n.mod[by][bx];
+        const bool mode = n.mode[by][bx];
+        const int px = lx % blockW_, py = ly % kBlockH;
         if (!is2bpp_) {
             const int value = (mod >> (2 * (py * 4 + px))) & 3;
             if (!mode) {
@@ -153,18 +185,18 @@ private:
             return ((mod >> (py * 8 + px)) & 1) ? 8 : 0;
         }
         if (((px + py) & 1) == 0) {
-            return storedModulation(mod, px, py);
+            return storedModulation(mod, uint32_t(px), uint32_t(py));
         }
         // The other half of the checkerboard is interpolated from its
-        // neighbours, which may lie in neighbouring blocks.
-        const uint32_t left = (x + paddedW_ - 1) % paddedW_, right = (x + 1) % paddedW_;
-        const uint32_t up = (y + paddedH_ - 1) % paddedH_, down = (y + 1) % paddedH_;
+        // neighbours, which may lie in the neighbouring blocks.
         switch (interpolationKind(mod)) {
-        case Interpolation::Horizontal: return (storedAt(left, y) + storedAt(right, y) + 1) / 2;
-        case Interpolation::Vertical: return (storedAt(x, up) + storedAt(x, down) + 1) / 2;
+        case Interpolation::Horizontal: return (storedAt(n, lx - 1, ly) + storedAt(n, lx + 1, ly) + 1) / 2;
+        case Interpolation::Vertical: return (storedAt(n, lx, ly - 1) + storedAt(n, lx, ly + 1) + 1) / 2;
         case Interpolation::Both: break;
         }
-        return (storedAt(left, y) + storedAt(right, y) + storedAt(x, up) + storedAt(x, down) + 2) / 4;
+        return (storedAt(n, lx - 1, ly) + storedAt(n, lx + 1, ly) + storedAt(n, lx, ly - 1) + storedAt(n, lx, ly + 1) +
+                2) /
+               4;
     }
 
     enum class Interpolation { Both, Horizontal, Vertical };
@@ -191,20 +223,21 @@ private:
         return kFourLevels[value];
     }
 
-    // The modulation weight of a stored pixel (x + y even), in whatever mode its block is.
-    int storedAt(uint32_t x, uint32_t y) const {
-        const uint32_t bx = x / blockW_, by = y / kBlockH;
-        const uint32_t mod = modulationWord(bx, by);
-        const uint32_t px = x % blockW_, py = y % kBlockH;
-        if (!(colourWord(bx, by) & 1)) {
+    // The modulation weight of a stored pixel (x + y even) of the
+    // neighbourhood, in whatever mode its block is.
+    int storedAt(const Neighbourhood& n, int lx, int ly) const {
+        const int bx = lx / blockW_, by = ly / kBlockH;
+        const uint32_t mod = n.mod[by][bx];
+        const uint32_t px = uint32_t(lx % blockW_), py = uint32_t(ly % kBlockH);
+        if (!n.mode[by][bx]) {
             return ((mod >> (py * 8 + px)) & 1) ? 8 : 0;
         }
         return storedModulation(mod, px, py);
     }
 
     const uint8_t* data_;
-    bool is2bpp_;
-    int blockW_;
+    uint8_t* out_;
+    uint32_t width_, height_;
     uint32_t blocksX_, blocksY_;
     int interleaveBits_ = 0;
     uint32_t paddedW_ = 0, paddedH_ = 0;
@@ -227,12 +260,10 @@ int pvrtcDecodeImage(const uint8_t* data, int width, int height, uint8_t* out, i
     if (!isPowerOfTwo(width) || !isPowerOfTwo(height)) {
         return 0;
     }
-    const Decoder decoder(data, width, height, is2bpp != 0);
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = out + int64_t(y) * width * 4;
-        for (int x = 0; x < width; ++x) {
-            decoder.decodePixel(uint32_t(x), uint32_t(y), row + x * 4);
-        }
+    if (is2bpp) {
+        Decoder<true>(data, width, height, out).run();
+    } else {
+        Decoder<false>(data, width, height, out).run();
     }
     const int64_t half = int64_t(width) * height / 2;
     return half > INT32_MAX ? INT32_MAX : int(half);

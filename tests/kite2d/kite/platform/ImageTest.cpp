@@ -389,6 +389,14 @@ TEST_F(ImageFixture, FilesLoadThroughTheSearchPaths) {
     EXPECT_EQ(image.getWidth(), 0);
     ASSERT_TRUE(image.initWithImageFile("wrapped.png")) << "the same Image decodes again after Reset";
     EXPECT_EQ(Pixels(image), expected);
+    // And without Reset: the earlier pixels are freed (the leak checker of the
+    // sanitizer build would see them otherwise), the new ones replace them.
+    const Bytes raw = RandomBytes(4 * 3 * 4, 8);
+    ASSERT_TRUE(image.initWithRawData(raw.data(), ssize_t(raw.size()), 4, 3, 8, false));
+    EXPECT_EQ(Pixels(image), raw);
+    ASSERT_TRUE(image.initWithImageData(png.data(), ssize_t(png.size())));
+    EXPECT_EQ(Pixels(image), expected);
+    EXPECT_EQ(image.getRenderFormat(), TexturePixelFormat::RGB888);
 
     vltest::LogCapture log(WARNING);
     Image missing;
