@@ -20,6 +20,16 @@
 // calling thread and hand their worker only absolute paths); a relative
 // name must never be resolved off the kite thread. getInstance itself is
 // safe from any thread.
+//
+// Asynchronous forms: the overloads that take a callback as their last
+// argument run the synchronous operation on the async task pool's file
+// worker (one thread, so operations run one at a time in the order they
+// were asked for) and hand the result to the callback on the kite thread, in
+// that same order, in a later frame. Arguments are copied into the task; a
+// name that the synchronous form would resolve is resolved on the calling
+// thread first, so the worker sees only absolute paths. Call them on the
+// kite thread. An operation still queued when the pool shuts down (the
+// Director's reset) never runs and its callback never comes.
 
 #include "kite/base/Data.h"
 #include "kite/base/Value.h"
@@ -27,6 +37,8 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -108,8 +120,13 @@ public:
     // The whole file's bytes as they are (NULs kept); empty when the file is
     // missing or unreadable, the bytes read after a short read.
     virtual std::string getStringFromFile(const std::string& filename);
+    // Asynchronous forms (see "Asynchronous forms" below): the name resolves
+    // now, the read runs on the file worker, the callback gets the result on
+    // the kite thread.
+    virtual void getStringFromFile(const std::string& path, std::function<void(std::string)> callback);
     // The same as a Data.
     virtual Data getDataFromFile(const std::string& filename);
+    virtual void getDataFromFile(const std::string& filename, std::function<void(Data)> callback);
     // Reads the whole file into `buffer` in one read; see ContentsStatus.
     virtual ContentsStatus getContents(const std::string& filename, ResizableBuffer* buffer);
     // The file's bytes in a buffer the caller frees with free, the length in
@@ -189,13 +206,20 @@ public:
 
     // The string's bytes (its size counts, not a terminating NUL).
     virtual bool writeStringToFile(const std::string& dataStr, const std::string& fullPath);
+    virtual void writeStringToFile(std::string dataStr, const std::string& fullPath,
+                                   std::function<void(bool)> callback);
     virtual bool writeDataToFile(const Data& data, const std::string& fullPath);
+    virtual void writeDataToFile(Data data, const std::string& fullPath, std::function<void(bool)> callback);
     // Erases NONE values from `dict` at every depth first, although it is
     // passed read-only (callers see them gone). False when the tree holds an
     // INT_KEY_MAP or a string that is not valid UTF-8.
     virtual bool writeValueMapToFile(const ValueMap& dict, const std::string& fullPath);
+    // Compacts the worker's own copy; the caller's map keeps its NONE entries.
+    virtual void writeValueMapToFile(ValueMap dict, const std::string& fullPath, std::function<void(bool)> callback);
     // Not compacted: a NONE element (or an INT_KEY_MAP) makes it fail.
     virtual bool writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath);
+    virtual void writeValueVectorToFile(ValueVector vecData, const std::string& fullPath,
+                                        std::function<void(bool)> callback);
 
     // The form of a path to hand to fopen or the zip opener: unchanged here.
     virtual std::string getSuitableFOpen(const std::string& filenameUtf8) const;
@@ -209,6 +233,7 @@ public:
     // Absolute: whether something exists there; relative: whether the name
     // resolves.
     virtual bool isFileExist(const std::string& filename) const;
+    virtual void isFileExist(const std::string& filename, std::function<void(bool)> callback);
     // From the last dot after the last "/" to the end, lower-cased; "" when
     // the file name has no dot.
     virtual std::string getFileExtension(const std::string& filePath) const;
@@ -217,21 +242,35 @@ public:
     // Absolute: a directory exists there. Relative: searched like a file
     // name (each search path + dirPath + resolution); a hit is cached.
     virtual bool isDirectoryExist(const std::string& dirPath) const;
+    // A relative directory is searched for now, on the calling thread.
+    virtual void isDirectoryExist(const std::string& fullPath, std::function<void(bool)> callback);
 
     // --- File-system changes. ---
 
     // Makes the directory and its missing parents; true when it exists after.
     virtual bool createDirectory(const std::string& dirPath);
+    // A relative path is searched for now; one that is not found is made
+    // under the current directory, as the synchronous form would.
+    virtual void createDirectory(const std::string& dirPath, std::function<void(bool)> callback);
     // Removes a tree without following links (platform; false in the base).
     virtual bool removeDirectory(const std::string& dirPath);
+    virtual void removeDirectory(const std::string& dirPath, std::function<void(bool)> callback);
     // remove(3) on the path; true on success.
     virtual bool removeFile(const std::string& filepath);
+    // The name resolves through the search paths first.
+    virtual void removeFile(const std::string& filepath, std::function<void(bool)> callback);
     // directory + "/" (inserted when missing) + each name.
     virtual bool renameFile(const std::string& path, const std::string& oldname, const std::string& name);
+    virtual void renameFile(const std::string& path, const std::string& oldname, const std::string& name,
+                            std::function<void(bool)> callback);
     // rename(2); true on success.
     virtual bool renameFile(const std::string& oldfullpath, const std::string& newfullpath);
+    virtual void renameFile(const std::string& oldfullpath, const std::string& newfullpath,
+                            std::function<void(bool)> callback);
     // Bytes; -1 when stat fails; 0 for a relative name that does not resolve.
     virtual long getFileSize(const std::string& filepath);
+    // The name resolves through the search paths first.
+    virtual void getFileSize(const std::string& filepath, std::function<void(long)> callback);
 
     // Every entry of a directory ("." and ".." too) as full paths,
     // directories with a trailing "/", in the order the system gives them.
@@ -271,6 +310,25 @@ protected:
     // The platform subclass, made by getInstance.
     static FileUtils* newPlatformInstance();
 
+    // Runs `action` (a callable taking the instance current when it runs and
+    // returning the operation's result) on the file worker, and the callback
+    // with that result on the kite thread. Kite thread.
+    template <typename Result, typename Action>
+    static void performOperationOffthread(Action action, std::function<void(Result)> callback) {
+        auto result = std::make_shared<Result>();
+        std::function<void()> deliver;
+        if (callback) {
+            deliver = [callback = std::move(callback), result]() { callback(std::move(*result)); };
+        }
+        runOffthread(
+            [action = std::move(action), result]() mutable {
+                if (FileUtils* instance = getInstance()) {
+                    *result = action(instance);
+                }
+            },
+            std::move(deliver));
+    }
+
     ValueMap _filenameLookupDict;
     std::vector<std::string> _searchResolutionsOrderArray;
     std::vector<std::string> _searchPathArray;
@@ -281,6 +339,10 @@ protected:
     static std::atomic<FileUtils*> s_sharedFileUtils;
 
 private:
+    // Queues `work` on the file worker, which runs it holding the instance
+    // lock (FileUtilsInstance.h), and `deliver` for the kite thread after it.
+    static void runOffthread(std::function<void()> work, std::function<void()> deliver);
+
     // The directory a relative dirPath resolves to (cached on a hit), or "".
     std::string resolveDirectory(const std::string& dirPath) const;
 };

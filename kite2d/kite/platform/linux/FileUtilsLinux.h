@@ -25,6 +25,10 @@ public:
     FileUtilsLinux();
     ~FileUtilsLinux() override;
 
+    // The asynchronous overloads stay visible beside the overrides below.
+    using FileUtils::createDirectory;
+    using FileUtils::removeDirectory;
+
     // Replaces the folder relative names are looked up in (an absolute path;
     // "/" is appended when missing). Empties the full-path cache. Kite thread.
     void setResourceDirectory(const std::string& directory);
