@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <string>
 #include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -38,13 +39,35 @@ std::string xdgDirectory(const char* variable, const char* homeFallback) {
     return home + homeFallback;
 }
 
-std::string applicationFolderIn(const std::string& base) {
-    if (base.empty()) {
+// Without a usable home (no HOME and no password entry, as in some
+// containers, or a read-only one), a private folder under the temporary
+// directory: "<tmp>/vortelune-<uid>/<kind>/". /tmp is shared, so the folder
+// must be a real directory of ours, mode 0700, not something another user
+// made there first.
+std::string temporaryFallback(const char* kind) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = tmp != nullptr && tmp[0] == '/' ? withSlash(tmp) : std::string("/tmp/");
+    base += std::string(kApplicationFolder) + "-" + std::to_string(getuid());
+    if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) {
         return std::string();
     }
-    const std::string folder = base + kApplicationFolder + "/";
-    // Caches and saved data may hold the player's own things: private.
+    struct stat st;
+    if (lstat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
+        return std::string();
+    }
+    const std::string folder = base + "/" + kind + "/";
     return makeDirectories(folder, 0700) ? folder : std::string();
+}
+
+std::string applicationFolderIn(const std::string& base, const char* fallbackKind) {
+    if (!base.empty()) {
+        const std::string folder = base + kApplicationFolder + "/";
+        // Caches and saved data may hold the player's own things: private.
+        if (makeDirectories(folder, 0700)) {
+            return folder;
+        }
+    }
+    return temporaryFallback(fallbackKind);
 }
 
 } // namespace
@@ -85,9 +108,9 @@ std::string homeDirectory() {
     return std::string();
 }
 
-std::string userCacheDirectory() { return applicationFolderIn(xdgDirectory("XDG_CACHE_HOME", ".cache/")); }
+std::string userCacheDirectory() { return applicationFolderIn(xdgDirectory("XDG_CACHE_HOME", ".cache/"), "cache"); }
 
-std::string userDataDirectory() { return applicationFolderIn(xdgDirectory("XDG_DATA_HOME", ".local/share/")); }
+std::string userDataDirectory() { return applicationFolderIn(xdgDirectory("XDG_DATA_HOME", ".local/share/"), "data"); }
 
 bool makeDirectories(const std::string& path, unsigned mode) {
     if (path.empty()) {

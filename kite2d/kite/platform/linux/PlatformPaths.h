@@ -22,8 +22,12 @@ std::string defaultResourceDirectory();
 
 // $XDG_CACHE_HOME/vortelune/ (~/.cache/vortelune/ when the variable is unset,
 // empty or relative, as the XDG rules say). Made (mode 0700) when missing.
+// When no home is known or the folder cannot be made:
+// $TMPDIR/vortelune-<uid>/cache/ (/tmp when TMPDIR is unset), used only
+// when that folder is a directory of this user with mode 0700; "" else.
 std::string userCacheDirectory();
-// $XDG_DATA_HOME/vortelune/ (~/.local/share/vortelune/), made when missing.
+// $XDG_DATA_HOME/vortelune/ (~/.local/share/vortelune/), made when missing;
+// the same fallback with "data/".
 std::string userDataDirectory();
 
 // The user's home folder: $HOME when absolute, else the password entry.

@@ -148,6 +148,28 @@ TEST(FileUtilsLinux, WritablePlacesFollowTheXdgVariables) {
     }
 }
 
+TEST(FileUtilsLinux, WritablePlacesFallBackToAPrivateTemporaryFolder) {
+    vltest::TempDir tmp("kite-xdg-fallback");
+    ScopedEnv tmpdir("TMPDIR", tmp.Path());
+    // A place where no folder can be made stands for a read-only home.
+    ScopedEnv cache("XDG_CACHE_HOME", std::string("/proc/no-such-place"));
+    ScopedEnv data("XDG_DATA_HOME", std::string("/proc/no-such-place"));
+    const std::string base = tmp.Path() + "/vortelune-" + std::to_string(getuid());
+    LinuxFileUtils fu;
+    EXPECT_EQ(fu.getWritablePath(), base + "/cache/");
+    EXPECT_EQ(fu.getWritablePermanentPath(), base + "/data/");
+    struct stat st;
+    ASSERT_EQ(lstat(base.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << std::oct << (st.st_mode & 0777);
+
+    // A folder someone else could have prepared is not used.
+    ASSERT_EQ(chmod(base.c_str(), 0777), 0);
+    EXPECT_EQ(fu.getWritablePath(), "");
+    fs::remove_all(base);
+    fs::create_directory_symlink(tmp.Path(), base);
+    EXPECT_EQ(fu.getWritablePath(), "") << "a link in the temporary folder must not be followed";
+}
+
 TEST(FileUtilsLinux, CreateDirectoryMakesEveryMissingLevel) {
     vltest::TempDir tmp("kite-mkdir");
     LinuxFileUtils fu;
