@@ -324,9 +324,12 @@ bool Value::operator==(const Value& other) const {
     case Type::INTEGER: return _field.intVal == other._field.intVal;
     case Type::UNSIGNED: return _field.unsignedVal == other._field.unsignedVal;
     case Type::FLOAT:
-        return std::fabs(_field.floatVal - other._field.floatVal) <= std::numeric_limits<float>::epsilon();
+        // Equal infinities differ by NaN, so they are compared exactly first.
+        return _field.floatVal == other._field.floatVal ||
+               std::fabs(_field.floatVal - other._field.floatVal) <= std::numeric_limits<float>::epsilon();
     case Type::DOUBLE:
-        return std::fabs(_field.doubleVal - other._field.doubleVal) <= std::numeric_limits<double>::epsilon();
+        return _field.doubleVal == other._field.doubleVal ||
+               std::fabs(_field.doubleVal - other._field.doubleVal) <= std::numeric_limits<double>::epsilon();
     case Type::STRING: return *_field.strVal == *other._field.strVal;
     case Type::VECTOR: {
         const ValueVector& a = *_field.vectorVal;

@@ -121,6 +121,9 @@ TEST(ValueEquality, KindsAndTolerances) {
     cases.push_back({"doubleNextUp", Value(1.0), Value(std::nextafter(1.0, 2.0)), true});
     cases.push_back({"doubleTwoUlps", Value(1.0), Value(1.0 + 4 * std::numeric_limits<double>::epsilon()), false});
     cases.push_back({"nan", Value(NAN), Value(NAN), false});
+    cases.push_back({"floatInfinities", Value(INFINITY), Value(INFINITY), true});
+    cases.push_back({"doubleInfinities", Value(double(INFINITY)), Value(double(INFINITY)), true});
+    cases.push_back({"oppositeInfinities", Value(double(INFINITY)), Value(-double(INFINITY)), false});
     cases.push_back({"bytes", Value(static_cast<unsigned char>(7)), Value(static_cast<unsigned char>(7)), true});
     cases.push_back({"bools", Value(true), Value(false), false});
     cases.push_back({"strings", Value("abc"), Value(std::string("abc")), true});
