@@ -6,6 +6,7 @@
 // Kite (main) thread only.
 #pragma once
 
+#include "kite/base/EventKeyboard.h"
 #include "kite/math/Rect.h"
 
 #include <cstddef>
@@ -13,9 +14,9 @@
 
 namespace kite2d {
 
-// The engine key code of a control key, in EventKeyboard::KeyCode's numbering
-// (signed 32-bit).
-using IMEKeyCode = int;
+// The engine key code of a control key (escape, home, delete, end, the
+// arrows, the keypad's home and delete).
+using IMEKeyCode = EventKeyboard::KeyCode;
 
 // A soft keyboard's frames and animation time, passed through to delegates as
 // it comes; nothing on the desktop raises these notifications.

@@ -34,7 +34,9 @@ protected:
         log_.push_back(name_ + ":insert " + std::string(t, len));
     }
     void deleteBackward() override { log_.push_back(name_ + ":deleteBackward"); }
-    void controlKey(kite2d::IMEKeyCode key) override { log_.push_back(name_ + ":key " + std::to_string(key)); }
+    void controlKey(kite2d::IMEKeyCode key) override {
+        log_.push_back(name_ + ":key " + std::to_string(static_cast<int>(key)));
+    }
     const std::string& getContentText() override { return text; }
     void keyboardWillShow(IMEKeyboardNotificationInfo&) override {
         log_.push_back(name_ + ":willShow");
@@ -73,7 +75,7 @@ TEST(IMEDispatcher, ADelegateThatRefusesIsNeverAttached) {
     EXPECT_FALSE(plain.detachWithIME());
     dispatcher()->dispatchInsertText("x", 1);
     dispatcher()->dispatchDeleteBackward();
-    dispatcher()->dispatchControlKey(5);
+    dispatcher()->dispatchControlKey(kite2d::EventKeyboard::KeyCode::KEY_ESCAPE);
     EXPECT_TRUE(log.empty()) << log.front();
     EXPECT_EQ(&dispatcher()->getContentText(), &kite2d::STD_STRING_EMPTY);
 }
@@ -88,8 +90,8 @@ TEST(IMEDispatcher, AttachedDelegateReceivesTextKeysAndBackspace) {
     dispatcher()->dispatchInsertText("", 0);
     dispatcher()->dispatchInsertText(nullptr, 4);
     dispatcher()->dispatchDeleteBackward();
-    dispatcher()->dispatchControlKey(35);
-    EXPECT_EQ(log, (Log{"a:didAttach", "a:insert h\xC3\xA9", "a:deleteBackward", "a:key 35"}));
+    dispatcher()->dispatchControlKey(kite2d::EventKeyboard::KeyCode::KEY_KP_HOME);
+    EXPECT_EQ(log, (Log{"a:didAttach", "a:insert h\xC3\xA9", "a:deleteBackward", "a:key 36"}));
     EXPECT_EQ(dispatcher()->getContentText(), "h\xC3\xA9");
     EXPECT_TRUE(a.detachWithIME());
     EXPECT_FALSE(a.detachWithIME()) << "no longer attached";
