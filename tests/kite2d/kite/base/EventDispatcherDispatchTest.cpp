@@ -8,6 +8,7 @@
 #include "kite/base/EventListenerAcceleration.h"
 #include "kite/base/EventListenerFocus.h"
 
+#include <ostream>
 #include <algorithm>
 #include <stdexcept>
 
@@ -500,6 +501,8 @@ struct BuiltInNameCase {
     const char* eventName;
     EventListener::Type kind;
 };
+
+void PrintTo(const BuiltInNameCase& c, std::ostream* os) { *os << c.eventName; }
 
 class CustomEventWithABuiltInName : public EventDispatch, public ::testing::WithParamInterface<BuiltInNameCase> {};
 

@@ -4,6 +4,7 @@
 
 #include "kite/base/EventListenerFocus.h"
 
+#include <ostream>
 #include <cmath>
 #include <limits>
 
@@ -265,6 +266,8 @@ struct RemoveByTypeCase {
     bool removesFocus;
     bool removesCustom;
 };
+
+void PrintTo(const RemoveByTypeCase& c, std::ostream* os) { *os << "type " << static_cast<int>(c.type); }
 
 class RemoveByType : public kitetest::EventTestBase, public ::testing::WithParamInterface<RemoveByTypeCase> {};
 

@@ -9,6 +9,8 @@
 #include "kite/base/EventListenerFocus.h"
 #include "kite/base/ViewToGL.h"
 
+#include <ostream>
+
 using namespace kite2d;
 using kitetest::join;
 
@@ -122,6 +124,8 @@ struct AvailabilityCase {
     std::function<EventListener*()> make;
     bool available;
 };
+
+void PrintTo(const AvailabilityCase& c, std::ostream* os) { *os << c.what; }
 
 class ListenerAvailability : public ::testing::TestWithParam<AvailabilityCase> {
 protected:
