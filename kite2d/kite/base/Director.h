@@ -127,6 +127,9 @@ public:
     // The GL view calls it when its design resolution changes (no statistics
     // labels are drawn; the flag is kept for them).
     void setStatsLabelsNeedUpdate() { _isStatusLabelUpdated = true; }
+    // The GL view sets the window size to its new design resolution (then
+    // re-applies the projection through setProjection).
+    void setWinSizeInPoints(const Size& size) { _winSizeInPoints = size; }
     void setNotificationNode(Node* node);
     Node* getNotificationNode() const { return _notificationNode; }
 

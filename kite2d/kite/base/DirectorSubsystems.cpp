@@ -1,4 +1,5 @@
 #include "kite/base/DirectorServices.h"
+#include "kite/platform/Application.h"
 #include "kite/platform/FileUtils.h"
 #include "kite/platform/Image.h"
 
@@ -8,9 +9,13 @@ namespace {
 
 // The process-wide services that exist so far; the rest stay no-ops until
 // their subsystems land (fonts, sprite frames, animations, draw primitives,
-// user defaults, the application's interval, the texture default format).
+// user defaults, the texture default format).
 class EngineSubsystems : public DirectorSubsystems {
 public:
+    void setAnimationInterval(float seconds, SetIntervalReason reason) override {
+        if (Application* application = Application::getInstance())
+            application->setAnimationInterval(seconds, reason);
+    }
     void setPVRImagesHavePremultipliedAlpha(bool premultiplied) override {
         Image::setPVRImagesHavePremultipliedAlpha(premultiplied);
     }
