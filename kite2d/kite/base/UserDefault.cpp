@@ -121,12 +121,19 @@ void UserDefault::destroyInstance() {
 
 void UserDefault::initXMLFilePath() {
     if (!_isFilePathInitialized) {
-        _filePath = FileUtils::getInstance()->getWritablePath() + "UserDefault.xml";
+        // Without a writable folder there is no legacy file: a bare name would
+        // be looked up among the resources.
+        FileUtils* files = FileUtils::getInstance();
+        const std::string folder = files != nullptr ? files->getWritablePath() : std::string();
+        _filePath = folder.empty() ? std::string() : folder + "UserDefault.xml";
         _isFilePathInitialized = true;
     }
 }
 
-bool UserDefault::isXMLFileExist() { return FileUtils::getInstance()->isFileExist(_filePath); }
+bool UserDefault::isXMLFileExist() {
+    FileUtils* files = FileUtils::getInstance();
+    return !_filePath.empty() && files != nullptr && files->isFileExist(_filePath);
+}
 
 const std::string& UserDefault::getXMLFilePath() { return _filePath; }
 
