@@ -161,22 +161,22 @@ void EventDispatcher::forceAddEventListener(EventListener* listener) {
 }
 
 void EventDispatcher::associateNodeAndEventListener(Node* node, EventListener* listener) {
-    std::vector<EventListener*>*& list = _nodeListenersMap[node];
-    if (list == nullptr)
-        list = new std::vector<EventListener*>();
-    list->push_back(listener);
+    NodeListeners*& record = _nodeListenersMap[node];
+    if (record == nullptr)
+        record = new NodeListeners();
+    record->listeners.push_back(listener);
 }
 
 void EventDispatcher::dissociateNodeAndEventListener(Node* node, EventListener* listener) {
     auto it = _nodeListenersMap.find(node);
     if (it == _nodeListenersMap.end())
         return;
-    std::vector<EventListener*>* list = it->second;
-    auto found = std::find(list->begin(), list->end(), listener);
-    if (found != list->end())
-        list->erase(found);
-    if (list->empty()) {
-        delete list;
+    std::vector<EventListener*>& list = it->second->listeners;
+    auto found = std::find(list.begin(), list.end(), listener);
+    if (found != list.end())
+        list.erase(found);
+    if (list.empty()) {
+        delete it->second;
         _nodeListenersMap.erase(it);
     }
 }
@@ -345,13 +345,12 @@ void EventDispatcher::removeCustomEventListeners(const std::string& customEventN
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
-    _nodePriorityMap.erase(target);
-    _dirtyNodes.erase(target);
-
+    // The node's record, with its rank and dirty mark, goes with its last
+    // listener.
     auto it = _nodeListenersMap.find(target);
     if (it != _nodeListenersMap.end()) {
         // Each removal changes the node's list (and the last one deletes it).
-        const std::vector<EventListener*> listeners = *it->second;
+        const std::vector<EventListener*> listeners = it->second->listeners;
         for (EventListener* listener : listeners)
             removeEventListener(listener);
     }
@@ -398,7 +397,7 @@ void EventDispatcher::removeAllEventListeners() {
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
     auto it = _nodeListenersMap.find(target);
     if (it != _nodeListenersMap.end())
-        for (EventListener* listener : *it->second)
+        for (EventListener* listener : it->second->listeners)
             listener->setPaused(true);
     for (EventListener* listener : _toAddedListeners)
         if (listener->getAssociatedNode() == target)
@@ -413,7 +412,7 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
     auto it = _nodeListenersMap.find(target);
     if (it != _nodeListenersMap.end())
-        for (EventListener* listener : *it->second)
+        for (EventListener* listener : it->second->listeners)
             listener->setPaused(false);
     for (EventListener* listener : _toAddedListeners)
         if (listener->getAssociatedNode() == target)
@@ -447,8 +446,11 @@ void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
 // ---- ordering
 
 void EventDispatcher::setDirtyForNode(Node* node) {
-    if (_nodeListenersMap.find(node) != _nodeListenersMap.end())
-        _dirtyNodes.insert(node);
+    auto it = _nodeListenersMap.find(node);
+    if (it != _nodeListenersMap.end() && !it->second->isDirty) {
+        it->second->isDirty = true;
+        _dirtyNodes.push_back(node);
+    }
     for (Node* child : node->getChildren())
         if (child)
             setDirtyForNode(child);
@@ -457,12 +459,21 @@ void EventDispatcher::setDirtyForNode(Node* node) {
 void EventDispatcher::updateDirtyFlagForSceneGraph() {
     if (_dirtyNodes.empty())
         return;
+    // Listeners of many nodes share an ID: its flag is set once per run of
+    // equal IDs instead of hashing the ID for each listener.
+    const EventListener::ListenerID* lastID = nullptr;
     for (Node* node : _dirtyNodes) {
         auto it = _nodeListenersMap.find(node);
-        if (it == _nodeListenersMap.end())
+        if (it == _nodeListenersMap.end() || !it->second->isDirty)
             continue;
-        for (EventListener* listener : *it->second)
-            setDirty(listener->getListenerID(), SCENE_GRAPH_PRIORITY);
+        it->second->isDirty = false;
+        for (EventListener* listener : it->second->listeners) {
+            const EventListener::ListenerID& listenerID = listener->getListenerID();
+            if (lastID != nullptr && *lastID == listenerID)
+                continue;
+            setDirty(listenerID, SCENE_GRAPH_PRIORITY);
+            lastID = &listenerID;
+        }
     }
     _dirtyNodes.clear();
 }
@@ -516,7 +527,7 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
         return;
 
     _nodePriorityIndex = 0;
-    _nodePriorityMap.clear();
+    ++_sortGeneration;
     visitTarget(rootNode, true);
 
     // Ranks looked up once per listener, not once per comparison. A node the
@@ -524,9 +535,18 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
     // removed during this dispatch) ranks 0, behind every reached node.
     std::vector<std::pair<int, EventListener*>> ranked;
     ranked.reserve(sceneGraph->size());
+    Node* lastNode = nullptr;
+    int lastRank = 0;
     for (EventListener* listener : *sceneGraph) {
-        auto rank = _nodePriorityMap.find(listener->getAssociatedNode());
-        ranked.emplace_back(rank == _nodePriorityMap.end() ? 0 : rank->second, listener);
+        Node* node = listener->getAssociatedNode();
+        if (node != lastNode || node == nullptr) {
+            lastNode = node;
+            lastRank = 0;
+            auto record = node ? _nodeListenersMap.find(node) : _nodeListenersMap.end();
+            if (record != _nodeListenersMap.end() && record->second->rankGeneration == _sortGeneration)
+                lastRank = record->second->rank;
+        }
+        ranked.emplace_back(lastRank, listener);
     }
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const std::pair<int, EventListener*>& a, const std::pair<int, EventListener*>& b) {
@@ -539,7 +559,8 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
 void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
     node->sortAllChildren();
 
-    const bool hasListeners = _nodeListenersMap.find(node) != _nodeListenersMap.end();
+    auto record = _nodeListenersMap.find(node);
+    NodeListeners* listeners = record == _nodeListenersMap.end() ? nullptr : record->second;
     const std::vector<Node*>& children = node->getChildren();
     const size_t childrenCount = children.size();
     if (childrenCount > 0) {
@@ -551,13 +572,13 @@ void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
                 break;
             visitTarget(child, false);
         }
-        if (hasListeners)
-            _globalZOrderNodes.emplace_back(node->getGlobalZOrder(), node);
+        if (listeners)
+            _globalZOrderNodes.emplace_back(node->getGlobalZOrder(), listeners);
         for (; i < childrenCount; ++i)
             if (Node* child = children[i])
                 visitTarget(child, false);
-    } else if (hasListeners) {
-        _globalZOrderNodes.emplace_back(node->getGlobalZOrder(), node);
+    } else if (listeners) {
+        _globalZOrderNodes.emplace_back(node->getGlobalZOrder(), listeners);
     }
 
     if (isRootNode) {
@@ -565,15 +586,17 @@ void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
         // buckets per global Z taken in ascending order. NaN orders after
         // every number so the comparison stays a strict weak order.
         std::stable_sort(_globalZOrderNodes.begin(), _globalZOrderNodes.end(),
-                         [](const std::pair<float, Node*>& a, const std::pair<float, Node*>& b) {
+                         [](const std::pair<float, NodeListeners*>& a, const std::pair<float, NodeListeners*>& b) {
                              if (std::isnan(a.first))
                                  return false;
                              if (std::isnan(b.first))
                                  return true;
                              return a.first < b.first;
                          });
-        for (const auto& entry : _globalZOrderNodes)
-            _nodePriorityMap[entry.second] = ++_nodePriorityIndex;
+        for (const auto& entry : _globalZOrderNodes) {
+            entry.second->rank = ++_nodePriorityIndex;
+            entry.second->rankGeneration = _sortGeneration;
+        }
         _globalZOrderNodes.clear();
     }
 }

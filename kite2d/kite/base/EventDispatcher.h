@@ -196,18 +196,32 @@ protected:
     // waiting.
     void forgetTouchClaims(const std::vector<Touch*>& touches);
 
+    // Every scene-graph listener of a node, in filing order, with the node's
+    // draw rank from the last scene-graph sort (valid while rankGeneration
+    // is that sort's) and whether it waits in _dirtyNodes. One record per
+    // node, so the sort ranks without a map of its own.
+    struct NodeListeners {
+        std::vector<EventListener*> listeners;
+        int rank = 0;
+        uint32_t rankGeneration = 0;
+        bool isDirty = false;
+    };
+
     std::unordered_map<EventListener::ListenerID, EventListenerVector*> _listenerMap;
     std::unordered_map<EventListener::ListenerID, int> _priorityDirtyFlagMap;
-    std::unordered_map<Node*, std::vector<EventListener*>*> _nodeListenersMap;
-    std::unordered_map<Node*, int> _nodePriorityMap;
+    std::unordered_map<Node*, NodeListeners*> _nodeListenersMap;
     // Scratch of the scene-graph sort, in visit order; empty between sorts.
-    std::vector<std::pair<float, Node*>> _globalZOrderNodes;
+    std::vector<std::pair<float, NodeListeners*>> _globalZOrderNodes;
     std::vector<EventListener*> _toAddedListeners;
     std::vector<EventListener*> _toRemovedListeners;
-    std::set<Node*> _dirtyNodes;
+    // Nodes whose draw order may have changed since the last dispatch, each
+    // once while its record is alive; entries whose record went are skipped.
+    std::vector<Node*> _dirtyNodes;
     int _inDispatch = 0;
     bool _isEnabled = false;
     int _nodePriorityIndex = 0;
+    // Numbers the scene-graph sorts; a rank of an older sort counts as 0.
+    uint32_t _sortGeneration = 0;
     std::set<std::string> _internalCustomListenerIDs;
     RunningSceneSource _runningSceneSource;
 };
