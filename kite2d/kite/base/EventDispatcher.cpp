@@ -107,6 +107,9 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->setAssociatedNode(node);
     listener->setFixedPriority(0);
     listener->setRegistered(true);
+    // Paused until its node runs, also when an earlier fixed-priority filing
+    // of this listener had unpaused it.
+    listener->setPaused(true);
     addEventListener(listener);
 }
 

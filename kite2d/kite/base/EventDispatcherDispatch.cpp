@@ -181,8 +181,8 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
         }
     }
 
-    Scene* scene = getRunningScene();
-    if (sceneGraph && scene) {
+    Scene* scene = sceneGraph ? getRunningScene() : nullptr;
+    if (scene) {
         std::vector<EventListener*> sceneListeners;
         sceneListeners.reserve(sceneGraph->size());
         for (EventListener* listener : *sceneGraph)

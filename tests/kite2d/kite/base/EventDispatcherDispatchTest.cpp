@@ -361,6 +361,18 @@ TEST_F(EventDispatch, OnlyClaimedTouchesReachTheLaterPhasesAndEndingForgetsTheCl
     EXPECT_EQ(join(log), "l:ended1");
 }
 
+TEST_F(EventDispatch, CancellingReachesClaimersAndAllAtOnceListenersAndForgetsTheClaim) {
+    auto* claimer = oneByOne("claimer", {2});
+    dispatcher->addEventListenerWithFixedPriority(claimer, 1);
+    dispatcher->addEventListenerWithFixedPriority(allAtOnce("all"), 2);
+    touch(EventTouch::EventCode::BEGAN, {t1.get(), t2.get()});
+    log.clear();
+
+    touch(EventTouch::EventCode::CANCELLED, {t1.get(), t2.get()});
+    EXPECT_EQ(join(log), "claimer:cancelled2 all:cancelled[1,2]");
+    EXPECT_TRUE(claimer->getClaimedTouches().empty());
+}
+
 TEST_F(EventDispatch, AListenerRemovedInItsOwnBeganNeitherClaimsNorSwallows) {
     EventListenerTouchOneByOne* quitter = EventListenerTouchOneByOne::create();
     quitter->setSwallowTouches(true);

@@ -199,6 +199,19 @@ TEST_F(EventRegistration, SceneGraphListenerWaitsForItsNodeToRunAndFilingForARun
     pressKey();
     EXPECT_EQ(join(log), "waiting");
 
+    // A listener unpaused by an earlier fixed-priority filing still waits for
+    // its node.
+    auto* refiled = keys("refiled");
+    dispatcher->addEventListenerWithFixedPriority(refiled, 1);
+    dispatcher->removeEventListener(refiled);
+    ASSERT_FALSE(refiled->isPaused());
+    Owned<FakeNode> stillDetached(new FakeNode(dispatcher, "stillDetached"));
+    dispatcher->addEventListenerWithSceneGraphPriority(refiled, stillDetached.get());
+    EXPECT_TRUE(refiled->isPaused());
+    log.clear();
+    pressKey();
+    EXPECT_EQ(join(log), "waiting");
+
     FakeNode* n = node("n");
     auto* first = keys("first");
     dispatcher->addEventListenerWithSceneGraphPriority(first, n);
@@ -367,6 +380,35 @@ TEST_F(EventRegistration, RemovingATargetRecursivelyReachesChildrenAndTheirWaiti
     log.clear();
     pressKey();
     EXPECT_EQ(join(log), "trigger other");
+}
+
+TEST_F(EventRegistration, AListenerWaitingToBeFiledFollowsItsNodesPauseAndResume) {
+    FakeNode* n = node("n");
+    EventListenerKeyboard* waiting = nullptr;
+    bool once = true;
+    dispatcher->addEventListenerWithFixedPriority(keys("trigger",
+                                                       [&](Event*) {
+                                                           if (!once)
+                                                               return;
+                                                           once = false;
+                                                           waiting = keys("waiting");
+                                                           dispatcher->addEventListenerWithSceneGraphPriority(waiting,
+                                                                                                              n);
+                                                           n->onExit();
+                                                           EXPECT_TRUE(waiting->isPaused());
+                                                           n->onEnter();
+                                                           EXPECT_FALSE(waiting->isPaused());
+                                                           n->onExit();
+                                                       }),
+                                                  1);
+    pressKey();
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_TRUE(waiting->isRegistered());
+    EXPECT_TRUE(waiting->isPaused()) << "filed for a node that no longer runs";
+    n->onEnter();
+    log.clear();
+    pressKey();
+    EXPECT_EQ(join(log), "waiting trigger");
 }
 
 TEST_F(EventRegistration, ANodeTakesItsListenersWithItWhenItDiesOrChangesDispatcher) {
