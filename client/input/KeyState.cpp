@@ -21,19 +21,15 @@ void Report(eQVKeyCode key, bool pressed) {
     QVLogTiming(LOG_KEYPRESS_TRACE, pressed ? "Key: press %d" : "Key: release %d", static_cast<int>(key));
     if (!KeyStateSet::InRange(key))
         return;
-    KeyChangeCallback callback;
-    void* data;
-    {
-        CritSectScope scope(&KeyStateLock());
-        if (pressed)
-            g_keys.set(key);
-        else
-            g_keys.reset(key);
-        callback = g_callback;
-        data = g_callbackData;
-    }
-    if (callback)
-        callback(data);
+    CritSectScope scope(&KeyStateLock());
+    if (pressed)
+        g_keys.set(key);
+    else
+        g_keys.reset(key);
+    // Inside the lock: a callback read here and called after its owner
+    // removed it could reach a destroyed object.
+    if (g_callback)
+        g_callback(g_callbackData);
 }
 
 } // namespace
@@ -60,4 +56,12 @@ void setKeyChangeCallback(KeyChangeCallback callback, void* userData) {
     CritSectScope scope(&KeyStateLock());
     g_callback = callback;
     g_callbackData = userData;
+}
+
+void removeKeyChangeCallback(void* userData) {
+    CritSectScope scope(&KeyStateLock());
+    if (g_callbackData != userData)
+        return;
+    g_callback = nullptr;
+    g_callbackData = nullptr;
 }

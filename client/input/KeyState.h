@@ -6,9 +6,10 @@
 //
 // All functions may be called from any thread; they hold the lock
 // "KeyStateCritSect" only for the bit operation or the copy. The callback
-// runs on the reporting thread outside the lock, except from
-// ClearEventKeystates, which calls it inside: it must not call back into
-// this file (the input target's callback only signals its thread's event).
+// runs on the reporting thread inside the lock, so once it has been
+// removed it is never called again (its user data may then go): it must
+// not call back into this file (the input target's callback only signals
+// its thread's event).
 // Key codes outside 0..127 are ignored.
 
 #include "client/input/LargeBitset.h"
@@ -26,3 +27,6 @@ void pollEventKeystates(KeyStateSet& out);
 void ClearEventKeystates();
 // Stores both together (null removes the callback).
 void setKeyChangeCallback(KeyChangeCallback callback, void* userData);
+// Removes the callback only when it was installed with `userData`, so an
+// owner that stops never removes another owner's callback.
+void removeKeyChangeCallback(void* userData);
