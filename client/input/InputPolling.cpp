@@ -137,7 +137,11 @@ bool CVNInputTarget::ReadControllerForSlot(int slot, VLINPUT_GAMEPAD& combined, 
         if (m_suspendController.load())
             return false;
         m_controller->ScanControllers();
-        for (GamepadIndex pad : GetPlayerGamepads(slot)) {
+        // A fixed array, not the set: this runs for every slot at 1 kHz.
+        GamepadIndex pads[kMaxPlayerPads];
+        const int count = PlayerGamepads(slot, pads);
+        for (int k = 0; k < count; ++k) {
+            const GamepadIndex pad = pads[k];
             VLINPUT_STATE& state = m_padStates[pad.get() + 1];
             const uint16_t seen = m_controller->GetInputState(pad, &state);
             if (!seen)

@@ -428,34 +428,40 @@ PlayerHostMode CVNInputTarget::GetHostMode() const {
 int CVNInputTarget::GetHostPlayerIndex() const { return HostPlayerOf(m_host.load()); }
 
 std::set<GamepadIndex> CVNInputTarget::GetPlayerGamepads(int player) const {
-    std::set<GamepadIndex> pads;
+    GamepadIndex pads[kMaxPlayerPads];
+    const int count = PlayerGamepads(player, pads);
+    return std::set<GamepadIndex>(pads, pads + count);
+}
+
+int CVNInputTarget::PlayerGamepads(int player, GamepadIndex* pads) const {
+    int count = 0;
     const int p = NormalisePlayer(player);
     if (p < 0)
-        return pads;
+        return 0;
     const int maxPlayers = GetCurrentMaxPlayers();
     if (maxPlayers == 0)
-        return pads;
+        return 0;
     const int64_t host = m_host.load();
     const int hostPlayer = HostPlayerOf(host);
     if (maxPlayers == 1) {
         if (hostPlayer == -2 || hostPlayer == p)
             for (int pad = -1; pad < GAMEPAD_INDEX_COUNT; ++pad)
-                pads.insert(GamepadIndex(pad));
-        return pads;
+                pads[count++] = GamepadIndex(pad);
+        return count;
     }
     if (p == 0)
-        pads.insert(GAMEPAD_INDEX_SYSTEM);
+        pads[count++] = GAMEPAD_INDEX_SYSTEM;
     switch (HostModeOf(host)) {
     case PLAYER_HOST_MODE_UNKNOWN:
-    case PLAYER_HOST_MODE_GAMEPAD: pads.insert(GamepadIndex(p)); break;
+    case PLAYER_HOST_MODE_GAMEPAD: pads[count++] = GamepadIndex(p); break;
     // With a keyboard host, player 1 takes pad 0 and so on.
-    case PLAYER_HOST_MODE_KEYBOARD: pads.insert(GamepadIndex((maxPlayers + p - 1) % maxPlayers)); break;
+    case PLAYER_HOST_MODE_KEYBOARD: pads[count++] = GamepadIndex((maxPlayers + p - 1) % maxPlayers); break;
     default:
         if (!m_loggedUnknownHostMode.exchange(true))
             QVLogLine(ERROR, "GetPlayerGamepads: Unknown host mode %d", HostModeOf(host));
         break;
     }
-    return pads;
+    return count;
 }
 
 // --- submissions ---

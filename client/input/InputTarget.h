@@ -141,6 +141,8 @@ public:
     ~CVNInputTarget() override;
     CVNInputTarget(const CVNInputTarget&) = delete;
     CVNInputTarget& operator=(const CVNInputTarget&) = delete;
+    // Stored for the session; nothing here depends on it.
+    KeyboardType GetKeyboardType() const { return m_keyboardType; }
 
     // --- life (owner's thread) ---
     // Starts "InputPollingThread"; false when it could not be created or is
@@ -349,6 +351,9 @@ private:
     const std::vector<MapCycleItem>& CurrentCycles(const InputMap& map) const;
     bool VirtualJoystickActive() const;
     bool VirtualKeyEnabledLocked(uint32_t key) const;
+    // GetPlayerGamepads into `pads` (room for kMaxPlayerPads); the count.
+    static constexpr int kMaxPlayerPads = GAMEPAD_INDEX_COUNT + 1;
+    int PlayerGamepads(int player, GamepadIndex* pads) const;
 
     // Life.
     COSAThread m_thread;
