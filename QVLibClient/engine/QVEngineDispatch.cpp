@@ -310,8 +310,14 @@ int CQVEngine::ProcessReceiveInputSetupPacket(CQVConnection* connection, const t
         QVLogLine(ERROR, "Receive input setup packet, but I can't find the connection");
         return 0;
     }
-    QVParseInputSetup(data, header->dataSize, record->m_inputSetup);
-    return OnInputSetup(record->m_inputSetup) ? 1 : 0;
+    tQVPacketInputSetup setup;
+    QVParseInputSetup(data, header->dataSize, setup);
+    {
+        // The input thread reads the record's controls mask under this lock.
+        CritSectScope scope(&m_connectionsLock);
+        record->m_inputSetup = setup;
+    }
+    return OnInputSetup(setup) ? 1 : 0;
 }
 
 bool CQVEngine::SendInputSetupPacket(const tQVPacketInputSetup* setup, tEngineConnectInfo* record) {
