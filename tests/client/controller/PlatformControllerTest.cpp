@@ -286,7 +286,8 @@ TEST(GamepadRecords, CombiningAndComparing) {
     b = a;
     b.Gamepad.sThumbRY = 1;
     EXPECT_TRUE(a != b);
-    b = b; // self-assignment leaves it as it is
+    VLINPUT_STATE& self = b;
+    b = self; // self-assignment leaves it as it is
     EXPECT_EQ(b.Gamepad.sThumbRY, 1);
     EXPECT_FALSE(c.IsZero());
     EXPECT_TRUE(VLINPUT_GAMEPAD().IsZero());
