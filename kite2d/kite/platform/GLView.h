@@ -144,6 +144,25 @@ public:
     // scene->render(renderer, Mat4::IDENTITY, no eye projection).
     void renderScene(Scene* scene, Renderer* renderer) override;
 
+    // ---- touches
+
+    // Parallel arrays of `num` platform touch ids and frame-point positions
+    // (origin top left, y down). A touch takes the lowest free of 15 slots,
+    // whose index is its id in the engine; a platform id already down, or
+    // one more than 15, is ignored. Each call dispatches one touch event
+    // through the Director's event dispatcher when it holds any touch. An
+    // ended or cancelled touch leaves its slot and is released after the
+    // dispatch (a listener that keeps it retains it).
+    virtual void handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    // With each touch's force and maximum force (null arrays give 0).
+    virtual void handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[], const float fs[],
+                                   const float ms[]);
+    virtual void handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    // The touches down now, in slot order (not retained).
+    std::vector<Touch*> getAllTouches() const;
+
     // ---- GL context attributes (process-wide; start 5, 6, 5, 0, 16, 0)
 
     static void setGLContextAttrs(GLContextAttrs& glContextAttrs);
@@ -151,6 +170,10 @@ public:
 
 protected:
     void updateDesignResolutionSize();
+    // Ended (true) or cancelled (false).
+    void handleTouchesOfEndOrCancel(bool ended, int num, const intptr_t ids[], const float xs[], const float ys[]);
+    // A frame point in design points inside the viewport (still y down).
+    Vec2 touchLocation(float x, float y) const;
 
     Size _screenSize; // frame points
     Size _designResolutionSize;

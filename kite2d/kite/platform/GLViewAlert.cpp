@@ -1,0 +1,27 @@
+#include "kite/platform/GLViewAlert.h"
+
+#include "log/QVLog.h"
+
+#include <cstdio>
+
+namespace kite2d {
+
+namespace {
+GLViewAlert& installedAlert() {
+    static GLViewAlert alert;
+    return alert;
+}
+} // namespace
+
+void setGLViewAlert(GLViewAlert alert) { installedAlert() = std::move(alert); }
+
+void showGLViewAlert(const std::string& message, const std::string& title) {
+    if (installedAlert()) {
+        installedAlert()(message, title);
+        return;
+    }
+    fprintf(stderr, "MessageBox-Alert: %s  Msg:%s\n", title.c_str(), message.c_str());
+    QVLogLine(QVLogLevel::ERROR, "MessageBox-Alert: %s  Msg:%s", title.c_str(), message.c_str());
+}
+
+} // namespace kite2d

@@ -1,0 +1,120 @@
+#include "WindowTestTools.h"
+
+#include "kite/base/AutoreleasePool.h"
+#include "support/common/RunCommand.h"
+
+#include <X11/Xlib.h>
+#include <chrono>
+#include <cstdint>
+#include <sstream>
+#include <thread>
+
+namespace windowtest {
+
+unsigned long windowId(kite2d::GLFWViewImpl* view) {
+    return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(view->getCocoaWindow()));
+}
+
+namespace {
+std::string trim(const std::string& text) {
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos)
+        return std::string();
+    const size_t end = text.find_last_not_of(" \t\r\n");
+    return text.substr(start, end - start + 1);
+}
+} // namespace
+
+std::string xprop(unsigned long window, const std::string& property) {
+    std::string output;
+    vltest::RunCommand("xprop -id " + std::to_string(window) + " " + property + " 2>/dev/null", &output);
+    if (output.find("not found") != std::string::npos || output.find("no such atom") != std::string::npos)
+        return std::string();
+    size_t cut = output.find(" = ");
+    if (cut == std::string::npos)
+        cut = output.find(':');
+    else
+        cut += 2;
+    return cut == std::string::npos ? std::string() : trim(output.substr(cut + 1));
+}
+
+bool xwininfo(unsigned long window, Geometry* geometry) {
+    std::string output;
+    if (!vltest::RunCommand("xwininfo -id " + std::to_string(window) + " 2>/dev/null", &output))
+        return false;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::string text = trim(line);
+        auto valueAfter = [&](const char* key) { return trim(text.substr(std::string(key).size())); };
+        if (text.rfind("Absolute upper-left X:", 0) == 0)
+            geometry->x = std::stoi(valueAfter("Absolute upper-left X:"));
+        else if (text.rfind("Absolute upper-left Y:", 0) == 0)
+            geometry->y = std::stoi(valueAfter("Absolute upper-left Y:"));
+        else if (text.rfind("Width:", 0) == 0)
+            geometry->width = std::stoi(valueAfter("Width:"));
+        else if (text.rfind("Height:", 0) == 0)
+            geometry->height = std::stoi(valueAfter("Height:"));
+        else if (text.rfind("Map State:", 0) == 0)
+            geometry->mapState = valueAfter("Map State:");
+    }
+    return true;
+}
+
+bool xdotool(const std::string& arguments) {
+    std::string output;
+    return vltest::RunCommand("xdotool " + arguments + " 2>&1", &output);
+}
+
+bool pumpUntil(kite2d::GLFWViewImpl* view, const std::function<bool()>& done, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        view->pollEvents();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void pumpFor(kite2d::GLFWViewImpl* view, int milliseconds) {
+    pumpUntil(
+        view, [] { return false; }, milliseconds);
+}
+
+bool sendDeleteWindow(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent != 0;
+}
+
+kite2d::GLViewImpl* adopt(kite2d::GLViewImpl* view) {
+    if (view != nullptr)
+        view->retain();
+    kite2d::PoolManager::getInstance()->getCurrentPool()->clear();
+    return view;
+}
+
+void setClientContextAttrs() {
+    kite2d::GLContextAttrs attrs = {8, 8, 8, 8, 24, 8};
+    kite2d::GLView::setGLContextAttrs(attrs);
+}
+
+bool screenshot(const std::string& path) {
+    std::string output;
+    return vltest::RunCommand("import -window root " + path + " 2>&1", &output);
+}
+
+} // namespace windowtest

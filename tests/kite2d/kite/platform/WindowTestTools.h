@@ -1,0 +1,50 @@
+#pragma once
+// Helpers for the desktop window tests on the private Xvfb: the X window
+// under a view, what xprop and xwininfo say about it, xdotool, event pumping
+// with a bound, and a window manager's close request.
+
+#include "kite/platform/GLViewImpl.h"
+
+#include <functional>
+#include <string>
+
+namespace windowtest {
+
+// The X11 window id of the view's window.
+unsigned long windowId(kite2d::GLFWViewImpl* view);
+
+// xprop -id <window> <property>: the text after "=" or ":" (trimmed), empty
+// when the property is missing.
+std::string xprop(unsigned long window, const std::string& property);
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::string mapState; // "IsViewable", "IsUnMapped", ...
+};
+// xwininfo -id <window>; false when it fails.
+bool xwininfo(unsigned long window, Geometry* geometry);
+
+// Runs xdotool with these arguments; true when it exits with 0.
+bool xdotool(const std::string& arguments);
+
+// Polls the view's events every few milliseconds until done() answers true
+// or timeoutMs passes; true when done() did.
+bool pumpUntil(kite2d::GLFWViewImpl* view, const std::function<bool()>& done, int timeoutMs = 5000);
+// Polls for that long.
+void pumpFor(kite2d::GLFWViewImpl* view, int milliseconds);
+
+// Sends WM_DELETE_WINDOW as a window manager does when the user closes the
+// window (a WM_PROTOCOLS client message).
+bool sendDeleteWindow(unsigned long window);
+
+// Takes a reference on a view a create function returned and empties the
+// autorelease pool, so that no later pool clear frees it behind the test.
+kite2d::GLViewImpl* adopt(kite2d::GLViewImpl* view);
+
+// The client's GL context attributes: 8, 8, 8, 8, depth 24, stencil 8.
+void setClientContextAttrs();
+
+// Saves a screenshot of the whole screen to `path` (ImageMagick).
+bool screenshot(const std::string& path);
+
+} // namespace windowtest
