@@ -283,6 +283,7 @@ void GLFWViewImpl::onGLFWError(int errorID, const char* errorDesc) {
 }
 
 void GLFWViewImpl::storeMousePosition(double x, double y) {
+    _mousePositionStale = false;
     _mouseX = static_cast<float>(x) / getFrameZoomFactor();
     _mouseY = static_cast<float>(y) / getFrameZoomFactor();
     if (_isInRetinaMonitor && _retinaFactor == 1) {
@@ -297,9 +298,12 @@ Vec2 GLFWViewImpl::cursorInView() const {
 }
 
 void GLFWViewImpl::onGLFWMouseCallBack(GLFWwindow* window, int button, int action, int /*modify*/) {
-    // The click happens where the cursor is now: the last move event may be
-    // older (the pointer can arrive with the press, or warp).
-    if (window != nullptr) {
+    // The click lands where the pointer is in the window. The last move
+    // event says so unless the window has moved since (or none came yet):
+    // X reports no motion when a window moves under a still pointer, so the
+    // position is asked for then. Otherwise the stored one is exact, also
+    // for a press whose motion events are still queued behind it.
+    if (window != nullptr && _mousePositionStale) {
         double x = 0, y = 0;
         glfwGetCursorPos(window, &x, &y);
         storeMousePosition(x, y);
@@ -393,6 +397,7 @@ void GLFWViewImpl::onGLFWCharCallback(GLFWwindow* /*window*/, unsigned int chara
 }
 
 void GLFWViewImpl::onGLFWWindowPosCallback(GLFWwindow* /*window*/, int /*x*/, int /*y*/) {
+    _mousePositionStale = true; // the pointer did not move with the window
     if (Director* director = Director::getInstance())
         director->setViewport();
 }

@@ -165,6 +165,9 @@ protected:
     std::string _glfwError;
     float _mouseX = 0.0f;
     float _mouseY = 0.0f;
+    // No move event has given the position since the window appeared or
+    // moved.
+    bool _mousePositionStale = true;
     float _monitorFPS = 60.0f;
 
     static GLFWViewImpl* s_currentView;

@@ -132,8 +132,12 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& /*rect*/,
 
     // Point sprites take their size from gl_PointSize.
     glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
-    // The original platform's window-size nudge (mojaveBugFix) is not needed
-    // on X11.
+    // The original platform nudges the window size here (mojaveBugFix), which
+    // runs its size callback: the design resolution then follows the window
+    // from the start. X11 windows need no nudge, so that step is taken
+    // directly; without it the viewport stays empty until the first resize
+    // and cursor positions come out flipped.
+    setDesignResolutionSize(static_cast<float>(realWidth), static_cast<float>(realHeight), ResolutionPolicy::EXACT_FIT);
     return true;
 }
 

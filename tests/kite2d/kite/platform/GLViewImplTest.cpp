@@ -56,11 +56,8 @@ protected:
     std::vector<Alert> alerts;
 };
 
-enum class Mode { Maximised, WindowedFullscreen, TrueFullscreen };
-
 struct ModeCase {
     const char* name;
-    Mode mode;
     bool decorated;
     bool resizable;
     bool fullscreen; // isFullscreen
@@ -68,21 +65,11 @@ struct ModeCase {
 
 void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
-// The client's choice of creation for its "viewMode" setting.
-GLViewImpl* createForMode(Mode mode) {
-    switch (mode) {
-    case Mode::WindowedFullscreen: return GLViewImpl::createWithRect("Vortelune", Rect(0, 0, 480, 320), 1.0f, false);
-    case Mode::TrueFullscreen: return GLViewImpl::createWithFullScreen("Vortelune");
-    case Mode::Maximised: break;
-    }
-    return GLViewImpl::createWithRect("Vortelune", Rect(0, 0, 480, 320), 1.0f, true);
-}
-
 class GLViewModeTest : public GLViewImplTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(GLViewModeTest, OpensAMonitorSizedWindowTitledVortelune) {
     const ModeCase& c = GetParam();
-    view = adopt(createForMode(c.mode));
+    view = adopt(createForViewMode(c.name));
     ASSERT_NE(view, nullptr) << c.name;
     EXPECT_TRUE(alerts.empty());
     EXPECT_TRUE(view->isOpenGLReady());
@@ -135,10 +122,9 @@ TEST_P(GLViewModeTest, OpensAMonitorSizedWindowTitledVortelune) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewModes, GLViewModeTest,
-                         ::testing::Values(ModeCase{"Maximised", Mode::Maximised, true, true, false},
-                                           ModeCase{"WindowedFullscreen", Mode::WindowedFullscreen, false, false,
-                                                    false},
-                                           ModeCase{"TrueFullscreen", Mode::TrueFullscreen, true, true, true}),
+                         ::testing::Values(ModeCase{"Maximised", true, true, false},
+                                           ModeCase{"WindowedFullscreen", false, false, false},
+                                           ModeCase{"TrueFullscreen", true, true, true}),
                          [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GLViewImplTest, SwappedFrameReachesTheScreen) {

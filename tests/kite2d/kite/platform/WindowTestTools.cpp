@@ -66,6 +66,53 @@ bool xdotool(const std::string& arguments) {
     return vltest::RunCommand("xdotool " + arguments + " 2>&1", &output);
 }
 
+bool movePointer(int x, int y) {
+    std::string location;
+    vltest::RunCommand("xdotool getmouselocation", &location);
+    if (location.rfind("x:" + std::to_string(x) + " y:" + std::to_string(y) + " ", 0) == 0)
+        return true;
+    return xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+}
+
+bool mapKeysyms(const std::vector<unsigned long>& keysyms) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    int minKeycode = 0, maxKeycode = 0;
+    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+    int perKeycode = 0;
+    KeySym* map =
+        XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1, &perKeycode);
+    bool ok = map != nullptr;
+    for (unsigned long keysym : keysyms) {
+        if (!ok)
+            break;
+        if (XKeysymToKeycode(display, keysym) != 0)
+            continue;
+        // The highest keycode with no symbols at all.
+        int free = -1;
+        for (int code = maxKeycode; code >= minKeycode && free < 0; code--) {
+            bool empty = true;
+            for (int i = 0; i < perKeycode; i++)
+                empty = empty && map[(code - minKeycode) * perKeycode + i] == NoSymbol;
+            if (empty)
+                free = code;
+        }
+        if (free < 0) {
+            ok = false;
+            break;
+        }
+        KeySym symbols[1] = {keysym};
+        XChangeKeyboardMapping(display, free, 1, symbols, 1);
+        map[(free - minKeycode) * perKeycode] = keysym;
+        XSync(display, False);
+    }
+    if (map != nullptr)
+        XFree(map);
+    XCloseDisplay(display);
+    return ok;
+}
+
 bool pumpUntil(kite2d::GLFWViewImpl* view, const std::function<bool()>& done, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
@@ -105,6 +152,16 @@ kite2d::GLViewImpl* adopt(kite2d::GLViewImpl* view) {
         view->retain();
     kite2d::PoolManager::getInstance()->getCurrentPool()->clear();
     return view;
+}
+
+kite2d::GLViewImpl* createForViewMode(const std::string& viewMode) {
+    using kite2d::GLViewImpl;
+    using kite2d::Rect;
+    if (viewMode == "WindowedFullscreen")
+        return GLViewImpl::createWithRect("Vortelune", Rect(0, 0, 480, 320), 1.0f, false);
+    if (viewMode == "TrueFullscreen")
+        return GLViewImpl::createWithFullScreen("Vortelune");
+    return GLViewImpl::createWithRect("Vortelune", Rect(0, 0, 480, 320), 1.0f, true);
 }
 
 void setClientContextAttrs() {

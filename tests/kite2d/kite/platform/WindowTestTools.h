@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace windowtest {
 
@@ -27,6 +28,16 @@ bool xwininfo(unsigned long window, Geometry* geometry);
 // Runs xdotool with these arguments; true when it exits with 0.
 bool xdotool(const std::string& arguments);
 
+// Moves the pointer there and waits until it is (xdotool's --sync alone
+// waits forever when the pointer is there already).
+bool movePointer(int x, int y);
+
+// Gives each keysym a keycode of its own on the server's keyboard (unused
+// keycodes), unless one already has it. xdotool can then type those
+// characters through a stable keymap: a client reads the keymap when it
+// connects, and GLFW does not reread it when xdotool remaps a key on the fly.
+bool mapKeysyms(const std::vector<unsigned long>& keysyms);
+
 // Polls the view's events every few milliseconds until done() answers true
 // or timeoutMs passes; true when done() did.
 bool pumpUntil(kite2d::GLFWViewImpl* view, const std::function<bool()>& done, int timeoutMs = 5000);
@@ -40,6 +51,10 @@ bool sendDeleteWindow(unsigned long window);
 // Takes a reference on a view a create function returned and empties the
 // autorelease pool, so that no later pool clear frees it behind the test.
 kite2d::GLViewImpl* adopt(kite2d::GLViewImpl* view);
+
+// The view the client opens for its "viewMode" setting: "WindowedFullscreen"
+// (not resizable), "TrueFullscreen", anything else "Maximised" (resizable).
+kite2d::GLViewImpl* createForViewMode(const std::string& viewMode);
 
 // The client's GL context attributes: 8, 8, 8, 8, depth 24, stencil 8.
 void setClientContextAttrs();
