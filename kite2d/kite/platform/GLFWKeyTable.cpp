@@ -1,5 +1,6 @@
 #include "kite/platform/GLFWKeyTable.h"
 
+#define GLFW_INCLUDE_NONE // no GL here
 #include <GLFW/glfw3.h>
 
 namespace kite2d {

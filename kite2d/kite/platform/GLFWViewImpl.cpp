@@ -11,6 +11,7 @@
 #include "kite/platform/GLFWKeyTable.h"
 #include "kite/platform/linux/NativeWindow.h"
 
+#define GLFW_INCLUDE_NONE // no GL here
 #include <GLFW/glfw3.h>
 #include <cfloat>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "kite/base/Director.h"
 #include "kite/math/Mat4.h"
 #include "kite/platform/DefaultViewport.h"
+#include "kite/platform/GL.h"
 
-#include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
 

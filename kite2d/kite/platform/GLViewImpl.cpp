@@ -1,8 +1,11 @@
 #include "kite/platform/GLViewImpl.h"
 
 #include "kite/base/NumericUtils.h"
+#include "kite/platform/GL.h"
 #include "kite/platform/GLViewAlert.h"
 
+// GL comes from kite/platform/GL.h.
+#define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <cfloat>
 #include <cmath>
@@ -130,8 +133,7 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& /*rect*/,
     if (!checkGLVersion(glGetString(GL_VERSION)))
         return false;
 
-    // Point sprites take their size from gl_PointSize.
-    glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    enableProgramPointSize();
     // The original platform nudges the window size here (mojaveBugFix), which
     // runs its size callback: the design resolution then follows the window
     // from the start. X11 windows need no nudge, so that step is taken

@@ -1,5 +1,6 @@
 #include "kite/platform/linux/NativeWindow.h"
 
+#define GLFW_INCLUDE_NONE // no GL here
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
