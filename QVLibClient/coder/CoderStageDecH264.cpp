@@ -26,6 +26,30 @@ std::atomic<bool> g_frameProduced{false};
 std::atomic<bool> g_busy{false};
 
 const char kThreadEmulationWarning[] = "Warning: not compiled with thread support, using thread emulation\n";
+// Units without a picture that wait for one: a few sets of parameter sets
+// and SEI, far more than a server sends between two pictures.
+constexpr size_t kMaxHeldBytes = 64 * 1024;
+
+// True when the Annex B unit holds a coded slice (NAL types 1 to 5). Each
+// packet the decoder is given without the chunks flag must hold a picture,
+// or it answers "no frame!" and refuses the packet.
+bool HasPictureSlice(const uint8_t* data, size_t size) {
+    if (data == nullptr)
+        return false;
+    for (size_t i = 0; i + 3 < size;) {
+        const void* hit = std::memchr(data + i + 2, 1, size - i - 3);
+        if (hit == nullptr)
+            return false;
+        const size_t one = static_cast<size_t>(static_cast<const uint8_t*>(hit) - data);
+        if (data[one - 1] == 0 && data[one - 2] == 0) {
+            const int type = data[one + 1] & 0x1F;
+            if (type >= 1 && type <= 5)
+                return true;
+        }
+        i = one - 1;
+    }
+    return false;
+}
 // Capability and flag bits of the truncated-bitstream mode (deprecated names).
 const int kCapTruncated = 1 << 3;
 const int kFlagTruncated = 1 << 16;
@@ -90,7 +114,10 @@ bool CCoderStageDecH264::SetInputFormat(int count, const CDataBufferInfo** forma
         m_truncatedFrames = true;
         m_context->flags |= kFlagTruncated;
     }
-    m_context->flags2 |= AV_CODEC_FLAG2_CHUNKS;
+    // No chunks flag: the frame assembly hands over whole access units. With
+    // it the decoder keeps a picture that lost its last slices open and then
+    // refuses every later slice ("Frame num change"), key frames included, so
+    // one damaged frame would mark the rest of the stream corrupt.
     if (avcodec_open2(m_context, m_codec, nullptr) < 0)
         return false;
     av_frame_free(&m_picture);
@@ -138,15 +165,28 @@ int CCoderStageDecH264::Decode(CDataBuffer* in, CDataBuffer* out) {
     const int frameNo = in->GetBufferKind() == DATA_KIND_VIDEO ? static_cast<CVideoBuffer*>(in)->GetFrameNumber() : 0;
     QVLogLine(LOG_VIDEO_DECODER_LONGWINDED, "Code: CCoderStageDecH264 Frame entered decoder (frame no. %d)", frameNo);
 
-    // The library reads up to 64 bytes past the data: zero them.
-    const size_t size = in->GetDataSize();
-    if (!in->CheckAlloc(size + AV_INPUT_BUFFER_PADDING_SIZE))
-        return SR_ERROR;
-    std::memset(in->GetData() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-    av_packet_unref(m_packet);
-    m_packet->data = in->GetData();
-    m_packet->size = static_cast<int>(size);
     g_corruptFrame = false;
+    size_t size = in->GetDataSize();
+    if (!HasPictureSlice(in->GetData(), size))
+        return Hold(in);
+    uint8_t* data = nullptr;
+    if (m_held.empty()) {
+        // The library reads up to 64 bytes past the data: zero them.
+        if (!in->CheckAlloc(size + AV_INPUT_BUFFER_PADDING_SIZE))
+            return SR_ERROR;
+        data = in->GetData();
+    } else {
+        m_joined.assign(m_held.begin(), m_held.end());
+        m_joined.insert(m_joined.end(), in->GetData(), in->GetData() + size);
+        m_held.clear();
+        size = m_joined.size();
+        m_joined.resize(size + AV_INPUT_BUFFER_PADDING_SIZE);
+        data = m_joined.data();
+    }
+    std::memset(data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    av_packet_unref(m_packet);
+    m_packet->data = data;
+    m_packet->size = static_cast<int>(size);
 
     const uint32_t start = OSA_ReadAccurateMillisecondTimer();
     // The send/receive pair stands for the one decode call: a packet that is
@@ -210,6 +250,20 @@ int CCoderStageDecH264::Decode(CDataBuffer* in, CDataBuffer* out) {
     in->Flush();
     QVLogLine(NONE, "Code: CCoderStageDecH264 done");
     return stageResult;
+}
+
+int CCoderStageDecH264::Hold(CDataBuffer* in) {
+    const size_t size = in->GetDataSize();
+    int result = SR_MOREDATA;
+    if (m_held.size() + size > kMaxHeldBytes) {
+        QVLogLine(ERROR, "CCoderStageDecH264 : %zu bytes without a picture, dropped", m_held.size() + size);
+        m_held.clear();
+        result = SR_CORRUPTION;
+    } else if (size > 0) {
+        m_held.insert(m_held.end(), in->GetData(), in->GetData() + size);
+    }
+    in->Flush();
+    return result;
 }
 
 int CCoderStageDecH264::Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs) {

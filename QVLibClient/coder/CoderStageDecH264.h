@@ -1,13 +1,14 @@
-// "HD": decodes one H.264 access unit per call with libavcodec (send and
-// receive API) and converts the picture into an RGBA frame (format 6) of the
-// input's frame size. Any warning or error the library logs during a call
-// marks the frame corrupt. Runs on the thread that owns the coder
+// "HD": decodes one whole H.264 access unit per call with libavcodec (send
+// and receive API) and converts the picture into an RGBA frame (format 6) of
+// the input's frame size. Any warning or error the library logs during a call
+// marks that frame corrupt; the next key frame decodes clean again. Runs on the thread that owns the coder
 // (EngineThread); the library's log hook and the flags it sets are shared by
 // every H.264 stage of the process.
 #pragma once
 
 #include <cstdarg>
 #include <cstdint>
+#include <vector>
 
 #include "coder/CoderStage.h"
 
@@ -44,6 +45,9 @@ private:
     // or a pixel format that cannot be converted.
     bool ConvertPicture(CDataBuffer* output);
     int Decode(CDataBuffer* in, CDataBuffer* out);
+    // Keeps a unit without a picture slice (parameter sets, SEI, delimiters)
+    // for the front of the next unit; 0x08, or 0x20 past the bound.
+    int Hold(CDataBuffer* in);
 
     const AVCodec* m_codec = nullptr;
     AVCodecContext* m_context = nullptr;
@@ -52,6 +56,8 @@ private:
     AVFrame* m_received = nullptr;
     AVPacket* m_packet = nullptr;
     SwsContext* m_scaler = nullptr; // pixel formats other than 4:2:0 planar
+    std::vector<uint8_t> m_held; // units without a picture, not yet decoded
+    std::vector<uint8_t> m_joined; // held units, the next unit and the padding
     int32_t m_width = 0; // full width and height of the frame
     int32_t m_height = 0;
 };

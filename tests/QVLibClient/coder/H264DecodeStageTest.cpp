@@ -19,14 +19,14 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // Annex B stream of frames testsrc2 pictures, one access unit delimiter
-// before each picture.
+// before each picture; encoder holds further ffmpeg output options.
 bool MakeStream(int width, int height, int frames, const std::string& pixFmt, Bytes* stream,
-                const std::string& x264 = "aud=1") {
+                const std::string& x264 = "aud=1", const std::string& encoder = "") {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     return vltest::RunFilter("ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=" + size +
                                  ":rate=25 -frames:v " + std::to_string(frames) + " -pix_fmt " + pixFmt +
-                                 " -c:v libx264 -preset ultrafast -tune zerolatency -x264-params " + x264 +
-                                 " -f h264 -",
+                                 " -c:v libx264 -preset ultrafast -tune zerolatency " + encoder + " -x264-params " +
+                                 x264 + " -f h264 -",
                              Bytes(), stream) &&
            !stream->empty();
 }
@@ -235,8 +235,21 @@ TEST(H264Stage, NoPictureYetCorruptionAndRecovery) {
                                  stream.begin() + static_cast<long>(n.end));
     EXPECT_EQ(0x08, s.Code(parameterSets));
     EXPECT_EQ(0x08, s.EndFrame());
+    // An empty unit neither decodes nor ends the decoder's stream.
+    EXPECT_EQ(0x08, s.Code(Bytes()));
+    EXPECT_EQ(0x08, s.EndFrame());
 
+    // The first picture without its parameter sets: it decodes with the ones
+    // held from before.
     std::vector<Bytes> units = AccessUnits(stream);
+    Bytes slicesOnly;
+    for (const Nal& n : SplitNals(units[0]))
+        if (n.type != 7 && n.type != 8)
+            slicesOnly.insert(slicesOnly.end(), units[0].begin() + static_cast<long>(n.start),
+                              units[0].begin() + static_cast<long>(n.end));
+    ASSERT_LT(slicesOnly.size(), units[0].size());
+    ASSERT_EQ(0x82, s.Code(slicesOnly));
+    EXPECT_EQ(0x02, s.EndFrame());
     ASSERT_EQ(0x82, s.Code(units[0]));
     s.EndFrame();
     // A damaged picture: the library logs errors, the stage reports corruption.
@@ -245,15 +258,99 @@ TEST(H264Stage, NoPictureYetCorruptionAndRecovery) {
         damaged[i] ^= 0xA5;
     EXPECT_EQ(0x20, s.Code(damaged));
     s.EndFrame();
-    // Every picture is a key frame here. The decoder takes the damaged one
-    // as unfinished (chunked input) and may refuse the next; the one after
-    // decodes cleanly with the same decoder.
-    s.Code(units[2]);
-    s.EndFrame();
+    // Every picture is a key frame here: the next one decodes cleanly with
+    // the same decoder.
+    EXPECT_EQ(0x82, s.Code(units[2]));
+    EXPECT_EQ(0x02, s.EndFrame());
     EXPECT_EQ(0x82, s.Code(units[3]));
     EXPECT_EQ(0x02, s.EndFrame());
     EXPECT_EQ(0x82, s.Code(units[4]));
+
+    // Units without a picture are held only up to a bound.
+    Bytes filler = {0, 0, 0, 1, 0x0C}; // filler data NAL
+    filler.resize(70 * 1024, 0xFF);
+    EXPECT_EQ(0x20, s.Code(filler));
+    EXPECT_EQ(0x82, s.Code(units[4])) << "nothing of the dropped bytes reaches the decoder";
 }
+
+// ---- damaged streams ----
+
+bool IsKeyFrame(const Bytes& unit) {
+    for (const Nal& n : SplitNals(unit))
+        if (n.type == 5)
+            return true;
+    return false;
+}
+
+enum class Damage { Truncated, CutInTheMiddle, Dropped };
+
+struct DamageCase {
+    const char* name;
+    Damage damage;
+    int frame; // index into the clip's access units
+    int expected; // the stage's result for the damaged frame (-1: not fed)
+};
+
+class H264DamagedStreams : public ::testing::TestWithParam<DamageCase> {};
+
+// A baseline clip with a key frame every 10 pictures, one picture damaged as
+// a lossy network leaves it, fed to one stage unit by unit: the damaged
+// picture is reported corrupt, and every picture from the next key frame on
+// decodes without a complaint and matches ffmpeg's decode of the intact clip.
+TEST_P(H264DamagedStreams, PicturesRecoverAtTheNextKeyFrame) {
+    const DamageCase& c = GetParam();
+    const int width = 320, height = 240, frames = 40;
+    Bytes stream, reference;
+    ASSERT_TRUE(MakeStream(width, height, frames, "yuv420p", &stream, "aud=1:keyint=10:min-keyint=10:scenecut=0",
+                           "-profile:v baseline"))
+        << "ffmpeg with libx264";
+    ASSERT_TRUE(ReferenceDecode(stream, &reference));
+    const size_t frameBytes = static_cast<size_t>(width) * height * 4;
+    ASSERT_EQ(frameBytes * frames, reference.size());
+    const std::vector<Bytes> units = AccessUnits(stream);
+    ASSERT_EQ(static_cast<size_t>(frames), units.size());
+    ASSERT_FALSE(IsKeyFrame(units[c.frame])) << "the damage falls on a predicted picture";
+
+    int nextKey = c.frame + 1;
+    while (nextKey < frames && !IsKeyFrame(units[nextKey]))
+        ++nextKey;
+    ASSERT_LT(nextKey + 5, frames) << "pictures after the next key frame";
+
+    H264Stage s(width, height);
+    ASSERT_TRUE(s.ok);
+    for (int f = 0; f < frames; ++f) {
+        Bytes unit = units[f];
+        if (f == c.frame) {
+            const size_t n = unit.size();
+            if (c.damage == Damage::Dropped)
+                continue;
+            if (c.damage == Damage::Truncated)
+                unit.resize(n / 2);
+            else
+                unit.erase(unit.begin() + static_cast<long>(n / 3), unit.begin() + static_cast<long>(2 * n / 3));
+            EXPECT_EQ(c.expected, s.Code(unit)) << c.name << ": the damaged picture " << f;
+            s.EndFrame();
+            continue;
+        }
+        const int result = s.Code(unit);
+        const int end = s.EndFrame();
+        if (f > c.frame && f < nextKey)
+            continue; // predicted from the damage: whatever the decoder makes of it
+        ASSERT_EQ(0x82, result) << c.name << ": picture " << f << " (damage at " << c.frame << ", key frame at "
+                                << nextKey << ")";
+        EXPECT_EQ(0x02, end) << c.name << ": picture " << f;
+        const Difference d =
+            Compare(s.output.GetData(), reference.data() + static_cast<size_t>(f) * frameBytes, frameBytes);
+        EXPECT_LE(d.max, 12) << c.name << ": picture " << f << " mean " << d.mean;
+        EXPECT_LT(d.mean, 1.5) << c.name << ": picture " << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loss, H264DamagedStreams,
+                         ::testing::Values(DamageCase{"truncated", Damage::Truncated, 13, 0x20},
+                                           DamageCase{"cut_in_the_middle", Damage::CutInTheMiddle, 4, 0x20},
+                                           DamageCase{"dropped", Damage::Dropped, 25, -1}),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST(H264Stage, CreationAndFormats) {
     EXPECT_EQ(nullptr, CCoderStageDecH264::CreateStage(CODER_CLASS_AUDIO, ""));
