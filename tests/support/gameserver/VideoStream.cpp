@@ -1,6 +1,7 @@
 #include "support/gameserver/VideoStream.h"
 
 #include <cstring>
+#include <set>
 
 #include "support/codecs/CompressTools.h"
 #include "support/gameserver/GameServerSession.h"
@@ -25,7 +26,8 @@ bool MakeH264Clip(const ClipOptions& o, Bytes* annexB) {
     const std::string command = "ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=" + size +
                                 ":rate=30 -frames:v " + std::to_string(o.frames) + " -pix_fmt " + o.pixelFormat +
                                 " -c:v libx264 -preset ultrafast -tune zerolatency -crf " + std::to_string(o.crf) +
-                                " -x264-params " + o.x264Params + " -f h264 -";
+                                (o.profile.empty() ? "" : " -profile:v " + o.profile) + " -x264-params " +
+                                o.x264Params + " -f h264 -";
     if (!vltest::RunFilter(command, Bytes(), annexB) || annexB->empty()) {
         annexB->clear();
         return false;
@@ -67,6 +69,13 @@ bool ReferenceDecodeRGBA(const Bytes& annexB, int width, int height, std::vector
     for (size_t at = 0; at < rgba.size(); at += frameBytes)
         frames->emplace_back(rgba.begin() + static_cast<long>(at), rgba.begin() + static_cast<long>(at + frameBytes));
     return true;
+}
+
+bool IsKeyFrame(const Bytes& unit) {
+    for (size_t i = 0; i + 3 < unit.size(); ++i)
+        if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1 && (unit[i + 3] & 0x1F) == 5)
+            return true;
+    return false;
 }
 
 Bytes EncodeVideoSetup(int16_t stream, int16_t width, int16_t height, float aspect, const std::string& method) {
@@ -121,18 +130,50 @@ bool VideoStreamer::SendPacket(const Bytes& packet) {
     return ok;
 }
 
+void VideoStreamer::SetImpairment(const ImpairmentOptions& options) {
+    m_impairment = std::make_unique<PacketImpairment>(options);
+}
+
+void VideoStreamer::ClearImpairment() { m_impairment.reset(); }
+
+bool VideoStreamer::FlushLateDuplicates() {
+    bool ok = true;
+    for (const Bytes& p : m_late)
+        ok = SendPacket(p) && ok;
+    m_late.clear();
+    return ok;
+}
+
 bool VideoStreamer::SendFrame(uint16_t frame, const Bytes& unit, const std::vector<size_t>& order, unsigned stream) {
     const std::vector<Bytes> packets = PacketizeFrame(frame, static_cast<uint16_t>(frame * 33u), stream, unit);
     if (packets.empty())
         return false;
     std::vector<size_t> sequence = order;
-    if (sequence.empty())
+    std::vector<size_t> late;
+    if (sequence.empty() && m_impairment && m_transport == VideoTransport::RTP) {
+        FramePlan plan = m_impairment->Plan(packets.size());
+        sequence = std::move(plan.order);
+        late = std::move(plan.late);
+    } else if (sequence.empty()) {
         for (size_t i = 0; i < packets.size(); ++i)
             sequence.push_back(i);
-    for (size_t i : sequence)
-        if (i >= packets.size() || !SendPacket(packets[i]))
-            return false;
-    return true;
+    }
+    std::set<size_t> distinct;
+    bool ok = true;
+    for (size_t i : sequence) {
+        if (i >= packets.size() || !SendPacket(packets[i])) {
+            ok = false;
+            break;
+        }
+        distinct.insert(i);
+        // The previous frame's late duplicates follow this frame's first packet.
+        if (distinct.size() == 1 && !m_late.empty())
+            ok = FlushLateDuplicates() && ok;
+    }
+    for (size_t i : late)
+        m_late.push_back(packets[i]);
+    m_ledger.Add(frame, IsKeyFrame(unit), packets.size(), distinct.size());
+    return ok;
 }
 
 } // namespace gameserver

@@ -11,10 +11,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/gameserver/Frame.h"
+#include "support/gameserver/PacketImpairment.h"
+#include "support/gameserver/SentFrameLedger.h"
 
 namespace gameserver {
 
@@ -27,6 +30,7 @@ struct ClipOptions {
     std::string pixelFormat = "yuv420p"; // ffmpeg's name: yuv420p, yuvj420p, yuv444p ...
     std::string x264Params = "aud=1:keyint=30";
     int crf = 28;
+    std::string profile; // ffmpeg's -profile:v ("baseline" ...); empty: libx264's own
 };
 
 // False (with an empty clip) when ffmpeg or libx264 is missing or fails.
@@ -35,6 +39,8 @@ bool MakeH264Clip(const ClipOptions& options, Bytes* annexB);
 std::vector<Bytes> SplitAccessUnits(const Bytes& annexB);
 // ffmpeg's decode of the clip as RGBA frames of width x height x 4 bytes.
 bool ReferenceDecodeRGBA(const Bytes& annexB, int width, int height, std::vector<Bytes>* frames);
+// True when the access unit holds an IDR slice (NAL type 5).
+bool IsKeyFrame(const Bytes& unit);
 
 // Largest coded bytes per video packet: a TCP frame carries 1420 data bytes,
 // 8 of which are the A/V header.
@@ -59,16 +65,28 @@ public:
 
     bool SendSetup(int16_t stream, int16_t width, int16_t height, const std::string& method);
     // The packets of one frame in the order given by order (indexes into the
-    // packetized frame; empty: 0..n-1). An index may repeat (a duplicate) or
-    // be left out (a loss).
+    // packetized frame; empty: 0..n-1, or the impairment's plan over RTP).
+    // An index may repeat (a duplicate) or be left out (a loss). Every frame
+    // goes into the ledger.
     bool SendFrame(uint16_t frame, const Bytes& unit, const std::vector<size_t>& order = {}, unsigned stream = 0);
     bool SendPacket(const Bytes& packet);
     size_t PacketsSent() const { return m_sent; }
+
+    // Random loss, duplication and reordering of the frames sent over RTP
+    // without an order of their own; off again with ClearImpairment.
+    void SetImpairment(const ImpairmentOptions& options);
+    void ClearImpairment();
+    // Sends the duplicates still held for the next frame.
+    bool FlushLateDuplicates();
+    const SentFrameLedger& Ledger() const { return m_ledger; }
 
 private:
     GameServerSession& m_session;
     VideoTransport m_transport;
     size_t m_sent = 0;
+    std::unique_ptr<PacketImpairment> m_impairment;
+    std::vector<Bytes> m_late; // duplicates due after the next frame's first packet
+    SentFrameLedger m_ledger;
 };
 
 } // namespace gameserver
