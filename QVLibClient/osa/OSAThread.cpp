@@ -133,6 +133,15 @@ void COSAThread::CleanUp() {
     m_impl->running = false;
 }
 
+bool COSAThread::Detach() {
+    if (!m_impl || !m_impl->created || !m_impl->running)
+        return false;
+    if (pthread_detach(m_impl->handle) != 0)
+        return false;
+    CleanUp();
+    return true;
+}
+
 COSAThread::PRIORITY COSAThread::SetPriority(PRIORITY priority) {
     if (!m_impl)
         return PRIORITY_NORMAL;

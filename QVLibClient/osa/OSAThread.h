@@ -44,6 +44,11 @@ public:
     // Forgets the thread (clears the created and running flags).
     void CleanUp();
 
+    // For a thread that ends on its own and is never joined: the system
+    // frees it when its procedure returns, and this object forgets it (as
+    // CleanUp). False when no thread runs or it cannot be detached.
+    bool Detach();
+
     // Stores the priority and applies its nice value to this object's
     // thread (not to the caller): at once when the thread runs, otherwise
     // when the next CreateThread starts it. A refused raise is ignored.

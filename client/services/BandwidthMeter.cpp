@@ -4,26 +4,9 @@
 #include "log/QVLog.h"
 #include "osa/OSAClock.h"
 
+#include "osa/OSAThread.h"
+
 #include <curl/curl.h>
-
-#include <mutex>
-#include <vector>
-
-namespace {
-
-// Measurement threads that have finished, waiting to be joined. Never
-// destroyed, so a thread ending during process exit still finds it.
-struct FinishedThreads {
-    std::mutex mutex;
-    std::vector<std::shared_ptr<void>> records; // guarded by mutex
-};
-
-FinishedThreads& Finished() {
-    static FinishedThreads* finished = new FinishedThreads();
-    return *finished;
-}
-
-} // namespace
 
 BandwidthMeter::BandwidthMeter(const char* url, Completion&& callback)
     : m_url(url ? url : ""), m_callback(std::move(callback)), m_shared(std::make_shared<Shared>()) {}
@@ -45,13 +28,18 @@ struct BandwidthMeterThreadStart {
 void BandwidthMeter::run() {
     if (m_started.exchange(true))
         return;
-    ReapFinishedThreads();
     auto* start = new BandwidthMeterThreadStart{m_shared, m_url, m_callback};
-    if (!m_shared->thread.CreateThread(&BandwidthMeter::ThreadProc, start, "BandwidthMeter")) {
+    COSAThread thread;
+    if (!thread.CreateThread(&BandwidthMeter::ThreadProc, start, "BandwidthMeter")) {
         delete start;
         Completion callback = m_callback; // the callback may destroy this meter
         callback(true, 0, 0);
+        return;
     }
+    // Never joined: the thread ends right after the callback, which may
+    // destroy the meter on that very thread, and the destructor must not wait
+    // for it. Detached, it leaves nothing behind when it ends.
+    thread.Detach();
 }
 
 namespace {
@@ -136,22 +124,4 @@ void BandwidthMeter::ThreadProc(void* arg) {
     callback(error, bytes, duration);
     if (error)
         QVLogLine(WARNING, "Error during bandwidth measurement: %s", errorText.c_str());
-    FinishedThreads& finished = Finished();
-    std::lock_guard<std::mutex> lock(finished.mutex);
-    finished.records.push_back(std::move(shared));
-}
-
-void BandwidthMeter::ReapFinishedThreads() {
-    std::vector<std::shared_ptr<void>> records;
-    {
-        FinishedThreads& finished = Finished();
-        std::lock_guard<std::mutex> lock(finished.mutex);
-        records.swap(finished.records);
-    }
-    for (auto& r : records) {
-        // Their procedures have returned: each join ends at once.
-        COSAThread& thread = std::static_pointer_cast<Shared>(r)->thread;
-        thread.WaitTerminate(0xFFFFFFFFu);
-        thread.CleanUp();
-    }
 }

@@ -10,7 +10,6 @@
 // HTTP error status counts as a failed measurement.
 
 #include "osa/CritSect.h"
-#include "osa/OSAThread.h"
 
 #include <atomic>
 #include <cstdint>
@@ -42,14 +41,9 @@ private:
         bool running = false; // guarded by lock: a transfer is published
         std::atomic<bool> cancelled{false}; // read by the progress callback
         std::atomic<uint64_t> bytesReceived{0};
-        // Outlives the meter: the thread's own start-up code still uses it
-        // after the procedure (and so a callback that destroyed the meter)
-        // has returned. Joined later by the next run() once finished.
-        COSAThread thread;
     };
 
     static void ThreadProc(void* start);
-    static void ReapFinishedThreads();
 
     std::atomic<bool> m_started{false};
     std::string m_url;

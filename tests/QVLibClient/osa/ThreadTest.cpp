@@ -79,6 +79,23 @@ TEST(ThreadTest, StopThreadJoinsLogsTwiceAndAllowsARestart) {
     EXPECT_TRUE(g2.returned.load());
 }
 
+TEST(ThreadTest, ADetachedThreadEndsOnItsOwnAfterItsHandleIsGone) {
+    Gate g;
+    {
+        COSAThread t;
+        EXPECT_FALSE(t.Detach()) << "nothing to detach";
+        ASSERT_TRUE(t.CreateThread(GatedProc, &g, "Detached"));
+        EXPECT_TRUE(t.Detach());
+        EXPECT_FALSE(t.Started());
+        EXPECT_FALSE(t.Detach()) << "detached twice";
+        EXPECT_FALSE(t.WaitTerminate(0xFFFFFFFFu)) << "a detached thread cannot be joined";
+    }
+    g.release = true;
+    for (int i = 0; i < 5000 && !g.returned.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(g.returned.load());
+}
+
 void SignalMaskProc(void* arg) {
     sigset_t set;
     pthread_sigmask(SIG_BLOCK, nullptr, &set);
