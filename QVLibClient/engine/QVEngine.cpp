@@ -70,6 +70,7 @@ void CQVEngine::StopThread() {
     wake->type = CMD_NULL;
     m_commandQueue.AddItem(wake);
     COSAThread::StopThread(m_thread);
+    StopConnectionThreads();
 }
 
 void CQVEngine::EngineThreadProcStatic(void* engine) {

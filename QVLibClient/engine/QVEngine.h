@@ -96,6 +96,9 @@ public:
     virtual bool StartThread();
     // Sets terminating, posts CMD_NULL and joins the engine thread. A command
     // in progress finishes; the rest of its batch is destroyed unprocessed.
+    // Then the network threads of the connections are joined (their sockets
+    // stay open until the connections go), so no transport calls into an
+    // engine that is being destroyed.
     virtual void StopThread();
     virtual void FrameReceived() {}
     // CINewConnection: adopt an accepted connection (peers and handshakes).
@@ -255,6 +258,8 @@ public:
     // Frees disconnected records no longer pinned (all of them when forced,
     // at destruction, after the owner has stopped the other threads).
     void ReapRetiredConnections(bool force);
+    // Joins the network thread of every listed and retired connection.
+    void StopConnectionThreads();
     // Runs use(record) with the connection's record while "CQVEngineConnections"
     // is held, so the engine thread cannot erase the record meanwhile; false
     // (use not run) without a record. For threads other than the engine

@@ -116,6 +116,31 @@ CQVEngine::CRecordPin CQVEngine::PinFirstConnection() {
     return m_connections.empty() ? CRecordPin() : CRecordPin(&m_connections.front());
 }
 
+void CQVEngine::StopConnectionThreads() {
+    // Only the engine thread (stopped by now) and the destructor delete
+    // connections, so the pointers stay valid outside the lock; the joins
+    // happen outside it, as a network thread may be waiting for it. A
+    // listener may adopt one more connection before it is joined: a few
+    // passes take those too.
+    std::vector<CQVConnection*> stopped;
+    for (int pass = 0; pass < 4; ++pass) {
+        std::vector<CQVConnection*> connections;
+        {
+            CritSectScope scope(&m_connectionsLock);
+            for (const std::list<tEngineConnectInfo>* list : {&m_connections, &m_retiredConnections})
+                for (const tEngineConnectInfo& r : *list)
+                    if (r.m_pConnection && std::find(stopped.begin(), stopped.end(), r.m_pConnection) == stopped.end())
+                        connections.push_back(r.m_pConnection);
+        }
+        if (connections.empty())
+            break;
+        for (CQVConnection* c : connections) {
+            c->StopThread();
+            stopped.push_back(c);
+        }
+    }
+}
+
 void CQVEngine::ReapRetiredConnections(bool force) {
     CritSectScope scope(&m_connectionsLock);
     for (auto it = m_retiredConnections.begin(); it != m_retiredConnections.end();) {
