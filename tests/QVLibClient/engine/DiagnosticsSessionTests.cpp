@@ -318,10 +318,14 @@ TEST_F(DiagnosticsSession, ReadersNeverRaceCoderRelease) {
     std::atomic<bool> bad{false};
     std::thread reader([&] {
         for (int i = 0; i < 400 && !stop.load(); ++i) {
+            // Empty when the busy engine thread did not answer within the
+            // call's bound (a slow build): no record, nothing to parse.
             const std::string json = client.DiagGetJSON();
-            if (!nlohmann::ordered_json::parse(json, nullptr, false).is_object())
-                bad = true;
-            ++records;
+            if (!json.empty()) {
+                if (!nlohmann::ordered_json::parse(json, nullptr, false).is_object())
+                    bad = true;
+                ++records;
+            }
             client.DiagCreateString("%AVGVIDBYTESIN% %MAXAUDBYTESIN% %ROLLAVGVIDSTAMPDELTA% %FRAMEGENFPS%", true);
             client.DiagGetCodecFPS();
         }

@@ -64,7 +64,12 @@ TEST_F(EngineCore, StopBeforeTheFirstPassRunsNoPass) {
     int start = log.IndexOf("EngineThreadProc: Start");
     int exit = log.IndexOf("EngineThreadProc: Exit");
     ASSERT_GE(start, 0);
-    ASSERT_EQ(exit, start + 1) << "lines between Start and Exit";
+    ASSERT_GT(exit, start);
+    // StopThread's own lines (the stopping thread's) may fall in between.
+    const std::vector<std::string> lines = log.Lines();
+    for (int i = start + 1; i < exit; ++i)
+        EXPECT_EQ(lines[static_cast<size_t>(i)].find(" EngineThread : "), std::string::npos)
+            << "engine thread line between Start and Exit: " << lines[static_cast<size_t>(i)];
 }
 
 TEST_F(EngineCore, StopInTheMiddleOfABatchDestroysTheRestAndSignalsTheirDoneEvents) {

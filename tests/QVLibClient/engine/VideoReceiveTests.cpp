@@ -21,11 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -53,7 +55,18 @@ public:
         std::lock_guard<std::mutex> g(m_mutex);
         return m_pictures;
     }
-    size_t Count() { return Pictures().size(); }
+    size_t Count() {
+        std::lock_guard<std::mutex> g(m_mutex);
+        return m_pictures.size();
+    }
+    // Type and frame number of the pictures from index on (no pixel copies).
+    std::vector<std::pair<FRAME_TYPE, int>> FramesFrom(size_t index) {
+        std::lock_guard<std::mutex> g(m_mutex);
+        std::vector<std::pair<FRAME_TYPE, int>> frames;
+        for (size_t i = index; i < m_pictures.size(); ++i)
+            frames.emplace_back(m_pictures[i].type, m_pictures[i].frame);
+        return frames;
+    }
 
 private:
     std::mutex m_mutex;
@@ -606,6 +619,34 @@ TEST_F(VideoLoopback, RTPThroughALossyProxyAcrossTheFrameNumberWrap) {
     ASSERT_TRUE(session.WaitForClientId(std::chrono::milliseconds(3000)));
     if (!WaitFor([&] { return session.ClientAddressKnown(); }, 3000))
         GTEST_SKIP() << "the client did not open its RTP session (handshake not in this build)";
+    // The application's draw loop: each new picture is drawn and swapped as
+    // soon as it is there, so the seconds in which frames reach the decoder
+    // are the seconds in which they are shown, however slow the build.
+    std::atomic<bool> stopDrawing{false};
+    std::thread drawer([&] {
+        size_t drawn = 0;
+        for (int i = 0; i < 10000 && !stopDrawing.load(); ++i) {
+            for (const auto& [type, number] : display.FramesFrom(drawn)) {
+                ++drawn;
+                if (type == FRAME_TYPE_DISCONNECTED)
+                    continue;
+                const uint16_t frame = static_cast<uint16_t>(number);
+                const uint32_t now = OSA_ReadAccurateMillisecondTimer();
+                client.RecordFrameEventTime(frame, GL_DRAW_BEGIN, now);
+                client.RecordFrameEventTime(frame, GL_BUFFER_SWAP, now);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    struct JoinAtExit {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~JoinAtExit() {
+            stop = true;
+            thread.join();
+        }
+    } joinDrawer{stopDrawing, drawer};
+
     gameserver::VideoStreamer streamer(session, gameserver::VideoTransport::RTP);
     ASSERT_TRUE(streamer.SendSetup(0, 320, 240, Method(320, 240)));
     for (size_t i = 0; i < clip.units.size(); ++i) {
@@ -652,19 +693,9 @@ TEST_F(VideoLoopback, RTPThroughALossyProxyAcrossTheFrameNumberWrap) {
         3000))
         << "frame reports: " << FrameReports().size();
 
-    // The draw loop shows every picture (late, after the stream): a closed
-    // second with frames given and shown scores above 0.
-    uint32_t t = 1000;
-    for (const auto& p : pictures) {
-        if (p.type == FRAME_TYPE_DISCONNECTED)
-            continue;
-        client.RecordFrameEventTime(static_cast<uint16_t>(p.frame), GL_DRAW_BEGIN, t);
-        client.RecordFrameEventTime(static_cast<uint16_t>(p.frame), GL_BUFFER_SWAP, t + 5);
-        t += 16;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    const float efficiency = client.GetVideoEfficiencyStats().Get(STATS_MAX);
-    EXPECT_GT(efficiency, 0.0f);
+    // A closed second with frames given and shown scores above 0.
+    EXPECT_TRUE(WaitFor([&] { return client.GetVideoEfficiencyStats().Get(STATS_MAX) > 0.0f; }, 5000))
+        << "best second's efficiency " << client.GetVideoEfficiencyStats().Get(STATS_MAX);
     proxy->Stop();
 }
 

@@ -99,8 +99,9 @@ TEST(RTPSessionChecks, EachPayloadIsDroppedOrHandedOverAsItsTypeAndSizeSay) {
         } else {
             EXPECT_TRUE(taken.empty()) << "reached " << (taken.empty() ? "" : taken[0].op);
         }
-        if (*c.message)
+        if (*c.message) {
             EXPECT_TRUE(log.Contains(c.message)) << "missing log: " << c.message;
+        }
     }
 }
 
@@ -264,10 +265,12 @@ TEST_F(RTPSessionLoopback, ProbeGoesToTheAddedDestinationWithTheMarker) {
         [](const auto& got) { return std::any_of(got.begin(), got.end(), [](const auto& r) { return r.IsProbe(); }); },
         milliseconds(3000)));
     for (const auto& r : server.RTPPackets()) {
-        if (r.IsProbe())
+        if (r.IsProbe()) {
             EXPECT_TRUE(r.marker) << "probe without marker";
-        if (r.IsPriming())
+        }
+        if (r.IsPriming()) {
             EXPECT_FALSE(r.marker) << "priming with marker";
+        }
     }
 }
 
