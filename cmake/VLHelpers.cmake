@@ -43,10 +43,14 @@ function(vl_library target)
 endfunction()
 
 # vl_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...])
-# One GoogleTest binary, registered with CTest test by test.
+# One GoogleTest binary, registered with CTest test by test. A folder may set
+# VL_TEST_LABELS for every test in it and below (the "threaded" label puts a
+# folder's tests into the ThreadSanitizer pass of scripts/test.sh).
 include(GoogleTest)
 function(vl_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  list(APPEND A_LABELS ${VL_TEST_LABELS})
+  list(REMOVE_DUPLICATES A_LABELS)
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${VL_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: a normal pass, a pass under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run.
+# AddressSanitizer and UndefinedBehaviorSanitizer, a pass of the threaded
+# tests under ThreadSanitizer, and a bounded fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -26,6 +27,18 @@ cmake --build build-asan -j "$JOBS"
 echo "== tests (sanitizers)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -j "$JOBS" --output-on-failure --timeout 600 || status=1
+
+# The tests labelled "threaded" (a folder sets VL_TEST_LABELS) run once more
+# under ThreadSanitizer; any report fails its test. Only the modules that hold
+# such tests are built here: a folder that labels its tests joins this list.
+TSAN_MODULES="QVLibClient/osa;QVLibClient/log;QVLibClient/transport/rtp;QVLibClient/transport;QVLibClient/coder"
+TSAN_MODULES+=";QVLibClient/engine;client"
+echo "== build (thread sanitizer)"
+configure build-tsan -DVL_TSAN=ON -DVL_BENCH=OFF "-DVL_MODULES=$TSAN_MODULES"
+cmake --build build-tsan -j "$JOBS"
+echo "== tests (thread sanitizer, label threaded)"
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
+  ctest --test-dir build-tsan -L threaded -j "$JOBS" --output-on-failure --timeout 600 || status=1
 
 if [ -d tests/fuzz ] && [ -f tests/fuzz/CMakeLists.txt ]; then
   echo "== fuzzers (clang, ${FUZZ_SECONDS}s each)"
