@@ -7,14 +7,19 @@
 //
 //   vl_headless_session ADDRESS:PORT [--seconds N] [--rtp-port-offset N] [--log]
 //                       [--png-every N --png-dir DIR] [--diagnostics]
+//   vl_headless_session --help
+//
+// --help prints the usage and exits 0; an unknown option or a bad value
+// prints it on standard error and exits 2.
 //
 // --png-every writes every Nth decoded picture as DIR/frame-NNNNN.png (the
 // frame number), so what the client received can be looked at; the summary
 // then gives frames submitted, decoded and lost and the decode times.
 //
 // --diagnostics prints the overlay's statistics line once a second (ping,
-// bandwidth, frame rates, loss, health) and the diagnostics JSON record at
-// the end, as the metrics thread would post it.
+// bandwidth, frame rates, loss, health), with "-" for a figure that has no
+// sample yet, and the diagnostics JSON record at the end, as the metrics
+// thread would post it.
 //
 // --rtp-port-offset is the test-only seam for a server on the same host: the
 // client's RTP ports become the server's number plus N. --log also prints
@@ -26,6 +31,7 @@
 #include "transport/QVConnection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <chrono>
@@ -94,7 +100,7 @@ public:
         lines.clear();
     }
     void LogDestinationDetails() override {}
-    int pings = 0;
+    std::atomic<int> pings{0}; // written by the logging thread, read by main
 
 private:
     bool m_echo;
@@ -224,11 +230,24 @@ public:
     void DispatchMappedSingle(int, unsigned int, float, bool) override {}
 };
 
-int Usage(const char* program) {
-    std::fprintf(stderr,
-                 "usage: %s ADDRESS:PORT [--seconds N] [--rtp-port-offset N] [--log] [--png-every N --png-dir DIR] "
-                 "[--diagnostics]\n",
-                 program);
+const char kUsage[] =
+    "usage: %s ADDRESS:PORT [--seconds N] [--rtp-port-offset N] [--log] [--png-every N --png-dir DIR] "
+    "[--diagnostics]\n"
+    "       %s --help\n"
+    "  ADDRESS:PORT        the game server, an IPv4 address and a TCP port\n"
+    "  --seconds N         how long to run the session, 1 to 3600 (default 5)\n"
+    "  --rtp-port-offset N the client's RTP ports are the server's plus N (even, -1000 to 1000), for a\n"
+    "                      server on this host\n"
+    "  --log               also print the engine's log lines of level IMPORTANT and above\n"
+    "  --png-every N       write every Nth decoded picture as PNG (1 to 100000)\n"
+    "  --png-dir DIR       where the PNG files go (default .)\n"
+    "  --diagnostics       print the statistics line once a second and the diagnostics record at the end\n";
+
+// A usage error: the usage on standard error, exit status 2.
+int Usage(const char* program, const char* problem = nullptr) {
+    if (problem)
+        std::fprintf(stderr, "%s: %s\n", program, problem);
+    std::fprintf(stderr, kUsage, program, program);
     return 2;
 }
 
@@ -242,39 +261,103 @@ bool ParseInt(const char* text, long low, long high, long& out) {
     return true;
 }
 
+// The overlay's statistics line. Where the engine's own text reads "0.00"
+// (a ping) or "0.0 (inf ms)" (a frame rate) only because nothing has been
+// measured yet, the line says "-": no ping answered, no second of decoded
+// frames closed (a frame rate's maximum over its window is 0 until then).
+std::string StatisticsLine(CQVEngineClient& client, int pings) {
+    static const char* const kTokens[] = {"%AVGPING%",
+                                          "%MINPING%",
+                                          "%MAXPING%",
+                                          "%BANDWIDTHIN%",
+                                          "%AVGVIDFPS%",
+                                          "%MAXVIDFPS%",
+                                          "%AVGAUDFPS%",
+                                          "%MAXAUDFPS%",
+                                          "%PACKETSLOST%",
+                                          "%PACKETSRECEIVED%",
+                                          "%PACKETSLOSTPERCENT%",
+                                          "%CONNECTIONTYPE%",
+                                          "%CONNECTIONHEALTH%",
+                                          "%SERVERVERSION%"};
+    enum {
+        PING,
+        MINPING,
+        MAXPING,
+        BANDWIDTH,
+        VIDFPS,
+        MAXVIDFPS,
+        AUDFPS,
+        MAXAUDFPS,
+        LOST,
+        RECEIVED,
+        PERCENT,
+        TYPE,
+        HEALTH,
+        SERVER,
+        COUNT
+    };
+    static_assert(sizeof(kTokens) / sizeof(kTokens[0]) == COUNT, "one token per field");
+    std::string request;
+    for (const char* token : kTokens)
+        request += std::string(token) + "\t";
+    const std::string text = client.DiagCreateString(request, true);
+    std::vector<std::string> v;
+    for (size_t at = 0, tab; (tab = text.find('\t', at)) != std::string::npos; at = tab + 1)
+        v.push_back(text.substr(at, tab - at));
+    if (v.size() != COUNT)
+        return "statistics not available (the engine thread did not answer)";
+    auto rate = [&](int value, int maximum) {
+        return std::strtof(v[maximum].c_str(), nullptr) > 0.0f ? v[value] : std::string("-");
+    };
+    const bool pinged = pings > 0;
+    return "Ping " + (pinged ? v[PING] + " ms (min " + v[MINPING] + ", max " + v[MAXPING] + ")" : std::string("-")) +
+           ", in " + v[BANDWIDTH] + ", video " + rate(VIDFPS, MAXVIDFPS) + " fps decoded, audio " +
+           rate(AUDFPS, MAXAUDFPS) + " fps, lost " + v[LOST] + " of " + v[RECEIVED] + " (" + v[PERCENT] + " %), " +
+           v[TYPE] + ", health " + v[HEALTH] + ", server " + v[SERVER];
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2)
-        return Usage(argv[0]);
-    const char* server = argv[1];
+    const char* server = nullptr;
     long seconds = 5, offset = 0;
     bool echo = false;
     bool diagnostics = false;
     long pngEvery = 0;
     std::string pngDir = ".";
-    for (int i = 2; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
+            std::printf(kUsage, argv[0], argv[0]);
+            return 0;
+        } else if (!std::strcmp(a, "--seconds") && hasValue) {
             if (!ParseInt(argv[++i], 1, 3600, seconds))
-                return Usage(argv[0]);
-        } else if (!std::strcmp(argv[i], "--rtp-port-offset") && i + 1 < argc) {
-            if (!ParseInt(argv[++i], -1000, 1000, offset) || offset % 2) {
-                std::fprintf(stderr, "the RTP port offset must be even (the RTP/RTCP pair)\n");
-                return 2;
-            }
-        } else if (!std::strcmp(argv[i], "--log")) {
+                return Usage(argv[0], "--seconds takes a whole number of seconds, 1 to 3600");
+        } else if (!std::strcmp(a, "--rtp-port-offset") && hasValue) {
+            if (!ParseInt(argv[++i], -1000, 1000, offset) || offset % 2)
+                return Usage(argv[0], "the RTP port offset must be even (the RTP/RTCP pair), -1000 to 1000");
+        } else if (!std::strcmp(a, "--log")) {
             echo = true;
-        } else if (!std::strcmp(argv[i], "--diagnostics")) {
+        } else if (!std::strcmp(a, "--diagnostics")) {
             diagnostics = true;
-        } else if (!std::strcmp(argv[i], "--png-every") && i + 1 < argc) {
+        } else if (!std::strcmp(a, "--png-every") && hasValue) {
             if (!ParseInt(argv[++i], 1, 100000, pngEvery))
-                return Usage(argv[0]);
-        } else if (!std::strcmp(argv[i], "--png-dir") && i + 1 < argc) {
+                return Usage(argv[0], "--png-every takes a number, 1 to 100000");
+        } else if (!std::strcmp(a, "--png-dir") && hasValue) {
             pngDir = argv[++i];
+        } else if (a[0] == '-') {
+            const std::string problem = std::string("unknown option or missing value: ") + a;
+            return Usage(argv[0], problem.c_str());
+        } else if (server == nullptr) {
+            server = a;
         } else {
-            return Usage(argv[0]);
+            return Usage(argv[0], "only one server address");
         }
     }
+    if (server == nullptr)
+        return Usage(argv[0], "no server address");
 
     SessionEvents events(echo);
     QVLogAddDestination(&events);
@@ -309,14 +392,7 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 if (diagnostics && Clock::now() >= nextDiagnostics) {
                     nextDiagnostics += std::chrono::seconds(1);
-                    Say("%s", client
-                                  .DiagCreateString("Ping %AVGPING% ms (min %MINPING%, max %MAXPING%), in "
-                                                    "%BANDWIDTHIN%, video %AVGVIDFPS% fps decoded, audio "
-                                                    "%AVGAUDFPS% fps, lost %PACKETSLOST% of %PACKETSRECEIVED% "
-                                                    "(%PACKETSLOSTPERCENT% %), %CONNECTIONTYPE%, health "
-                                                    "%CONNECTIONHEALTH%, server %SERVERVERSION%",
-                                                    true)
-                                  .c_str());
+                    Say("%s", StatisticsLine(client, events.pings.load()).c_str());
                 }
                 const CONNECTION_PROTOCOL protocol = client.GetConnectionType();
                 if (protocol != lastProtocol) {
@@ -331,14 +407,15 @@ int main(int argc, char** argv) {
             Say("Stopping after %ld s", seconds);
             client.StopThread();
             Say("Summary: protocol %s, %d ping replies, %d video frames, %d sound buffers, %d disconnect pictures%s",
-                connectionProtocolString(lastProtocol), events.pings, display.frames, audio.buffers,
+                connectionProtocolString(lastProtocol), events.pings.load(), display.frames, audio.buffers,
                 display.disconnectPictures, ended ? ", connection ended" : "");
-            const double averageMs =
-                display.decodesTimed ? static_cast<double>(display.decodeMsTotal) / display.decodesTimed : 0.0;
-            Say("Video: %u frames submitted, %u decoded, %u packets lost; decode time average %.2f ms, max %u ms"
-                "; %d PNG files written",
-                client.GetFramesSubmitted(), client.GetFramesDecoded(), client.GetPacketsLost(), averageMs,
-                display.decodeMsMax, display.pngsWritten);
+            char decodeTime[64] = "decode time -";
+            if (display.decodesTimed)
+                std::snprintf(decodeTime, sizeof decodeTime, "decode time average %.2f ms, max %u ms",
+                              static_cast<double>(display.decodeMsTotal) / display.decodesTimed, display.decodeMsMax);
+            Say("Video: %u frames submitted, %u decoded, %u packets lost; %s; %d PNG files written",
+                client.GetFramesSubmitted(), client.GetFramesDecoded(), client.GetPacketsLost(), decodeTime,
+                display.pngsWritten);
             // Last: the record resets the per-dump counters the summary reads.
             if (diagnostics)
                 Say("Diagnostics record: %s", client.DiagGetJSON().c_str());

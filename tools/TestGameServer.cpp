@@ -8,13 +8,21 @@
 // then what it sees, and exits after the given time.
 //
 //   vl_test_game_server [--seconds N] [--port P] [--video WxH] [--audio]
+//                       [--loss P] [--frame-loss P] [--duplicate P] [--reorder P] [--seed N]
+//   vl_test_game_server --help
 //
 // --video streams an H.264 clip of that size (made by ffmpeg with libx264 at
-// start-up, repeated) at 30 frames a second instead of the plain setup: over
-// TCP until the hello handshake is done, then over RTP.
+// start-up: baseline, an IDR with its parameter sets every 30 frames;
+// repeated) at 30 frames a second instead of the plain setup: over TCP until
+// the hello handshake is done, then over RTP.
 // --audio also streams sound: a stereo chirp at 48000 Hz coded with the Opus
 // custom-mode encoder in 480-sample packets, two subframes to a frame, sent
 // between the video frames over the same transport.
+// --loss, --frame-loss, --duplicate and --reorder impair the video sent over
+// RTP: the percentage of packets never sent, of frames lost whole, of packets
+// sent twice and of packets swapped with their neighbour, drawn from --seed.
+// At the end the server says how many frames it sent whole and chained to an
+// IDR, which a client should all have shown.
 #include "engine/QVPackets.h"
 #include "support/gameserver/AudioStream.h"
 #include "support/gameserver/GameServer.h"
@@ -27,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
@@ -64,31 +73,76 @@ private:
     double m_phase = 0;
 };
 
+const char kUsage[] = "usage: %s [--seconds N] [--port P] [--video WxH] [--audio]\n"
+                      "       [--loss P] [--frame-loss P] [--duplicate P] [--reorder P] [--seed N]\n"
+                      "       %s --help\n";
+
+int Usage(const char* program, const char* problem) {
+    std::fprintf(stderr, "%s: %s\n", program, problem);
+    std::fprintf(stderr, kUsage, program, program);
+    return 2;
+}
+
+bool ParsePercent(const char* text, double& fraction) {
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end || !(v >= 0.0 && v <= 100.0))
+        return false;
+    fraction = v / 100.0;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     long seconds = 30, port = 0;
     int videoWidth = 0, videoHeight = 0;
     bool audio = false;
+    gameserver::ImpairmentOptions impairment;
+    bool impaired = false;
     for (int i = 1; i < argc; ++i) {
         char* end = nullptr;
-        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
+        const bool hasValue = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::printf(kUsage, argv[0], argv[0]);
+            return 0;
+        } else if (!std::strcmp(argv[i], "--seconds") && hasValue) {
             seconds = std::strtol(argv[++i], &end, 10);
             if (*end || seconds < 1 || seconds > 3600)
-                return 2;
-        } else if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
+                return Usage(argv[0], "--seconds takes 1 to 3600");
+        } else if (!std::strcmp(argv[i], "--port") && hasValue) {
             port = std::strtol(argv[++i], &end, 10);
             if (*end || port < 0 || port > 65535)
-                return 2;
-        } else if (!std::strcmp(argv[i], "--video") && i + 1 < argc) {
+                return Usage(argv[0], "--port takes 0 to 65535");
+        } else if (!std::strcmp(argv[i], "--video") && hasValue) {
             if (std::sscanf(argv[++i], "%dx%d", &videoWidth, &videoHeight) != 2 || videoWidth < 16 ||
                 videoHeight < 16 || videoWidth > 1920 || videoHeight > 1080)
-                return 2;
+                return Usage(argv[0], "--video takes WxH, 16x16 to 1920x1080");
         } else if (!std::strcmp(argv[i], "--audio")) {
             audio = true;
+        } else if (!std::strcmp(argv[i], "--loss") && hasValue) {
+            if (!ParsePercent(argv[++i], impairment.loss))
+                return Usage(argv[0], "--loss takes a percentage, 0 to 100");
+            impaired = true;
+        } else if (!std::strcmp(argv[i], "--frame-loss") && hasValue) {
+            if (!ParsePercent(argv[++i], impairment.frameLoss))
+                return Usage(argv[0], "--frame-loss takes a percentage, 0 to 100");
+            impaired = true;
+        } else if (!std::strcmp(argv[i], "--duplicate") && hasValue) {
+            if (!ParsePercent(argv[++i], impairment.duplicate))
+                return Usage(argv[0], "--duplicate takes a percentage, 0 to 100");
+            impaired = true;
+        } else if (!std::strcmp(argv[i], "--reorder") && hasValue) {
+            if (!ParsePercent(argv[++i], impairment.reorder))
+                return Usage(argv[0], "--reorder takes a percentage, 0 to 100");
+            impaired = true;
+        } else if (!std::strcmp(argv[i], "--seed") && hasValue) {
+            impairment.seed = std::strtoull(argv[++i], &end, 10);
+            if (*end)
+                return Usage(argv[0], "--seed takes a number");
         } else {
-            std::fprintf(stderr, "usage: %s [--seconds N] [--port P] [--video WxH] [--audio]\n", argv[0]);
-            return 2;
+            const std::string problem = std::string("unknown option or missing value: ") + argv[i];
+            return Usage(argv[0], problem.c_str());
         }
     }
     std::signal(SIGTERM, OnSignal);
@@ -100,6 +154,8 @@ int main(int argc, char** argv) {
         o.width = videoWidth;
         o.height = videoHeight;
         o.frames = 60;
+        o.profile = "baseline";
+        o.x264Params = "aud=1:keyint=30:min-keyint=30:scenecut=0";
         gameserver::Bytes stream;
         if (!gameserver::MakeH264Clip(o, &stream)) {
             std::fprintf(stderr, "test game server: ffmpeg with libx264 could not make the clip\n");
@@ -111,6 +167,8 @@ int main(int argc, char** argv) {
     gameserver::GameServer server;
     gameserver::GameServerSession session;
     gameserver::VideoStreamer streamer(session);
+    if (impaired)
+        streamer.SetImpairment(impairment);
     gameserver::AudioStreamer sound(session);
     if (audio && !sound.Encoder().Ok()) {
         std::fprintf(stderr, "test game server: the Opus custom-mode encoder could not be made\n");
@@ -206,8 +264,13 @@ int main(int argc, char** argv) {
         pings = nowPings;
         std::fflush(stdout);
     }
-    if (framesSent)
-        std::printf("server: %zu video frames sent\n", framesSent);
+    if (framesSent) {
+        const gameserver::SentFrameLedger& ledger = streamer.Ledger();
+        std::printf("server: %zu video frames sent: %zu whole and chained to an IDR (decodable), %zu damaged, %zu "
+                    "lost whole; a client counts %llu packets lost\n",
+                    framesSent, ledger.DecodableCount(), ledger.DamagedCount(), ledger.LostCount(),
+                    static_cast<unsigned long long>(ledger.ExpectedLostPackets()));
+    }
     if (audioFramesSent)
         std::printf("server: %zu audio frames sent (%zu packets)\n", audioFramesSent, audioFramesSent * kSubframes);
     std::printf("server: stopping (%zu RTP packets received)\n", rtpPackets);
