@@ -14,7 +14,7 @@ struct RTPErrorInfo {
 // Kept verbatim, misspellings included: log lines and log searches use them.
 constexpr RTPErrorInfo ErrorDescriptions[] = {
     {ERR_RTP_OUTOFMEM, "Out of memory"},
-    {ERR_RTP_NOTHREADSUPPORT, "No JThread support was compiled in"},
+    {ERR_RTP_NOTHREADSUPPORT, "No thread support was compiled in"},
     {ERR_RTP_COLLISIONLIST_BADADDRESS, "Passed invalid address (null) to collision list"},
     {ERR_RTP_HASHTABLE_ELEMENTALREADYEXISTS, "Element already exists in hash table"},
     {ERR_RTP_HASHTABLE_ELEMENTNOTFOUND, "Element not found in hash table"},

@@ -1,8 +1,5 @@
 #include "transport/rtp/RTPExternalTransmitter.h"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/select.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,13 +8,12 @@
 #include "transport/rtp/RTPErrors.h"
 #include "transport/rtp/RTPRawPacket.h"
 #include "transport/rtp/RTPReceiveStamp.h"
+#include "transport/rtp/RTPSocketIO.h"
 
 namespace qvrtp {
 
 namespace {
 constexpr size_t kHostNameBuffer = 1024;
-constexpr size_t kPipeDrainChunk = 256;
-constexpr int kSelectSetSize = 1024;
 } // namespace
 
 void RTPExternalInput::InjectRTP(const void* data, size_t len, const RTPAddress& a) { m_trans.InjectRTP(data, len, a); }
@@ -53,13 +49,11 @@ int RTPExternalTransmitter::Create(size_t maxpacksize, const RTPTransmissionPara
         return ERR_RTP_EXTERNALTRANS_ILLEGALPARAMETERS;
     const auto* params = static_cast<const RTPExternalTransmissionParams*>(transparams);
 
-    if (pipe(m_abortdesc) < 0)
-        return ERR_RTP_EXTERNALTRANS_CANTCREATEPIPE;
     // The owner writes a wake-up byte per injected datagram; with nobody waiting
-    // the pipe could fill, and a blocking write would then hang the owner's thread.
-    // A byte that does not fit is not needed: the pipe is readable already.
-    fcntl(m_abortdesc[1], F_SETFL, fcntl(m_abortdesc[1], F_GETFL) | O_NONBLOCK);
-    fcntl(m_abortdesc[0], F_SETFL, fcntl(m_abortdesc[0], F_GETFL) | O_NONBLOCK);
+    // the pipe could fill, and a blocking write would then hang the owner's
+    // thread: the pipe's ends never block.
+    if (!RTPOpenAbortPipe(m_abortdesc))
+        return ERR_RTP_EXTERNALTRANS_CANTCREATEPIPE;
 
     m_maxpacksize = maxpacksize;
     m_sender = params->GetSender();
@@ -71,13 +65,7 @@ int RTPExternalTransmitter::Create(size_t maxpacksize, const RTPTransmissionPara
     return 0;
 }
 
-void RTPExternalTransmitter::ClosePipe() {
-    for (int& fd : m_abortdesc) {
-        if (fd >= 0)
-            close(fd);
-        fd = -1;
-    }
-}
+void RTPExternalTransmitter::ClosePipe() { RTPCloseAbortPipe(m_abortdesc); }
 
 void RTPExternalTransmitter::FlushPackets() {
     for (RTPRawPacket* p : m_rawpacketlist)
@@ -93,11 +81,8 @@ void RTPExternalTransmitter::Destroy() {
     m_localhostnamelength = 0;
     FlushPackets();
     m_created = false;
-    if (m_waitingfordata) {
-        const char c = '*';
-        ssize_t w = write(m_abortdesc[1], &c, 1);
-        (void)w;
-    }
+    if (m_waitingfordata)
+        RTPWriteAbortByte(m_abortdesc[1]);
     ClosePipe();
 }
 
@@ -162,33 +147,20 @@ int RTPExternalTransmitter::WaitForIncomingData(const RTPTime& delay, bool* data
             *dataavailable = true;
         return 0;
     }
-    if (m_abortdesc[0] >= kSelectSetSize)
-        return ERR_RTP_EXTERNALTRANS_ERRORINSELECT;
-
-    fd_set fdset;
-    FD_ZERO(&fdset);
-    FD_SET(m_abortdesc[0], &fdset);
-    timeval tv;
-    tv.tv_sec = delay.GetSeconds();
-    tv.tv_usec = delay.GetMicroSeconds();
-
-    m_waitingfordata = true;
-    const int r = select(kSelectSetSize, &fdset, nullptr, nullptr, &tv);
+    const int fd = m_abortdesc[0];
+    bool readable = false;
+    bool idle = false;
+    if (!m_waitingfordata.compare_exchange_strong(idle, true))
+        return ERR_RTP_EXTERNALTRANS_ALREADYWAITING;
+    const int n = RTPWaitReadable(&fd, 1, delay, &readable);
     m_waitingfordata = false;
-    if (r < 0)
+    if (n < 0)
         return ERR_RTP_EXTERNALTRANS_ERRORINSELECT;
     if (!m_created)
         return 0;
-
-    if (FD_ISSET(m_abortdesc[0], &fdset)) {
-        uint8_t buf[kPipeDrainChunk];
-        int avail = 0;
-        while (ioctl(m_abortdesc[0], FIONREAD, &avail) == 0 && avail > 0) {
-            const size_t n = avail > static_cast<int>(sizeof(buf)) ? sizeof(buf) : static_cast<size_t>(avail);
-            if (read(m_abortdesc[0], buf, n) <= 0)
-                break;
-        }
-    }
+    // Every byte: each injection while nobody waited left one.
+    if (readable)
+        RTPDrainAbortPipe(fd);
     if (dataavailable != nullptr)
         *dataavailable = !m_rawpacketlist.empty();
     return 0;
@@ -201,9 +173,7 @@ int RTPExternalTransmitter::AbortWait() {
         return ERR_RTP_EXTERNALTRANS_NOTCREATED;
     if (!m_waitingfordata)
         return ERR_RTP_EXTERNALTRANS_NOTWAITING;
-    const char c = '*';
-    ssize_t w = write(m_abortdesc[1], &c, 1);
-    (void)w;
+    RTPWriteAbortByte(m_abortdesc[1]);
     return 0;
 }
 
@@ -326,10 +296,7 @@ void RTPExternalTransmitter::Inject(const void* data, size_t len, const RTPAddre
         return;
     }
     m_rawpacketlist.push_back(raw);
-
-    const char c = '*';
-    ssize_t w = write(m_abortdesc[1], &c, 1);
-    (void)w;
+    RTPWriteAbortByte(m_abortdesc[1]);
 }
 
 } // namespace qvrtp

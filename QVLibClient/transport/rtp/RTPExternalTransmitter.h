@@ -3,8 +3,10 @@
 // RTCP go to an RTPExternalOutput the owner supplies; received datagrams are handed
 // in through the RTPExternalInput named in the transmission info. No sockets, no
 // destinations, no filters. One caller at a time; AbortWait (and an injection) may
-// come from another thread while WaitForIncomingData sits in select.
+// come from another thread while WaitForIncomingData waits on the abort pipe
+// (RTPSocketIO: poll, then the pipe read until empty).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -117,7 +119,8 @@ private:
 
     bool m_init;
     bool m_created;
-    bool m_waitingfordata;
+    // Read by AbortWait and Destroy on another thread while a wait runs.
+    std::atomic<bool> m_waitingfordata;
     RTPExternalOutput* m_sender;
     RTPExternalInput m_packetinjector;
     std::list<RTPRawPacket*> m_rawpacketlist;

@@ -3,16 +3,14 @@
 #include "transport/rtp/RTPErrors.h"
 #include "transport/rtp/RTPIPv4Address.h"
 #include "transport/rtp/RTPRawPacket.h"
-#include "transport/rtp/RTPReceiveStamp.h"
+#include "transport/rtp/RTPSocketIO.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <netdb.h>
-#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -25,7 +23,6 @@ namespace {
 
 constexpr size_t kReceiveBufferSize = 65535;
 constexpr int kTypeOfServiceEF = 184; // DSCP 46, expedited forwarding
-constexpr int kMaxReceiveErrors = 8; // consecutive failed reads before Poll gives up
 constexpr int kMaxHostLookups = 16; // reverse lookups per local address
 
 sockaddr_in MakeSockAddr(uint32_t ip, uint16_t port) {
@@ -68,14 +65,7 @@ void RTPUDPv4Transmitter::CloseSockets() {
     rtcpsock_ = -1;
 }
 
-void RTPUDPv4Transmitter::ClosePipe() {
-    if (abortdesc_[0] >= 0)
-        close(abortdesc_[0]);
-    if (abortdesc_[1] >= 0)
-        close(abortdesc_[1]);
-    abortdesc_[0] = -1;
-    abortdesc_[1] = -1;
-}
+void RTPUDPv4Transmitter::ClosePipe() { RTPCloseAbortPipe(abortdesc_); }
 
 int RTPUDPv4Transmitter::Create(size_t maxpacksize, const RTPTransmissionParams* transparams) {
     if (!init_)
@@ -140,14 +130,11 @@ int RTPUDPv4Transmitter::Create(size_t maxpacksize, const RTPTransmissionParams*
 
     supportsmulticasting_ = SetMulticastTTL(params->GetMulticastTTL());
 
-    if (pipe(abortdesc_) != 0) {
-        abortdesc_[0] = abortdesc_[1] = -1;
+    if (!RTPOpenAbortPipe(abortdesc_)) {
         CloseSockets();
         localIPs_.clear();
         return ERR_RTP_UDPV4TRANS_CANTCREATEPIPE;
     }
-    // A stale abort byte must never block the reader.
-    fcntl(abortdesc_[0], F_SETFL, fcntl(abortdesc_[0], F_GETFL) | O_NONBLOCK);
 
     if (maxpacksize >= 65536) {
         CloseSockets();
@@ -191,12 +178,8 @@ void RTPUDPv4Transmitter::Destroy() {
     RTPDeleteBuffer(GetMemoryManager(), recvbuffer_);
     recvbuffer_ = nullptr;
     created_ = false;
-    if (wakewaiter) {
-        const char c = '*';
-        if (write(abortdesc_[1], &c, 1) < 0) {
-            // Nothing to do: the descriptors close next either way.
-        }
-    }
+    if (wakewaiter)
+        RTPWriteAbortByte(abortdesc_[1]);
     ClosePipe();
 }
 
@@ -323,90 +306,59 @@ int RTPUDPv4Transmitter::Poll() {
 }
 
 int RTPUDPv4Transmitter::PollSocket(bool rtp) {
-    const int sock = rtp ? rtpsock_ : rtcpsock_;
-    int errors = 0;
-    // Read until the socket is empty. Never ask FIONREAD first: on Linux it
-    // gives the size of the first queued datagram, so one empty datagram at
-    // the head would look like an empty socket and stop all reception.
-    for (;;) {
-        const RTPTime recvtime = RTPTime::CurrentTime();
-        const uint32_t stamp = RTPReadReceiveStamp();
-        sockaddr_in src;
-        socklen_t srclen = sizeof(src);
-        ssize_t n =
-            recvfrom(sock, recvbuffer_, kReceiveBufferSize, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&src), &srclen);
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-                break;
-            // A queued ICMP error is reported once and cleared; keep reading
-            // but never spin on a socket that keeps failing.
-            if (++errors >= kMaxReceiveErrors)
-                break;
-            continue;
-        }
-        errors = 0;
-        if (n == 0)
-            continue;
-        const uint32_t srcip = ntohl(src.sin_addr.s_addr);
-        const uint16_t srcport = ntohs(src.sin_port);
+    return RTPReceiveAll(rtp ? rtpsock_ : rtcpsock_, recvbuffer_, kReceiveBufferSize, [&](const RTPDatagram& d) {
+        if (d.source->ss_family != AF_INET)
+            return 0;
+        const auto* src = reinterpret_cast<const sockaddr_in*>(d.source);
+        const uint32_t srcip = ntohl(src->sin_addr.s_addr);
+        const uint16_t srcport = ntohs(src->sin_port);
         if (receivemode_ != AcceptEverything && !ShouldAcceptData(srcip, srcport))
-            continue;
+            return 0;
 
         RTPMemoryManager* mgr = GetMemoryManager();
         RTPIPv4Address* addr = RTPNew<RTPIPv4Address>(mgr, RTPMEM_TYPE_CLASS_RTPADDRESS, srcip, srcport);
         if (!addr)
             return ERR_RTP_OUTOFMEM;
         uint8_t* data = RTPNewBuffer(
-            mgr, rtp ? RTPMEM_TYPE_BUFFER_RECEIVEDRTPPACKET : RTPMEM_TYPE_BUFFER_RECEIVEDRTCPPACKET, size_t(n));
+            mgr, rtp ? RTPMEM_TYPE_BUFFER_RECEIVEDRTPPACKET : RTPMEM_TYPE_BUFFER_RECEIVEDRTCPPACKET, d.length);
         if (!data) {
             RTPDelete(addr, mgr);
             return ERR_RTP_OUTOFMEM;
         }
-        std::memcpy(data, recvbuffer_, size_t(n));
-        RTPRawPacket* pack =
-            RTPNew<RTPRawPacket>(mgr, RTPMEM_TYPE_CLASS_RTPRAWPACKET, data, size_t(n), addr, recvtime, rtp, mgr, stamp);
+        std::memcpy(data, d.data, d.length);
+        RTPRawPacket* pack = RTPNew<RTPRawPacket>(mgr, RTPMEM_TYPE_CLASS_RTPRAWPACKET, data, d.length, addr,
+                                                  d.receivetime, rtp, mgr, d.receivestamp);
         if (!pack) {
             RTPDeleteBuffer(mgr, data);
             RTPDelete(addr, mgr);
             return ERR_RTP_OUTOFMEM;
         }
         rawpacketlist_.push_back(pack);
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int RTPUDPv4Transmitter::WaitForIncomingData(const RTPTime& delay, bool* dataavailable) {
     int status = CommonChecks();
     if (status < 0)
         return status;
-    // poll() rather than select(): descriptors at or above FD_SETSIZE would
-    // overflow an fd_set in a process that holds many files. The descriptors
-    // are read before the wait is marked as on, so a Destroy that sees the
-    // mark (and closes them) comes after these reads.
-    pollfd fds[3];
-    fds[0] = {rtpsock_, POLLIN, 0};
-    fds[1] = {rtcpsock_, POLLIN, 0};
-    fds[2] = {abortdesc_[0], POLLIN, 0};
-    const uint64_t ms64 = uint64_t(delay.GetSeconds()) * 1000u + (delay.GetMicroSeconds() + 999u) / 1000u;
-    const int timeoutms = ms64 > 0x7FFFFFFF ? 0x7FFFFFFF : int(ms64);
-
+    // The descriptors are read before the wait is marked as on, so a Destroy
+    // that sees the mark (and closes them) comes after these reads.
+    const int fds[3] = {rtpsock_, rtcpsock_, abortdesc_[0]};
+    bool readable[3];
     bool idle = false;
     if (!waitingfordata_.compare_exchange_strong(idle, true))
         return ERR_RTP_UDPV4TRANS_ALREADYWAITING;
-    int n = poll(fds, 3, timeoutms);
+    const int n = RTPWaitReadable(fds, 3, delay, readable);
     waitingfordata_ = false;
-    if (n < 0 && errno != EINTR)
+    if (n < 0)
         return ERR_RTP_UDPV4TRANS_ERRORINSELECT;
     if (!created_)
         return 0;
-    if (n > 0 && (fds[2].revents & POLLIN)) {
-        uint8_t c;
-        if (read(fds[2].fd, &c, 1) < 0) {
-            // Another reader took the byte; the wake-up already happened.
-        }
-    }
+    if (readable[2])
+        RTPDrainAbortPipe(fds[2]);
     if (dataavailable)
-        *dataavailable = n > 0 && ((fds[0].revents & POLLIN) || (fds[1].revents & POLLIN));
+        *dataavailable = readable[0] || readable[1];
     return 0;
 }
 
@@ -416,10 +368,7 @@ int RTPUDPv4Transmitter::AbortWait() {
         return status;
     if (!waitingfordata_)
         return ERR_RTP_UDPV4TRANS_NOTWAITING;
-    const char c = '*';
-    if (write(abortdesc_[1], &c, 1) < 0) {
-        // The pipe holds a byte already: the wait wakes either way.
-    }
+    RTPWriteAbortByte(abortdesc_[1]);
     return 0;
 }
 

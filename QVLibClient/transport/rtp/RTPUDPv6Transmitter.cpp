@@ -1,10 +1,7 @@
 #include "transport/rtp/RTPUDPv6Transmitter.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
-#include <sys/ioctl.h>
-#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,7 +14,7 @@
 #include "transport/rtp/RTPErrors.h"
 #include "transport/rtp/RTPIPv6Address.h"
 #include "transport/rtp/RTPRawPacket.h"
-#include "transport/rtp/RTPReceiveStamp.h"
+#include "transport/rtp/RTPSocketIO.h"
 
 namespace qvrtp {
 
@@ -25,7 +22,6 @@ namespace {
 constexpr size_t kReceiveBufferSize = 65535;
 constexpr size_t kMaxPacketSizeLimit = 65535;
 constexpr size_t kHostNameBuffer = 1024;
-constexpr int kSelectSetSize = 1024;
 
 unsigned int Last4Mod(const in6_addr& ip) {
     const uint8_t* b = ip.s6_addr;
@@ -37,11 +33,6 @@ bool IsMulticast(const in6_addr& ip) { return ip.s6_addr[0] == 0xFF; }
 
 bool SameIP(const in6_addr& a, const in6_addr& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
 
-void WriteAbortByte(int fd) {
-    const char c = '*';
-    ssize_t w = write(fd, &c, 1);
-    (void)w;
-}
 } // namespace
 
 unsigned int RTPUDPv6Trans_GetHashIndex_IPv6Dest(const RTPIPv6Destination& d) { return Last4Mod(d.GetIP()); }
@@ -94,13 +85,7 @@ void RTPUDPv6Transmitter::CloseSockets() {
     m_rtcpsock = -1;
 }
 
-void RTPUDPv6Transmitter::ClosePipe() {
-    for (int& fd : m_abortdesc) {
-        if (fd >= 0)
-            close(fd);
-        fd = -1;
-    }
-}
+void RTPUDPv6Transmitter::ClosePipe() { RTPCloseAbortPipe(m_abortdesc); }
 
 int RTPUDPv6Transmitter::Create(size_t maxpacksize, const RTPTransmissionParams* transparams) {
     if (!m_init)
@@ -169,13 +154,11 @@ int RTPUDPv6Transmitter::Create(size_t maxpacksize, const RTPTransmissionParams*
 
     m_supportsmulticasting = SetMulticastTTL(params->GetMulticastTTL());
 
-    if (pipe(m_abortdesc) < 0) {
+    if (!RTPOpenAbortPipe(m_abortdesc)) {
         CloseSockets();
         m_localIPs.clear();
         return ERR_RTP_UDPV6TRANS_CANTCREATEPIPE;
     }
-    // A wake-up byte that does not fit a full pipe is not needed; never block on it.
-    fcntl(m_abortdesc[1], F_SETFL, fcntl(m_abortdesc[1], F_GETFL) | O_NONBLOCK);
 
     if (maxpacksize > kMaxPacketSizeLimit) {
         CloseSockets();
@@ -254,6 +237,8 @@ void RTPUDPv6Transmitter::Destroy() {
     RTPDeleteBuffer(GetMemoryManager(), m_localhostname);
     m_localhostname = nullptr;
     m_localhostnamelength = 0;
+    // Read first: a wait in progress still holds the descriptors closed below.
+    const bool wakewaiter = m_waitingfordata;
     CloseSockets();
     m_destinations.Clear();
     m_multicastgroups.Clear();
@@ -261,8 +246,8 @@ void RTPUDPv6Transmitter::Destroy() {
     ClearAcceptIgnoreInfo();
     m_localIPs.clear();
     m_created = false;
-    if (m_waitingfordata)
-        WriteAbortByte(m_abortdesc[1]);
+    if (wakewaiter)
+        RTPWriteAbortByte(m_abortdesc[1]);
     ClosePipe();
 }
 
@@ -368,55 +353,36 @@ int RTPUDPv6Transmitter::Poll() {
 }
 
 int RTPUDPv6Transmitter::PollSocket(bool rtp) {
-    const int sock = rtp ? m_rtpsock : m_rtcpsock;
-    int avail = 0;
-    if (ioctl(sock, FIONREAD, &avail) != 0)
-        return 0;
-
     static thread_local std::vector<uint8_t> buffer(kReceiveBufferSize);
-    // FIONREAD gives the size of the next datagram, so a zero-length datagram would
-    // read as "nothing waiting" and block every datagram behind it; the loop reads
-    // without waiting until the socket is empty instead, at most a bounded number.
-    for (int count = 0; count < kMaxDatagramsPerPoll; count++) {
-        const RTPTime recvtime = RTPTime::CurrentTime();
-        const uint32_t stamp = RTPReadReceiveStamp();
-        sockaddr_in6 src{};
-        socklen_t srclen = sizeof(src);
-        const ssize_t len =
-            recvfrom(sock, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&src), &srclen);
-        if (len < 0) {
-            if (errno == EINTR)
-                continue;
-            break; // EAGAIN: empty; other errors: nothing more to take now
-        }
-        if (len == 0 || src.sin6_family != AF_INET6)
-            continue;
-        const uint16_t port = ntohs(src.sin6_port);
-        if (m_receivemode != RTPTransmitter::AcceptEverything && !ShouldAcceptData(src.sin6_addr, port))
-            continue;
+    return RTPReceiveAll(rtp ? m_rtpsock : m_rtcpsock, buffer.data(), buffer.size(), [&](const RTPDatagram& d) {
+        if (d.source->ss_family != AF_INET6)
+            return 0;
+        const auto* src = reinterpret_cast<const sockaddr_in6*>(d.source);
+        const uint16_t port = ntohs(src->sin6_port);
+        if (m_receivemode != RTPTransmitter::AcceptEverything && !ShouldAcceptData(src->sin6_addr, port))
+            return 0;
 
         RTPMemoryManager* mgr = GetMemoryManager();
-        auto* addr = RTPNew<RTPIPv6Address>(mgr, RTPMEM_TYPE_CLASS_RTPADDRESS, src.sin6_addr, port);
+        auto* addr = RTPNew<RTPIPv6Address>(mgr, RTPMEM_TYPE_CLASS_RTPADDRESS, src->sin6_addr, port);
         if (addr == nullptr)
             return ERR_RTP_OUTOFMEM;
-        uint8_t* data =
-            RTPNewBuffer(mgr, rtp ? RTPMEM_TYPE_BUFFER_RECEIVEDRTPPACKET : RTPMEM_TYPE_BUFFER_RECEIVEDRTCPPACKET,
-                         static_cast<size_t>(len));
+        uint8_t* data = RTPNewBuffer(
+            mgr, rtp ? RTPMEM_TYPE_BUFFER_RECEIVEDRTPPACKET : RTPMEM_TYPE_BUFFER_RECEIVEDRTCPPACKET, d.length);
         if (data == nullptr) {
             RTPDelete(addr, mgr);
             return ERR_RTP_OUTOFMEM;
         }
-        std::memcpy(data, buffer.data(), static_cast<size_t>(len));
-        auto* raw = RTPNew<RTPRawPacket>(mgr, RTPMEM_TYPE_CLASS_RTPRAWPACKET, data, static_cast<size_t>(len), addr,
-                                         recvtime, rtp, mgr, stamp);
+        std::memcpy(data, d.data, d.length);
+        auto* raw = RTPNew<RTPRawPacket>(mgr, RTPMEM_TYPE_CLASS_RTPRAWPACKET, data, d.length, addr, d.receivetime, rtp,
+                                         mgr, d.receivestamp);
         if (raw == nullptr) {
             RTPDeleteBuffer(mgr, data);
             RTPDelete(addr, mgr);
             return ERR_RTP_OUTOFMEM;
         }
         m_rawpacketlist.push_back(raw);
-    }
-    return 0;
+        return 0;
+    });
 }
 
 bool RTPUDPv6Transmitter::ShouldAcceptData(const in6_addr& srcip, uint16_t srcport) {
@@ -440,38 +406,23 @@ int RTPUDPv6Transmitter::WaitForIncomingData(const RTPTime& delay, bool* dataava
     int status = CheckState();
     if (status < 0)
         return status;
-    if (m_waitingfordata)
+    // Read before the wait is marked as on, so a Destroy that sees the mark
+    // (and closes them) comes after these reads.
+    const int fds[3] = {m_rtpsock, m_rtcpsock, m_abortdesc[0]};
+    bool readable[3];
+    bool idle = false;
+    if (!m_waitingfordata.compare_exchange_strong(idle, true))
         return ERR_RTP_UDPV6TRANS_ALREADYWAITING;
-    if (m_rtpsock >= kSelectSetSize || m_rtcpsock >= kSelectSetSize || m_abortdesc[0] >= kSelectSetSize)
-        return ERR_RTP_UDPV6TRANS_ERRORINSELECT;
-
-    fd_set fdset;
-    FD_ZERO(&fdset);
-    FD_SET(m_rtpsock, &fdset);
-    FD_SET(m_rtcpsock, &fdset);
-    FD_SET(m_abortdesc[0], &fdset);
-    timeval tv;
-    tv.tv_sec = delay.GetSeconds();
-    tv.tv_usec = delay.GetMicroSeconds();
-
-    const int rtpsock = m_rtpsock;
-    const int rtcpsock = m_rtcpsock;
-    const int abortfd = m_abortdesc[0];
-    m_waitingfordata = true;
-    const int r = select(kSelectSetSize, &fdset, nullptr, nullptr, &tv);
+    const int n = RTPWaitReadable(fds, 3, delay, readable);
     m_waitingfordata = false;
-    if (r < 0)
+    if (n < 0)
         return ERR_RTP_UDPV6TRANS_ERRORINSELECT;
     if (!m_created)
         return 0;
-
-    if (FD_ISSET(abortfd, &fdset)) {
-        uint8_t b;
-        ssize_t n = read(abortfd, &b, 1);
-        (void)n;
-    }
+    if (readable[2])
+        RTPDrainAbortPipe(fds[2]);
     if (dataavailable != nullptr)
-        *dataavailable = FD_ISSET(rtpsock, &fdset) || FD_ISSET(rtcpsock, &fdset);
+        *dataavailable = readable[0] || readable[1];
     return 0;
 }
 
@@ -481,7 +432,7 @@ int RTPUDPv6Transmitter::AbortWait() {
         return status;
     if (!m_waitingfordata)
         return ERR_RTP_UDPV6TRANS_NOTWAITING;
-    WriteAbortByte(m_abortdesc[1]);
+    RTPWriteAbortByte(m_abortdesc[1]);
     return 0;
 }
 

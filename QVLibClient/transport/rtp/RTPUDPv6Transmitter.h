@@ -4,10 +4,12 @@
 // goes to, accept/ignore filtering of senders, IPv6 multicast membership, and a
 // queue of received datagrams with their receive time and millisecond stamp.
 // No locks: one caller at a time; AbortWait may come from another thread while
-// WaitForIncomingData sits in select.
+// WaitForIncomingData waits (RTPSocketIO: poll, and every datagram read until
+// the socket is empty).
 
 #include <netinet/in.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -101,8 +103,6 @@ unsigned int RTPUDPv6Trans_GetHashIndex_in6_addr(const RTPIn6Key& ip);
 class RTPUDPv6Transmitter : public RTPTransmitter {
 public:
     static constexpr unsigned int kHashSize = 8317;
-    // Datagrams taken off one socket per Poll: a flood cannot keep Poll from returning.
-    static constexpr int kMaxDatagramsPerPoll = 1024;
 
     explicit RTPUDPv6Transmitter(RTPMemoryManager* mgr = nullptr);
     ~RTPUDPv6Transmitter() override;
@@ -173,7 +173,8 @@ private:
 
     bool m_init;
     bool m_created;
-    bool m_waitingfordata;
+    // Read by AbortWait and Destroy on another thread while a wait runs.
+    std::atomic<bool> m_waitingfordata;
     int m_rtpsock;
     int m_rtcpsock;
     in6_addr m_bindIP;

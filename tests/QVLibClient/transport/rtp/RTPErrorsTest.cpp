@@ -19,6 +19,7 @@ const ErrorCase kErrorCases[] = {
     {0, "No error"},
     {1, "No error"},
     {-1, "Out of memory"},
+    {-2, "No thread support was compiled in"},
     {-4, "Element already exists in hash table"},
     {-6, "Function returned an illegal hash index"},
     {-8, "Function returned an illegal hash index"},
