@@ -1,7 +1,10 @@
 // H.264 decode: a 1280x720 clip (made by ffmpeg with libx264 at start-up)
 // through our coder with the "HD" stage beside bare libavcodec (send and
-// receive) plus libswscale to RGBA; and our YUV-to-RGBA row conversion beside
-// sws_scale on one 720p picture. Prints the ratios at the end.
+// receive) plus libswscale to RGBA, and the stage without the coder; and our
+// YUV-to-RGBA row conversion beside sws_scale on one 720p picture (the path
+// the CPU takes, and the SSE2 one). Prints the ratios at the end; run with
+// --benchmark_repetitions=N --benchmark_enable_random_interleaving=true on a
+// shared machine, and the ratios are of the medians.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -12,6 +15,7 @@ extern "C" {
 }
 
 #include <cstdio>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +25,8 @@ extern "C" {
 #include "coder/Decoder.h"
 #include "coder/YUVToRGBA.h"
 #include "support/codecs/CompressTools.h"
+
+#include "RatioReporter.h"
 
 namespace {
 
@@ -51,25 +57,33 @@ std::vector<Bytes>& Units() {
     return units;
 }
 
+// Both keep one decoder for the whole run and decode the clip again each
+// iteration (it starts with its IDR), so a run times the steady per-frame
+// work; setting up a decoder and its picture buffers is outside it.
 void BM_OurH264Stage(benchmark::State& state) {
     const auto& units = Units();
+    CDecoder coder;
+    coder.SetCoderClass(CODER_CLASS_VIDEO);
+    if (!coder.Setup("[I:[1280,720,1,3]][HD]")) {
+        state.SkipWithError("coder setup");
+        return;
+    }
+    CVideoBuffer in;
+    CVideoBufferInfo coded;
+    coded.decodedFormat = 3;
+    coded.dataFormat = 3;
+    in.Create(&coded, 2000);
     for (auto _ : state) {
-        CDecoder coder;
-        coder.SetCoderClass(CODER_CLASS_VIDEO);
-        if (!coder.Setup("[I:[1280,720,1,3]][HD]")) {
-            state.SkipWithError("coder setup");
-            return;
-        }
-        CVideoBuffer in;
-        CVideoBufferInfo coded;
-        coded.decodedFormat = 3;
-        coded.dataFormat = 3;
-        in.Create(&coded, 2000);
+        size_t pictures = 0;
         for (const Bytes& u : units) {
             in.OverwriteFromData(u.data(), u.size(), true);
             coder.Code(0, &in, CODE_FLAG_NONE);
-            coder.EndFrame();
+            pictures += coder.EndFrame() == CR_READY ? 1 : 0;
             benchmark::DoNotOptimize(coder.GetOutput());
+        }
+        if (pictures != units.size()) {
+            state.SkipWithError("not every unit gave a picture");
+            return;
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(units.size()));
@@ -79,14 +93,15 @@ BENCHMARK(BM_OurH264Stage)->Unit(benchmark::kMillisecond);
 void BM_BareLibavcodecSwscale(benchmark::State& state) {
     const auto& units = Units();
     std::vector<uint8_t> rgba(static_cast<size_t>(kW) * kH * 4);
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    avcodec_open2(ctx, codec, nullptr);
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    SwsContext* sws = nullptr;
+    std::vector<uint8_t> padded;
     for (auto _ : state) {
-        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-        AVCodecContext* ctx = avcodec_alloc_context3(codec);
-        avcodec_open2(ctx, codec, nullptr);
-        AVPacket* pkt = av_packet_alloc();
-        AVFrame* frame = av_frame_alloc();
-        SwsContext* sws = nullptr;
-        std::vector<uint8_t> padded;
+        size_t pictures = 0;
         for (const Bytes& u : units) {
             padded.assign(u.begin(), u.end());
             padded.resize(u.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
@@ -94,6 +109,7 @@ void BM_BareLibavcodecSwscale(benchmark::State& state) {
             pkt->size = static_cast<int>(u.size());
             avcodec_send_packet(ctx, pkt);
             while (avcodec_receive_frame(ctx, frame) == 0) {
+                ++pictures;
                 sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                            kW, kH, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
                 uint8_t* dst[4] = {rgba.data(), nullptr, nullptr, nullptr};
@@ -102,14 +118,54 @@ void BM_BareLibavcodecSwscale(benchmark::State& state) {
                 benchmark::DoNotOptimize(rgba.data());
             }
         }
-        sws_freeContext(sws);
-        av_frame_free(&frame);
-        av_packet_free(&pkt);
-        avcodec_free_context(&ctx);
+        if (pictures != units.size()) {
+            state.SkipWithError("not every unit gave a picture");
+            break;
+        }
     }
+    sws_freeContext(sws);
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(units.size()));
 }
 BENCHMARK(BM_BareLibavcodecSwscale)->Unit(benchmark::kMillisecond);
+
+// The stage alone, without the coder around it: what the pipeline adds.
+void BM_OurH264StageAlone(benchmark::State& state) {
+    const auto& units = Units();
+    std::unique_ptr<CCoderStage> stage(CCoderStageDecH264::CreateStage(CODER_CLASS_VIDEO, ""));
+    CVideoBufferInfo in;
+    in.width = in.fullWidth = kW;
+    in.height = in.fullHeight = kH;
+    in.decodedFormat = 1;
+    in.dataFormat = 3;
+    const CDataBufferInfo* formats[1] = {&in};
+    stage->SetInputFormat(1, formats);
+    int count = 0;
+    CDataBufferInfo* outInfo = nullptr;
+    stage->GetOutputFormat(&count, &outInfo);
+    CVideoBuffer input, output;
+    output.Create(outInfo, 0);
+    delete outInfo;
+    input.Create(&in, 0);
+    for (auto _ : state) {
+        size_t pictures = 0;
+        for (const Bytes& u : units) {
+            input.OverwriteFromData(u.data(), u.size(), false);
+            CDataBuffer* ins[1] = {&input};
+            CDataBuffer* outs[1] = {&output};
+            stage->Code(0, 1, CODE_FLAG_NONE, ins, outs);
+            pictures += stage->OnEndFrame(0, 1, CODE_FLAG_END_FRAME, nullptr, outs) == 0x02 ? 1 : 0;
+        }
+        if (pictures != units.size()) {
+            state.SkipWithError("not every unit gave a picture");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(units.size()));
+}
+BENCHMARK(BM_OurH264StageAlone)->Unit(benchmark::kMillisecond);
 
 struct Planes {
     std::vector<uint8_t> y, u, v, out;
@@ -133,6 +189,16 @@ void BM_OurYUVToRGBA(benchmark::State& state) {
 }
 BENCHMARK(BM_OurYUVToRGBA)->Unit(benchmark::kMicrosecond);
 
+void BM_OurYUVToRGBA_SSE2(benchmark::State& state) {
+    Planes p;
+    for (auto _ : state) {
+        ConvertYUVToRGBASSE2(p.y.data(), kW, p.u.data(), kW / 2, p.v.data(), kW / 2, kW, kH, 1, false, p.out.data(),
+                             kW * 4);
+        benchmark::DoNotOptimize(p.out.data());
+    }
+}
+BENCHMARK(BM_OurYUVToRGBA_SSE2)->Unit(benchmark::kMicrosecond);
+
 void BM_SwscaleYUVToRGBA(benchmark::State& state) {
     Planes p;
     SwsContext* sws =
@@ -149,18 +215,6 @@ void BM_SwscaleYUVToRGBA(benchmark::State& state) {
 }
 BENCHMARK(BM_SwscaleYUVToRGBA)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration so the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0 && !r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -169,15 +223,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no clip: ffmpeg with libx264 is needed\n");
         return 1;
     }
-    RatioReporter reporter;
+    vlbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* ours, const char* bare) {
-        auto a = reporter.times.find(ours), b = reporter.times.find(bare);
-        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-            std::printf("%s / %s = %.2f\n", ours, bare, a->second / b->second);
-    };
-    ratio("BM_OurH264Stage", "BM_BareLibavcodecSwscale");
-    ratio("BM_OurYUVToRGBA", "BM_SwscaleYUVToRGBA");
+    std::printf("YUV-to-RGBA vector path: %s\n", YUVToRGBAVectorPath());
+    reporter.PrintRatio("BM_OurH264Stage", "BM_BareLibavcodecSwscale");
+    reporter.PrintRatio("BM_OurH264StageAlone", "BM_BareLibavcodecSwscale");
+    reporter.PrintRatio("BM_OurYUVToRGBA", "BM_SwscaleYUVToRGBA");
+    reporter.PrintRatio("BM_OurYUVToRGBA_SSE2", "BM_SwscaleYUVToRGBA");
     benchmark::Shutdown();
     return 0;
 }

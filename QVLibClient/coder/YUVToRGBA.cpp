@@ -7,61 +7,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "coder/YUVToRGBAWeights.h"
+
 namespace {
-// 8.8 fixed-point factors of one range (see the header).
-struct Factors {
-    int y0, ky, kr, kgu, kgv, kb;
-};
-constexpr Factors kLimited{16, 298, 409, 100, 208, 516};
-constexpr Factors kFull{0, 256, 359, 88, 183, 454};
-
-// Each factor k is split as 256 w + p with |p| <= 128, so that
-// (ky Y' + k C + 128) >> 8 == Y' + w C + ((p_y Y' + p C + 128) >> 8) exactly
-// (ky = 256 + p_y) and every term fits a 16-bit lane.
-constexpr int FloorDiv256(int v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); }
-constexpr int Whole(int k) { return FloorDiv256(k + 128); }
-constexpr int Part(int k) { return k - 256 * Whole(k); }
-
-// Per channel (R, G, B): whole and fractional weights of D and E.
-struct Weights {
-    int y0, yPart;
-    int wholeD[3], wholeE[3], partD[3], partE[3];
-};
-
-constexpr Weights MakeWeights(const Factors& f) {
-    return Weights{f.y0,
-                   Part(f.ky),
-                   {0, Whole(-f.kgu), Whole(f.kb)},
-                   {Whole(f.kr), Whole(-f.kgv), 0},
-                   {0, Part(-f.kgu), Part(f.kb)},
-                   {Part(f.kr), Part(-f.kgv), 0}};
-}
-
-constexpr int MaxOf(int k, int lo, int hi) { return k * lo > k * hi ? k * lo : k * hi; }
-constexpr int MinOf(int k, int lo, int hi) { return k * lo < k * hi ? k * lo : k * hi; }
-
-// The fractional sum p_y Y' + p_D D + p_E E + 128 must fit int16 for the
-// vector path; so then does each partial sum it forms, as Y, Y', D and E can
-// each be 0.
-constexpr bool FitsInt16(const Weights& w) {
-    for (int c = 0; c < 3; ++c) {
-        const int hi =
-            MaxOf(w.yPart, -w.y0, 255 - w.y0) + MaxOf(w.partD[c], -128, 127) + MaxOf(w.partE[c], -128, 127) + 128;
-        const int lo =
-            MinOf(w.yPart, -w.y0, 255 - w.y0) + MinOf(w.partD[c], -128, 127) + MinOf(w.partE[c], -128, 127) + 128;
-        if (hi > 32767 || lo < -32768)
-            return false;
-    }
-    return true;
-}
-
-constexpr Weights kLimitedWeights = MakeWeights(kLimited);
-constexpr Weights kFullWeights = MakeWeights(kFull);
-static_assert(Whole(kLimited.ky) == 1 && Whole(kFull.ky) == 1, "luma factor is 256 + a fraction");
-static_assert(FitsInt16(kLimitedWeights) && FitsInt16(kFullWeights), "fractional sums fit 16-bit lanes");
-
-template <bool Full> constexpr const Weights& W() { return Full ? kFullWeights : kLimitedWeights; }
-
 inline ptrdiff_t Offset(int index, int stride) { return static_cast<ptrdiff_t>(index) * stride; }
 
 // ---- portable path ----
@@ -218,9 +166,12 @@ int SpanSSE2(const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8
 }
 #endif
 
-template <int S, bool Full, bool Vector>
+// The widest vector path a call may take.
+enum class VectorPath { None, SSE2, AVX2 };
+
+template <int S, bool Full>
 void ConvertRows(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride, int width,
-                 int height, uint8_t* out, int outStride) {
+                 int height, uint8_t* out, int outStride, VectorPath path) {
     for (int row = 0; row < height; row += 1 << S) {
         const bool second = S == 1 && row + 1 < height;
         const uint8_t* y0 = y + Offset(row, yStride);
@@ -230,9 +181,17 @@ void ConvertRows(const uint8_t* y, int yStride, const uint8_t* u, int uStride, c
         const uint8_t* ur = u + Offset(row >> S, uStride);
         const uint8_t* vr = v + Offset(row >> S, vStride);
         int x = 0;
+        // 32 columns a step (row by row), then one step of 16, then single
+        // pixels; x stays even, so the 4:2:0 chroma of column x is at x / 2.
+        if (path == VectorPath::AVX2) {
+            x = YUVToRGBARowAVX2(S, Full, y0, ur, vr, width, o0);
+            if (second)
+                YUVToRGBARowAVX2(S, Full, y1, ur, vr, width, o1);
+        }
 #if defined(__SSE2__)
-        if (Vector)
-            x = SpanSSE2<S, Full>(y0, y1, ur, vr, width, o0, o1);
+        if (path != VectorPath::None)
+            x += SpanSSE2<S, Full>(y0 + x, y1 + x, ur + (x >> S), vr + (x >> S), width - x, o0 + Offset(x, 4),
+                                   o1 + Offset(x, 4));
 #endif
         SpanScalar<S, Full>(y0, y1, ur, vr, x, width, o0, o1);
     }
@@ -251,35 +210,75 @@ void ConvertAnyShift(const uint8_t* y, int yStride, const uint8_t* u, int uStrid
     }
 }
 
-template <bool Vector>
 void Convert(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride, int width,
-             int height, int chromaShift, bool fullRange, uint8_t* out, int outStride) {
+             int height, int chromaShift, bool fullRange, uint8_t* out, int outStride, VectorPath path) {
     if (width <= 0 || height <= 0 || chromaShift < 0)
         return;
     if (chromaShift == 1) {
         if (fullRange)
-            ConvertRows<1, true, Vector>(y, yStride, u, uStride, v, vStride, width, height, out, outStride);
+            ConvertRows<1, true>(y, yStride, u, uStride, v, vStride, width, height, out, outStride, path);
         else
-            ConvertRows<1, false, Vector>(y, yStride, u, uStride, v, vStride, width, height, out, outStride);
+            ConvertRows<1, false>(y, yStride, u, uStride, v, vStride, width, height, out, outStride, path);
     } else if (chromaShift == 0) {
         if (fullRange)
-            ConvertRows<0, true, Vector>(y, yStride, u, uStride, v, vStride, width, height, out, outStride);
+            ConvertRows<0, true>(y, yStride, u, uStride, v, vStride, width, height, out, outStride, path);
         else
-            ConvertRows<0, false, Vector>(y, yStride, u, uStride, v, vStride, width, height, out, outStride);
+            ConvertRows<0, false>(y, yStride, u, uStride, v, vStride, width, height, out, outStride, path);
     } else {
         const int shift = chromaShift < 31 ? chromaShift : 31;
         ConvertAnyShift(y, yStride, u, uStride, v, vStride, width, height, shift,
                         fullRange ? kFullWeights : kLimitedWeights, out, outStride);
     }
 }
+
+VectorPath BestPath() {
+    if (YUVToRGBAHasAVX2())
+        return VectorPath::AVX2;
+#if defined(__SSE2__)
+    return VectorPath::SSE2;
+#else
+    return VectorPath::None;
+#endif
+}
 } // namespace
+
+bool YUVToRGBAHasAVX2() {
+#if defined(__x86_64__) || defined(__i386__)
+    // Asked once: the answer cannot change while the process runs.
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
+const char* YUVToRGBAVectorPath() {
+    switch (BestPath()) {
+    case VectorPath::AVX2: return "AVX2";
+    case VectorPath::SSE2: return "SSE2";
+    case VectorPath::None: break;
+    }
+    return "none";
+}
 
 void ConvertYUVToRGBA(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
                       int width, int height, int chromaShift, bool fullRange, uint8_t* out, int outStride) {
-    Convert<true>(y, yStride, u, uStride, v, vStride, width, height, chromaShift, fullRange, out, outStride);
+    static const VectorPath best = BestPath();
+    Convert(y, yStride, u, uStride, v, vStride, width, height, chromaShift, fullRange, out, outStride, best);
+}
+
+void ConvertYUVToRGBASSE2(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
+                          int width, int height, int chromaShift, bool fullRange, uint8_t* out, int outStride) {
+#if defined(__SSE2__)
+    const VectorPath path = VectorPath::SSE2;
+#else
+    const VectorPath path = VectorPath::None;
+#endif
+    Convert(y, yStride, u, uStride, v, vStride, width, height, chromaShift, fullRange, out, outStride, path);
 }
 
 void ConvertYUVToRGBAScalar(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
                             int width, int height, int chromaShift, bool fullRange, uint8_t* out, int outStride) {
-    Convert<false>(y, yStride, u, uStride, v, vStride, width, height, chromaShift, fullRange, out, outStride);
+    Convert(y, yStride, u, uStride, v, vStride, width, height, chromaShift, fullRange, out, outStride,
+            VectorPath::None);
 }

@@ -17,7 +17,13 @@
 void ConvertYUVToRGBA(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
                       int width, int height, int chromaShift, bool fullRange, uint8_t* out, int outStride);
 
-// The portable path without vector instructions: the same bytes as
-// ConvertYUVToRGBA, which takes it where SSE2 is not available.
+// ConvertYUVToRGBA takes the widest vector path the CPU has, chosen once at
+// run time: AVX2 (32 pixels a step), else SSE2 (16), else the portable one.
+// Each gives the same bytes; these two name a path, for the tests and for
+// measuring it.
+void ConvertYUVToRGBASSE2(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
+                          int width, int height, int chromaShift, bool fullRange, uint8_t* out, int outStride);
 void ConvertYUVToRGBAScalar(const uint8_t* y, int yStride, const uint8_t* u, int uStride, const uint8_t* v, int vStride,
                             int width, int height, int chromaShift, bool fullRange, uint8_t* out, int outStride);
+// "AVX2", "SSE2" or "none": the path ConvertYUVToRGBA takes here.
+const char* YUVToRGBAVectorPath();

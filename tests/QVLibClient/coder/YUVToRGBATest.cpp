@@ -1,5 +1,6 @@
-// YUV-to-RGBA conversion: the vector path (ConvertYUVToRGBA) and the
-// portable one (ConvertYUVToRGBAScalar) against the plain BT.601 sum written
+// YUV-to-RGBA conversion: the vector paths (ConvertYUVToRGBA, the widest the
+// CPU has, and ConvertYUVToRGBASSE2) and the portable one
+// (ConvertYUVToRGBAScalar) against the plain BT.601 sum written
 // out per pixel, over every (Y, U, V) triple and on random pictures with odd
 // sizes, padded strides and bottom-up planes. Planes are allocated to their
 // exact extent so an overread shows under ASan.
@@ -40,7 +41,8 @@ struct Path {
     const char* name;
     ConvertFn fn;
 };
-const Path kPaths[] = {{"vector", ConvertYUVToRGBA}, {"scalar", ConvertYUVToRGBAScalar}};
+// The best path is AVX2 where the CPU has it; SSE2 then runs on its own.
+const Path kPaths[] = {{"best", ConvertYUVToRGBA}, {"sse2", ConvertYUVToRGBASSE2}, {"scalar", ConvertYUVToRGBAScalar}};
 
 std::string Pixel(const uint8_t* p) {
     return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
@@ -110,7 +112,7 @@ struct Plane {
     uint8_t* first = nullptr;
 };
 
-TEST_P(YUVToRGBAPictures, BothPathsMatchTheFormulaAndStayInTheirRows) {
+TEST_P(YUVToRGBAPictures, EveryPathMatchesTheFormulaAndStaysInItsRows) {
     const PictureCase& c = GetParam();
     std::mt19937 rng(static_cast<unsigned>(c.width * 7919 + c.height * 31 + c.shift * 3 + c.pad));
     const int cw = (c.width + (1 << c.shift) - 1) >> c.shift, chh = (c.height + (1 << c.shift) - 1) >> c.shift;
@@ -144,8 +146,9 @@ TEST_P(YUVToRGBAPictures, BothPathsMatchTheFormulaAndStayInTheirRows) {
 
 std::vector<PictureCase> Cases() {
     std::vector<PictureCase> cases;
-    // Around the 16-pixel step, odd and tiny sizes, and one 720p-wide row set.
-    const int widths[] = {1, 2, 3, 15, 16, 17, 31, 33, 47, 65, 1281};
+    // Around the 16- and 32-pixel steps, odd and tiny sizes, and one
+    // 720p-wide row set.
+    const int widths[] = {1, 2, 3, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 1281};
     const int heights[] = {1, 2, 3, 5};
     for (int shift : {0, 1})
         for (int w : widths)
