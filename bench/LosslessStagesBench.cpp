@@ -1,6 +1,7 @@
 // Throughput of the lossless decode stages next to the bare library call on
 // the same data, in one run: "LZD" vs LZ4_decompress_safe, "ZSD" vs
-// ZSTD_decompress, "ZD" vs inflate; move-to-front and temporal XOR vs memcpy.
+// ZSTD_decompress, "ZD" vs inflate; move-to-front vs a plain table-driven
+// decoder (and memcpy, the floor); temporal XOR vs memcpy.
 // The data is a 640x480 XRGB picture from ffmpeg's testsrc2 (a synthetic
 // picture when ffmpeg is missing). After the runs it prints stage / bare.
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -21,6 +23,8 @@
 #include "coder/CoderStageDecZlib.h"
 #include "coder/CoderStageDecZstandard.h"
 #include "support/codecs/CompressTools.h"
+
+#include "RatioReporter.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -62,7 +66,10 @@ CVideoBufferInfo Coded() {
     return info;
 }
 
-// A stage wired to a coded input and a variable-size output.
+// A stage wired to a coded input and a variable-size output. The packet is
+// copied into the input once: the stages empty their input (Flush) without
+// touching its bytes, so giving the same packet again only restores its size,
+// and a run times the stage, not a copy the bare call does not make.
 struct Wired {
     explicit Wired(CCoderStage* created) : stage(created) {
         CVideoBufferInfo in = Coded();
@@ -72,7 +79,12 @@ struct Wired {
         output.Create(&in, 0);
     }
     int Code(const Bytes& packet) {
-        input.OverwriteFromData(packet.data(), packet.size(), false);
+        if (loaded != &packet) {
+            input.OverwriteFromData(packet.data(), packet.size(), false);
+            loaded = &packet;
+        } else {
+            input.SetDataSize(packet.size());
+        }
         output.Flush();
         CDataBuffer* ins[1] = {&input};
         CDataBuffer* outs[1] = {&output};
@@ -81,6 +93,7 @@ struct Wired {
     std::unique_ptr<CCoderStage> stage;
     CVideoBuffer input;
     CVideoBuffer output;
+    const Bytes* loaded = nullptr;
 };
 
 void SetBytes(benchmark::State& state) {
@@ -198,16 +211,68 @@ void BM_MoveToFront_Bare(benchmark::State& state) {
     SetBytes(state);
 }
 
-void BM_TemporalXOR_Stage(benchmark::State& state) {
-    Bytes delta(Picture().size() + 1, 1);
-    delta[0] = 0;
-    Bytes key = delta;
+// A plain table-driven move-to-front decoder, as anyone would write it: the
+// one the stage must not be slower than (memcpy is the floor no decoder of a
+// serial transform reaches).
+void PlainMoveToFrontDecode(const uint8_t* in, size_t size, uint8_t* out) {
+    uint8_t table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = static_cast<uint8_t>(i);
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned m = in[i];
+        const uint8_t value = table[m];
+        for (unsigned j = m; j > 0; --j)
+            table[j] = table[j - 1];
+        table[0] = value;
+        out[i] = value;
+    }
+}
+
+void BM_MoveToFront_Plain(benchmark::State& state) {
+    const Bytes encoded = MoveToFrontEncoded();
+    Bytes out(encoded.size());
+    for (auto _ : state) {
+        PlainMoveToFrontDecode(encoded.data(), encoded.size(), out.data());
+        benchmark::ClobberMemory();
+    }
+    if (out != Picture())
+        state.SkipWithError("the plain decoder does not give the picture back");
+    SetBytes(state);
+}
+
+// What a server sends for the second picture of the clip: the XOR with the
+// first (zero where the picture did not change), after the marker 0.
+const Bytes& DeltaFrame() {
+    static Bytes delta = [] {
+        std::vector<Bytes> frames;
+        Bytes d(Picture().size() + 1, 1); // synthetic: every byte changes
+        if (vltest::FfmpegTestPicture(640, 480, "bgr0", 2, &frames) && frames.size() == 2 &&
+            frames[1].size() == Picture().size())
+            for (size_t i = 0; i < Picture().size(); ++i)
+                d[i + 1] = frames[0][i] ^ frames[1][i];
+        d[0] = 0;
+        return d;
+    }();
+    return delta;
+}
+
+void TemporalXORStage(benchmark::State& state, const Bytes& delta) {
+    Bytes key(Picture().size() + 1);
     key[0] = 255;
+    std::copy(Picture().begin(), Picture().end(), key.begin() + 1);
     Wired w(CCoderStageDecTemporalXOR::CreateStage(CODER_CLASS_VIDEO, "3"));
     w.Code(key);
     for (auto _ : state)
         w.Code(delta);
     SetBytes(state);
+}
+
+// Deltas of the real clip, and one that changes every byte (the worst case).
+void BM_TemporalXOR_Stage(benchmark::State& state) { TemporalXORStage(state, DeltaFrame()); }
+void BM_TemporalXOR_StageEveryByte(benchmark::State& state) {
+    Bytes delta(Picture().size() + 1, 1);
+    delta[0] = 0;
+    TemporalXORStage(state, delta);
 }
 
 void BM_TemporalXOR_Bare(benchmark::State& state) { BM_MoveToFront_Bare(state); }
@@ -220,36 +285,24 @@ BENCHMARK(BM_Zlib_Stage);
 BENCHMARK(BM_Zlib_Bare);
 BENCHMARK(BM_MoveToFront_Stage);
 BENCHMARK(BM_MoveToFront_Bare);
+BENCHMARK(BM_MoveToFront_Plain);
 BENCHMARK(BM_TemporalXOR_Stage);
+BENCHMARK(BM_TemporalXOR_StageEveryByte);
 BENCHMARK(BM_TemporalXOR_Bare);
-
-// Keeps each run's time per iteration so the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    vlbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nstage time / bare library time (1.00 = as fast as the bare call):\n");
-    for (const char* name : {"LZ4", "Zstandard", "Zlib", "MoveToFront", "TemporalXOR"}) {
-        auto stage = reporter.times.find(std::string("BM_") + name + "_Stage");
-        auto bare = reporter.times.find(std::string("BM_") + name + "_Bare");
-        if (stage != reporter.times.end() && bare != reporter.times.end() && bare->second > 0)
-            std::printf("  %-12s %6.2f%s\n", name, stage->second / bare->second,
-                        (std::string(name) == "MoveToFront" || std::string(name) == "TemporalXOR") ? "  (bare: memcpy)"
-                                                                                                   : "");
-    }
+    std::printf("\nstage time / bare time (1.00 = as fast as the bare call):\n");
+    for (const char* name : {"LZ4", "Zstandard", "Zlib"})
+        reporter.PrintRatio(std::string("BM_") + name + "_Stage", std::string("BM_") + name + "_Bare");
+    reporter.PrintRatio("BM_MoveToFront_Stage", "BM_MoveToFront_Plain", "  (a plain table-driven decoder)");
+    reporter.PrintRatio("BM_MoveToFront_Stage", "BM_MoveToFront_Bare", "  (memcpy)");
+    reporter.PrintRatio("BM_TemporalXOR_Stage", "BM_TemporalXOR_Bare", "  (memcpy; deltas of the clip)");
+    reporter.PrintRatio("BM_TemporalXOR_StageEveryByte", "BM_TemporalXOR_Bare", "  (memcpy; every byte changes)");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,20 +2,121 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VL_TXOR_AVX2 1
+#endif
+
 #include "coder/StageFactory.h"
 
-// out[i] = a[i] ^ b[i], eight bytes at a time.
-static void XorBytes(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n) {
+#if defined(__SSE2__)
+// Whether any of the 64 bytes at p is not zero.
+static inline bool Changed(const __m128i* p) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF;
+}
+#endif
+
+// out[i] = a[i] ^ b[i]. With keep, keep[i] takes the same byte in the same
+// pass (keep may be a): the decoded frame and its copy for the next frame
+// come from one read of the frame before and the delta. Where keep is a and
+// a block of b is all zero (the picture did not change there, most of a
+// frame), keep already holds the bytes and is not written.
+#if defined(VL_TXOR_AVX2)
+// The same, 128 bytes a step, for CPUs with AVX2 (asked at run time); built
+// for AVX2 by its attribute alone. Returns the bytes done.
+__attribute__((target("avx2"))) static size_t XorBytesAVX2(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n,
+                                                           uint8_t* keep) {
     size_t i = 0;
+    for (; i + 128 <= n; i += 128) {
+        const __m256i* pa = reinterpret_cast<const __m256i*>(a + i);
+        const __m256i* pb = reinterpret_cast<const __m256i*>(b + i);
+        const __m256i b0 = _mm256_loadu_si256(pb), b1 = _mm256_loadu_si256(pb + 1);
+        const __m256i b2 = _mm256_loadu_si256(pb + 2), b3 = _mm256_loadu_si256(pb + 3);
+        const __m256i x0 = _mm256_xor_si256(_mm256_loadu_si256(pa), b0);
+        const __m256i x1 = _mm256_xor_si256(_mm256_loadu_si256(pa + 1), b1);
+        const __m256i x2 = _mm256_xor_si256(_mm256_loadu_si256(pa + 2), b2);
+        const __m256i x3 = _mm256_xor_si256(_mm256_loadu_si256(pa + 3), b3);
+        __m256i* po = reinterpret_cast<__m256i*>(out + i);
+        _mm256_storeu_si256(po, x0);
+        _mm256_storeu_si256(po + 1, x1);
+        _mm256_storeu_si256(po + 2, x2);
+        _mm256_storeu_si256(po + 3, x3);
+        if (keep == nullptr)
+            continue;
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(b0, b1), _mm256_or_si256(b2, b3));
+        if (keep == a && _mm256_testz_si256(any, any))
+            continue;
+        __m256i* pk = reinterpret_cast<__m256i*>(keep + i);
+        _mm256_storeu_si256(pk, x0);
+        _mm256_storeu_si256(pk + 1, x1);
+        _mm256_storeu_si256(pk + 2, x2);
+        _mm256_storeu_si256(pk + 3, x3);
+    }
+    return i;
+}
+
+static bool HasAVX2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+static void XorBytes(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n, uint8_t* keep = nullptr) {
+    size_t i = 0;
+#if defined(VL_TXOR_AVX2)
+    if (HasAVX2())
+        i = XorBytesAVX2(a, b, out, n, keep);
+#endif
+#if defined(__SSE2__)
+    // 64 bytes a step in named registers (an array of them ends up on the
+    // stack); the keep test is hoisted out of the loop.
+    auto step = [&](bool keepToo) {
+        for (; i + 64 <= n; i += 64) {
+            const __m128i* pa = reinterpret_cast<const __m128i*>(a + i);
+            const __m128i* pb = reinterpret_cast<const __m128i*>(b + i);
+            const __m128i x0 = _mm_xor_si128(_mm_loadu_si128(pa), _mm_loadu_si128(pb));
+            const __m128i x1 = _mm_xor_si128(_mm_loadu_si128(pa + 1), _mm_loadu_si128(pb + 1));
+            const __m128i x2 = _mm_xor_si128(_mm_loadu_si128(pa + 2), _mm_loadu_si128(pb + 2));
+            const __m128i x3 = _mm_xor_si128(_mm_loadu_si128(pa + 3), _mm_loadu_si128(pb + 3));
+            __m128i* po = reinterpret_cast<__m128i*>(out + i);
+            _mm_storeu_si128(po, x0);
+            _mm_storeu_si128(po + 1, x1);
+            _mm_storeu_si128(po + 2, x2);
+            _mm_storeu_si128(po + 3, x3);
+            if (keepToo && (keep != a || Changed(pb))) {
+                __m128i* pk = reinterpret_cast<__m128i*>(keep + i);
+                _mm_storeu_si128(pk, x0);
+                _mm_storeu_si128(pk + 1, x1);
+                _mm_storeu_si128(pk + 2, x2);
+                _mm_storeu_si128(pk + 3, x3);
+            }
+        }
+    };
+    if (keep != nullptr)
+        step(true);
+    else
+        step(false);
+#endif
     for (; i + 8 <= n; i += 8) {
         uint64_t x, y;
         std::memcpy(&x, a + i, 8);
         std::memcpy(&y, b + i, 8);
         x ^= y;
         std::memcpy(out + i, &x, 8);
+        if (keep != nullptr)
+            std::memcpy(keep + i, &x, 8);
     }
-    for (; i < n; ++i)
-        out[i] = a[i] ^ b[i];
+    for (; i < n; ++i) {
+        const uint8_t x = a[i] ^ b[i];
+        out[i] = x;
+        if (keep != nullptr)
+            keep[i] = x;
+    }
 }
 
 static CDataBuffer* NewBufferOfKind(const CDataBuffer* like) {
@@ -51,18 +152,25 @@ int TemporalXOR_Code(int, int inputCount, eCodeFlags flags, CDataBuffer** inputs
         if (!out->CheckAlloc(n))
             return SR_ERROR;
         uint8_t* dst = out->GetData();
-        if (src[0] != 0) {
-            std::memcpy(dst, src + 1, n);
-        } else if (reference != nullptr) {
-            if (reference->GetDataSize() < n)
-                return SR_ERROR;
-            XorBytes(reference->GetData(), src + 1, dst, n);
+        if (src[0] == 0 && reference != nullptr && reference->GetDataSize() == n) {
+            // The usual delta frame: the reference becomes the decoded frame
+            // in the same pass, so it needs no copy afterwards.
+            XorBytes(reference->GetData(), src + 1, dst, n, reference->GetData());
+            out->SetDataSize(n);
         } else {
-            std::memset(dst, 0, n);
+            if (src[0] != 0) {
+                std::memcpy(dst, src + 1, n);
+            } else if (reference != nullptr) {
+                if (reference->GetDataSize() < n)
+                    return SR_ERROR;
+                XorBytes(reference->GetData(), src + 1, dst, n);
+            } else {
+                std::memset(dst, 0, n);
+            }
+            out->SetDataSize(n);
+            if (!KeepReference(reference, out))
+                return SR_ERROR;
         }
-        out->SetDataSize(n);
-        if (!KeepReference(reference, out))
-            return SR_ERROR;
     } else {
         if (reference != nullptr && reference->GetDataSize() != size) {
             delete reference;

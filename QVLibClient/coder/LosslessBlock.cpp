@@ -13,6 +13,25 @@ void CLosslessBlockAssembler::Close() {
     m_compressed = 0;
     m_decompressed = 0;
     m_assembled.clear();
+    m_whole = nullptr;
+}
+
+bool CLosslessBlockAssembler::ReadHeader(const uint8_t* header, uint64_t maxDecompressed) {
+    m_compressed = osa_read_le32(header + 2);
+    m_decompressed = osa_read_le32(header + 6);
+    // Both lengths come from the network: bound them before sizing anything,
+    // in 64 bits so C + 10 cannot wrap.
+    if (m_decompressed > maxDecompressed ||
+        m_compressed > static_cast<uint64_t>(m_compressBound(m_decompressed)) + 1024) {
+        // Lengths stay readable for the caller's log line.
+        m_open = false;
+        m_expected = 0;
+        m_assembled.clear();
+        m_whole = nullptr;
+        return false;
+    }
+    m_expected = static_cast<uint64_t>(m_compressed) + kLosslessBlockHeaderBytes;
+    return true;
 }
 
 eLosslessBlockFeed CLosslessBlockAssembler::Feed(const uint8_t* data, size_t size, uint64_t maxDecompressed) {
@@ -23,6 +42,16 @@ eLosslessBlockFeed CLosslessBlockAssembler::Feed(const uint8_t* data, size_t siz
             return BLOCK_STRAY;
         Close();
         m_open = true;
+        // The usual case, a block in one packet: decoded from the packet.
+        if (size >= kLosslessBlockHeaderBytes) {
+            if (!ReadHeader(data, maxDecompressed))
+                return BLOCK_CORRUPT;
+            if (size >= m_expected) {
+                m_whole = data;
+                return BLOCK_COMPLETE;
+            }
+            m_expected = 0; // assembled below, header included
+        }
     }
     try {
         size_t used = 0;
@@ -35,19 +64,8 @@ eLosslessBlockFeed CLosslessBlockAssembler::Feed(const uint8_t* data, size_t siz
             used = take;
             if (m_assembled.size() < kLosslessBlockHeaderBytes)
                 return BLOCK_MORE;
-            m_compressed = osa_read_le32(m_assembled.data() + 2);
-            m_decompressed = osa_read_le32(m_assembled.data() + 6);
-            // Both lengths come from the network: bound them before sizing
-            // anything, in 64 bits so C + 10 cannot wrap.
-            if (m_decompressed > maxDecompressed ||
-                m_compressed > static_cast<uint64_t>(m_compressBound(m_decompressed)) + 1024) {
-                // Lengths stay readable for the caller's log line.
-                m_open = false;
-                m_expected = 0;
-                m_assembled.clear();
+            if (!ReadHeader(m_assembled.data(), maxDecompressed))
                 return BLOCK_CORRUPT;
-            }
-            m_expected = static_cast<uint64_t>(m_compressed) + kLosslessBlockHeaderBytes;
             m_assembled.reserve(static_cast<size_t>(m_expected));
         }
         size_t want = static_cast<size_t>(m_expected - m_assembled.size());

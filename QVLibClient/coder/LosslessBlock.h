@@ -37,8 +37,12 @@ public:
     bool HeaderKnown() const { return m_open && m_assembled.size() >= kLosslessBlockHeaderBytes; }
     uint32_t GetCompressedLength() const { return m_compressed; }
     uint32_t GetDecompressedLength() const { return m_decompressed; }
-    // The C compressed bytes of a complete block.
-    const uint8_t* GetPayload() const { return m_assembled.data() + kLosslessBlockHeaderBytes; }
+    // The C compressed bytes of a complete block. A block that came whole in
+    // one packet is not copied: its payload is then the packet's own bytes,
+    // valid until that buffer changes (a Flush keeps them) or the next Feed.
+    const uint8_t* GetPayload() const {
+        return (m_whole != nullptr ? m_whole : m_assembled.data()) + kLosslessBlockHeaderBytes;
+    }
     // Closes the block; the memory is kept for the next one.
     void Close();
 
@@ -50,4 +54,9 @@ private:
     uint32_t m_compressed = 0;
     uint32_t m_decompressed = 0;
     std::vector<uint8_t> m_assembled;
+    const uint8_t* m_whole = nullptr; // the packet holding a whole block, not copied
+
+    // Reads C and R from a complete header; false (block closed) when they
+    // are out of bounds.
+    bool ReadHeader(const uint8_t* header, uint64_t maxDecompressed);
 };

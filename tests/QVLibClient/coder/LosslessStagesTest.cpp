@@ -262,6 +262,24 @@ TEST_P(BlockStages, HostileLengthsAreRefusedBeforeAllocating) {
     }
 }
 
+// A block that comes whole in one packet is decoded from the packet itself:
+// bytes after its end are dropped, and each such packet is a block of its own.
+TEST_P(BlockStages, WholeBlocksInOnePacketEach) {
+    const BlockSource& src = GetParam();
+    Wired w(src.create(CODER_CLASS_VIDEO, "3"), kCoded);
+    ASSERT_TRUE(w.stage);
+    for (int k = 0; k < 3; ++k) {
+        const Bytes data = TestData(500 + 100 * k, 7 + k);
+        Bytes compressed;
+        ASSERT_TRUE(src.compress(data, &compressed));
+        Bytes packet = WrapBlock(src.magic, compressed, static_cast<uint32_t>(data.size()));
+        if (k == 1)
+            packet.insert(packet.end(), {'L', 'Z', 'Z', 's', 1, 2, 3}); // past the end: dropped
+        EXPECT_EQ(0x82, w.Code(packet)) << src.name << " block " << k;
+        EXPECT_EQ(data, w.TakeOutput()) << src.name << " block " << k;
+    }
+}
+
 TEST_P(BlockStages, GarbageBodyIsCorruption) {
     const BlockSource& src = GetParam();
     Wired w(src.create(CODER_CLASS_VIDEO, "3"), kCoded);
@@ -432,6 +450,53 @@ TEST(MoveToFrontStage, DecodesAndStartsEveryCallAfresh) {
     EXPECT_EQ(0, w.stage->Code(1, 1, CODE_FLAG_NONE, ins, outs)) << "input 1";
     EXPECT_EQ(0, w.stage->Code(0, 2, CODE_FLAG_NONE, ins, outs)) << "two inputs";
     EXPECT_EQ(0, w.stage->Code(0, 1, CODE_FLAG_NONE, nullptr, outs));
+}
+
+// The decoder against the transform written out plainly (find, move to
+// the front), over every index, long runs at the table's ends, and random
+// bytes: each of the decoder's three paths (indices below 8, 8 to 15, 16 and
+// above) and the moves between them.
+TEST(MoveToFrontStage, DecodeMatchesThePlainTransform) {
+    auto plain = [](const Bytes& in) {
+        Bytes table(256), out;
+        for (int i = 0; i < 256; ++i)
+            table[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+        for (uint8_t m : in) {
+            const uint8_t v = table[m];
+            table.erase(table.begin() + m);
+            table.insert(table.begin(), v);
+            out.push_back(v);
+        }
+        return out;
+    };
+    std::vector<Bytes> inputs;
+    Bytes every;
+    for (int round = 0; round < 3; ++round)
+        for (int m = 0; m < 256; ++m)
+            every.push_back(static_cast<uint8_t>(round == 1 ? 255 - m : m));
+    inputs.push_back(every);
+    inputs.push_back(Bytes(300, 255));
+    inputs.push_back(Bytes(300, 15));
+    inputs.push_back(Bytes(300, 7));
+    inputs.push_back(Bytes(300, 16));
+    std::mt19937 rng(42);
+    for (int n : {1, 17, 4096}) {
+        Bytes small(static_cast<size_t>(n)), any(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            small[static_cast<size_t>(i)] = static_cast<uint8_t>(rng() % 20);
+            any[static_cast<size_t>(i)] = static_cast<uint8_t>(rng());
+        }
+        inputs.push_back(small);
+        inputs.push_back(any);
+    }
+    for (size_t k = 0; k < inputs.size(); ++k) {
+        Bytes out(inputs[k].size());
+        MoveToFrontDecode(inputs[k].data(), inputs[k].size(), out.data());
+        EXPECT_EQ(plain(inputs[k]), out) << "input " << k;
+        Bytes inPlace = inputs[k];
+        MoveToFrontDecode(inPlace.data(), inPlace.size(), inPlace.data());
+        EXPECT_EQ(out, inPlace) << "input " << k << " decoded in place";
+    }
 }
 
 // ---- temporal XOR ----
