@@ -105,7 +105,7 @@ template <int S, bool Full> int Row(const uint8_t* y, const uint8_t* u, const ui
             hi = ChromaLanesOf<Full>(_mm256_sub_epi16(_mm256_unpackhi_epi8(uv, zero), bias),
                                      _mm256_sub_epi16(_mm256_unpackhi_epi8(vv, zero), bias));
         }
-        Pixels32<Full>(y + x, lo, hi, o + static_cast<ptrdiff_t>(x) * 4);
+        Pixels32<Full>(y + x, lo, hi, o + static_cast<std::ptrdiff_t>(x) * 4);
     }
     return x;
 }

@@ -5,6 +5,7 @@
 // AVX2 can stand in for code of the other file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace {
