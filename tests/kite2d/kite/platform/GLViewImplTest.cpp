@@ -379,6 +379,7 @@ TEST_F(GLViewImplTest, GLFWErrorsAccumulateUntilThereIsAWindow) {
     probe->onGLFWError(2, "second");
     EXPECT_EQ(probe->getGLFWError(), "GLFWError #1 Happen, first\nGLFWError #2 Happen, second\n");
     ASSERT_TRUE(probe->init());
+    pinGLDriver();
     probe->onGLFWError(3, "third");
     EXPECT_EQ(probe->getGLFWError(), "GLFWError #3 Happen, third") << "with a window the last error replaces all";
     probe->release();

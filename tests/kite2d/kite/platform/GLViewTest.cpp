@@ -62,6 +62,7 @@ TEST_P(GLViewPolicyTest, FrameOf1000x500UnderA480x320Design) {
     const PolicyCase& c = GetParam();
     PlainView* view = new PlainView();
     Director::getInstance()->setOpenGLView(view);
+    view->release(); // the Director holds it
     view->setFrameSize(1000, 500);
     view->setDesignResolutionSize(480, 320, c.policy);
 

@@ -5,6 +5,8 @@
 
 #include <X11/Xlib.h>
 #include <chrono>
+#include <dlfcn.h>
+#include <link.h>
 #include <cstdint>
 #include <sstream>
 #include <thread>
@@ -147,9 +149,25 @@ bool sendDeleteWindow(unsigned long window) {
     return sent != 0;
 }
 
+void pinGLDriver() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (path.find("_dri.so") != std::string::npos || path.find("libGLX_mesa") != std::string::npos ||
+                path.find("libgallium") != std::string::npos || path.find("libglapi") != std::string::npos) {
+                // Another reference that is never dropped: the library stays.
+                dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
 kite2d::GLViewImpl* adopt(kite2d::GLViewImpl* view) {
-    if (view != nullptr)
+    if (view != nullptr) {
         view->retain();
+        pinGLDriver();
+    }
     kite2d::PoolManager::getInstance()->getCurrentPool()->clear();
     return view;
 }
@@ -157,11 +175,15 @@ kite2d::GLViewImpl* adopt(kite2d::GLViewImpl* view) {
 kite2d::GLViewImpl* createForViewMode(const std::string& viewMode) {
     using kite2d::GLViewImpl;
     using kite2d::Rect;
+    GLViewImpl* view = nullptr;
     if (viewMode == "WindowedFullscreen")
-        return GLViewImpl::createWithRect("Vortelune", Rect(0, 0, 480, 320), 1.0f, false);
-    if (viewMode == "TrueFullscreen")
-        return GLViewImpl::createWithFullScreen("Vortelune");
-    return GLViewImpl::createWithRect("Vortelune", Rect(0, 0, 480, 320), 1.0f, true);
+        view = GLViewImpl::createWithRect("Vortelune", Rect(0, 0, 480, 320), 1.0f, false);
+    else if (viewMode == "TrueFullscreen")
+        view = GLViewImpl::createWithFullScreen("Vortelune");
+    else
+        view = GLViewImpl::createWithRect("Vortelune", Rect(0, 0, 480, 320), 1.0f, true);
+    pinGLDriver();
+    return view;
 }
 
 void setClientContextAttrs() {

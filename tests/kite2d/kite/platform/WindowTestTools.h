@@ -50,7 +50,14 @@ bool sendDeleteWindow(unsigned long window);
 
 // Takes a reference on a view a create function returned and empties the
 // autorelease pool, so that no later pool clear frees it behind the test.
+// Also pins the GL driver (pinGLDriver).
 kite2d::GLViewImpl* adopt(kite2d::GLViewImpl* view);
+
+// Keeps Mesa's driver libraries loaded for the rest of the process. The view
+// terminates GLFW when it goes, which closes the display and unloads the
+// driver; LeakSanitizer then no longer sees the driver's globals and reports
+// the blocks they held. Call once a GL context exists.
+void pinGLDriver();
 
 // The view the client opens for its "viewMode" setting: "WindowedFullscreen"
 // (not resizable), "TrueFullscreen", anything else "Maximised" (resizable).
