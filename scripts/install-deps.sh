@@ -14,6 +14,8 @@ PACKAGES=(
   libsdl2-dev libglfw3-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev
   libtinyxml2-dev libminizip-dev libxxhash-dev libpolyclipping-dev uthash-dev
   libglfw3-dev libxss-dev libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libicu-dev
+  # programs the client starts (openURL hands addresses to xdg-open)
+  xdg-utils
   # real peers and tools the tests drive
   ffmpeg x264 lz4 zstd pigz openssl curl jq sox tshark influxdb influxdb-client
   python3 python3-lz4 python3-zstandard
