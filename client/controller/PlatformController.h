@@ -44,8 +44,19 @@ protected:
     ~PlatformControllerListener() = default;
 };
 
+// Which back end PlatformController::Create makes.
+enum CONTROLLER_PREFERENCE : int32_t {
+    CONTROLLER_PREFERENCE_SDL = 0, // any value but 1
+    CONTROLLER_PREFERENCE_KITE = 1, // the game engine's controllers
+};
+
 class PlatformController {
 public:
+    // A new back end, owned by the caller: the engine's controllers
+    // (KiteController) for preference 1, SDL (SDLController) for any other.
+    // Kite thread, once at start-up.
+    static PlatformController* Create(CONTROLLER_PREFERENCE preference);
+
     static constexpr uint32_t kDisconnectionTimeoutMs = 5000;
     static constexpr uint32_t kScanIntervalMs = 1000;
 
