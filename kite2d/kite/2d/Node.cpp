@@ -1,96 +1,121 @@
 #include "kite/2d/Node.h"
 
+#include "kite/2d/NodeComponentContainer.h"
+#include "kite/2d/Scene.h"
+#include "kite/base/Director.h"
 #include "kite/base/EventDispatcher.h"
+#include "kite/base/Scheduler.h"
+#include "kite/base/StringUtils.h"
+#include "osa/KiteThread.h"
 
-#include <algorithm>
+#include <new>
 
 namespace kite2d {
 
-Node::Node() = default;
+uint32_t Node::s_globalOrderOfArrival = 0;
+int Node::__attachedNodeCount = 0;
+
+Node::Node() : _director(Director::getInstance()) {
+    if (_director == nullptr)
+        return;
+    _scheduler = _director->getScheduler();
+    if (_scheduler)
+        _scheduler->retain();
+    _actionManager = _director->getActionManager();
+    retainActionManager();
+    _eventDispatcher = _director->getEventDispatcher();
+    if (_eventDispatcher)
+        _eventDispatcher->retain();
+}
 
 Node::~Node() {
+    if (_userObject)
+        _userObject->release();
+    _userObject = nullptr;
+    releaseGLProgramState();
+
+    for (Node* child : _children)
+        if (child)
+            child->_parent = nullptr;
+
+    removeAllComponents();
+    delete _componentContainer;
+    _componentContainer = nullptr;
+
+    stopAllActions();
+    releaseActionManager();
+    if (_scheduler) {
+        _scheduler->unscheduleAllForTarget(this);
+        _scheduler->release();
+        _scheduler = nullptr;
+    }
+
     if (_eventDispatcher) {
         _eventDispatcher->removeEventListenersForTarget(this, false);
         _eventDispatcher->release();
         _eventDispatcher = nullptr;
     }
-    for (Node* child : _children)
+
+    delete[] _additionalTransform;
+    _additionalTransform = nullptr;
+
+    std::vector<Node*> children;
+    children.swap(_children);
+    for (Node* child : children)
         if (child)
             child->release();
-    _children.clear();
 }
 
-void Node::sortAllChildren() {
-    if (!_reorderChildDirty)
-        return;
-    std::stable_sort(_children.begin(), _children.end(), [](const Node* a, const Node* b) {
-        return (a ? a->_localZOrder : 0) < (b ? b->_localZOrder : 0);
-    });
-    _reorderChildDirty = false;
-    if (_eventDispatcher)
-        _eventDispatcher->setDirtyForNode(this);
+Node* Node::create(const char* name) {
+    Node* node = new (std::nothrow) Node();
+    if (node == nullptr)
+        return nullptr;
+    if (!node->init()) {
+        delete node;
+        return nullptr;
+    }
+    node->autorelease();
+    node->setName(name ? name : "");
+    return node;
 }
 
-void Node::setLocalZOrder(int localZOrder) {
-    if (_localZOrder == localZOrder)
-        return;
-    _localZOrder = localZOrder;
-    if (_eventDispatcher)
-        _eventDispatcher->setDirtyForNode(this);
+int Node::getAttachedNodeCount() { return __attachedNodeCount; }
+
+std::string Node::getDescription() const { return StringUtils::format("<Node | Tag = %d", _tag); }
+
+void Node::setTag(int tag) {
+    assertOnKiteThread();
+    _tag = tag;
 }
 
-void Node::setGlobalZOrder(float globalZOrder) {
-    if (_globalZOrder == globalZOrder)
-        return;
-    _globalZOrder = globalZOrder;
-    if (_eventDispatcher)
-        _eventDispatcher->setDirtyForNode(this);
+void Node::setName(const std::string& name) {
+    assertOnKiteThread();
+    _name = name;
+    _hashOfName = std::hash<std::string>()(_name);
 }
 
-void Node::setCameraMask(unsigned short mask, bool applyChildren) {
-    _cameraMask = mask;
-    if (applyChildren)
-        for (Node* child : _children)
-            if (child)
-                child->setCameraMask(mask, applyChildren);
+void Node::setUserData(void* userData) {
+    assertOnKiteThread();
+    _userData = userData;
 }
 
-void Node::onEnter() {
-    for (Node* child : _children)
-        if (child)
-            child->onEnter();
-    resume();
-    _running = true;
+void Node::setUserObject(Ref* userObject) {
+    if (userObject)
+        userObject->retain();
+    if (_userObject)
+        _userObject->release();
+    _userObject = userObject;
 }
 
-void Node::onExit() {
-    pause();
-    _running = false;
-    for (Node* child : _children)
-        if (child)
-            child->onExit();
+Scene* Node::getScene() const {
+    if (_parent == nullptr)
+        return nullptr;
+    const Node* root = _parent;
+    while (root->_parent)
+        root = root->_parent;
+    return dynamic_cast<Scene*>(const_cast<Node*>(root));
 }
 
-void Node::pause() {
-    if (_eventDispatcher)
-        _eventDispatcher->pauseEventListenersForTarget(this, false);
-}
-
-void Node::resume() {
-    if (_eventDispatcher)
-        _eventDispatcher->resumeEventListenersForTarget(this, false);
-}
-
-void Node::setEventDispatcher(EventDispatcher* dispatcher) {
-    if (dispatcher == _eventDispatcher)
-        return;
-    if (_eventDispatcher)
-        _eventDispatcher->removeEventListenersForTarget(this, false);
-    if (dispatcher)
-        dispatcher->retain();
-    if (_eventDispatcher)
-        _eventDispatcher->release();
-    _eventDispatcher = dispatcher;
-}
+bool Node::isDirectorDrawingFrame() const { return _director != nullptr && _director->isDrawingFrame(); }
 
 } // namespace kite2d

@@ -42,10 +42,15 @@ public:
 
     void setCameraOrderDirty() { _cameraOrderDirty = true; }
 
+    // The camera the scene renders through unless it has others; null until
+    // the scene makes one.
+    Camera* getDefaultCamera() const { return _defaultCamera; }
+
 protected:
     friend class Camera;
 
     std::vector<Camera*> _cameras;
+    Camera* _defaultCamera = nullptr; // a child of the scene
     bool _cameraOrderDirty = true;
 };
 

@@ -50,8 +50,11 @@ namespace {
 
 class FakeRenderer : public DirectorRenderer {
 public:
-    explicit FakeRenderer(Journal& journal) : _journal(journal) { _journal.push_back("renderer.new"); }
+    FakeRenderer(Journal& journal, kite2d::Renderer* const& handle) : _journal(journal), _handle(handle) {
+        _journal.push_back("renderer.new");
+    }
     ~FakeRenderer() override { _journal.push_back("renderer.delete"); }
+    Renderer* getRenderer() override { return _handle; }
     void clear() override { _journal.push_back("renderer.clear"); }
     void clearAllFrameBuffers() override { _journal.push_back("renderer.clearAllFrameBuffers"); }
     void render() override { _journal.push_back("renderer.render"); }
@@ -75,6 +78,7 @@ public:
 
 private:
     Journal& _journal;
+    kite2d::Renderer* const& _handle;
 };
 
 class FakeDispatcher : public DirectorEventDispatcher {
@@ -185,7 +189,7 @@ DirectorEventDispatcher* FakeDirectorServices::newEventDispatcher() {
     return new FakeDispatcher(journal, eventsEnabled);
 }
 DirectorTextureCache* FakeDirectorServices::newTextureCache() { return new FakeTextureCache(journal); }
-DirectorRenderer* FakeDirectorServices::newRenderer() { return new FakeRenderer(journal); }
+DirectorRenderer* FakeDirectorServices::newRenderer() { return new FakeRenderer(journal, renderer); }
 DirectorConfiguration& FakeDirectorServices::configuration() { return *_config; }
 DirectorSubsystems& FakeDirectorServices::subsystems() { return *_subsystems; }
 

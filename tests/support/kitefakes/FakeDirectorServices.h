@@ -106,6 +106,9 @@ public:
     std::vector<std::pair<float, int>> animationIntervals; // (seconds, reason) handed to the application
     int defaultAlphaPixelFormat = -1;
     int pvrPremultiplied = -1; // -1 never set
+    // What Director::getRenderer answers (read at each call): a handle a
+    // test recognises in the draws it records; never dereferenced here.
+    kite2d::Renderer* renderer = nullptr;
     bool eventsEnabled = false;
 
 private:
