@@ -207,14 +207,14 @@ TEST_F(NodeChildrenTest, RemoveAllExitsEveryChildBeforeReleasingThem) {
 
 TEST_F(NodeChildrenTest, AChildThatRemovesASiblingWhileExitingIsSafe) {
     Owned<RecordingNode> parent(newNode("p"));
-    auto* a = newNode("a");
     auto* b = newNode("b");
-    parent->addChild(a);
+    auto* a = newNode("a");
     parent->addChild(b);
+    parent->addChild(a);
     a->release();
     b->release();
     parent->onEnter();
-    // a's exit takes b out first; b's own removal then finds nothing to do.
+    // a's exit takes out b, which stood before it: a's entry moves down.
     a->setOnExitCallback([&] { parent->removeChild(b); });
     parent->removeChild(a);
     EXPECT_TRUE(parent->getChildren().empty());
