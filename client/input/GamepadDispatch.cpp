@@ -325,8 +325,12 @@ void CVNInputTarget::DispatchGamepadState(int player, const VLINPUT_GAMEPAD& g) 
         mask = kDigitalMask;
     } else {
         mask = kButtonsMask;
+        // Compared with what the map gave last time, not with the buttons
+        // last sent: those may be the real mouse's, which a gamepad that did
+        // nothing must not release.
         const uint32_t mouseButtons = info.mappedWords[0].load() & ~kDirections;
-        if (mouseButtons != info.lastMouseButtons) {
+        if (mouseButtons != info.lastMappedMouseButtons) {
+            info.lastMappedMouseButtons = mouseButtons;
             info.realMouse.store(false);
             ProcessMouseButtons(player, mouseButtons);
         } else if (!info.realMouse.load()) {

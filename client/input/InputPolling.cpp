@@ -383,10 +383,12 @@ void CVNInputTarget::ZeroInputsLocked(int player) {
     }
     info.fireMask.store(0);
     info.lastMouseButtons = 0;
+    info.lastMappedMouseButtons = 0;
     {
         CritSectScope scope(&info.mouseLock);
         info.cursorX = info.cursorY = 0.0f;
         info.mousePending = false;
+        info.wheel = 0;
     }
     info.realMouse.store(true);
 }

@@ -59,10 +59,10 @@ CVNInputTarget::PlayerInfo::PlayerInfo()
 CVNInputTarget::CVNInputTarget(CQVInputSink* sink, const std::wstring& inputMap, GameStyle style,
                                PlatformController* controller, KeyboardType keyboard, InputParserErrorPolicy policy)
     : CQVInputBase(sink), m_pollingLock("PollingCriticalSection"), m_startLock("StartState"),
-      m_virtualJoystickLock("VirtualJoystick"), m_host(PackHost(PLAYER_HOST_MODE_UNKNOWN, -2)),
-      m_controller(controller), m_controllerScanLock("ControllerScan"), m_policy(policy), m_gameStyle(style),
-      m_submitLock("InputSubmit"), m_clearRequestLock("ClearInputRequestSection"), m_keyboardType(keyboard),
-      m_timeProvider(&m_ownClock) {
+      m_virtualJoystickLock("VirtualJoystick"), m_touchLock("TouchTracks"),
+      m_host(PackHost(PLAYER_HOST_MODE_UNKNOWN, -2)), m_controller(controller), m_controllerScanLock("ControllerScan"),
+      m_policy(policy), m_gameStyle(style), m_submitLock("InputSubmit"), m_clearRequestLock("ClearInputRequestSection"),
+      m_keyboardType(keyboard), m_timeProvider(&m_ownClock) {
     for (std::unique_ptr<PlayerInfo>& p : m_players)
         p = std::make_unique<PlayerInfo>();
     {

@@ -22,6 +22,7 @@
 //   "StartState" (held while the start press or release enters the bouncer,
 //     so the two reach it in order),
 //   "InputBounceStates" (callbacks run under it),
+//   "TouchTracks" (the pointers' tracks and the pointer's joystick word),
 //   "AnalogueValues", "MouseData", "VirtualJoystick", "ClearInputRequestSection",
 //   "InputSubmit" (innermost: every call into the base and the sink, the
 //     input setup and the pause flags).
@@ -85,16 +86,17 @@ public:
         bool connected = false; // polling thread
         bool startHeld = false; // the gamepad START as last seen (polling thread)
 
-        // Mouse (pointer input). The last sent fields belong to the thread
-        // that sends mouse data (the polling thread).
-        int32_t lastSentX = -100000, lastSentY = -100000; // pixels, -100000 none
+        // Mouse (pointer input). The last sent position (and lastMouseButtons
+        // below) are written by the thread that sends mouse data (the
+        // polling thread) under "MouseData", and read under it elsewhere.
         std::atomic<bool> realMouse{true};
         CritSect mouseLock; // "MouseData": the fields below, up to wheel
+        int32_t lastSentX = -100000, lastSentY = -100000; // pixels, -100000 none
         float cursorX = 0, cursorY = 0; // normalised cursor
         bool mousePending = false;
         uint32_t pendingButtons = 0; // button n at bit n + 3
         int32_t currentX = 0, currentY = 0; // pixels
-        int32_t wheel = 0;
+        int32_t wheel = 0; // sum of the wheel turns since the last send, saturating
 
         CritSect cycleLock; // "InputCycleList"
         std::map<InputMapperMode, std::vector<int32_t>> cyclePositions;
@@ -108,7 +110,8 @@ public:
         // Dispatcher state of the gamepad pipeline (polling thread, or a
         // holder of the polling lock's write side).
         uint32_t previousWords[2] = {0, 0}; // last dispatched digital words
-        uint32_t lastMouseButtons = 0;
+        uint32_t lastMouseButtons = 0; // the mouse buttons last sent
+        uint32_t lastMappedMouseButtons = 0; // the mapped buttons last given to the mouse
         uint32_t lastSubmittedWords[2] = {0, 0};
         bool triggerButtons[2] = {false, false};
         bool stickButtons[8] = {};
@@ -286,22 +289,61 @@ public:
     // -1..1 onto -32768..32767; NaN gives 0.
     static int ConvertQVFloatToAnalogue(float value);
 
-    // --- pointer input ---
+    // --- pointer input (UI thread unless said otherwise) ---
+    // Pixels of the newest picture and its aspect; the horizontal factor
+    // width / (height * aspect) corrects swipe angles (1 when unknown). Any
+    // thread (the native client calls it with each new frame).
     void UpdateFrameGeometry(uint32_t width, uint32_t height, float aspect);
+    // A touch or the mouse. flags: bit 7 the primary pointer, bits 0-6 the
+    // kind (0 touch, 1 mouse); x, y normalised to the picture (0..1, y
+    // downward); buttons: bit 0 button 1; phase 1 began, 0 moved, -1 ended.
+    // The control style decides whether it drives player 0's analogue stick,
+    // a swipe-driven digital joystick, the emulated mouse, or several.
+    // Positions that are not finite are refused.
+    void ReceivePointerEvent(int32_t pointerId, int flags, float x, float y, uint32_t buttons, int phase);
+    // Mouse button 1..16 of player 0..3 (others refused), sent with the next
+    // mouse data.
+    void ReceiveMouseButtonEvent(int player, uint32_t button, bool pressed);
+    // A wheel turn (128 a notch) of player 0..3, scaled by the setup's wheel
+    // factor and sent with the next movement or button change.
+    void ReceiveMouseWheelEvent(int player, int delta);
+    // The on-screen joystick: stick 0 (left stick and d-pad) or 1 (right
+    // stick), x and y in -1..1, y negative upwards; other sticks refused.
+    void ReceiveVirtualJoystickEvent(int stick, float x, float y);
     // The virtual gamepad the on-screen joystick fills; merged into player
-    // 0's input in the styles with a virtual joystick. UI thread.
+    // 0's input in the styles with a virtual joystick. Any thread.
     void SetVirtualJoystickState(const VLINPUT_GAMEPAD& gamepad);
     VLINPUT_STATE GetVirtualJoystickState() const;
-    // The mouse path. Here they only keep the records the gamepad pipeline
-    // reads (pending buttons, the cursor); the pointer input replaces them.
-    // ProcessMouseInput and ProcessMouseButtons run on the UI or the polling
-    // thread, SendProcessedMouseData on the polling thread, DropTouchTracks
-    // also on the engine thread (OnInputSetup).
+
+    // The mouse path. ProcessMouseInput and ProcessMouseButtons run on the
+    // UI or the polling thread with the polling lock held, and gather what
+    // SendProcessedMouseData (polling thread, once per poll and player)
+    // sends. `track` is read for the touch button rules.
     virtual void ProcessMouseInput(int player, bool real, uint32_t buttons, bool primary, int kind, float x, float y,
                                    const std::shared_ptr<TouchTrack>& track);
+    // Replaces the pending buttons (button n at bit n + 3).
     virtual void ProcessMouseButtons(int player, uint32_t buttons);
     virtual void SendProcessedMouseData(int player);
+    // Forgets every pointer's track. Any thread (the engine thread for an
+    // input setup); takes only "TouchTracks".
     virtual void DropTouchTracks();
+    size_t GetTouchTrackCount() const;
+
+    // Swipe helpers. Within 0.02 of the track's start.
+    static bool IsTap(const TouchTrack& track, float x, float y);
+    // A movement as joystick bits (up 1, down 2, left 4, right 8), eight
+    // ways with the player's diagonals, else four. The caller holds the
+    // polling lock.
+    uint32_t DeltaToJoybits(int player, float dx, float dy) const;
+    // With the player's diagonals, a turn from one cardinal direction to a
+    // perpendicular one gives the diagonal between them (directionMatrix);
+    // anything else gives `next`. The caller holds the polling lock.
+    int32_t ApplyDirectionMatrix(int player, int32_t previous, int32_t next) const;
+    // The player's map has diagonals off. The caller holds the polling lock.
+    bool IgnoreDiagonals(int player) const;
+    // previous * 256 + next -> the direction to take, for the 64 pairs of
+    // the eight directions.
+    static const std::map<int32_t, int32_t> directionMatrix;
 
     // Control-style capabilities (exposed for the pointer input and tests).
     struct StyleCaps {
@@ -394,6 +436,14 @@ private:
 
     mutable CritSect m_virtualJoystickLock; // "VirtualJoystick"
     VLINPUT_STATE m_virtualJoystick;
+
+    // Pointers ("TouchTracks"): the track of each pointer id, and player
+    // 0's joystick-1 word as the pointer last submitted it, with the part
+    // the analogue-stick path holds (its buttons).
+    mutable CritSect m_touchLock;
+    std::map<int32_t, std::shared_ptr<TouchTrack>> m_touchTracks;
+    uint32_t m_pointerWord = 0;
+    uint32_t m_pointerStickButtons = 0;
 
     std::unique_ptr<PlayerInfo> m_players[kPlayers];
     // Host mode in the high half, host player in the low half, so both

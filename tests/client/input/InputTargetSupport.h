@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the input target's tests: a sink that records what the
 // target submits in the test server's event notation ("p0 j0 +0x10",
-// "p0 start+", "p0 a2=-32767", "p0 k95+"), and a fixture that builds a
+// "p0 start+", "p0 a2=-32767", "p0 k95+", "p0 ab +0x10"), and a fixture that builds a
 // target on it with a scripted controller and a manual clock and polls it
 // on the test thread.
 #include "client/input/InputTarget.h"
@@ -41,8 +41,16 @@ public:
     void SubmitAnalogueButtonInput(int player, eQVDigitalJoystick bits, bool pressed) override {
         Add(Format("p%d ab %s0x%x", player, pressed ? "+" : "-", static_cast<unsigned>(bits)));
     }
-    void SubmitAnalogueInputs(int player, eQVInputContents contents, eQVDigitalJoystick, eQVDigitalJoystick,
-                              int* values) override {
+    void SubmitAnalogueInputs(int player, eQVInputContents contents, eQVDigitalJoystick set,
+                              eQVDigitalJoystick clear, int* values) override {
+        // The mouse buttons, as the test server shows them.
+        if (contents & QV_INPUT_ANALOGUE_BUTTONS)
+            for (uint32_t bit = 1; bit <= 0x8000; bit <<= 1) {
+                if (set & bit)
+                    Add(Format("p%d ab +0x%x", player, bit));
+                if (clear & bit)
+                    Add(Format("p%d ab -0x%x", player, bit));
+            }
         int next = 0;
         for (int a = 0; a < 6; ++a)
             if (contents & (QV_INPUT_ANALOGUE0 << a))
