@@ -1,8 +1,8 @@
+#include "kite/2d/ActionManager.h"
 #include "kite/base/DirectorServices.h"
 
 namespace kite2d {
 
-// The null action manager: replace with the real one when its subsystem lands.
-DirectorActionManager* DirectorServices::newActionManager() { return new DirectorActionManager(); }
+DirectorActionManager* DirectorServices::newActionManager() { return new ActionManager(); }
 
 } // namespace kite2d
