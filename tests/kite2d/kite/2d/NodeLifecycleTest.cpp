@@ -1,6 +1,9 @@
 // Entering and leaving the running tree, and what it does to the node's
 // timers, per-frame updates, event listeners and components.
 
+#include "kite/2d/ActionFloat.h"
+#include "kite/2d/ActionInterval.h"
+#include "kite/2d/ActionManager.h"
 #include "kite/2d/NodeComponentContainer.h"
 #include "kite/base/EventDispatcher.h"
 #include "kite/base/EventListenerCustom.h"
@@ -263,6 +266,91 @@ TEST_F(NodeLifecycleTest, ANewSchedulerDropsTheNodesTimersFromTheOldOne) {
     a->setScheduler(director->getScheduler());
     EXPECT_EQ(replacement->getReferenceCount(), 1u);
     replacement->release();
+}
+
+// ---- actions, on an action manager of the test's own
+
+class NodeActionsTest : public NodeLifecycleTest {
+protected:
+    void SetUp() override {
+        NodeLifecycleTest::SetUp();
+        manager = new ActionManager();
+        for (Node* node : {static_cast<Node*>(p), static_cast<Node*>(a), static_cast<Node*>(b)})
+            node->setActionManager(manager);
+    }
+    void TearDown() override {
+        NodeLifecycleTest::TearDown();
+        manager->release();
+    }
+    Action* counting(int* steps, int tag = 0, unsigned int flags = 0) {
+        Action* action = ActionFloat::create(10, 0, 1, [steps](float) { ++*steps; });
+        action->setTag(tag);
+        action->setFlags(flags);
+        return action;
+    }
+    ActionManager* manager = nullptr;
+};
+
+TEST_F(NodeActionsTest, ActionsRunOnlyWhileTheNodeRuns) {
+    int steps = 0;
+    a->runAction(counting(&steps));
+    EXPECT_EQ(a->getNumberOfRunningActions(), 1);
+    manager->update(0.1f);
+    EXPECT_EQ(steps, 0) << "added paused: the node is not running";
+
+    p->onEnter();
+    manager->update(0.1f);
+    const int running = steps;
+    EXPECT_GT(running, 0);
+
+    p->onExit();
+    manager->update(0.1f);
+    EXPECT_EQ(steps, running);
+    a->resume();
+    manager->update(0.1f);
+    EXPECT_GT(steps, running);
+}
+
+TEST_F(NodeActionsTest, StopsAndLookupsGoByTagAndFlags) {
+    int steps = 0;
+    Action* tagged = a->runAction(counting(&steps, 7));
+    a->runAction(counting(&steps, 7));
+    a->runAction(counting(&steps, 8, 0x4));
+    EXPECT_EQ(a->getActionByTag(7), tagged);
+    EXPECT_EQ(a->getNumberOfRunningActionsByTag(7), 2);
+
+    a->stopActionsByFlags(0);
+    EXPECT_EQ(a->getNumberOfRunningActions(), 3) << "flags 0 stop nothing";
+    a->stopActionsByFlags(0x6);
+    EXPECT_EQ(a->getNumberOfRunningActionsByTag(8), 0);
+    a->stopActionByTag(7);
+    EXPECT_EQ(a->getNumberOfRunningActionsByTag(7), 1);
+    a->stopAllActionsByTag(7);
+    EXPECT_EQ(a->getNumberOfRunningActions(), 0);
+
+    Action* single = a->runAction(counting(&steps));
+    a->stopAction(single);
+    EXPECT_EQ(a->getNumberOfRunningActions(), 0);
+}
+
+TEST_F(NodeActionsTest, CleanupAndANewManagerDropTheNodesActions) {
+    int steps = 0;
+    g->setActionManager(manager);
+    g->runAction(counting(&steps));
+    b->runAction(counting(&steps));
+    b->cleanup();
+    EXPECT_EQ(b->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(g->getNumberOfRunningActions(), 0) << "the subtree too";
+
+    a->runAction(counting(&steps));
+    auto* other = new ActionManager();
+    a->setActionManager(other);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(a), 0);
+    EXPECT_EQ(a->getNumberOfRunningActions(), 0) << "not moved";
+    a->runAction(counting(&steps));
+    EXPECT_EQ(other->getNumberOfRunningActionsInTarget(a), 1);
+    a->setActionManager(manager);
+    other->release();
 }
 
 // ---- components through the node's container seam
