@@ -279,6 +279,9 @@ protected:
             node->setActionManager(manager);
     }
     void TearDown() override {
+        // A record holds its node and the node its manager: the actions go
+        // first, or neither would ever be freed.
+        manager->removeAllActions();
         NodeLifecycleTest::TearDown();
         manager->release();
     }
