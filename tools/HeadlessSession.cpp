@@ -21,6 +21,9 @@
 // sample yet, and the diagnostics JSON record at the end, as the metrics
 // thread would post it.
 //
+// With a session URL ("vortelune://...") in place of ADDRESS:PORT it runs
+// the native session client instead (HeadlessNativeSession.cpp).
+//
 // --rtp-port-offset is the test-only seam for a server on the same host: the
 // client's RTP ports become the server's number plus N. --log also prints
 // the engine's own log lines of level IMPORTANT and above.
@@ -319,7 +322,12 @@ std::string StatisticsLine(CQVEngineClient& client, int pings) {
 
 } // namespace
 
+bool IsSessionURL(const char* text);
+int RunNativeSession(int argc, char** argv);
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && IsSessionURL(argv[1]))
+        return RunNativeSession(argc, argv);
     const char* server = nullptr;
     long seconds = 5, offset = 0;
     bool echo = false;

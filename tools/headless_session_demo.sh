@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Starts the bundled test game-server peer on loopback and runs the headless
-# session runner against it for a few seconds (first argument: seconds,
-# default 5), printing what each side sees. The server streams an H.264 clip
-# (DEMO_VIDEO, default 320x240; "none" for no video) and the runner writes
-# every 30th picture it receives to build/tools/frames/ as PNG. It also
-# streams a stereo chirp (DEMO_AUDIO=0 for none); the runner counts the
-# sound buffers it decodes.
+# Starts the bundled test game-server peer on loopback and runs the native
+# session client against it through the headless runner, from a session URL,
+# printing what each side sees. The server streams for the given seconds
+# (first argument, default 5) an H.264 clip (DEMO_VIDEO, default 320x240;
+# "none" for no video) and a stereo chirp (DEMO_AUDIO=0 for none), which
+# plays on OpenAL Soft's null back end unless ALSOFT_DRIVERS says otherwise.
+# The runner hands every picture over as XRGB, writes every 30th to
+# build/tools/frames/ as PNG, prints the diagnostics text, and, once the
+# server has stopped, reports the session closed (code N12) after the
+# client's 10 s stall time.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 seconds="${1:-5}"
@@ -15,10 +18,11 @@ video_args=(); png_args=(); audio_args=()
 if [ "$video" != "none" ]; then
   video_args=(--video "$video")
   mkdir -p "$here/frames"
+  rm -f "$here"/frames/*.png
   png_args=(--png-every 30 --png-dir "$here/frames")
 fi
 log="$(mktemp)"
-"$here/vl_test_game_server" --seconds $((seconds + 5)) "${video_args[@]}" "${audio_args[@]}" >"$log" 2>&1 &
+"$here/vl_test_game_server" --seconds "$seconds" "${video_args[@]}" "${audio_args[@]}" >"$log" 2>&1 &
 peer=$!
 cleanup() {
   kill "$peer" 2>/dev/null || true
@@ -43,7 +47,9 @@ fi
 read -r _ tcp _ rtp _ offset <<<"$line"
 echo "Test game server on 127.0.0.1:$tcp (RTP port $rtp)"
 status=0
-"$here/vl_headless_session" "127.0.0.1:$tcp" --seconds "$seconds" --rtp-port-offset "$offset" "${png_args[@]}" || status=$?
+export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+"$here/vl_headless_session" "vortelune://server=127.0.0.1&port=$tcp&sessionId=demo" --seconds $((seconds + 15)) \
+  --rtp-port-offset "$offset" --diagnostics "${png_args[@]}" || status=$?
 [ ${#png_args[@]} -gt 0 ] && echo "Pictures received: $here/frames/"
 echo "--- what the test game server saw ---"
 kill "$peer" 2>/dev/null || true

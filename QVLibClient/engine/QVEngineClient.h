@@ -82,6 +82,10 @@ public:
     // RTP while the RTP session reports incoming data, else TCP.
     CONNECTION_PROTOCOL GetConnectionType();
     bool IsConnectionEnded() const { return m_bConnectionEnded.load(); }
+    // Whether the TCP connection to the server failed to open, or opened
+    // (set on the connection's result; any thread).
+    bool HasConnectionFailed() const { return m_bConnectionFailed.load(); }
+    bool HasConnectionSucceeded() const { return m_bConnectionSucceeded.load(); }
     const std::string& GetServerAddress() const { return m_serverAddress; }
     // Under the video lock: the disconnect picture to the video target.
     void ShowDisconnectedGraphic();
@@ -322,6 +326,8 @@ protected:
     bool SendInputPayload(tEngineConnectInfo* record, std::vector<unsigned char> payload);
 
     std::atomic<bool> m_bConnectionEnded{false};
+    std::atomic<bool> m_bConnectionFailed{false};
+    std::atomic<bool> m_bConnectionSucceeded{false};
     CQVClientRTPSession m_rtpSession;
     std::atomic<bool> m_bClientControlsPausing{false}; // owner sets, engine thread reads
     CQVInputBase* m_pInputTarget = nullptr; // under m_inputLock

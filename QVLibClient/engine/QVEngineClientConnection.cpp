@@ -6,9 +6,11 @@
 
 int CQVEngineClient::ProcessConnectionResult(CQVConnection* connection, bool connected) {
     if (!connected) {
+        m_bConnectionFailed = true;
         ShowDisconnectedGraphic();
         return 1;
     }
+    m_bConnectionSucceeded = true;
     m_bConnectionEnded = false;
     // No local player records exist before any input: one player.
     const unsigned char players = 1;

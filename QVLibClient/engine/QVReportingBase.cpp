@@ -37,7 +37,8 @@ void CQVReportingBase::UpdateConnectionHealth(tReportingConnectionHealth health)
         m_connectionHealth.AddRollingSample(static_cast<int32_t>(health));
     }
     QVLogLine(LOG_CONNECTION_QUALITY, "Connection: New health stat: %d", static_cast<int>(health));
-    if (!m_pSettleEvent)
+    COSAEvent* const settleEvent = m_pSettleEvent.load();
+    if (!settleEvent)
         return;
     {
         CritSectScope scope(&m_stateLock);
@@ -49,7 +50,7 @@ void CQVReportingBase::UpdateConnectionHealth(tReportingConnectionHealth health)
         }
     }
     if (fire)
-        m_pSettleEvent->SetEvent();
+        settleEvent->SetEvent();
 }
 
 int CQVReportingBase::GetConnectionHealth() const {

@@ -18,6 +18,7 @@
 #include "osa/OSATimeProvider.h"
 #include "osa/RollingWindow.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -63,6 +64,10 @@ public:
     virtual bool IsPauseStateOutOfSync() const;
     // The server reported at or after the client's last request (unsigned).
     virtual bool IsPauseStateConfirmed() const;
+
+    // Replaces the settle event (null detaches it; the owner does so before
+    // the event goes). Any thread.
+    void SetSettleEvent(COSAEvent* settleEvent) { m_pSettleEvent.store(settleEvent); }
 
     // Adds a rating 0..4 to the window; sets the settle event on the check at
     // which the window first holds ten equal ratings (edge-triggered).
@@ -112,7 +117,7 @@ protected:
     std::set<uint16_t> m_sentInputIndexes;
     CritSect m_receivedLock; // "ReportingTargetReceivedInputPackets"
     std::map<uint16_t, std::set<uint16_t>> m_acknowledgedInputs;
-    COSAEvent* m_pSettleEvent;
+    std::atomic<COSAEvent*> m_pSettleEvent;
     bool m_bSettled = false;
 
 private:

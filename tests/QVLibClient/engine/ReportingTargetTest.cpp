@@ -93,6 +93,17 @@ TEST_F(ReportingHealth, AfterAResetTenNewRatingsAreNeeded) {
     EXPECT_EQ(DrainEvent(settle), 1);
 }
 
+TEST_F(ReportingHealth, ADetachedEventIsNeverSet) {
+    target.SetSettleEvent(nullptr);
+    Add(4, 10);
+    EXPECT_EQ(DrainEvent(settle), 0) << "the owner detached it";
+    COSAEvent other;
+    target.SetSettleEvent(&other);
+    Add(1, 10);
+    EXPECT_EQ(DrainEvent(other), 1);
+    target.SetSettleEvent(nullptr);
+}
+
 TEST(ReportingHealthNoEvent, RatingsAreStoredAndLogged) {
     CaptureLog log;
     const int32_t saved = LOG_CONNECTION_QUALITY;

@@ -1,0 +1,44 @@
+#pragma once
+// Session and command URLs: "vortelune://" (optional), a command, then
+// name=value pairs separated by "&". The command is either a bare name
+// followed by "?" ("startGame?server=..."), a bare name followed by "&"
+// ("noServer&frameRate=30"), or itself the first pair ("server=1.2.3.4&...").
+//
+// Options are whole names: "xserver=evil" is not the option "server", and a
+// "server=" inside another option's value is part of that value. Values come
+// back as they stand in the URL (percent-encoded); callers decode what they
+// use, once. Pure functions, any thread.
+
+#include <cstdint>
+#include <string>
+
+namespace VorteluneConnection {
+namespace sessionurl {
+
+// The value of the first pair whose name is exactly `name`: the text after
+// its "=" up to the next "&" or the end. Empty when there is no such pair.
+std::wstring FindOption(const std::wstring& url, const std::wstring& name);
+
+// Percent escapes (%XX, either case) become bytes; anything else, a "+" or
+// a malformed escape included, stays as it is. Wide characters are taken
+// byte by byte (above 255 the text is returned unchanged: the URL is ASCII
+// in practice).
+std::wstring PercentDecode(const std::wstring& text);
+
+// A decimal port 1..65535 with nothing before or after it.
+bool ParsePort(const std::wstring& text, uint16_t& port);
+
+// A float from 0 to 1000 written as a whole decimal number (optionally with
+// a fraction and an exponent), nothing after it; rejects inf, nan and hex.
+bool ParseFrameRate(const std::wstring& text, float& rate);
+
+// True when an option name looks as if its value were a credential: it
+// contains, in any case, token, sas, key, secret, password or auth.
+bool IsCredentialName(const std::wstring& name);
+
+// The URL with the value of every credential-like pair replaced by "xxx",
+// for log lines.
+std::wstring MaskCredentials(const std::wstring& url);
+
+} // namespace sessionurl
+} // namespace VorteluneConnection

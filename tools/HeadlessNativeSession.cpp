@@ -1,0 +1,260 @@
+// vl_headless_session SESSION_URL: runs the native session client (NativeVN)
+// from a session URL as the application would, without a window: this
+// program's main thread stands in for the game engine's kite thread and
+// calls the frame hand-over every 1/60 s (the new-frame callback only wakes
+// it early), taking each new picture as XRGB. It prints the creation error
+// and its code when the session cannot be made, what the session does
+// (pictures handed over, sound, the live diagnostics text), and the error
+// that ends it ("N12" when the server stops streaming).
+//
+//   vl_headless_session SESSION_URL [--seconds N] [--rtp-port-offset N] [--log]
+//                       [--png-every N --png-dir DIR] [--diagnostics] [--developer]
+//
+// SESSION_URL: "vortelune://server=ADDRESS&port=PORT&..." for a game server,
+// or "vortelune://noServer&frameRate=F" for the internal test card (a
+// developer switch: it needs --developer, which turns the developer setting
+// on, as does "nativeCreationError=N0x", the creation-failure simulation).
+// --seconds is the longest the session runs (it ends earlier on an error);
+// --png-every N writes every Nth picture handed over as DIR/picture-NNNNN.png
+// (the count, from 1); --diagnostics prints the diagnostics text every three
+// seconds; --log also prints the client's log lines of level IMPORTANT and
+// above. Sound plays on OpenAL's default device (ALSOFT_DRIVERS=null: none).
+#include "client/native/DeveloperSwitches.h"
+#include "client/native/NativeVN.h"
+#include "log/QVLog.h"
+#include "log/QVLogDestination.h"
+#include "osa/KiteThread.h"
+#include "osa/OSAEvent.h"
+
+#include <png.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using VorteluneConnection::NativeVN;
+
+const Clock::time_point g_start = Clock::now();
+std::mutex g_printLock;
+
+void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Say(const char* format, ...) {
+    const double s = std::chrono::duration<double>(Clock::now() - g_start).count();
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::lock_guard<std::mutex> g(g_printLock);
+    std::printf("[%7.3f s] %s\n", s, text);
+    std::fflush(stdout);
+}
+
+std::string Narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text)
+        out.push_back(static_cast<unsigned>(c) < 128 ? static_cast<char>(c) : '?');
+    return out;
+}
+
+// With --log: the client's own lines of level IMPORTANT and above.
+class EchoLog : public QVLogDestination {
+public:
+    EchoLog() : QVLogDestination(IMPORTANT, MAXIMUM, 0) {}
+    void FlushLines(std::vector<std::string>& lines) override {
+        std::lock_guard<std::mutex> g(g_printLock);
+        for (const std::string& line : lines) {
+            const size_t at = line.find("QVLog : ");
+            std::printf("    log: %s\n", (at == std::string::npos ? line : line.substr(at + 8)).c_str());
+        }
+        std::fflush(stdout);
+        lines.clear();
+    }
+    void LogDestinationDetails() override {}
+};
+
+// The scene's new-frame callback does only this: wake the kite thread.
+struct Wakeup {
+    COSAEvent event;
+    std::atomic<uint32_t> announced{0};
+    static void NewFrame(uint16_t, void* self) {
+        Wakeup* w = static_cast<Wakeup*>(self);
+        ++w->announced;
+        w->event.SetEvent();
+    }
+};
+
+bool WritePNG(const std::string& path, const std::vector<uint8_t>& rgbx, uint32_t width, uint32_t height) {
+    if (width == 0 || height == 0 || rgbx.size() < static_cast<size_t>(width) * height * 4)
+        return false;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGBA;
+    const bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgbx.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return ok;
+}
+
+int Usage(const char* program, const char* problem) {
+    if (problem)
+        std::fprintf(stderr, "%s: %s\n", program, problem);
+    std::fprintf(stderr,
+                 "usage: %s SESSION_URL [--seconds N] [--rtp-port-offset N] [--log] [--png-every N --png-dir DIR] "
+                 "[--diagnostics] [--developer]\n",
+                 program);
+    return 2;
+}
+
+bool ParseInt(const char* text, long low, long high, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || v < low || v > high)
+        return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+bool IsSessionURL(const char* text) {
+    return std::strncmp(text, "vortelune://", 12) == 0 || std::strncmp(text, "noServer", 8) == 0;
+}
+
+int RunNativeSession(int argc, char** argv) {
+    const std::string url = argv[1];
+    long seconds = 5, offset = 0, pngEvery = 0;
+    bool echo = false, diagnostics = false;
+    std::string pngDir = ".";
+    for (int i = 2; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
+            if (!ParseInt(argv[++i], 1, 3600, seconds))
+                return Usage(argv[0], "--seconds takes 1 to 3600");
+        } else if (!std::strcmp(argv[i], "--rtp-port-offset") && i + 1 < argc) {
+            if (!ParseInt(argv[++i], -1000, 1000, offset) || offset % 2)
+                return Usage(argv[0], "the RTP port offset must be even (the RTP/RTCP pair), -1000 to 1000");
+        } else if (!std::strcmp(argv[i], "--png-every") && i + 1 < argc) {
+            if (!ParseInt(argv[++i], 1, 100000, pngEvery))
+                return Usage(argv[0], "--png-every takes 1 to 100000");
+        } else if (!std::strcmp(argv[i], "--png-dir") && i + 1 < argc) {
+            pngDir = argv[++i];
+        } else if (!std::strcmp(argv[i], "--log")) {
+            echo = true;
+        } else if (!std::strcmp(argv[i], "--diagnostics")) {
+            diagnostics = true;
+        } else if (!std::strcmp(argv[i], "--developer")) {
+            VorteluneConnection::SetDeveloperSettingEnabled(true);
+        } else {
+            return Usage(argv[0], (std::string("unknown option ") + argv[i]).c_str());
+        }
+    }
+
+    EchoLog echoLog;
+    if (echo)
+        QVLogAddDestination(&echoLog);
+    MarkAsKiteThread();
+
+    int status = 0;
+    {
+        VorteluneConnection::NativeVNSeams seams;
+        seams.rtpLocalPortOffset = static_cast<int>(offset);
+        const std::wstring wideURL(url.begin(), url.end());
+        Say("Creating the session for %ld s", seconds);
+        NativeVN native(wideURL, L"", GAME_STYLE_NONE, nullptr, 60.0f, KEYBOARD_TYPE_UNKNOWN, nullptr, seams);
+        if (native.HaveError()) {
+            Say("The session could not be created: code %s: %s", Narrow(native.GetErrorCode()).c_str(),
+                Narrow(native.GetError()).c_str());
+            if (!VorteluneConnection::AreDeveloperSwitchesAllowed() &&
+                (url.find("noServer") != std::string::npos || url.find("nativeCreationError=") != std::string::npos))
+                Say("(the test card and the creation-failure simulation are developer switches: add --developer)");
+            status = 1;
+        } else {
+            if (native.IsTestcardRunning())
+                Say("Internal test card at %g frames a second", static_cast<double>(native.GetTestcardFrameRate()));
+            else
+                Say("Connecting to the game server");
+            native.unmute(); // as the scene does when it shows the game
+            Wakeup wake;
+            native.SetNewFrameAvailableCallback(&Wakeup::NewFrame, &wake);
+
+            std::vector<uint8_t> pixels;
+            uint32_t lastFrame = 0xFFFFFFFF, lastWidth = 0, lastHeight = 0;
+            uint64_t pictures = 0, pngs = 0;
+            bool live = false, connected = false;
+            const auto tick = std::chrono::microseconds(16667);
+            const auto end = Clock::now() + std::chrono::seconds(seconds);
+            auto nextTick = Clock::now();
+            auto nextDiagnostics = Clock::now() + std::chrono::seconds(3);
+            while (Clock::now() < end) {
+                const auto now = Clock::now();
+                if (now < nextTick) {
+                    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now).count();
+                    wake.event.WaitEvent(static_cast<uint32_t>(wait) + 1);
+                }
+                nextTick = Clock::now() + tick;
+                const VorteluneConnection::NativeFrameGeometry g = native.WaitForVideoFrame(pixels, VIDEO_FORMAT_RGBA);
+                if (!native.IsConnected()) {
+                    Say("The session ended: code %s: %s", Narrow(native.GetErrorCode()).c_str(),
+                        Narrow(native.GetError()).c_str());
+                    status = native.GetErrorCode() == L"N12" ? 0 : 1;
+                    break;
+                }
+                if (!connected && native.HasConnectionSucceeded()) {
+                    connected = true;
+                    Say("Connected to the game server");
+                }
+                if (g.frameNumber != lastFrame) {
+                    lastFrame = g.frameNumber;
+                    ++pictures;
+                    if (g.width != lastWidth || g.height != lastHeight) {
+                        Say("Picture %u x %u (aspect %.3f), frame %u%s", g.width, g.height,
+                            static_cast<double>(g.aspect), g.frameNumber,
+                            g.width == 1280 && g.height == 720 && !g.frameTypeZero ? " (the disconnect picture)" : "");
+                        lastWidth = g.width;
+                        lastHeight = g.height;
+                    }
+                    if (pngEvery > 0 && (pictures - 1) % static_cast<uint64_t>(pngEvery) == 0) {
+                        char name[64];
+                        std::snprintf(name, sizeof name, "/picture-%05llu.png",
+                                      static_cast<unsigned long long>(pictures));
+                        if (WritePNG(pngDir + name, pixels, g.width, g.height))
+                            ++pngs;
+                    }
+                }
+                if (!live && native.IsStreamLive()) {
+                    live = true;
+                    Say("The stream is live (pictures%s)",
+                        native.IsTestcardRunning() ? " of the test card" : " and sound");
+                }
+                if (diagnostics && Clock::now() >= nextDiagnostics) {
+                    nextDiagnostics += std::chrono::seconds(3);
+                    const std::string text = Narrow(native.getDiagnosticsText(true, true, false, false, false, false));
+                    Say("Diagnostics (health %s):\n%s", Narrow(native.GetConnectionHealthAsString()).c_str(),
+                        text.c_str());
+                }
+            }
+            native.SetNewFrameAvailableCallback(nullptr, nullptr);
+            const double elapsed = std::chrono::duration<double>(Clock::now() - g_start).count();
+            Say("Summary: %llu pictures handed over (%.1f a second), %u frames announced, %u UI frames without a new "
+                "picture, %llu PNG files written",
+                static_cast<unsigned long long>(pictures), elapsed > 0 ? static_cast<double>(pictures) / elapsed : 0.0,
+                wake.announced.load(), native.GetSkippedFrameCount(), static_cast<unsigned long long>(pngs));
+        }
+    }
+    if (echo)
+        QVLogRemoveDestination(&echoLog);
+    return status;
+}
