@@ -108,13 +108,24 @@ bool WritePNG(const std::string& path, const std::vector<uint8_t>& rgbx, uint32_
     return ok;
 }
 
+const char kUsage[] =
+    "usage: %s SESSION_URL [--seconds N] [--rtp-port-offset N] [--log] [--png-every N --png-dir DIR] "
+    "[--diagnostics] [--developer]\n"
+    "  SESSION_URL         vortelune://server=ADDRESS&port=PORT&... (a game server) or\n"
+    "                      vortelune://noServer&frameRate=F (the internal test card, needs --developer)\n"
+    "  --seconds N         the longest the session runs, 1 to 3600 (default 5); it ends earlier on an error\n"
+    "  --rtp-port-offset N the client's RTP ports are the server's plus N (even, -1000 to 1000), for a\n"
+    "                      server on this host\n"
+    "  --log               also print the client's log lines of level IMPORTANT and above\n"
+    "  --png-every N       write every Nth picture handed over as PNG (1 to 100000)\n"
+    "  --png-dir DIR       where the PNG files go (default .)\n"
+    "  --diagnostics       print the diagnostics text every three seconds\n"
+    "  --developer         turn the developer setting on (test card, creation-failure simulation)\n";
+
 int Usage(const char* program, const char* problem) {
     if (problem)
         std::fprintf(stderr, "%s: %s\n", program, problem);
-    std::fprintf(stderr,
-                 "usage: %s SESSION_URL [--seconds N] [--rtp-port-offset N] [--log] [--png-every N --png-dir DIR] "
-                 "[--diagnostics] [--developer]\n",
-                 program);
+    std::fprintf(stderr, kUsage, program);
     return 2;
 }
 
@@ -139,6 +150,12 @@ int RunNativeSession(int argc, char** argv) {
     long seconds = 5, offset = 0, pngEvery = 0;
     bool echo = false, diagnostics = false;
     std::string pngDir = ".";
+    for (int i = 2; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::printf(kUsage, argv[0]);
+            return 0;
+        }
+    }
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
             if (!ParseInt(argv[++i], 1, 3600, seconds))
@@ -248,8 +265,8 @@ int RunNativeSession(int argc, char** argv) {
             }
             native.SetNewFrameAvailableCallback(nullptr, nullptr);
             const double elapsed = std::chrono::duration<double>(Clock::now() - g_start).count();
-            Say("Summary: %llu pictures handed over (%.1f a second), %u frames announced, %u UI frames without a new "
-                "picture, %llu PNG files written",
+            Say("Summary: pictures handed over: %llu (%.1f a second), frames announced: %u, UI frames without a "
+                "new picture: %u, PNG files written: %llu",
                 static_cast<unsigned long long>(pictures), elapsed > 0 ? static_cast<double>(pictures) / elapsed : 0.0,
                 wake.announced.load(), native.GetSkippedFrameCount(), static_cast<unsigned long long>(pngs));
         }
