@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -273,12 +275,15 @@ TEST(VideoTarget, DrawingThreadAndKiteThread) {
     });
     Bytes out;
     int taken = 0;
-    for (int i = 0; i < 20000 && drawn.load() < 3000; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (drawn.load() < 3000 && std::chrono::steady_clock::now() < end) {
         Taken t;
         t.ok =
             target.GetNewFrameDetailsIfAvailable(&t.width, &t.height, &t.aspect, &t.typeZero, out, VIDEO_FORMAT_RGBA);
-        if (!t.ok)
+        if (!t.ok) {
+            std::this_thread::yield();
             continue;
+        }
         ++taken;
         ASSERT_EQ(out.size(), static_cast<size_t>(t.width * t.height * 4));
         const uint8_t v = static_cast<uint8_t>(target.GetCurrentFrameNumber());
