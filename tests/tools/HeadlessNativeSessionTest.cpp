@@ -79,7 +79,8 @@ TEST(HeadlessNativeSession, CreationErrorsArePrintedWithTheirCodes) {
         const RunResult r = RunRunner(c.arguments);
         EXPECT_EQ(r.status, 1) << c.arguments << "\n" << r.out << r.err;
         EXPECT_NE(r.out.find(std::string("The session could not be created: ") + c.line), std::string::npos)
-            << c.arguments << "\n" << r.out;
+            << c.arguments << "\n"
+            << r.out;
     }
     EXPECT_NE(RunRunner("'vortelune://noServer'").out.find("add --developer"), std::string::npos);
 }
@@ -99,8 +100,8 @@ TEST(HeadlessNativeSession, ConnectsToTheTestGameServer) {
     server.SetFrameHandler(session.Handler());
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(session.StartRTP(0, 2));
-    const RunResult r = RunRunner("'vortelune://server=127.0.0.1&port=" + server.PortText() +
-                            "' --rtp-port-offset 2 --seconds 2");
+    const RunResult r =
+        RunRunner("'vortelune://server=127.0.0.1&port=" + server.PortText() + "' --rtp-port-offset 2 --seconds 2");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Connected to the game server"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("(the disconnect picture)"), std::string::npos) << r.out;

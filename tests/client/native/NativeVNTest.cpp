@@ -7,12 +7,15 @@
 #include "client/native/NativeVN.h"
 #include "support/common/LogCapture.h"
 #include "support/common/ManualTimeProvider.h"
+#include "support/controllers/ScriptedController.h"
 #include "NativeTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 
@@ -24,11 +27,12 @@ using nativetest::WaitFor;
 
 std::string N(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
-std::unique_ptr<NativeVN> Make(const std::wstring& url, OSATimeProvider* clock = nullptr,
-                               const std::wstring& map = L"") {
+std::unique_ptr<NativeVN> Make(const std::wstring& url, OSATimeProvider* clock = nullptr, const std::wstring& map = L"",
+                               PlatformController* controller = nullptr) {
     NativeVNSeams seams;
     seams.clock = clock;
-    return std::make_unique<NativeVN>(url, map, GAME_STYLE_NONE, nullptr, 60.0f, KEYBOARD_TYPE_UNKNOWN, nullptr, seams);
+    return std::make_unique<NativeVN>(url, map, GAME_STYLE_NONE, controller, 60.0f, KEYBOARD_TYPE_UNKNOWN, nullptr,
+                                      seams);
 }
 
 // Everything the failed object still answers comes from the defaults for
@@ -320,6 +324,68 @@ TEST(NativeVN, TestCardRate) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(one.Count(), 1u);
     EXPECT_TRUE(still->IsTestcardRunning()) << "the card stays up with its one picture";
+}
+
+// The controller requests each UI frame's poll leaves: back and the debug
+// statistics are read once per press, from a scripted gamepad.
+TEST(NativeVN, ControllerRequestsOncePerPress) {
+    vltest::ScriptedController pads;
+    pads.Connect(0);
+    pads.ApplyNow();
+    auto native = Make(L"vortelune://noServer&frameRate=0", nullptr, L"", &pads);
+    ASSERT_FALSE(native->HaveError());
+    std::vector<uint8_t> pixels;
+    auto press = [&](uint16_t buttons) {
+        VLINPUT_GAMEPAD g;
+        g.wButtons = buttons;
+        pads.SetGamepad(0, g);
+        pads.ApplyNow();
+        // Two polls later the polling thread has seen it.
+        const uint64_t polls = native->inputTarget->GetPollCount();
+        ASSERT_TRUE(WaitFor([&] { return native->inputTarget->GetPollCount() >= polls + 2; }, 5000));
+    };
+    // UI frames until the request reads true (the polling thread sees the
+    // pad within a few milliseconds).
+    auto frameUntil = [&](const std::function<bool()>& read) {
+        for (int i = 0; i < 500; ++i) {
+            native->WaitForVideoFrame(pixels, VIDEO_FORMAT_RGBA);
+            if (read())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    };
+    // A UI frame a few milliseconds after the last, as the scene's are.
+    auto frame = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        native->WaitForVideoFrame(pixels, VIDEO_FORMAT_RGBA);
+    };
+    auto back = [&] { return native->ReadControllerBack(); };
+    auto debug = [&] { return native->ReadControllerDebug(); };
+
+    press(VLINPUT_GAMEPAD_BACK);
+    ASSERT_TRUE(frameUntil(back)) << "a held back button reads true once";
+    for (int i = 0; i < 20; ++i) {
+        frame();
+        ASSERT_FALSE(native->ReadControllerBack()) << "still held, UI frame " << i;
+    }
+    press(0);
+    for (int i = 0; i < 20; ++i) {
+        frame();
+        ASSERT_FALSE(native->ReadControllerBack()) << "the release is absorbed";
+    }
+    press(VLINPUT_GAMEPAD_BACK);
+    EXPECT_TRUE(frameUntil(back)) << "pressed again";
+
+    press(VLINPUT_GAMEPAD_LEFT_THUMB);
+    ASSERT_TRUE(frameUntil(debug)) << "the debug statistics button";
+    for (int i = 0; i < 20; ++i) {
+        frame();
+        ASSERT_FALSE(native->ReadControllerDebug()) << "once per press";
+    }
+    EXPECT_EQ(native->ReadControllerKeyboard(), 0) << "the empty map needs no virtual keyboard";
+    EXPECT_FALSE(native->ReadHostControllerStart());
+    native.reset();
 }
 
 TEST(NativeVN, DiagnosticsTextOfATestCardSession) {

@@ -264,19 +264,17 @@ TEST(VideoTarget, DrawingThreadAndKiteThread) {
     std::atomic<int> calls{0};
     target.SetFrameReadyCallback([](uint16_t, void* data) { ++*static_cast<std::atomic<int>*>(data); }, &calls);
     std::atomic<bool> stop{false};
-    std::atomic<int> drawn{0};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::thread drawer([&] {
-        for (int i = 1; i <= 3000 && !stop.load(); ++i) {
+        for (int i = 1; !stop.load() && std::chrono::steady_clock::now() < end; ++i) {
             const int side = 8 + i % 5;
             Picture p(6, side, side, Bytes(static_cast<size_t>(side * side * 4), static_cast<uint8_t>(i)), i);
             Draw(target, p);
-            drawn = i;
         }
     });
     Bytes out;
     int taken = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (drawn.load() < 3000 && std::chrono::steady_clock::now() < end) {
+    while (taken < 500 && std::chrono::steady_clock::now() < end) {
         Taken t;
         t.ok =
             target.GetNewFrameDetailsIfAvailable(&t.width, &t.height, &t.aspect, &t.typeZero, out, VIDEO_FORMAT_RGBA);
