@@ -46,6 +46,8 @@ struct MaskCase {
     std::vector<std::string> labels;
 };
 
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << "mask " << c.mask; }
+
 class DiagnosticsMask : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(DiagnosticsMask, SelectsItsRowsInTableOrder) {
@@ -86,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"BandwidthIn", "BandwidthOut", "BandwidthPeakIn", "BandwidthPeakOut", "VidAllAvgBytes",
                   "VidTotalBytes", "VidAllMaxBytes", "VidAllDecodeTime", "VidAllMaxDecodeTime", "JitterStatus",
                   "LastInputTime", "VidPktRolAvgJitInDelta", "VidPktRolAvgJitOutDelta", "FrameGenFPS",
-                  "FrameArrivalFPS", "FrameJitterInFPS", "FrameJitterOutFPS", "JitterLatency"}}));
+                  "FrameArrivalFPS", "FrameJitterInFPS", "FrameJitterOutFPS", "JitterLatency"}}),
+    [](const ::testing::TestParamInfo<MaskCase>& info) { return "mask_" + std::to_string(info.param.mask); });
 
 TEST(DiagnosticsMask, EveryGroupTogetherSelectsEveryRowOnce) {
     // 0x5F and 0x3F between them: all bits but 0x80.

@@ -64,6 +64,8 @@ struct FailureCase {
     bool simulated; // "Simulated constructor failure" in the log
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << N(c.url); }
+
 class CreationFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(CreationFailure, LeavesItsCodeAndMessageWithEverythingReleased) {
@@ -115,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{L"vortelune://noServer&frameRate=1001", L"N07", L"Couldn't show internal test card", false},
         FailureCase{L"vortelune://noServer&frameRate=-5", L"N07", L"Couldn't show internal test card", false},
         FailureCase{L"vortelune://noServer&frameRate=inf", L"N07", L"Couldn't show internal test card", false},
-        FailureCase{L"noServer&frameRate=nan", L"N07", L"Couldn't show internal test card", false}));
+        FailureCase{L"noServer&frameRate=nan", L"N07", L"Couldn't show internal test card", false}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) {
+        return N(info.param.code) + "_" + std::to_string(info.index);
+    });
 
 TEST(NativeVN, SimulationCodesThatFailNoStep) {
     vltest::LogCapture log;

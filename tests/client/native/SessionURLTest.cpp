@@ -17,6 +17,11 @@ struct OptionCase {
     const wchar_t* value;
 };
 
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    for (const wchar_t* w = c.url; *w; ++w)
+        *os << static_cast<char>(*w < 128 ? *w : '?');
+}
+
 class URLOption : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(URLOption, ReadsTheWholeNamedPair) {
@@ -52,7 +57,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, URLOption,
                              // stays in it.
                              OptionCase{L"vortelune://server=a%20b&port=1", L"server", L"a%20b"},
                              OptionCase{L"vortelune://server=a?b&port=1", L"server", L"a?b"},
-                             OptionCase{L"", L"server", L""}));
+                             OptionCase{L"", L"server", L""}),
+                         [](const ::testing::TestParamInfo<OptionCase>& info) {
+                             std::string n;
+                             for (const wchar_t* c = info.param.name; *c; ++c)
+                                 n.push_back(isalnum(*c) ? static_cast<char>(*c) : '_');
+                             return n + "_" + std::to_string(info.index);
+                         });
 
 TEST(URLOption, LongOptionIsDecimalOrZero) {
     EXPECT_EQ(NativeVN::GetLongURLOption(L"vortelune://resize?width=1280&height=720", L"height"), 720);

@@ -67,6 +67,8 @@ struct FormatCase {
     Bytes expected;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
 class PixelFormat : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(PixelFormat, HandsOverXRGB) {
