@@ -2,6 +2,7 @@
 #include "kite/platform/Application.h"
 #include "kite/platform/FileUtils.h"
 #include "kite/platform/Image.h"
+#include "kite/renderer/Texture2D.h"
 
 namespace kite2d {
 
@@ -9,12 +10,15 @@ namespace {
 
 // The process-wide services that exist so far; the rest stay no-ops until
 // their subsystems land (fonts, sprite frames, animations, draw primitives,
-// user defaults, the texture default format).
+// user defaults).
 class EngineSubsystems : public DirectorSubsystems {
 public:
     void setAnimationInterval(float seconds, SetIntervalReason reason) override {
         if (Application* application = Application::getInstance())
             application->setAnimationInterval(seconds, reason);
+    }
+    void setDefaultAlphaPixelFormat(int pixelFormat) override {
+        Texture2D::setDefaultAlphaPixelFormat(static_cast<Texture2D::PixelFormat>(pixelFormat));
     }
     void setPVRImagesHavePremultipliedAlpha(bool premultiplied) override {
         Image::setPVRImagesHavePremultipliedAlpha(premultiplied);

@@ -1,6 +1,7 @@
 #include "kite/renderer/RenderState.h"
 
 #include "kite/renderer/GLStateCache.h"
+#include "kite/renderer/Texture2D.h"
 
 #include <algorithm>
 #include <cctype>
@@ -316,6 +317,18 @@ RenderState::RenderState() : _state(new StateBlock()) {}
 RenderState::~RenderState() {
     if (_state)
         _state->release();
+    if (_texture)
+        _texture->release();
+}
+
+void RenderState::setTexture(Texture2D* texture) {
+    if (texture == _texture)
+        return;
+    if (texture)
+        texture->retain();
+    if (_texture)
+        _texture->release();
+    _texture = texture;
 }
 
 bool RenderState::init(RenderState* parent) {
@@ -346,6 +359,8 @@ RenderState* RenderState::getTopmost(RenderState* below) {
 }
 
 void RenderState::bind(RenderState* /*pass*/) {
+    if (_texture)
+        GL::bindTexture2D(_texture->getName());
     long overrideBits = _state ? _state->_bits : 0;
     for (RenderState* rs = _parent; rs; rs = rs->_parent) {
         if (rs->_state)
@@ -367,6 +382,7 @@ void RenderState::cloneInto(RenderState* state) const {
         _state->cloneInto(state->_state);
     }
     state->_name = _name;
+    state->setTexture(_texture);
     state->_parent = _parent;
 }
 

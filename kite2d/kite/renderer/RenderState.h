@@ -13,9 +13,8 @@
 // RenderState::initialize() and RenderState::finalize() (the Director's
 // start and reset).
 //
-// RenderState (a state block with a parent chain) is the base of the 3D
-// material passes. Its texture slot, a retained Texture2D bound on unit 0
-// by bind(), comes with the texture class.
+// RenderState (a state block and a texture, with a parent chain) is the
+// base of the 3D material passes; bind() binds its texture on unit 0.
 //
 // Kite thread only, with the GL context current; no locks.
 
@@ -26,6 +25,8 @@
 #include <string>
 
 namespace kite2d {
+
+class Texture2D;
 
 class RenderState : public Ref {
 public:
@@ -185,6 +186,9 @@ public:
     bool init(RenderState* parent);
 
     const std::string& getName() const { return _name; }
+    // Retains the new texture and releases the old one.
+    void setTexture(Texture2D* texture);
+    Texture2D* getTexture() const { return _texture; }
     StateBlock* getStateBlock() const { return _state; }
     // Retains the new block and releases the old one.
     void setStateBlock(StateBlock* state);
@@ -194,12 +198,13 @@ public:
     // state is `below` itself.
     RenderState* getTopmost(RenderState* below);
 
-    // Restores whatever neither this state nor its ancestors set, then binds
-    // the blocks from the root of the chain down to this one. `pass` is the
+    // Binds the texture (when there is one) on unit 0, restores whatever
+    // neither this state nor its ancestors set, then binds the blocks from
+    // the root of the chain down to this one. `pass` is the
     // pass being drawn (the derived class); unused here.
     void bind(RenderState* pass);
 
-    // This state's block into the target's block, and the name and parent.
+    // This state's block into the target's block, and the name, texture and parent.
     void cloneInto(RenderState* state) const;
 
 protected:
@@ -208,6 +213,7 @@ protected:
     StateBlock* _state = nullptr;
     RenderState* _parent = nullptr;
     std::string _name;
+    Texture2D* _texture = nullptr;
 };
 
 } // namespace kite2d
