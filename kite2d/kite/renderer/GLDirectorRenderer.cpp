@@ -2,6 +2,7 @@
 
 #include "kite/renderer/FrameBuffer.h"
 #include "kite/renderer/GLProgramCache.h"
+#include "kite/renderer/GLProgramStateCache.h"
 #include "kite/renderer/GLStateCache.h"
 #include "kite/renderer/RenderState.h"
 
@@ -17,7 +18,10 @@ void GLDirectorRenderer::initializeRenderState() { RenderState::initialize(); }
 
 void GLDirectorRenderer::finalizeRenderState() { RenderState::finalize(); }
 
-void GLDirectorRenderer::destroyProgramCaches() { GLProgramCache::destroyInstance(); }
+void GLDirectorRenderer::destroyProgramCaches() {
+    GLProgramStateCache::destroyInstance();
+    GLProgramCache::destroyInstance();
+}
 
 void GLDirectorRenderer::invalidateStateCache() { GL::invalidateStateCache(); }
 

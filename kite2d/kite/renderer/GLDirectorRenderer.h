@@ -1,8 +1,8 @@
 #pragma once
 // The Director's renderer seam (DirectorRenderer) filled with the GL pieces
 // that exist: the blend factors through the GL state cache, the cache's
-// invalidation, the default render-state block's life, the program cache's
-// destruction, and the default framebuffer (kept
+// invalidation, the default render-state block's life, the program and
+// program-state caches' destruction, and the default framebuffer (kept
 // retained from the GL view's arrival, its clear colour, and the clear of
 // every framebuffer at the start of a drawn frame). The render queue and
 // its clear stay the seam's null operations until the renderer proper takes
@@ -30,7 +30,8 @@ public:
     // RenderState::initialize / finalize.
     void initializeRenderState() override;
     void finalizeRenderState() override;
-    // GLProgramCache::destroyInstance.
+    // GLProgramStateCache::destroyInstance, then GLProgramCache::destroyInstance
+    // (the states hold their programs).
     void destroyProgramCaches() override;
     // GL::invalidateStateCache.
     void invalidateStateCache() override;
