@@ -572,12 +572,14 @@ void Director::reset() {
     subsystems.purgeFontCaches();
     subsystems.shutdownSceneGraphCaches();
     _renderer->destroyProgramCaches();
+    // The texture cache's loader thread reads files through FileUtils: it is
+    // stopped (and the cache gone) before FileUtils goes.
+    destroyTextureCache();
     subsystems.destroyFileUtils();
     AsyncTaskPool::destroyInstance();
     subsystems.destroyUserDefault();
     _renderer->invalidateStateCache();
     _renderer->finalizeRenderState();
-    destroyTextureCache();
 }
 
 void Director::purgeDirector() {

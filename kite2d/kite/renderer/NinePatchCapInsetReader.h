@@ -1,0 +1,31 @@
+#pragma once
+// How the texture cache reads the cap insets of a nine-patch image (a PNG
+// named "*.9.png" whose border pixels mark the stretchable rows and
+// columns). The engine core's nine-patch parser fills this seam by
+// installing its reader; until then the null reader recognises no name and
+// cached textures carry no cap insets.
+//
+// Kite thread only.
+
+#include "kite/math/Rect.h"
+
+#include <string>
+
+namespace kite2d {
+
+class Image;
+
+class NinePatchCapInsetReader {
+public:
+    virtual ~NinePatchCapInsetReader() = default;
+    // Whether `path` names a nine-patch image.
+    virtual bool isNinePatchImage(const std::string& /*path*/) const { return false; }
+    // The cap insets, in points, read over the whole image (not rotated).
+    virtual Rect parseCapInset(Image* /*image*/) const { return Rect::ZERO; }
+};
+
+// The installed reader (not owned; null puts the null reader back).
+void setNinePatchCapInsetReader(NinePatchCapInsetReader* reader);
+NinePatchCapInsetReader& ninePatchCapInsetReader();
+
+} // namespace kite2d
