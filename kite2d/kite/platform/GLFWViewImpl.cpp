@@ -8,6 +8,7 @@
 #include "kite/base/StringUtils.h"
 #include "kite/platform/Application.h"
 #include "kite/platform/DefaultViewport.h"
+#include "kite/platform/GLFWAdditions.h"
 #include "kite/platform/GLFWKeyTable.h"
 #include "kite/platform/linux/NativeWindow.h"
 
@@ -140,11 +141,13 @@ GLFWViewImpl* GLFWViewImpl::getCurrentView() { return s_currentView; }
 KeyCode GLFWViewImpl::keyCodeForGLFWKey(int glfwKey) { return keyMap()[glfwKey]; }
 
 void GLFWViewImpl::installCallbacks(GLFWwindow* window) {
-    glfwSetMouseButtonCallback(window, forwardMouseButton);
+    // Keys and buttons pass the windowing-library additions' held-input
+    // table, which the keyboard clear releases from.
+    vlglfwSetMouseButtonCallback(window, forwardMouseButton);
     glfwSetCursorPosCallback(window, forwardCursorPos);
     glfwSetScrollCallback(window, forwardScroll);
     glfwSetCharCallback(window, forwardChar);
-    glfwSetKeyCallback(window, forwardKey);
+    vlglfwSetKeyCallback(window, forwardKey);
     glfwSetWindowPosCallback(window, forwardWindowPos);
     glfwSetFramebufferSizeCallback(window, forwardFramebufferSize);
     glfwSetWindowSizeCallback(window, forwardWindowSize);
@@ -338,11 +341,13 @@ void GLFWViewImpl::onGLFWMouseMoveCallBack(GLFWwindow* window, double x, double 
     }
     EventMouse event(EventMouse::MouseEventType::MOUSE_MOVE);
     if (window != nullptr) {
-        if (glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS)
+        // The held-input table, not GLFW's state: a button the keyboard
+        // clear released no longer drags.
+        if (vlglfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS)
             event.setMouseButton(GLFW_MOUSE_BUTTON_LEFT);
-        else if (glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS)
+        else if (vlglfwGetMouseButton(window, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS)
             event.setMouseButton(GLFW_MOUSE_BUTTON_RIGHT);
-        else if (glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_MIDDLE) == GLFW_PRESS)
+        else if (vlglfwGetMouseButton(window, GLFW_MOUSE_BUTTON_MIDDLE) == GLFW_PRESS)
             event.setMouseButton(GLFW_MOUSE_BUTTON_MIDDLE);
     }
     const Vec2 cursor = cursorInView();
