@@ -1,9 +1,8 @@
 #include "kite/platform/ApplicationLoopServices.h"
+#include "kite/platform/Controller.h"
 
 namespace kite2d {
 
-// No game-controller layer yet: the controllers' own file replaces this body
-// with Controller::pollJoysticks.
-void ApplicationLoopServices::pollJoysticks() {}
+void ApplicationLoopServices::pollJoysticks() { Controller::pollJoysticks(); }
 
 } // namespace kite2d
