@@ -25,14 +25,21 @@ std::string TextureCache::s_etc1AlphaFileSuffix = "@alpha";
 struct TextureCache::AsyncStruct {
     AsyncStruct(const std::string& fullPath, const TextureCallback& callback, const std::string& callbackKey,
                 Texture2D::PixelFormat pixelFormat, const std::string& alphaSuffix)
-        : filename(fullPath), callback(callback), callbackKey(callbackKey), pixelFormat(pixelFormat),
-          alphaSuffix(alphaSuffix) {}
+        : filename(fullPath), callback(callback), callbackKey(callbackKey), image(new Image()), imageAlpha(new Image()),
+          pixelFormat(pixelFormat), alphaSuffix(alphaSuffix) {}
+    ~AsyncStruct() {
+        image->release();
+        imageAlpha->release();
+    }
+    AsyncStruct(const AsyncStruct&) = delete;
+    AsyncStruct& operator=(const AsyncStruct&) = delete;
 
     std::string filename;
     TextureCallback callback;
     std::string callbackKey;
-    Image image;
-    Image imageAlpha;
+    // Heap objects like every Ref; made and released on the kite thread.
+    Image* image;
+    Image* imageAlpha;
     Texture2D::PixelFormat pixelFormat;
     // The ETC1 companion suffix at request time, so the loader never reads
     // the kite thread's setting.
@@ -228,12 +235,12 @@ void TextureCache::loadImage() {
             _requestQueue.pop_front();
         }
 
-        request->loadSuccess = request->image.initWithImageFileThreadSafe(request->filename);
-        if (request->loadSuccess && request->image.getFileType() == Image::Format::ETC &&
+        request->loadSuccess = request->image->initWithImageFileThreadSafe(request->filename);
+        if (request->loadSuccess && request->image->getFileType() == Image::Format::ETC &&
             !request->alphaSuffix.empty()) {
             const std::string alphaPath = request->filename + request->alphaSuffix;
             if (files->isFileExist(alphaPath))
-                request->imageAlpha.initWithImageFileThreadSafe(alphaPath);
+                request->imageAlpha->initWithImageFileThreadSafe(alphaPath);
         }
 
         std::lock_guard<std::mutex> lock(_responseMutex);
@@ -273,11 +280,11 @@ void TextureCache::completeRequest(AsyncStruct* request) {
         texture = cached->second;
     } else if (request->loadSuccess) {
         auto* made = new Texture2D();
-        if (made->initWithImage(&request->image, request->pixelFormat)) {
-            parseNinePatchImage(&request->image, made, request->filename);
+        if (made->initWithImage(request->image, request->pixelFormat)) {
+            parseNinePatchImage(request->image, made, request->filename);
             _textures.emplace(request->filename, made);
-            if (request->imageAlpha.getFileType() == Image::Format::ETC && request->imageAlpha.getData() != nullptr)
-                attachETC1Alpha(made, &request->imageAlpha);
+            if (request->imageAlpha->getFileType() == Image::Format::ETC && request->imageAlpha->getData() != nullptr)
+                attachETC1Alpha(made, request->imageAlpha);
             texture = made;
         } else {
             made->release();
