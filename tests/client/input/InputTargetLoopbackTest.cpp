@@ -310,8 +310,18 @@ TEST_F(Loopback, GamepadsThroughEveryControlStyle) {
             axis(0, 32767);
             axis(0, 0);
         }
-        // The right trigger fully pressed, then released.
-        if (c.triggerButton)
+        // Style 3's mouse is absolute: the stick moves the cursor by 0.005 x
+        // value^3 a poll on a picture of unknown size (dead zone, just past
+        // it, fully right), sent as mouse axis 0. Style 10's is relative and
+        // moves no pixel on such a picture.
+        if (c.style == 3)
+            add({"p0 a0=-32763", "p0 a0=-32758", "p0 a0=-32431"});
+        // The right trigger fully pressed, then released; without a digital
+        // joystick the buttons are the mouse's too.
+        const bool mouseButtons = c.style == 3 || c.style == 10;
+        if (c.triggerButton && mouseButtons)
+            add({"p0 j0 +0x200", "p0 ab +0x200", "p0 j0 -0x200", "p0 ab -0x200"});
+        else if (c.triggerButton)
             add({"p0 j0 +0x200", "p0 j0 -0x200"});
         if (analogue) {
             axis(5, 32767);

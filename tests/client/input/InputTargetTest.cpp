@@ -581,7 +581,10 @@ TEST_F(Cursor, StyleThreeMovesTheCursorWithTheStickAndNudgesItWithTheDpad) {
     EXPECT_EQ(cursor->cursor.back().buttons, 1u) << "A is mouse button 1";
     ASSERT_FALSE(cursor->mouseButtons.empty());
     EXPECT_EQ(cursor->mouseButtons.back(), 0x10u);
-    EXPECT_EQ(sink.Take(), Texts{"p0 j0 +0x10"}) << "no directions to the server, the button still";
+    // No directions to the server: the cursor's place on the 100 x 50
+    // picture as style 3's absolute mouse axes, and A as joystick button 1
+    // and mouse button 1.
+    EXPECT_EQ(sink.Take(), (Texts{"p0 a0=-32768", "p0 a1=-32768", "p0 j0 +0x10", "p0 ab +0x10", "p0 a0=-32112"}));
 
     // Pushed against an edge the cursor stays on the picture.
     Gamepad(0, Pad(0, -32768, 32767));
