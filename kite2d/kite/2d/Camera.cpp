@@ -3,8 +3,8 @@
 #include "kite/2d/Scene.h"
 #include "kite/base/Director.h"
 #include "kite/math/Vec4.h"
-#include "kite/platform/DefaultViewport.h"
 #include "kite/platform/GL.h"
+#include "kite/renderer/FrameBuffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +13,7 @@
 namespace kite2d {
 
 Camera* Camera::_visitingCamera = nullptr;
+experimental::Viewport Camera::_defaultViewport;
 
 Camera::Camera() = default;
 
@@ -20,6 +21,8 @@ Camera::~Camera() {
     setScene(nullptr);
     if (_visitingCamera == this)
         _visitingCamera = nullptr;
+    if (_fbo)
+        _fbo->release();
 }
 
 Camera* Camera::create() {
@@ -248,18 +251,50 @@ void Camera::setDepth(int8_t depth) {
         _scene->setCameraOrderDirty();
 }
 
-int Camera::getRenderOrder() const { return 0x7F00 + _depth; }
+int Camera::getRenderOrder() const { return (_fbo ? _fbo->getFID() * 256 : 0x7F00) + _depth; }
 
-void Camera::apply() { applyViewport(); }
+void Camera::setFrameBufferObject(experimental::FrameBuffer* frameBuffer) {
+    if (frameBuffer)
+        frameBuffer->retain();
+    if (_fbo)
+        _fbo->release();
+    _fbo = frameBuffer;
+    if (_scene)
+        _scene->setCameraOrderDirty();
+}
+
+void Camera::apply() {
+    applyFrameBufferObject();
+    applyViewport();
+}
+
+void Camera::applyFrameBufferObject() {
+    if (_fbo)
+        _fbo->applyFBO();
+}
 
 void Camera::applyViewport() {
     glGetIntegerv(GL_VIEWPORT, _oldViewport);
-    const DefaultViewport viewport = getDefaultViewport();
-    glViewport(static_cast<GLint>(viewport.left), static_cast<GLint>(viewport.bottom),
-               static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
+    if (_fbo) {
+        const float width = static_cast<float>(_fbo->getWidth());
+        const float height = static_cast<float>(_fbo->getHeight());
+        glViewport(static_cast<GLint>(_viewport._left * width), static_cast<GLint>(_viewport._bottom * height),
+                   static_cast<GLsizei>(_viewport._width * width), static_cast<GLsizei>(_viewport._height * height));
+    } else {
+        glViewport(static_cast<GLint>(_defaultViewport._left), static_cast<GLint>(_defaultViewport._bottom),
+                   static_cast<GLsizei>(_defaultViewport._width), static_cast<GLsizei>(_defaultViewport._height));
+    }
 }
 
-void Camera::restore() { restoreViewport(); }
+void Camera::restore() {
+    restoreFrameBufferObject();
+    restoreViewport();
+}
+
+void Camera::restoreFrameBufferObject() {
+    if (_fbo)
+        _fbo->restoreFBO();
+}
 
 void Camera::restoreViewport() { glViewport(_oldViewport[0], _oldViewport[1], _oldViewport[2], _oldViewport[3]); }
 

@@ -5,11 +5,11 @@
 //
 // A scene renders once per visible camera, in ascending render order: it
 // makes the camera the visiting camera, loads the camera's view-projection
-// into the Director's projection stack, applies the camera's viewport,
-// visits its tree and restores. Nodes are drawn by the cameras whose flag
-// shares a bit with their camera mask. Every scene makes a default camera
-// with create(); the camera also projects points between world space and
-// the window (widgets hit-test through it, the event dispatcher makes the
+// into the Director's projection stack, applies the camera's frame buffer and
+// viewport, visits its tree and restores. Nodes are drawn by the cameras whose
+// flag shares a bit with their camera mask. Every scene makes a default
+// camera with create(); the camera also projects points between world space
+// and the window (widgets hit-test through it, the event dispatcher makes the
 // camera it delivers touches through the visiting camera).
 //
 // Window sizes are the Director's, in points. Kite thread only:
@@ -17,6 +17,7 @@
 
 #include "kite/2d/Node.h"
 #include "kite/math/Frustum.h"
+#include "kite/renderer/Viewport.h"
 
 #include <cstdint>
 
@@ -24,6 +25,10 @@ namespace kite2d {
 
 class Scene;
 struct AABB;
+
+namespace experimental {
+class FrameBuffer;
+} // namespace experimental
 
 class Camera : public Node {
 public:
@@ -42,7 +47,12 @@ public:
     static Camera* getVisitingCamera() { return _visitingCamera; }
     static Camera* _visitingCamera;
 
-    // Leaves its scene's camera list.
+    // The viewport of cameras without a frame buffer, in pixels of the
+    // window's frame buffer; (0, 0, 1, 1) until the GL view sets it.
+    static const experimental::Viewport& getDefaultViewport() { return _defaultViewport; }
+    static void setDefaultViewport(const experimental::Viewport& viewport) { _defaultViewport = viewport; }
+
+    // Leaves its scene's camera list; releases the frame buffer.
     ~Camera() override;
 
     // Joins the scene found above it when it has none yet, then enters.
@@ -95,15 +105,29 @@ public:
     // A change marks the scene's camera order for re-sorting.
     void setDepth(int8_t depth);
     int8_t getDepth() const { return _depth; }
-    // 0x7F00 + depth: cameras without a frame buffer render after those that
-    // draw into frame buffers, and by depth among themselves.
+    // (frame buffer ? its id x 256 : 0x7F00) + depth: cameras without a frame
+    // buffer render after those that draw into frame buffers with ids 0 to
+    // 126, and by depth among themselves.
     int getRenderOrder() const;
 
-    // The GL viewport: saved, then set to the default viewport.
+    // Retained; null draws into the window. Marks the scene's camera order
+    // for re-sorting (also when unchanged).
+    void setFrameBufferObject(experimental::FrameBuffer* frameBuffer);
+    experimental::FrameBuffer* getFrameBufferObject() const { return _fbo; }
+    // A fraction of the frame buffer (left, bottom, width, height), used
+    // only with a frame buffer.
+    void setViewport(const experimental::Viewport& viewport) { _viewport = viewport; }
+    const experimental::Viewport& getViewport() const { return _viewport; }
+
+    // The camera's frame buffer (when it has one) bound, then its viewport:
+    // the GL viewport is saved and set to the fraction of the frame buffer,
+    // or without one to the default viewport (each value truncated).
     void apply();
+    void applyFrameBufferObject();
     void applyViewport();
-    // The saved GL viewport back.
+    // The frame buffer bound before and the saved GL viewport back.
     void restore();
+    void restoreFrameBufferObject();
     void restoreViewport();
     // A camera has no background of its own: nothing.
     void clearBackground() {}
@@ -140,7 +164,11 @@ protected:
     mutable Frustum _frustum;
     mutable bool _frustumDirty = true;
     int8_t _depth = -1;
+    experimental::Viewport _viewport;
+    experimental::FrameBuffer* _fbo = nullptr;
     int _oldViewport[4] = {0, 0, 0, 0};
+
+    static experimental::Viewport _defaultViewport;
 };
 
 } // namespace kite2d

@@ -2,8 +2,8 @@
 // The viewport cameras draw through unless they have one of their own, in
 // frame pixels (left, bottom, width, height), as the GL view last set it
 // (setViewPortInPoints, from the Director's projection and its setViewport).
-// Kept here until the scene graph's cameras hold it themselves
-// (Camera::setDefaultViewport), then this store forwards to them.
+// The cameras hold it (Camera::setDefaultViewport); this store forwards to
+// them.
 //
 // Kite thread only.
 

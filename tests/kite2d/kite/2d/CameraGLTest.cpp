@@ -9,12 +9,18 @@
 // the node's corners through its model-view transform) and the "renderer"
 // here queues such commands and draws them with the projection the camera
 // loaded into the Director's projection stack, through fixed-function GL.
+//
+// Also: a camera's default viewport and its frame buffer with a viewport
+// fraction, drawn into and read back.
 
 #include "kite/2d/Camera.h"
 #include "kite/2d/Scene.h"
 #include "kite/platform/DefaultViewport.h"
 #include "kite/platform/GL.h"
 #include "kite/platform/Image.h"
+#include "kite/renderer/FrameBuffer.h"
+#include "kite/renderer/GLStateCache.h"
+#include "kite/renderer/RenderTarget.h"
 
 #include "NodeTestSupport.h"
 #include "support/common/RunCommand.h"
@@ -28,6 +34,9 @@
 
 using namespace kite2d;
 using namespace nodetest;
+using kite2d::experimental::FrameBuffer;
+using kite2d::experimental::RenderTarget;
+using kite2d::experimental::Viewport;
 using vltest::Rgba;
 
 namespace {
@@ -50,6 +59,9 @@ public:
     void addCommand(const TrianglesCommand& command) { queue.push_back(command); }
 
     void render(const Mat4& projection) {
+        // Fixed-function drawing: no program (told to the engine's state
+        // cache, which the frame buffer's work goes through too).
+        GL::useProgram(0);
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(projection.m);
         glMatrixMode(GL_MODELVIEW);
@@ -59,7 +71,7 @@ public:
         glEnable(GL_TEXTURE_2D);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         for (const TrianglesCommand& command : queue) {
-            glBindTexture(GL_TEXTURE_2D, command.texture);
+            GL::bindTexture2D(command.texture);
             glBegin(GL_TRIANGLES);
             for (uint16_t index : command.indices) {
                 const Vertex& v = command.vertices[index];
@@ -281,6 +293,100 @@ TEST_F(CameraGLTest, AParentsTransformAndColourReachThePicture) {
     for (const Probe& probe : probes)
         EXPECT_TRUE(vltest::Near(vltest::ReadPixel(probe.x, probe.y), probe.colour, 1))
             << probe.what << ": " << vltest::ReadPixel(probe.x, probe.y) << ", expected " << probe.colour;
+    scene->onExit();
+}
+
+class SceneWithFlag : public Scene {
+public:
+    bool orderDirty() const { return _cameraOrderDirty; }
+};
+
+std::vector<int> glViewportNow() {
+    GLint v[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, v);
+    return {v[0], v[1], v[2], v[3]};
+}
+
+GLint boundFramebuffer() {
+    GLint fbo = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+    return fbo;
+}
+
+TEST_F(CameraGLTest, WithoutAFrameBufferTheCameraTakesTheDefaultViewportAndGivesItBack) {
+    Owned<Camera> camera(retained(Camera::create()));
+    // The GL view's store and the cameras' viewport are one.
+    setDefaultViewport({10.7f, 20.2f, 100.9f, 50.5f});
+    EXPECT_FLOAT_EQ(Camera::getDefaultViewport()._width, 100.9f);
+    glViewport(1, 2, 3, 4);
+    camera->apply();
+    EXPECT_EQ(glViewportNow(), (std::vector<int>{10, 20, 100, 50})) << "each value truncated";
+    camera->restore();
+    EXPECT_EQ(glViewportNow(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(vltest::TakeGLErrors(), "");
+}
+
+TEST_F(CameraGLTest, ACameraDrawsIntoItsFrameBufferWithinItsViewport) {
+    uploadPicture();
+    Owned<SceneWithFlag> scene(new SceneWithFlag());
+    Owned<Camera> camera(retained(Camera::createOrthographic(128, 64, -1, 1)));
+    camera->setDepth(2);
+    scene->addChild(camera.get());
+    scene->onEnter();
+    scene->getCameras();
+
+    Owned<FrameBuffer> frameBuffer(retained(FrameBuffer::create(3, 128, 64)));
+    frameBuffer->attachRenderTarget(RenderTarget::create(128, 64));
+    camera->setFrameBufferObject(frameBuffer.get());
+    EXPECT_EQ(frameBuffer->getReferenceCount(), 3u) << "the camera holds it (and the pool)";
+    EXPECT_EQ(camera->getRenderOrder(), 3 * 256 + 2);
+    EXPECT_TRUE(scene->orderDirty());
+    scene->getCameras();
+    camera->setFrameBufferObject(frameBuffer.get());
+    EXPECT_TRUE(scene->orderDirty()) << "marked also when unchanged";
+    camera->setViewport(Viewport(0.5f, 0, 0.5f, 1));
+
+    // The picture fills the camera's whole space, 128 x 64 points...
+    Owned<PictureNode> picture(new PictureNode(renderer, texture, Size(16, 8)));
+    picture->setScale(8);
+    scene->addChild(picture.get());
+
+    glViewport(0, 0, kWindow, kWindow);
+    setDrawing(true);
+    Camera::_visitingCamera = camera.get();
+    director->pushProjectionMatrix(0);
+    director->loadProjectionMatrix(camera->getViewProjectionMatrix(), 0);
+    camera->apply();
+    EXPECT_EQ(boundFramebuffer(), static_cast<GLint>(frameBuffer->getFBO()));
+    EXPECT_EQ(glViewportNow(), (std::vector<int>{64, 0, 64, 64}));
+    glViewport(0, 0, 128, 64);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(64, 0, 64, 64);
+    scene->visit(nullptr, scene->getNodeToParentTransform(), 0);
+    renderer.render(director->getProjectionMatrix(0));
+    glFinish();
+    // ...so in the frame buffer it lands squeezed into the right half.
+    const vltest::PixelBlock block = vltest::ReadPixels(0, 0, 128, 64);
+    if (const char* dump = std::getenv("VL_SAVE_PICTURES"))
+        vltest::SavePNG(block, std::string(dump) + "/camera_gl_framebuffer.png");
+    camera->restore();
+    director->popProjectionMatrix(0);
+    Camera::_visitingCamera = nullptr;
+    EXPECT_EQ(boundFramebuffer(), 0);
+    EXPECT_EQ(glViewportNow(), (std::vector<int>{0, 0, kWindow, kWindow}));
+    EXPECT_EQ(vltest::TakeGLErrors(), "");
+
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+    EXPECT_EQ(block.at(70, 60), red);
+    EXPECT_EQ(block.at(120, 60), green);
+    EXPECT_EQ(block.at(70, 4), blue);
+    EXPECT_EQ(block.at(120, 4), white);
+    int leftHalf = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            leftHalf += block.at(x, y) != Rgba{0, 0, 0, 255};
+    EXPECT_EQ(leftHalf, 0) << "the left half stays clear";
     scene->onExit();
 }
 
