@@ -1,27 +1,14 @@
 #include "kite/2d/ActionFade.h"
 
+#include "kite/2d/ActionByteValue.h"
 #include "kite/2d/ActionCreate.h"
 #include "kite/2d/Node.h"
 
-#include <climits>
-#include <cmath>
 #include <new>
 
 namespace kite2d {
 
 namespace {
-
-// Truncation toward zero; values no int holds (NaN, huge eased overshoots)
-// are pinned instead of being undefined.
-int truncated(float value) {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483520.0f)
-        return INT_MAX;
-    if (value <= -2147483648.0f)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
 
 void setPartner(FadeTo*& slot, FadeTo* action) {
     if (action == slot)
@@ -62,7 +49,7 @@ void FadeTo::update(float time) {
     if (_target == nullptr)
         return;
     const float value = static_cast<float>(_toOpacity - _fromOpacity) * time + static_cast<float>(_fromOpacity);
-    _target->setOpacity(static_cast<uint8_t>(truncated(value) & 0xff));
+    _target->setOpacity(lowByteOfTruncated(value));
 }
 
 // ---- FadeIn
