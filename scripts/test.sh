@@ -10,21 +10,24 @@ JOBS=$(nproc)
 FUZZ_SECONDS=${VL_FUZZ_SECONDS:-20}
 status=0
 
+# Each section says when it starts, in seconds since the script began.
+section() { echo "== $1 (at ${SECONDS} s)"; }
+
 configure() { # dir, extra cmake args...
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
-echo "== build (normal)"
+section "build (normal)"
 configure build
 cmake --build build -j "$JOBS"
-echo "== tests (normal)"
+section "tests (normal)"
 ctest --test-dir build -j "$JOBS" --output-on-failure --timeout 300 || status=1
 
-echo "== build (address and undefined-behaviour sanitizers)"
+section "build (address and undefined-behaviour sanitizers)"
 configure build-asan -DVL_SANITIZE=ON -DVL_BENCH=OFF
 cmake --build build-asan -j "$JOBS"
-echo "== tests (sanitizers)"
+section "tests (sanitizers)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -j "$JOBS" --output-on-failure --timeout 600 || status=1
 
@@ -33,15 +36,15 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:ha
 # such tests are built here: a folder that labels its tests joins this list.
 TSAN_MODULES="QVLibClient/osa;QVLibClient/log;QVLibClient/transport/rtp;QVLibClient/transport;QVLibClient/coder"
 TSAN_MODULES+=";QVLibClient/engine;client"
-echo "== build (thread sanitizer)"
+section "build (thread sanitizer)"
 configure build-tsan -DVL_TSAN=ON -DVL_BENCH=OFF "-DVL_MODULES=$TSAN_MODULES"
 cmake --build build-tsan -j "$JOBS"
-echo "== tests (thread sanitizer, label threaded)"
+section "tests (thread sanitizer, label threaded)"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build-tsan -L threaded -j "$JOBS" --output-on-failure --timeout 600 || status=1
 
 if [ -d tests/fuzz ] && [ -f tests/fuzz/CMakeLists.txt ]; then
-  echo "== fuzzers (clang, ${FUZZ_SECONDS}s each)"
+  section "fuzzers (clang, ${FUZZ_SECONDS}s each)"
   CC=clang CXX=clang++ configure build-fuzz -DVL_FUZZ=ON -DVL_BENCH=OFF
   cmake --build build-fuzz -j "$JOBS" --target vl_fuzzers
   fuzz_pass=0; fuzz_fail=0
@@ -61,4 +64,5 @@ if [ -d tests/fuzz ] && [ -f tests/fuzz/CMakeLists.txt ]; then
   echo "fuzz: $fuzz_pass passed, $fuzz_fail failed"
 fi
 
+section "done"
 exit $status
