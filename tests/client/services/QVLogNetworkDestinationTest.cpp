@@ -49,6 +49,14 @@ protected:
     }
 };
 
+// Waits (bounded) until the destination's writer thread has logged that it
+// started, so that line reaches only the destinations already listed and not
+// the one a test adds next and counts the lines of.
+void WaitForTheWriterThread(vltest::LogCapture& log) {
+    for (int i = 0; i < 1000 && !log.Contains("EventHubDestinationThread thread proc: Start"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 // Shows the lines buffered in the destination.
 class InspectableEventHub : public QVLogEventHubDestination {
 public:
@@ -137,7 +145,9 @@ TEST(EventHubMessage, ChangeConfigLowersTheLevelAndDetailsHideTheSignature) {
 }
 
 TEST_F(EventHubTest, LoggedLinesArePostedNewestFirstWithTheSignature) {
+    vltest::LogCapture started(IMPORTANT);
     QVLogEventHubDestination dest("D", "C", INFO, CRITICAL, 3);
+    WaitForTheWriterThread(started);
     dest.SetUserId("player");
     dest.ChangeConfig(Details(s_peer->Url("/hub/ordered")));
     QVLogAddDestination(&dest);
@@ -167,7 +177,9 @@ TEST_F(EventHubTest, LoggedLinesArePostedNewestFirstWithTheSignature) {
 
 TEST_F(EventHubTest, UnsentLinesAreKeptBoundedAndSentWhenTheEndpointReturns) {
     vltest::LogCapture log(WARNING);
+    vltest::LogCapture started(IMPORTANT);
     InspectableEventHub dest("D", "C", TRACE, CRITICAL, 100000);
+    WaitForTheWriterThread(started);
     QVLogAddDestination(&dest);
 
     // Before any configuration, batches are dropped and nothing is posted.
