@@ -47,15 +47,35 @@ if [ -d tests/fuzz ] && [ -f tests/fuzz/CMakeLists.txt ]; then
   section "fuzzers (clang, ${FUZZ_SECONDS}s each)"
   CC=clang CXX=clang++ configure build-fuzz -DVL_FUZZ=ON -DVL_BENCH=OFF
   cmake --build build-fuzz -j "$JOBS" --target vl_fuzzers
-  fuzz_pass=0; fuzz_fail=0
-  for f in build-fuzz/fuzzers/*; do
-    [ -x "$f" ] || continue
+  # Each fuzzer runs on one core: FUZZ_PARALLEL of them at a time (memory:
+  # each may take up to its RSS limit).
+  FUZZ_PARALLEL=${VL_FUZZ_PARALLEL:-4}
+  run_fuzzer() { # fuzzer path; leaves its log and an "ok" or "failed" status file
+    local f=$1 name corpus seeds
     name=$(basename "$f")
+    rm -f "build-fuzz/$name.status"
     corpus="build-fuzz/corpus/$name"; mkdir -p "$corpus"
     seeds="tests/fuzz/seeds/$name"
-    args=("$corpus"); [ -d "$seeds" ] && args+=("$seeds")
+    local args=("$corpus"); [ -d "$seeds" ] && args+=("$seeds")
     if "$f" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -print_final_stats=0 "${args[@]}" \
          >"build-fuzz/$name.log" 2>&1; then
+      echo ok >"build-fuzz/$name.status"
+    else
+      echo failed >"build-fuzz/$name.status"
+    fi
+  }
+  fuzzers=()
+  for f in build-fuzz/fuzzers/*; do
+    [ -x "$f" ] || continue
+    fuzzers+=("$f")
+    while [ "$(jobs -rp | wc -l)" -ge "$FUZZ_PARALLEL" ]; do wait -n || true; done
+    run_fuzzer "$f" &
+  done
+  wait || true
+  fuzz_pass=0; fuzz_fail=0
+  for f in "${fuzzers[@]}"; do
+    name=$(basename "$f")
+    if [ "$(cat "build-fuzz/$name.status" 2>/dev/null)" = ok ]; then
       echo "fuzz $name: ok"; fuzz_pass=$((fuzz_pass+1))
     else
       echo "fuzz $name: FAILED"; tail -40 "build-fuzz/$name.log"; fuzz_fail=$((fuzz_fail+1)); status=1
