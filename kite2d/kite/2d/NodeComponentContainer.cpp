@@ -1,5 +1,8 @@
 #include "kite/2d/NodeComponentContainer.h"
 
+#include "kite/2d/ComponentContainer.h"
+
+#include <new>
 #include <utility>
 
 namespace kite2d {
@@ -16,9 +19,7 @@ void setNodeComponentContainerFactory(NodeComponentContainerFactory factory) { f
 NodeComponentContainer* newNodeComponentContainer(Node* owner) {
     if (factoryOverride())
         return factoryOverride()(owner);
-    // No component container exists yet: the components subsystem returns
-    // its own here.
-    return nullptr;
+    return new (std::nothrow) ComponentContainer(owner);
 }
 
 } // namespace kite2d

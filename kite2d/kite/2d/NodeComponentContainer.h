@@ -5,11 +5,9 @@
 // forwards its update, onEnter and onExit to the container while the
 // container holds components.
 //
-// The components subsystem provides the container (kite2d::ComponentContainer
-// implementing this interface) and returns it from newNodeComponentContainer,
-// whose default definition sits in NodeComponentContainer.cpp. Until then no
-// container can be made and addComponent answers false. Tests install a fake
-// with setNodeComponentContainerFactory.
+// newNodeComponentContainer makes a kite2d::ComponentContainer
+// (ComponentContainer.h), which implements this interface. Tests install a
+// fake with setNodeComponentContainerFactory.
 //
 // Kite thread only.
 

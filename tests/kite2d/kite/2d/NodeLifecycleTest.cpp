@@ -461,8 +461,10 @@ TEST_F(NodeComponentsTest, TheDestructorEmptiesThenDeletesTheContainer) {
 }
 
 TEST_F(NodeLifecycleTest, WithoutAContainerAddComponentAnswersFalseButStillSchedules) {
+    setNodeComponentContainerFactory([](Node*) -> NodeComponentContainer* { return nullptr; });
     p->onEnter();
     EXPECT_FALSE(a->addComponent(reinterpret_cast<Component*>(1)));
+    setNodeComponentContainerFactory(nullptr);
     journal.clear();
     frame(0.1f);
     EXPECT_EQ(joined(journal), "a.update");
