@@ -36,15 +36,36 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-# tshark asks whether non-root users may capture; the default answer is fine.
-echo "wireshark-common wireshark-common/install-setuid boolean false" | debconf-set-selections || true
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  # tshark asks whether non-root users may capture; the default answer is fine.
+  echo "wireshark-common wireshark-common/install-setuid boolean false" | debconf-set-selections || true
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm packages the tests use as independent producers (a real texture
+# packer's sprite sheets), pinned, in one folder outside the tree with the
+# machine's Node.js. Tests that need them skip when they are missing, so a
+# failed install is reported and not fatal.
+NODE_TOOLS_DIR=${VL_NODE_TOOLS_DIR:-/usr/local/lib/vortelune-node-tools}
+NODE_TOOLS=(free-tex-packer-core@0.3.9)
+if command -v npm >/dev/null 2>&1; then
+  node_missing=()
+  for t in "${NODE_TOOLS[@]}"; do
+    name=${t%@*}; version=${t##*@}
+    if ! grep -qs "\"version\": \"$version\"" "$NODE_TOOLS_DIR/node_modules/$name/package.json"; then
+      node_missing+=("$t")
+    fi
+  done
+  if [ ${#node_missing[@]} -gt 0 ]; then
+    echo "install-deps: installing npm ${node_missing[*]} into $NODE_TOOLS_DIR"
+    $SUDO mkdir -p "$NODE_TOOLS_DIR"
+    $SUDO npm install --prefix "$NODE_TOOLS_DIR" --no-audit --no-fund --loglevel=error "${node_missing[@]}" ||
+      echo "install-deps: npm ${node_missing[*]} not installed; the tests that use them skip"
+  fi
+fi
