@@ -208,6 +208,9 @@ public:
     void SetFocusState(bool focus) override;
     // The base's, under "InputSubmit" (the poll reads the pause flags).
     void SubmitPauseSignal(int player, bool paused) override;
+    // The player's pause flag (-1 reads player 0) under "InputSubmit": the
+    // engine thread writes it. Any thread.
+    bool GetLockedPauseState(int player) const { return LockedPauseState(player); }
     tQVPacketInputSetup GetInputSetupCopy() const;
     uint16_t GetControlStyle() const;
 

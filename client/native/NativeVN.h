@@ -24,6 +24,7 @@
 #include "client/input/InputTypes.h"
 #include "client/native/InternalTestcardCoder.h"
 #include "client/native/NativeFrameGeometry.h"
+#include "client/native/VirtualJoystickTypes.h"
 #include "coder/DataBuffer.h"
 #include "coder/DataBufferInfo.h"
 #include "engine/QVCoderInfo.h"
@@ -34,9 +35,11 @@
 #include "osa/OSATimeProvider.h"
 
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,9 +161,74 @@ public:
     // connected and not paused.
     NativeFrameGeometry WaitForVideoFrame(std::vector<uint8_t>& pixels, eVideoFormat format);
 
-    // --- virtual joystick (the native-client input API fills this in) ---
-    // Once per UI frame from WaitForVideoFrame.
+    // --- input (NativeVNInputEvents.cpp; kite thread) ---
+    // Forwarded to the input target while connected; all but keys and focus
+    // only while the game is not paused either. Nothing happens otherwise.
+    // A host or on-screen key (its key value and scan code).
+    void KeyEvent(uint32_t key, uint32_t scanCode, bool pressed);
+    // A touch or the mouse: pointer id, flags (bit 7 primary, bits 0-6 the
+    // kind: 0 touch, 1 mouse), x and y normalised to the picture (y
+    // downward), buttons (bit 0 button 1), phase (1 began, 0 moved, -1 ended).
+    void PointerEvent(int pointerId, int flags, float x, float y, uint32_t buttons, int phase);
+    void StartButtonEvent(int player, bool pressed);
+    void CoinButtonEvent(int player, bool pressed);
+    // On-screen fire button 1..32.
+    void FireButtonEvent(uint32_t button, bool pressed);
+    // Mouse button 1..16 of player 0..3.
+    void MouseButtonEvent(int player, uint32_t button, bool pressed);
+    // 128 a notch.
+    void MouseWheelEvent(int player, int delta);
+    void FocusEvent(bool focused);
+    // Stick 0 or 1; x and y in -1..1, y negative upwards.
+    void VirtualJoystickEvent(int stick, float x, float y);
+
+    // Queries of the input map and the players, answered by the input
+    // target; the defaults apply without one (the first five also while not
+    // connected).
+    int GetVirtualJoystickCount() const; // 0
+    float GetVirtualJoystickDeadzone() const; // 0.005
+    bool IsVirtualJoystickDigital() const; // false
+    bool ShouldVirtualJoystickDigitalHaveDiagonals() const; // true
+    uint32_t GetVirtualKeyboardInputDirection() const; // 0
+    bool IsVirtualKeyboardShiftSticky() const; // true
+    std::bitset<256> GetEnabledVirtualKeyboardKeys() const; // none
+    bool GetEnabledVirtualKeyboardKey(uint32_t key) const; // false
+    bool ShouldSendInitialStart() const; // true
+    std::set<GamepadIndex> GetPlayerGamepads(int player) const; // none
+    int GetCurrentMaxPlayers() const; // 0
+    InputMapperMode GetInputMapperMode() const; // Game
+    const char* GetInputMapperModeAsString() const; // "No input mapper"
+    void SetInputMapperMode(InputMapperMode mode);
+    // While connected the input target's ResetMapper and its error text
+    // (empty on success); else "ERROR: Not connected to server".
+    std::wstring ResetInputMapper(const std::wstring& inputMap);
+    // The on-screen keyboard's own key being held (false while not
+    // connected).
+    void StartKeyboardEvent(bool pressed);
+    bool IsVKeyboardPressed() const { return m_vkeyboardPressed; }
+
+    // --- virtual joystick (NativeVNVirtualJoystick.cpp; kite thread) ---
+    // A touch on the overlay: screen units; the screen's width is cut into
+    // one strip per stick of the map, and the touch takes its strip's stick
+    // unless another touch holds it. A touch holds at most one stick.
+    void addVJPosition(uint32_t touchId, int x, int y, int screenWidth);
+    void updateVJPosition(uint32_t touchId, int x, int y);
+    // Centres the touch's stick and forgets the touch.
+    void deleteVJPosition(uint32_t touchId);
+    // A digital pad's direction for a stick of the map.
+    void updateVJDigitalPosition(int stick, VJPosition direction);
+    size_t getNumVJDrawDetails() const { return m_vjEntries.size(); }
+    // Zeros, with a warning, for an index past the entries.
+    VJDrawDetails getVJDrawDetails(uint32_t index);
+    // Centre for a stick without a pad, and (with a warning) one the map
+    // lacks.
+    VJPosition getVJDigitalPosition(uint32_t stick) const;
+    // Once per UI frame from WaitForVideoFrame: the entries as stick events
+    // (the dead zone applied, a centre dragged after a thumb more than 75
+    // units away); touches that have not moved for more than 1000 ms go.
     void SendVirtualJoystick();
+    // Logs when a stick's sample crosses an axis (the "rumble" option).
+    void EmitTouchVibration(float x, float y);
 
     // Stops and frees everything, in a fixed order; may run twice.
     void Shutdown();
@@ -261,9 +329,16 @@ private:
     bool m_previousKeyboardButtons = false;
     bool m_previousDebugButton = false;
 
+    // Connected, with an input target, and the game not paused.
+    bool ForwardsGameInput() const;
+
+    // Virtual joystick (kite thread). Touch ids are 32-bit, so the table
+    // keeps them in 64 bits: -1 marks a free stick.
+    void ClearVirtualJoystick();
     std::vector<VirtualJoystickEntry> m_vjEntries;
-    std::map<int, int> m_vjSticks; // stick -> touch id, -1 free
+    std::map<int, int64_t> m_vjSticks; // stick -> touch id, -1 free
     float m_lastVibration[2] = {0, 0};
+    bool m_vkeyboardPressed = false;
 
     // Test card.
     COSAThread m_testcardThread;

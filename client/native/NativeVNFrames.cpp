@@ -96,7 +96,7 @@ NativeFrameGeometry NativeVN::WaitForVideoFrame(std::vector<uint8_t>& pixels, eV
 
     if (static_cast<int32_t>(now - m_lastFrameTime) < 0) {
         m_lastFrameTime = now; // the clock went back
-    } else if (inputTarget && inputTarget->GetPauseState(-1)) {
+    } else if (inputTarget && inputTarget->GetLockedPauseState(-1)) {
         m_lastFrameTime = now;
     } else if (!m_videoTarget) {
         // "novideo": no picture is ever coming, so none is overdue.

@@ -23,7 +23,7 @@ bool NativeVN::HasConnectionFailed() const { return m_engine ? m_engine->HasConn
 
 bool NativeVN::HasConnectionSucceeded() const { return m_engine ? m_engine->HasConnectionSucceeded() : false; }
 
-bool NativeVN::IsPaused() const { return m_connected.load() && inputTarget && inputTarget->GetPauseState(-1); }
+bool NativeVN::IsPaused() const { return m_connected.load() && inputTarget && inputTarget->GetLockedPauseState(-1); }
 
 bool NativeVN::IsServerPaused() const {
     return m_connected.load() && m_reportingTarget && m_reportingTarget->GetServerPaused();
@@ -102,7 +102,7 @@ std::wstring NativeVN::GetCursorDescription() const {
 void NativeVN::PauseGame() {
     if (m_connected.load() && m_engine)
         m_engine->PauseGame();
-    m_vjEntries.clear();
+    ClearVirtualJoystick();
 }
 
 void NativeVN::ResumeGame(CQVEngineClient::ResumeType type) {
@@ -114,7 +114,7 @@ void NativeVN::ResumeGame(CQVEngineClient::ResumeType type) {
         inputTarget->ClearInputs(ALL_INPUT_FORMS);
     m_hostStartHeld = false;
     onScreenStartPressed = 0;
-    m_vjEntries.clear();
+    ClearVirtualJoystick();
 }
 
 void NativeVN::mute() {
