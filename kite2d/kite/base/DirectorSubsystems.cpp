@@ -1,3 +1,5 @@
+#include "kite/2d/FontAtlasCache.h"
+#include "kite/2d/FontFreeType.h"
 #include "kite/base/DirectorServices.h"
 #include "kite/platform/Application.h"
 #include "kite/platform/FileUtils.h"
@@ -9,8 +11,8 @@ namespace kite2d {
 namespace {
 
 // The process-wide services that exist so far; the rest stay no-ops until
-// their subsystems land (fonts, sprite frames, animations, draw primitives,
-// user defaults).
+// their subsystems land (bitmap fonts, sprite frames, animations, draw
+// primitives, user defaults).
 class EngineSubsystems : public DirectorSubsystems {
 public:
     void setAnimationInterval(float seconds, SetIntervalReason reason) override {
@@ -23,6 +25,8 @@ public:
     void setPVRImagesHavePremultipliedAlpha(bool premultiplied) override {
         Image::setPVRImagesHavePremultipliedAlpha(premultiplied);
     }
+    void purgeFontCaches() override { FontAtlasCache::purgeCachedData(); }
+    void shutdownSceneGraphCaches() override { FontFreeType::shutdownFreeType(); }
     void purgeFileCaches() override { FileUtils::getInstance()->purgeCachedEntries(); }
     void destroyFileUtils() override { FileUtils::destroyInstance(); }
 };
