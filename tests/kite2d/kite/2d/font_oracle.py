@@ -7,7 +7,8 @@ font_oracle.py glyphs FONT SIZE CODE...   the face's size metrics, then each
     face ASCENDER DESCENDER HAS_KERNING
     glyph CODE WIDTH ROWS BEARING_X BEARING_Y METRIC_W METRIC_H ADVANCE HEX
 font_oracle.py kern FONT SIZE A:B...      kern A B X (FT_KERNING_DEFAULT, >> 6)
-Codes are decimal. HEX is the coverage, WIDTH bytes a row, top row first.
+Codes are decimal, in the charmap used (Unicode, else the first one with an
+encoding). HEX is the coverage, WIDTH bytes a row, top row first.
 """
 import sys
 
@@ -35,6 +36,16 @@ def coverage(bitmap):
 def main():
     what, path, size = sys.argv[1], sys.argv[2], float(sys.argv[3])
     face = freetype.Face(path)
+    try:
+        has_unicode = face.charmap.encoding == freetype.FT_ENCODING_UNICODE
+    except ValueError:  # no charmap selected
+        has_unicode = False
+    if not has_unicode:
+        # As the client does: Unicode, else the first charmap with an encoding.
+        for cm in face.charmaps:
+            if cm.encoding != freetype.FT_ENCODING_NONE:
+                face.set_charmap(cm)
+                break
     w = int(size * 64)
     face.set_char_size(w, w, 72, 72)
     if what == 'glyphs':
