@@ -176,6 +176,8 @@ public:
     virtual const std::vector<std::string>& getSearchPaths() const;
     // The search paths as they were given.
     virtual const std::vector<std::string>& getOriginalSearchPaths() const;
+    // The full-path cache (file name -> full path), for diagnostics.
+    const std::unordered_map<std::string, std::string>& getFullPathCache() const { return _fullPathCache; }
 
     // The prefix of relative search paths ("" at start; stored with a
     // trailing "/"). A change empties the cache and rebuilds the paths.

@@ -1,5 +1,7 @@
 #include "kite/renderer/NinePatchCapInsetReader.h"
 
+#include "kite/base/NinePatchImageParser.h"
+
 namespace kite2d {
 
 namespace {
@@ -9,8 +11,7 @@ NinePatchCapInsetReader* s_reader = nullptr;
 void setNinePatchCapInsetReader(NinePatchCapInsetReader* reader) { s_reader = reader; }
 
 NinePatchCapInsetReader& ninePatchCapInsetReader() {
-    static NinePatchCapInsetReader nullReader;
-    return s_reader != nullptr ? *s_reader : nullReader;
+    return s_reader != nullptr ? *s_reader : ninePatchImageParserReader();
 }
 
 } // namespace kite2d

@@ -1,9 +1,8 @@
 #pragma once
 // How the texture cache reads the cap insets of a nine-patch image (a PNG
 // named "*.9.png" whose border pixels mark the stretchable rows and
-// columns). The engine core's nine-patch parser fills this seam by
-// installing its reader; until then the null reader recognises no name and
-// cached textures carry no cap insets.
+// columns). By default the engine core's nine-patch parser answers
+// (NinePatchImageParser); a test may install another reader.
 //
 // Kite thread only.
 
@@ -24,7 +23,7 @@ public:
     virtual Rect parseCapInset(Image* /*image*/) const { return Rect::ZERO; }
 };
 
-// The installed reader (not owned; null puts the null reader back).
+// The installed reader (not owned; null puts the parser's reader back).
 void setNinePatchCapInsetReader(NinePatchCapInsetReader* reader);
 NinePatchCapInsetReader& ninePatchCapInsetReader();
 

@@ -242,9 +242,6 @@ public:
 TEST_F(TextureCacheTest, NinePatchNamesGetTheirInsets) {
     makePng("button.9.png", 10, 10, 60);
     makePng("button.png", 10, 10, 61);
-    Texture2D* none = cache->addImage(dir.File("button.9.png"));
-    ASSERT_NE(none, nullptr);
-    EXPECT_FALSE(none->isContain9PatchInfo()) << "no reader installed";
     cache->removeAllTextures();
 
     FakeNinePatchReader reader;
