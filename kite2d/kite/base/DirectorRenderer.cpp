@@ -1,10 +1,9 @@
 #include "kite/base/DirectorServices.h"
-#include "kite/renderer/GLDirectorRenderer.h"
+#include "kite/renderer/RendererDirectorAdapter.h"
 
 namespace kite2d {
 
-// The GL state pieces of the renderer; the render queue replaces this when
-// its subsystem lands.
-DirectorRenderer* DirectorServices::newRenderer() { return new GLDirectorRenderer(); }
+// The render queue with the GL state pieces of the renderer.
+DirectorRenderer* DirectorServices::newRenderer() { return new RendererDirectorAdapter(); }
 
 } // namespace kite2d

@@ -354,7 +354,7 @@ TEST(DirectorBuiltInServicesTest, RunsFramesHeadlessOnTheNullObjectsAndTheEngine
     Director::ClearAndReset();
     Director* director = Director::getInstance();
     ASSERT_NE(director, nullptr);
-    EXPECT_EQ(director->getRenderer(), nullptr) << "no renderer subsystem yet";
+    EXPECT_NE(director->getRenderer(), nullptr) << "the built-in renderer seam gives the Renderer";
     EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 60.0f) << "the configuration's default";
     EXPECT_EQ(director->getProjection(), Director::Projection::_3D);
     auto* scene = new Scene();
