@@ -11,6 +11,8 @@
 #include "kite/renderer/CustomCommand.h"
 #include "kite/renderer/GLStateCache.h"
 #include "kite/renderer/GroupCommand.h"
+#include "kite/renderer/MeshCommand.h"
+#include "kite/renderer/PrimitiveCommand.h"
 #include "kite/renderer/RenderState.h"
 #include "kite/renderer/TrianglesCommand.h"
 
@@ -159,6 +161,7 @@ void Renderer::clean() {
     _queuedTriangleCommands.clear();
     _filledVertex = 0;
     _filledIndex = 0;
+    _lastBatchedMeshCommand = nullptr;
 }
 
 void Renderer::clear() {
@@ -220,6 +223,7 @@ void Renderer::visitRenderQueue(RenderQueue& queue) {
         for (size_t i = 0; i < list.size(); ++i)
             processRenderCommand(list[i]);
         drawBatchedTriangles();
+        closeMeshBatch();
     };
     const auto draw2D = [&](RenderQueue::QUEUE_GROUP group) {
         if (queue.getSubQueueSize(group) == 0)
@@ -243,7 +247,18 @@ void Renderer::visitRenderQueue(RenderQueue& queue) {
     queue.restoreRenderState();
 }
 
+void Renderer::closeMeshBatch() {
+    if (_lastBatchedMeshCommand) {
+        _lastBatchedMeshCommand->postBatchDraw();
+        _lastBatchedMeshCommand = nullptr;
+    }
+}
+
 void Renderer::processRenderCommand(RenderCommand* command) {
+    // A run of mesh commands leaves its vertex layout bound: anything else
+    // must not draw with it.
+    if (command->getType() != RenderCommand::Type::MESH_COMMAND)
+        closeMeshBatch();
     switch (command->getType()) {
     case RenderCommand::Type::TRIANGLES_COMMAND: {
         auto* cmd = static_cast<TrianglesCommand*>(command);
@@ -267,11 +282,31 @@ void Renderer::processRenderCommand(RenderCommand* command) {
         drawBatchedTriangles();
         static_cast<BatchCommand*>(command)->execute();
         break;
+    case RenderCommand::Type::PRIMITIVE_COMMAND:
+        drawBatchedTriangles();
+        static_cast<PrimitiveCommand*>(command)->execute();
+        break;
     case RenderCommand::Type::GROUP_COMMAND: {
         drawBatchedTriangles();
         RenderQueue* queue = getRenderQueue(static_cast<GroupCommand*>(command)->getRenderQueueID());
         if (queue)
             visitRenderQueue(*queue);
+        break;
+    }
+    case RenderCommand::Type::MESH_COMMAND: {
+        drawBatchedTriangles();
+        auto* cmd = static_cast<MeshCommand*>(command);
+        if (cmd->isSkipBatching()) {
+            closeMeshBatch();
+            cmd->execute();
+        } else if (_lastBatchedMeshCommand && _lastBatchedMeshCommand->getMaterialID() == cmd->getMaterialID()) {
+            cmd->batchDraw();
+        } else {
+            closeMeshBatch();
+            cmd->preBatchDraw();
+            cmd->batchDraw();
+            _lastBatchedMeshCommand = cmd;
+        }
         break;
     }
     default: break;

@@ -42,6 +42,7 @@ namespace kite2d {
 
 class RenderCommand;
 class TrianglesCommand;
+class MeshCommand;
 class GroupCommandManager;
 class Mat4;
 class Size;
@@ -105,7 +106,8 @@ public:
     void flush();
     void flush2D();
     void flushTriangles();
-    // Nothing: no 3D batches are kept.
+    // Nothing: a run of mesh commands ends at the next command of another
+    // kind or material, or at the end of its list.
     void flush3D() {}
 
     // Whether a node of `size` under `transform` may be on screen for the
@@ -133,6 +135,8 @@ protected:
 
     void visitRenderQueue(RenderQueue& queue);
     void processRenderCommand(RenderCommand* command);
+    // The last batched mesh command's postBatchDraw, ending its run.
+    void closeMeshBatch();
     void drawBatchedTriangles();
     // The draws of batches 0..lastBatch, the arrays uploaded and bound.
     void drawBatches(size_t lastBatch);
@@ -151,6 +155,7 @@ protected:
     // A deque: queues stay where they are when a command made during a
     // render creates another.
     std::deque<RenderQueue> _renderGroups;
+    MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<TrianglesCommand*> _queuedTriangleCommands;
     std::unique_ptr<V3F_C4B_T2F[]> _verts;
     std::unique_ptr<GLushort[]> _indices;
