@@ -2,9 +2,9 @@
 // through our coder with the "HD" stage beside bare libavcodec (send and
 // receive) plus libswscale to RGBA, and the stage without the coder; and our
 // YUV-to-RGBA row conversion beside sws_scale on one 720p picture (the path
-// the CPU takes, and the SSE2 one). Prints the ratios at the end; run with
-// --benchmark_repetitions=N --benchmark_enable_random_interleaving=true on a
-// shared machine, and the ratios are of the medians.
+// the CPU takes, and the SSE2 one). Prints the ratios at the end, of the
+// medians of 5 repetitions in random order (give --benchmark_repetitions to
+// choose otherwise).
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -218,7 +218,10 @@ BENCHMARK(BM_SwscaleYUVToRGBA)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<std::string> added;
+    std::vector<char*> args = vlbench::MedianRunArguments(argc, argv, &added);
+    int count = static_cast<int>(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
     if (Units().empty()) {
         std::fprintf(stderr, "no clip: ffmpeg with libx264 is needed\n");
         return 1;

@@ -3,7 +3,9 @@
 // ZSTD_decompress, "ZD" vs inflate; move-to-front vs a plain table-driven
 // decoder (and memcpy, the floor); temporal XOR vs memcpy.
 // The data is a 640x480 XRGB picture from ffmpeg's testsrc2 (a synthetic
-// picture when ffmpeg is missing). After the runs it prints stage / bare.
+// picture when ffmpeg is missing). After the runs it prints stage / bare,
+// of the medians of 5 repetitions in random order (give
+// --benchmark_repetitions to choose otherwise).
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 #include <zlib.h>
@@ -293,7 +295,10 @@ BENCHMARK(BM_TemporalXOR_Bare);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<std::string> added;
+    std::vector<char*> args = vlbench::MedianRunArguments(argc, argv, &added);
+    int count = static_cast<int>(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
     vlbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nstage time / bare time (1.00 = as fast as the bare call):\n");

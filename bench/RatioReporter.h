@@ -48,4 +48,24 @@ private:
     std::map<std::string, bool> m_medians;
 };
 
+// The arguments to hand benchmark::Initialize: argv as given, plus (when
+// no --benchmark_repetitions is given) 5 repetitions in random order and
+// only their aggregates, so the ratios are of medians and no benchmark gains
+// or loses by running first on a shared machine. The strings live as long
+// as the returned vector's owner keeps `storage`.
+inline std::vector<char*> MedianRunArguments(int argc, char** argv, std::vector<std::string>* storage) {
+    std::vector<char*> args(argv, argv + argc);
+    bool repetitions = false;
+    for (int i = 1; i < argc; ++i)
+        repetitions = repetitions || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+    if (!repetitions) {
+        *storage = {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
+                    "--benchmark_report_aggregates_only=true"};
+        for (std::string& s : *storage)
+            args.push_back(&s[0]);
+    }
+    args.push_back(nullptr);
+    return args;
+}
+
 } // namespace vlbench

@@ -11,6 +11,7 @@
 #endif
 
 #include "coder/StageFactory.h"
+#include "log/QVLog.h"
 
 #if defined(__SSE2__)
 // Whether any of the 64 bytes at p is not zero.
@@ -23,9 +24,9 @@ static inline bool Changed(const __m128i* p) {
 
 // out[i] = a[i] ^ b[i]. With keep, keep[i] takes the same byte in the same
 // pass (keep may be a): the decoded frame and its copy for the next frame
-// come from one read of the frame before and the delta. Where keep is a and
-// a block of b is all zero (the picture did not change there, most of a
-// frame), keep already holds the bytes and is not written.
+// come from one read of the frame before and the delta. Where keep (or out)
+// is a and a block of b is all zero (the picture did not change there, most
+// of a frame), it already holds the bytes and is not written.
 #if defined(VL_TXOR_AVX2)
 // The same, 128 bytes a step, for CPUs with AVX2 (asked at run time); built
 // for AVX2 by its attribute alone. Returns the bytes done.
@@ -37,6 +38,10 @@ __attribute__((target("avx2"))) static size_t XorBytesAVX2(const uint8_t* a, con
         const __m256i* pb = reinterpret_cast<const __m256i*>(b + i);
         const __m256i b0 = _mm256_loadu_si256(pb), b1 = _mm256_loadu_si256(pb + 1);
         const __m256i b2 = _mm256_loadu_si256(pb + 2), b3 = _mm256_loadu_si256(pb + 3);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(b0, b1), _mm256_or_si256(b2, b3));
+        const bool unchanged = _mm256_testz_si256(any, any) != 0;
+        if (out == a && unchanged)
+            continue;
         const __m256i x0 = _mm256_xor_si256(_mm256_loadu_si256(pa), b0);
         const __m256i x1 = _mm256_xor_si256(_mm256_loadu_si256(pa + 1), b1);
         const __m256i x2 = _mm256_xor_si256(_mm256_loadu_si256(pa + 2), b2);
@@ -46,10 +51,7 @@ __attribute__((target("avx2"))) static size_t XorBytesAVX2(const uint8_t* a, con
         _mm256_storeu_si256(po + 1, x1);
         _mm256_storeu_si256(po + 2, x2);
         _mm256_storeu_si256(po + 3, x3);
-        if (keep == nullptr)
-            continue;
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(b0, b1), _mm256_or_si256(b2, b3));
-        if (keep == a && _mm256_testz_si256(any, any))
+        if (keep == nullptr || (keep == a && unchanged))
             continue;
         __m256i* pk = reinterpret_cast<__m256i*>(keep + i);
         _mm256_storeu_si256(pk, x0);
@@ -79,6 +81,8 @@ static void XorBytes(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n,
         for (; i + 64 <= n; i += 64) {
             const __m128i* pa = reinterpret_cast<const __m128i*>(a + i);
             const __m128i* pb = reinterpret_cast<const __m128i*>(b + i);
+            if (out == a && !Changed(pb))
+                continue;
             const __m128i x0 = _mm_xor_si128(_mm_loadu_si128(pa), _mm_loadu_si128(pb));
             const __m128i x1 = _mm_xor_si128(_mm_loadu_si128(pa + 1), _mm_loadu_si128(pb + 1));
             const __m128i x2 = _mm_xor_si128(_mm_loadu_si128(pa + 2), _mm_loadu_si128(pb + 2));
@@ -210,8 +214,6 @@ int TemporalXOR_EndFrame(int, int inputCount, eCodeFlags, CDataBuffer** inputs, 
     return SR_READY;
 }
 
-CCoderStageDecTemporalXOR::~CCoderStageDecTemporalXOR() { delete m_reference; }
-
 CCoderStage* CCoderStageDecTemporalXOR::CreateStage(eCoderClasses cls, const char* params) {
     if (!ServesClass(cls))
         return nullptr;
@@ -227,21 +229,74 @@ CCoderStage* CreateStageDecTemporalXOR(eCoderClasses cls, const char* params) {
     return CCoderStageDecTemporalXOR::CreateStage(cls, params);
 }
 
-int CCoderStageDecTemporalXOR::Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs,
+int CCoderStageDecTemporalXOR::Code(int, int inputCount, eCodeFlags flags, CDataBuffer** inputs,
                                     CDataBuffer** outputs) {
     if (!HasBuffers(inputCount, inputs, outputs))
         return SR_ERROR;
     m_bytesIn += inputs[0]->GetDataSize();
-    int result = TemporalXOR_Code(input, inputCount, flags, inputs, outputs, m_reference, m_counter);
-    if (result != SR_ERROR)
+    int result = Decode(flags, inputs[0], outputs[0]);
+    if (result & SR_FORWARD)
         m_bytesOut += outputs[0]->GetDataSize();
     return result;
+}
+
+// The decoding of TemporalXOR_Code with the frame kept in the output (see
+// the header): the same results, without the copy.
+int CCoderStageDecTemporalXOR::Decode(eCodeFlags flags, CDataBuffer* in, CDataBuffer* out) {
+    const size_t size = in->GetDataSize();
+    const uint8_t* src = in->GetData();
+    if (size == 0 || src == nullptr)
+        return SR_ERROR;
+    const size_t n = size - 1;
+    const bool delta = src[0] == 0;
+    if (delta && m_lost) {
+        in->Flush();
+        return SR_CORRUPTION; // logged when the frame went
+    }
+    if (delta && m_held != nullptr && (m_held != out || out->GetData() != m_heldData)) {
+        // Not the block the last frame was decoded into: that frame is gone.
+        QVLogLine(
+            ERROR,
+            "CCoderStageDecTemporalXOR : the last frame's buffer changed; deltas dropped until a key frame (%zu bytes)",
+            n);
+        Forget();
+        in->Flush();
+        return SR_CORRUPTION;
+    }
+    if (delta && m_held != nullptr && m_heldSize < n)
+        return SR_ERROR; // the reference must hold n bytes
+    if (!out->CheckAlloc(n))
+        return SR_ERROR;
+    uint8_t* dst = out->GetData();
+    if (n != 0) {
+        if (!delta)
+            std::memcpy(dst, src + 1, n);
+        else if (m_held != nullptr)
+            XorBytes(dst, src + 1, dst, n); // in place: unchanged blocks are not written
+        else
+            std::memset(dst, 0, n); // no frame yet
+    }
+    out->SetDataSize(n);
+    m_held = out;
+    m_heldData = out->GetData();
+    m_heldSize = n;
+    m_lost = false;
+    in->Flush();
+    return (flags & CODE_FLAG_END_FRAME) ? (SR_FORWARD | SR_READY) : (SR_FORWARD | SR_MOREDATA);
+}
+
+void CCoderStageDecTemporalXOR::Forget() {
+    m_held = nullptr;
+    m_heldData = nullptr;
+    m_heldSize = 0;
+    m_lost = true;
 }
 
 int CCoderStageDecTemporalXOR::OnEndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs,
                                           CDataBuffer** outputs) {
     static const int kNoPeriod = -1;
-    return TemporalXOR_EndFrame(input, inputCount, flags, inputs, outputs, m_reference, m_counter, kNoPeriod);
+    CDataBuffer* noReference = nullptr; // the frame is kept in the output
+    return TemporalXOR_EndFrame(input, inputCount, flags, inputs, outputs, noReference, m_counter, kNoPeriod);
 }
 
 bool CCoderStageDecTemporalXOR::GetStageStatistics(std::list<std::string>* lines) {

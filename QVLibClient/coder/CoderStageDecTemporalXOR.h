@@ -16,10 +16,18 @@ int TemporalXOR_Code(int input, int inputCount, eCodeFlags flags, CDataBuffer** 
 int TemporalXOR_EndFrame(int input, int inputCount, eCodeFlags flags, CDataBuffer** inputs, CDataBuffer** outputs,
                          CDataBuffer*& reference, int& counter, const int& period);
 
+// The last decoded frame stays in the output buffer it was decoded into,
+// and the next delta frame is XORed into it in place: two reads and one
+// write a byte, and no write where the delta is zero, where a copy kept
+// aside would cost a second write of every changed byte. That relies on the
+// pipeline's rule that a stage's outputs are written by that stage alone
+// (the stages after it read and flush them; a flush keeps the bytes). A
+// delta frame that comes with another output buffer, or with the block
+// reallocated behind the stage's back, has no frame to apply to: it is
+// logged and answered 0x20, as is every delta frame until a key frame.
 class CCoderStageDecTemporalXOR : public CCoderStageLossless {
 public:
     using CCoderStageLossless::CCoderStageLossless;
-    ~CCoderStageDecTemporalXOR() override;
 
     // Audio and video coders; P 1 to 6. Null otherwise.
     static CCoderStage* CreateStage(eCoderClasses cls, const char* params);
@@ -32,6 +40,12 @@ public:
     bool GetStageStatistics(std::list<std::string>* lines) override;
 
 private:
-    CDataBuffer* m_reference = nullptr; // owned
+    int Decode(eCodeFlags flags, CDataBuffer* in, CDataBuffer* out);
+    void Forget();
+
+    CDataBuffer* m_held = nullptr; // the output holding the last frame, not owned
+    const uint8_t* m_heldData = nullptr; // its block when the frame was written
+    size_t m_heldSize = 0; // the last frame's size
+    bool m_lost = false; // the last frame went: deltas wait for a key frame
     int m_counter = -1;
 };

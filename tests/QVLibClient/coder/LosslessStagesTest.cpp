@@ -16,6 +16,7 @@
 #include "coder/CoderStageDecZstandard.h"
 #include "support/codecs/CompressTools.h"
 #include "support/codecs/Formats.h"
+#include "support/common/LogCapture.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -518,6 +519,68 @@ TEST(TemporalXorStage, KeyDeltaAndEmptyFrames) {
     EXPECT_EQ(0, w.Code({})) << "empty input";
     // The reference is now empty: a longer delta has nothing to XOR with.
     EXPECT_EQ(0, w.Code({0, 1, 2}));
+}
+
+// The stage keeps the last frame in its output and XORs each delta into it
+// in place. Frames made by the shared transform's encoder, of sizes that
+// take the wide, the 64-byte, the 8-byte and the byte steps, with runs that
+// do not change (blocks the stage does not write) and frames that do not
+// change at all; the next stage empties the output between frames.
+TEST(TemporalXorStage, DecodesTheSharedEncoderInPlaceAcrossFlushes) {
+    for (size_t size : {size_t{1}, size_t{200}, size_t{128 * 9 + 64 + 8 + 3}, size_t{640 * 4 * 8}}) {
+        SCOPED_TRACE("frame of " + std::to_string(size) + " bytes");
+        Wired w(CCoderStageDecTemporalXOR::CreateStage(CODER_CLASS_VIDEO, "3"), kCoded);
+        ASSERT_TRUE(w.stage);
+        CVideoBuffer in, enc;
+        in.Create(&kCoded, 0);
+        enc.Create(&kCoded, 0);
+        CDataBuffer* encRef = nullptr;
+        int encCounter = 0;
+        const int period = 5;
+        std::mt19937 rng(static_cast<unsigned>(size));
+        Bytes frame = TestData(size, 1);
+        for (int f = 0; f < 12; ++f) {
+            if (f % 4 != 3) { // every fourth frame repeats the one before
+                // Change a run at a random place; the rest stays.
+                const size_t at = rng() % size, length = 1 + rng() % (size - at);
+                for (size_t i = at; i < at + length; ++i)
+                    frame[i] = static_cast<uint8_t>(frame[i] + 1 + rng() % 200);
+            }
+            in.OverwriteFromData(frame.data(), frame.size(), false);
+            CDataBuffer* a[1] = {&in};
+            CDataBuffer* b[1] = {&enc};
+            ASSERT_EQ(0x82, TemporalXOR_Code(0, 1, CODE_FLAG_END_FRAME, a, b, encRef, encCounter));
+            TemporalXOR_EndFrame(0, 1, CODE_FLAG_END_FRAME, a, b, encRef, encCounter, period);
+            const Bytes coded(enc.GetData(), enc.GetData() + enc.GetDataSize());
+            ASSERT_EQ(0x82, w.Code(coded, CODE_FLAG_END_FRAME)) << "frame " << f;
+            EXPECT_EQ(frame, w.TakeOutput()) << "frame " << f << (coded[0] ? " (key)" : " (delta)");
+            EXPECT_EQ(0x02, w.EndFrame());
+        }
+        delete encRef;
+    }
+}
+
+// A delta frame given another output buffer than the one holding the last
+// frame has nothing to apply to: refused as corrupt, and so is every delta
+// until a key frame, which decodes as ever.
+TEST(TemporalXorStage, AnotherOutputBufferDropsDeltasUntilAKeyFrame) {
+    Wired w(CCoderStageDecTemporalXOR::CreateStage(CODER_CLASS_VIDEO, "3"), kCoded);
+    ASSERT_TRUE(w.stage);
+    EXPECT_EQ(0x82, w.Code({255, 1, 2, 3}, CODE_FLAG_END_FRAME));
+    EXPECT_EQ((Bytes{1, 2, 3}), w.TakeOutput());
+    std::unique_ptr<CDataBuffer> other(w.stage->CreateOutputBuffer());
+    other->Create(&kCoded, 0);
+    w.output.swap(other);
+    vltest::LogCapture log;
+    EXPECT_EQ(0x20, w.Code({0, 1, 1, 1}, CODE_FLAG_END_FRAME));
+    EXPECT_EQ(1u, log.Count("CCoderStageDecTemporalXOR : the last frame's buffer changed")) << log.Dump();
+    w.output.swap(other);
+    EXPECT_EQ(0x20, w.Code({0, 1, 1, 1}, CODE_FLAG_END_FRAME)) << "still no frame to apply a delta to";
+    EXPECT_EQ(1u, log.Count("CCoderStageDecTemporalXOR")) << "logged once";
+    EXPECT_EQ(0x82, w.Code({255, 4, 5, 6}, CODE_FLAG_END_FRAME));
+    EXPECT_EQ((Bytes{4, 5, 6}), w.TakeOutput());
+    EXPECT_EQ(0x82, w.Code({0, 1, 1, 1}, CODE_FLAG_END_FRAME));
+    EXPECT_EQ((Bytes{5, 4, 7}), w.TakeOutput());
 }
 
 TEST(TemporalXorStage, SharedTransformEncodesWhatItDecodes) {
