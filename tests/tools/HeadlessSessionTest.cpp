@@ -88,7 +88,7 @@ TEST(HeadlessSessionStatistics, RatesWithoutASampleReadAsADash) {
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(session.StartRTP(0, kOffset));
     const RunResult r = RunRunner("127.0.0.1:" + server.PortText() + " --seconds 3 --diagnostics --rtp-port-offset " +
-                            std::to_string(kOffset));
+                                  std::to_string(kOffset));
     session.Stop();
     server.Stop();
     ASSERT_EQ(r.status, 0) << r.out << r.err;
