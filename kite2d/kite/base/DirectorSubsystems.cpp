@@ -1,3 +1,4 @@
+#include "kite/2d/DrawPrimitives.h"
 #include "kite/2d/FontAtlasCache.h"
 #include "kite/2d/FontFreeType.h"
 #include "kite/base/DirectorServices.h"
@@ -11,8 +12,8 @@ namespace kite2d {
 namespace {
 
 // The process-wide services that exist so far; the rest stay no-ops until
-// their subsystems land (bitmap fonts, sprite frames, animations, draw
-// primitives, user defaults).
+// their subsystems land (bitmap fonts, sprite frames, animations, user
+// defaults).
 class EngineSubsystems : public DirectorSubsystems {
 public:
     void setAnimationInterval(float seconds, SetIntervalReason reason) override {
@@ -26,7 +27,10 @@ public:
         Image::setPVRImagesHavePremultipliedAlpha(premultiplied);
     }
     void purgeFontCaches() override { FontAtlasCache::purgeCachedData(); }
-    void shutdownSceneGraphCaches() override { FontFreeType::shutdownFreeType(); }
+    void shutdownSceneGraphCaches() override {
+        FontFreeType::shutdownFreeType();
+        DrawPrimitives::free();
+    }
     void purgeFileCaches() override { FileUtils::getInstance()->purgeCachedEntries(); }
     void destroyFileUtils() override { FileUtils::destroyInstance(); }
 };
