@@ -497,6 +497,7 @@ TEST_F(ConsoleTest, ClosedClientsAreDroppedAndTheirSocketsClosed) {
 }
 
 TEST_F(ConsoleTest, AReplyForAClientThatHasGoneNeverReachesTheNextOne) {
+    const size_t before = openDescriptors();
     auto* a = new Client(*this, port);
     a->login();
     // Queued, not run: the kite thread is busy (this test does not pump).
@@ -507,7 +508,12 @@ TEST_F(ConsoleTest, AReplyForAClientThatHasGoneNeverReachesTheNextOne) {
         ::usleep(1000);
     ASSERT_EQ(queue->size(), 1u);
     delete a;
-    ::usleep(100000); // the console drops a; its socket number is free again
+    // The console drops a: both ends closed, so a's server-side socket
+    // number is free for the next client.
+    const auto dropped = Clock::now() + kWait;
+    while (openDescriptors() != before && Clock::now() < dropped)
+        ::usleep(5000);
+    ASSERT_EQ(openDescriptors(), before);
 
     Client b(*this, port);
     b.login();
