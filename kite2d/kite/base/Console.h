@@ -152,8 +152,9 @@ public:
     bool isIpv6Server() const { return _ipv6Server.load(); }
     bool isServing() const { return _running.load(); }
 
-    // Any thread. While forwarding is on ("debugmsg on"), queues a copy of
-    // the text for every client connected at the next pass; else drops it.
+    // Any thread. While serving with forwarding on ("debugmsg on"), queues a
+    // copy of the text for every client connected at the next pass; else
+    // drops it.
     void log(const char* text);
 
     // Kite thread, before listening. The largest upload in decoded bytes

@@ -261,7 +261,8 @@ void Console::stop() {
 }
 
 void Console::log(const char* text) {
-    if (!_forwardDebugMessages || text == nullptr)
+    // Nothing waits while no loop runs to send (or drop) it.
+    if (!_forwardDebugMessages || !_running || text == nullptr)
         return;
     std::lock_guard<std::mutex> guard(_debugMessagesMutex);
     _debugMessages.emplace_back(text);
