@@ -411,6 +411,14 @@ void GLFWViewImpl::onGLFWWindowPosCallback(GLFWwindow* /*window*/, int /*x*/, in
 void GLFWViewImpl::onGLFWWindowSizeFunCallback(GLFWwindow* /*window*/, int width, int height) {
     if (width == 0 || height == 0)
         return;
+    // A size the window no longer has: a later event brings the current one.
+    // Acting on it would set the window back to it, and with the event that
+    // set makes, two queued sizes would bounce the window between them
+    // forever inside one event poll.
+    int currentWidth = 0, currentHeight = 0;
+    glfwGetWindowSize(_mainWindow, &currentWidth, &currentHeight);
+    if (currentWidth != width || currentHeight != height)
+        return;
     const float zoom = getFrameZoomFactor();
     setFrameSize(static_cast<float>(static_cast<int>(width / zoom)),
                  static_cast<float>(static_cast<int>(height / zoom)));

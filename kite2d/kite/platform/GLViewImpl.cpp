@@ -198,6 +198,15 @@ void GLViewImpl::setFrameSize(float width, float height) {
     updateFrameSize();
 }
 
+namespace {
+// Only a real change goes to the window system: every resize comes back as a
+// size event, which lands here again.
+void resizeWindow(GLFWwindow* window, int width, int height, int currentWidth, int currentHeight) {
+    if (width != currentWidth || height != currentHeight)
+        glfwSetWindowSize(window, width, height);
+}
+} // namespace
+
 void GLViewImpl::updateFrameSize() {
     if (!(_screenSize.width > 0 && _screenSize.height > 0) || _mainWindow == nullptr)
         return;
@@ -207,14 +216,14 @@ void GLViewImpl::updateFrameSize() {
     glfwGetFramebufferSize(_mainWindow, &frameWidth, &frameHeight);
     if (frameWidth == width * 2 && frameHeight == height * 2) {
         _retinaFactor = _isRetinaEnabled ? 1 : 2;
-        glfwSetWindowSize(_mainWindow, static_cast<int>(_screenSize.width * 0.5f * _retinaFactor * _frameZoomFactor),
-                          static_cast<int>(_screenSize.height * 0.5f * _retinaFactor * _frameZoomFactor));
+        resizeWindow(_mainWindow, static_cast<int>(_screenSize.width * 0.5f * _retinaFactor * _frameZoomFactor),
+                     static_cast<int>(_screenSize.height * 0.5f * _retinaFactor * _frameZoomFactor), width, height);
         _isInRetinaMonitor = true;
     } else {
         if (_isInRetinaMonitor)
             _retinaFactor = 1;
-        glfwSetWindowSize(_mainWindow, static_cast<int>(_screenSize.width * _retinaFactor * _frameZoomFactor),
-                          static_cast<int>(_screenSize.height * _retinaFactor * _frameZoomFactor));
+        resizeWindow(_mainWindow, static_cast<int>(_screenSize.width * _retinaFactor * _frameZoomFactor),
+                     static_cast<int>(_screenSize.height * _retinaFactor * _frameZoomFactor), width, height);
         _isInRetinaMonitor = false;
     }
 }

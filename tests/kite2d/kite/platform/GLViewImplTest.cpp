@@ -200,8 +200,9 @@ TEST_F(GLViewImplTest, ZoomSizesTheWindowAndIgnoresAnUnchangedFactor) {
 
     // Resized behind the view's back, then the same factor again: the view
     // must not touch the window.
-    ASSERT_TRUE(xdotool("windowsize --sync " + std::to_string(window) + " 700 500"));
-    pumpFor(view, 50);
+    ASSERT_TRUE(xdotool("windowsize " + std::to_string(window) + " 700 500"));
+    ASSERT_TRUE(pumpUntil(view, [&] { return xwininfo(window, &geometry) && geometry.width == 700; }))
+        << geometry.width;
     view->setFrameZoomFactor(0.5f + 1e-8f);
     pumpFor(view, 50);
     ASSERT_TRUE(xwininfo(window, &geometry));

@@ -65,12 +65,15 @@ bool xwininfo(unsigned long window, Geometry* geometry) {
 
 bool xdotool(const std::string& arguments) {
     std::string output;
-    return vltest::RunCommand("xdotool " + arguments + " 2>&1", &output);
+    // --sync waits for a change that may already have happened (or that a
+    // loaded machine's server reports late): bounded, so a test fails
+    // instead of hanging.
+    return vltest::RunCommand("timeout 20 xdotool " + arguments + " 2>&1", &output);
 }
 
 bool movePointer(int x, int y) {
     std::string location;
-    vltest::RunCommand("xdotool getmouselocation", &location);
+    vltest::RunCommand("timeout 20 xdotool getmouselocation", &location);
     if (location.rfind("x:" + std::to_string(x) + " y:" + std::to_string(y) + " ", 0) == 0)
         return true;
     return xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
