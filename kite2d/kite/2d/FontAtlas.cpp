@@ -176,45 +176,40 @@ void FontAtlas::findNewCharacters(const std::u32string& u32Text, CodeMap& charCo
 }
 
 void FontAtlas::conversionU32TOGB2312(const std::u32string& u32Text, CodeMap& charCodeMap) {
-    const size_t length = u32Text.length();
-    std::vector<char> gb(length * 2, 0);
     if (!_iconvTried) {
         _iconvTried = true;
         _iconv = iconv_open("GBK//TRANSLIT", "UTF-32LE");
         if (_iconv == reinterpret_cast<iconv_t>(-1))
             log("FontAtlas: no UTF-32 to GBK converter; GB2312 characters map to 0");
     }
-    if (_iconv != reinterpret_cast<iconv_t>(-1)) {
-        // UTF-32LE bytes of the text (char32_t is host order; this is x86 and
-        // ARM little-endian, but spell it out).
-        std::vector<char> in(length * 4);
-        for (size_t i = 0; i < length; ++i) {
-            const uint32_t c = u32Text[i];
-            in[4 * i] = static_cast<char>(c & 0xFF);
-            in[4 * i + 1] = static_cast<char>((c >> 8) & 0xFF);
-            in[4 * i + 2] = static_cast<char>((c >> 16) & 0xFF);
-            in[4 * i + 3] = static_cast<char>((c >> 24) & 0xFF);
-        }
-        char* inPtr = in.data();
-        size_t inLeft = in.size();
-        char* outPtr = gb.data();
-        size_t outLeft = gb.size();
-        iconv(_iconv, nullptr, nullptr, nullptr, nullptr);
-        // A character GBK lacks stops the conversion there; the rest stays 0.
-        iconv(_iconv, &inPtr, &inLeft, &outPtr, &outLeft);
-    }
-    size_t p = 0;
+    // One character at a time, read by the encoding's rule (a lead byte of
+    // 0x81 or more starts a two-byte code): a character GBK lacks maps to 0
+    // and leaves every other character's code as it is.
     for (char32_t c : u32Text) {
-        if (c <= 255) {
-            charCodeMap.emplace_back(c, static_cast<unsigned int>(c));
-            p += 1;
-        } else {
-            unsigned int code = 0;
-            if (p + 1 < gb.size())
-                code = (static_cast<unsigned char>(gb[p]) << 8) | static_cast<unsigned char>(gb[p + 1]);
-            charCodeMap.emplace_back(c, code);
-            p += 2;
+        unsigned int code = 0;
+        if (c < 0x80) {
+            code = static_cast<unsigned int>(c);
+        } else if (_iconv != reinterpret_cast<iconv_t>(-1)) {
+            char in[4] = {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF),
+                          static_cast<char>((c >> 16) & 0xFF), static_cast<char>((c >> 24) & 0xFF)};
+            char out[8] = {};
+            char* inPtr = in;
+            size_t inLeft = sizeof in;
+            char* outPtr = out;
+            size_t outLeft = sizeof out;
+            iconv(_iconv, nullptr, nullptr, nullptr, nullptr);
+            const size_t converted = iconv(_iconv, &inPtr, &inLeft, &outPtr, &outLeft);
+            const size_t written = sizeof out - outLeft;
+            const auto b0 = static_cast<unsigned char>(out[0]);
+            const auto b1 = static_cast<unsigned char>(out[1]);
+            if (converted != static_cast<size_t>(-1) && inLeft == 0) {
+                if (written == 1 && b0 < 0x80 && b0 != '?')
+                    code = b0;
+                else if (written == 2 && b0 >= 0x81)
+                    code = (static_cast<unsigned int>(b0) << 8) | b1;
+            }
         }
+        charCodeMap.emplace_back(c, code);
     }
 }
 
@@ -251,6 +246,11 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text) {
     int advance = 0;
     FontLetterDefinition def;
     for (const auto& [character, code] : codeMap) {
+        if (code == 0 && character != 0) {
+            // No code in the font's encoding: not FreeType's missing glyph.
+            _letterDefinitions[character] = FontLetterDefinition();
+            continue;
+        }
         unsigned char* bitmap = _fontFreeType->getGlyphBitmap(code, bitmapWidth, bitmapHeight, rect, advance);
         if (bitmap && bitmapWidth > 0 && bitmapHeight > 0) {
             def.validDefinition = true;

@@ -11,13 +11,16 @@
 // Kite thread only; no lock.
 
 #include "kite/2d/TTFConfig.h"
+#include "kite/math/Vec2.h"
 
 #include <string>
 #include <unordered_map>
 
 namespace kite2d {
 
+class Font;
 class FontAtlas;
+class Texture2D;
 
 class FontAtlasCache {
 public:
@@ -26,6 +29,18 @@ public:
     static FontAtlas* getFontAtlasTTF(const _ttfConfig* config);
     // The key getFontAtlasTTF files the configuration under.
     static std::string keyForTTF(const _ttfConfig& config);
+    // A bitmap font's atlas by its .fnt file (after the file-name lookup
+    // table) and image offset (pixels).
+    static FontAtlas* getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset = Vec2::ZERO);
+    // Char-map atlases: by property list, by texture, or by image file, with
+    // the cell size in pixels and the first character.
+    static FontAtlas* getFontAtlasCharMap(const std::string& plistFile);
+    static FontAtlas* getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+    static FontAtlas* getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                          int startCharMap);
+    // The .fnt file read again and a new atlas filed under its key (the old
+    // entry loses one reference); labels holding the old atlas keep it.
+    static void reloadFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset = Vec2::ZERO);
 
     // Gives one reference back; false, releasing nothing, for an atlas the
     // cache does not hold.
@@ -45,6 +60,9 @@ public:
     static size_t getCachedAtlasCount() { return _atlasMap.size(); }
 
 private:
+    // The cached atlas of the key (one more reference), or the atlas of
+    // `font` filed under it; null when there is no font or atlas.
+    static FontAtlas* findOrMake(const std::string& key, Font* (*makeFont)(const void*), const void* args);
     static std::unordered_map<std::string, FontAtlas*> _atlasMap;
 };
 

@@ -2,6 +2,7 @@
 
 #include "kite/2d/FontAtlas.h"
 #include "kite/2d/GlyphCoverage.h"
+#include "kite/2d/GlyphDistanceMap.h"
 #include "kite/base/Data.h"
 #include "kite/base/Director.h"
 #include "kite/base/Log.h"
@@ -54,11 +55,6 @@ float contentScaleFactor() {
 
 FontFreeType* FontFreeType::create(const std::string& fontName, float fontSize, GlyphCollection glyphs,
                                    const char* customGlyphs, bool distanceFieldEnabled, int outline) {
-    if (distanceFieldEnabled || outline > 0) {
-        log("FontFreeType: outlined and distance-field glyphs are not supported (%s, outline %d)", fontName.c_str(),
-            outline);
-        return nullptr;
-    }
     auto* font = new FontFreeType(distanceFieldEnabled, outline);
     font->setGlyphCollection(glyphs, customGlyphs);
     if (!font->createFontObject(fontName, fontSize)) {
@@ -108,11 +104,25 @@ void FontFreeType::releaseFont(const std::string& fontName) {
 size_t FontFreeType::getCachedFontDataCount() { return fontDataCache().size(); }
 
 FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline) : _distanceFieldEnabled(distanceFieldEnabled) {
-    if (outline > 0)
+    if (outline > 0) {
         _outlineSize = outline * contentScaleFactor();
+        if (FT_Library library = getFTLibrary()) {
+            if (FT_Stroker_New(library, &_stroker) == 0) {
+                _strokerGeneration = s_generation;
+                FT_Stroker_Set(_stroker, static_cast<FT_Fixed>(_outlineSize * 64), FT_STROKER_LINECAP_ROUND,
+                               FT_STROKER_LINEJOIN_ROUND, 0);
+            } else {
+                _stroker = nullptr;
+                log("FontFreeType: no stroker for outlines of %g pixels", static_cast<double>(_outlineSize));
+            }
+        }
+    }
 }
 
 FontFreeType::~FontFreeType() {
+    if (_stroker && s_initialized && _strokerGeneration == s_generation)
+        FT_Stroker_Done(_stroker);
+    _stroker = nullptr;
     if (hasLiveFace())
         FT_Done_Face(_fontRef);
     _fontRef = nullptr;
@@ -290,34 +300,140 @@ unsigned char* FontFreeType::getGlyphBitmap(uint64_t code, long& outWidth, long&
     if (width == 0 || rows == 0 || !bitmap.buffer)
         return bitmap.buffer;
 
+    unsigned char* coverage = bitmap.buffer;
     // 8-bit grey in tight rows going down: FreeType's own buffer will do.
-    if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays == 256 && bitmap.pitch == static_cast<int>(width))
-        return bitmap.buffer;
-
-    if (!copyGlyphCoverage(bitmap, _glyphScratch)) {
-        log("FontFreeType: glyph %llu of %s has an unsupported pixel mode %d", static_cast<unsigned long long>(code),
-            _fontName.c_str(), bitmap.pixel_mode);
-        return fail();
+    if (!(bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays == 256 &&
+          bitmap.pitch == static_cast<int>(width))) {
+        if (!copyGlyphCoverage(bitmap, _glyphScratch)) {
+            log("FontFreeType: glyph %llu of %s has an unsupported pixel mode %d",
+                static_cast<unsigned long long>(code), _fontName.c_str(), bitmap.pixel_mode);
+            return fail();
+        }
+        coverage = _glyphScratch.data();
     }
-    return _glyphScratch.data();
+    if (_outlineSize <= 0)
+        return coverage;
+    return blendWithOutline(code, coverage, outWidth, outHeight, outRect) ? _outlineScratch.data() : fail();
+}
+
+bool FontFreeType::strokedOutline(uint64_t code, std::vector<unsigned char>& out, FT_BBox& box) {
+    if (!_stroker || FT_Load_Char(_fontRef, static_cast<FT_ULong>(code), FT_LOAD_NO_BITMAP) != 0 ||
+        _fontRef->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return false;
+    FT_Glyph glyph = nullptr;
+    if (FT_Get_Glyph(_fontRef->glyph, &glyph) != 0)
+        return false;
+    // Only the outside border: the glyph itself is the other channel.
+    if (FT_Glyph_StrokeBorder(&glyph, _stroker, 0, 1) != 0 || glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        FT_Done_Glyph(glyph);
+        return false;
+    }
+    FT_Outline* outline = &reinterpret_cast<FT_OutlineGlyph>(glyph)->outline;
+    FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_GRIDFIT, &box);
+    const long width = (box.xMax - box.xMin) >> 6;
+    const long rows = (box.yMax - box.yMin) >> 6;
+    if (width <= 0 || rows <= 0 || width > 4096 || rows > 4096) {
+        FT_Done_Glyph(glyph);
+        return false;
+    }
+    out.assign(static_cast<size_t>(width * rows), 0);
+    FT_Bitmap target;
+    FT_Bitmap_Init(&target);
+    target.width = static_cast<unsigned>(width);
+    target.rows = static_cast<unsigned>(rows);
+    target.pitch = static_cast<int>(width);
+    target.buffer = out.data();
+    target.pixel_mode = FT_PIXEL_MODE_GRAY;
+    target.num_grays = 256;
+    FT_Outline_Translate(outline, -box.xMin, -box.yMin);
+    const bool rendered = FT_Outline_Get_Bitmap(getFTLibrary(), outline, &target) == 0;
+    FT_Done_Glyph(glyph);
+    // A positive pitch: FreeType writes the top row first.
+    return rendered;
+}
+
+bool FontFreeType::blendWithOutline(uint64_t code, const unsigned char* coverage, long& outWidth, long& outHeight,
+                                    Rect& outRect) {
+    const long glyphWidth = outWidth;
+    const long glyphRows = outHeight;
+    // The glyph's coverage outlives the outline load only as a copy.
+    std::vector<unsigned char> glyph(coverage, coverage + glyphWidth * glyphRows);
+    const long glyphMinX = static_cast<long>(_fontRef->glyph->bitmap_left);
+    const long glyphMaxY = static_cast<long>(_fontRef->glyph->bitmap_top);
+    std::vector<unsigned char> border;
+    FT_BBox box{};
+    if (!strokedOutline(code, border, box))
+        return false;
+    const long outlineMinX = box.xMin >> 6;
+    const long outlineMaxX = box.xMax >> 6;
+    const long outlineMinY = box.yMin >> 6;
+    const long outlineMaxY = box.yMax >> 6;
+    const long outlineWidth = outlineMaxX - outlineMinX;
+    const long glyphMinY = glyphMaxY - glyphRows;
+    const long glyphMaxX = glyphMinX + glyphWidth;
+
+    const long minX = std::min(glyphMinX, outlineMinX);
+    const long maxY = std::max(glyphMaxY, outlineMaxY);
+    const long width = std::max(glyphMaxX, outlineMaxX) - minX;
+    const long height = maxY - std::min(glyphMinY, outlineMinY);
+    outRect.origin.x = static_cast<float>(minX);
+    outRect.origin.y = static_cast<float>(-maxY) + _outlineSize;
+    if (width <= 0 || height <= 0)
+        return false;
+
+    _outlineScratch.assign(static_cast<size_t>(width * height * 2), 0);
+    // Byte 0 of each pixel the outline, byte 1 the glyph (luminance and
+    // alpha of the page).
+    auto place = [this, width, height](const unsigned char* src, long srcWidth, long srcRows, long left, long top,
+                                       int channel) {
+        for (long y = 0; y < srcRows; ++y) {
+            const long row = top + y;
+            if (row < 0 || row >= height)
+                continue;
+            for (long x = 0; x < srcWidth; ++x) {
+                const long column = left + x;
+                if (column >= 0 && column < width)
+                    _outlineScratch[static_cast<size_t>((row * width + column) * 2 + channel)] = src[y * srcWidth + x];
+            }
+        }
+    };
+    place(border.data(), outlineWidth, outlineMaxY - outlineMinY, outlineMinX - minX, maxY - outlineMaxY, 0);
+    place(glyph.data(), glyphWidth, glyphRows, glyphMinX - minX, maxY - glyphMaxY, 1);
+    outRect.size.width = static_cast<float>(width);
+    outRect.size.height = static_cast<float>(height);
+    outWidth = width;
+    outHeight = height;
+    return true;
 }
 
 void FontFreeType::renderCharAt(unsigned char* dest, int posX, int posY, unsigned char* bitmap, long bitmapWidth,
                                 long bitmapHeight) {
     if (!dest || !bitmap || bitmapWidth <= 0 || bitmapHeight <= 0)
         return;
+    std::vector<uint8_t> distanceMap;
+    const unsigned char* src = bitmap;
+    long srcWidth = bitmapWidth;
+    long srcHeight = bitmapHeight;
+    if (_distanceFieldEnabled) {
+        distanceMap = makeGlyphDistanceMap(bitmap, static_cast<int>(bitmapWidth), static_cast<int>(bitmapHeight),
+                                           DistanceMapSpread);
+        src = distanceMap.data();
+        srcWidth += 2 * DistanceMapSpread;
+        srcHeight += 2 * DistanceMapSpread;
+    }
+    const long bytesPerPixel = _outlineSize > 0 ? 2 : 1;
     const long pageWidth = FontAtlas::CacheTextureWidth;
     const long pageHeight = FontAtlas::CacheTextureHeight;
     // Clipped to the page; the atlas places cells so that nothing is cut.
     const long x0 = std::max<long>(posX, 0);
     const long y0 = std::max<long>(posY, 0);
-    const long x1 = std::min<long>(static_cast<long>(posX) + bitmapWidth, pageWidth);
-    const long y1 = std::min<long>(static_cast<long>(posY) + bitmapHeight, pageHeight);
+    const long x1 = std::min<long>(static_cast<long>(posX) + srcWidth, pageWidth);
+    const long y1 = std::min<long>(static_cast<long>(posY) + srcHeight, pageHeight);
     if (x0 >= x1 || y0 >= y1)
         return;
     for (long y = y0; y < y1; ++y) {
-        const unsigned char* src = bitmap + (y - posY) * bitmapWidth + (x0 - posX);
-        std::memcpy(dest + y * pageWidth + x0, src, static_cast<size_t>(x1 - x0));
+        const unsigned char* row = src + ((y - posY) * srcWidth + (x0 - posX)) * bytesPerPixel;
+        std::memcpy(dest + (y * pageWidth + x0) * bytesPerPixel, row, static_cast<size_t>((x1 - x0) * bytesPerPixel));
     }
 }
 

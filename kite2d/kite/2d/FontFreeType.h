@@ -12,8 +12,11 @@
 // Charmap: Unicode when the font has one, else the first charmap with an
 // encoding (the atlas then maps characters only for GB2312 fonts).
 //
-// Outlined and distance-field glyphs are not available: create refuses them
-// with a log line.
+// Outlined fonts (outline > 0) give two-byte pixels: the outside border
+// the stroker draws around the glyph, then the glyph (luminance and alpha of
+// an AI88 page). Distance-field fonts render each glyph into the page as its
+// distance map (GlyphDistanceMap.h), DistanceMapSpread pixels wider on every
+// side.
 //
 // Failures (unreadable file, a face FreeType cannot open, no usable charmap,
 // a size FreeType refuses) make create answer null with one log line.
@@ -27,6 +30,10 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_OUTLINE_H
+#include FT_STROKER_H
+#include FT_BITMAP_H
 
 #include <memory>
 #include <string>
@@ -84,13 +91,16 @@ public:
     // packed 8-bit coverage rows, whatever pitch and pixel mode FreeType gave
     // (mono, 2/4-bit grey, colour bitmaps' alpha). outRect: bearing X,
     // -bearing Y, metrics width and height (pixels); outWidth/outHeight the
-    // bitmap's size. Null, with zero size and advance, when the glyph cannot
+    // bitmap's size. With an outline: two bytes a pixel over the union of
+    // the glyph and its border, outRect that union (y moved down by the
+    // outline size). Null, with zero size and advance, when the glyph cannot
     // be loaded. The bytes belong to the font and stay valid until its next
     // getGlyphBitmap.
     unsigned char* getGlyphBitmap(uint64_t code, long& outWidth, long& outHeight, Rect& outRect, int& xAdvance);
     // Copies a bitmap from getGlyphBitmap into atlas page data (rows of
-    // FontAtlas::CacheTextureWidth bytes) at (posX, posY); what would fall
-    // outside the page is not written.
+    // FontAtlas::CacheTextureWidth pixels, two bytes each with an outline) at
+    // (posX, posY), as its distance map for a distance-field font; what would
+    // fall outside the page is not written.
     void renderCharAt(unsigned char* dest, int posX, int posY, unsigned char* bitmap, long bitmapWidth,
                       long bitmapHeight);
 
@@ -108,6 +118,12 @@ public:
     const char* getGlyphCollection() const;
 
 private:
+    // The stroked border of the glyph (8-bit rows going down) and its
+    // grid-fitted box (26.6); false when the glyph has no outline.
+    bool strokedOutline(uint64_t code, std::vector<unsigned char>& out, FT_BBox& box);
+    // Replaces the glyph's coverage with the two-channel image of glyph and
+    // border in _outlineScratch.
+    bool blendWithOutline(uint64_t code, const unsigned char* coverage, long& outWidth, long& outHeight, Rect& outRect);
     // Whether the face exists and belongs to the library that is alive.
     bool hasLiveFace() const;
 
@@ -128,6 +144,10 @@ private:
     // Repacked rows of the last glyph whose bitmap FreeType did not give as
     // tight 8-bit rows.
     std::vector<unsigned char> _glyphScratch;
+    // The last outlined glyph's two-channel image.
+    std::vector<unsigned char> _outlineScratch;
+    FT_Stroker _stroker = nullptr;
+    unsigned _strokerGeneration = 0;
 };
 
 } // namespace kite2d

@@ -1,5 +1,6 @@
 #include "kite/2d/DrawPrimitives.h"
 #include "kite/2d/FontAtlasCache.h"
+#include "kite/2d/FontFNT.h"
 #include "kite/2d/FontFreeType.h"
 #include "kite/base/DirectorServices.h"
 #include "kite/platform/Application.h"
@@ -26,7 +27,10 @@ public:
     void setPVRImagesHavePremultipliedAlpha(bool premultiplied) override {
         Image::setPVRImagesHavePremultipliedAlpha(premultiplied);
     }
-    void purgeFontCaches() override { FontAtlasCache::purgeCachedData(); }
+    void purgeFontCaches() override {
+        FontAtlasCache::purgeCachedData();
+        FontFNT::purgeCachedData();
+    }
     void shutdownSceneGraphCaches() override {
         FontFreeType::shutdownFreeType();
         DrawPrimitives::free();

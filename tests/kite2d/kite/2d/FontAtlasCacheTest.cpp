@@ -71,8 +71,6 @@ TEST_F(FontTest, AFontThatCannotBeMadeStoresNothing) {
     vltest::LogCapture logs(NONE);
     TTFConfig missing("fonts/NoSuchFont.ttf", 18);
     EXPECT_EQ(FontAtlasCache::getFontAtlasTTF(&missing), nullptr);
-    TTFConfig outlined("fonts/Quantify.ttf", 18, kite2d::GlyphCollection::DYNAMIC, nullptr, false, 2);
-    EXPECT_EQ(FontAtlasCache::getFontAtlasTTF(&outlined), nullptr);
     EXPECT_EQ(FontAtlasCache::getFontAtlasTTF(nullptr), nullptr);
     EXPECT_EQ(FontAtlasCache::getCachedAtlasCount(), 0u);
     EXPECT_TRUE(logs.Contains("cannot read the font file fonts/NoSuchFont.ttf")) << logs.Dump();

@@ -264,6 +264,20 @@ TEST_F(FontTest, AtlasesOfFontsWithoutUnicodeCharmap) {
     ASSERT_GT(oracle.glyphs[0x4e2d].width, 10);
     ExpectCellsMatch(*gbAtlas.atlas, text, oracle, 1.0f);
 
+    // A character GBK cannot encode (Thai) between two it can: it alone
+    // gets no glyph, the ones after it keep their codes.
+    AtlasPtr mixed(gb, 24);
+    ASSERT_NE(mixed.atlas, nullptr);
+    const std::u32string withThai = U"\u4e2d\u0e01\u6587A";
+    ASSERT_TRUE(mixed->prepareLetterDefinitions(withThai));
+    FontLetterDefinition thai;
+    EXPECT_FALSE(mixed->getLetterDefinitionForChar(U'\u0e01', thai));
+    fonttest::OracleFace small = fonttest::RenderWithPython(gb, 24, {0xD6D0, 0xCEC4, 'A'});
+    ASSERT_EQ(small.glyphs.size(), 3u);
+    fonttest::OracleFace smallOracle = small;
+    smallOracle.glyphs = {{0x4e2d, small.glyphs[0xD6D0]}, {0x6587, small.glyphs[0xCEC4]}, {'A', small.glyphs['A']}};
+    ExpectCellsMatch(*mixed.atlas, U"\u4e2d\u6587A", smallOracle, 1.0f);
+
     // Mac Roman: no table maps the text, so nothing is added.
     AtlasPtr romanAtlas(roman, 30);
     ASSERT_NE(romanAtlas.atlas, nullptr);

@@ -10,6 +10,7 @@
 
 #include "kite/2d/FontFreeType.h"
 #include "kite/2d/GlyphCoverage.h"
+#include "kite/2d/GlyphDistanceMap.h"
 #include "kite/base/Director.h"
 #include "kite/base/StringUtils.h"
 
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -281,11 +284,101 @@ TEST_F(FontTest, GlyphCollectionsHoldTheirFixedSets) {
     EXPECT_STREQ(font->getGlyphCollection(), "xyz");
 }
 
-TEST_F(FontTest, OutlinedAndDistanceFieldFontsAreRefusedWithALogLine) {
-    vltest::LogCapture logs(NONE);
-    EXPECT_EQ(FontFreeType::create(fonttest::kDejaVuSans, 20, GlyphCollection::DYNAMIC, nullptr, false, 2), nullptr);
-    EXPECT_EQ(FontFreeType::create(fonttest::kDejaVuSans, 20, GlyphCollection::DYNAMIC, nullptr, true, 0), nullptr);
-    EXPECT_EQ(logs.Count("outlined and distance-field glyphs are not supported"), 2u) << logs.Dump();
+TEST_F(FontTest, OutlinedGlyphsCarryFreeTypesBorderAndTheGlyphInTwoChannels) {
+    const float outline = 2;
+    std::unique_ptr<FontFreeType, void (*)(FontFreeType*)> font(
+        FontFreeType::create(fonttest::kDejaVuSans, 30, GlyphCollection::DYNAMIC, nullptr, false, 2),
+        [](FontFreeType* f) { f->release(); });
+    ASSERT_NE(font, nullptr);
+    EXPECT_FLOAT_EQ(font->getOutlineSize(), outline);
+    const std::vector<uint32_t> codes = {'O', 'g', 'W', '.'};
+    const fonttest::OracleFace face = fonttest::RenderWithPython(fonttest::kDejaVuSans, 30, codes);
+    const auto borders = fonttest::BordersWithPython(fonttest::kDejaVuSans, 30, outline, codes);
+    ASSERT_EQ(borders.size(), codes.size());
+    for (uint32_t code : codes) {
+        SCOPED_TRACE(std::string("glyph ") + static_cast<char>(code));
+        long w = 0, h = 0;
+        kite2d::Rect rect;
+        int advance = 0;
+        const unsigned char* pixels = font->getGlyphBitmap(code, w, h, rect, advance);
+        ASSERT_NE(pixels, nullptr);
+        const fonttest::OracleGlyph& g = face.glyphs.at(code);
+        const fonttest::OracleBorder& b = borders.at(code);
+        // The picture spans glyph and border; its top-left corner in glyph
+        // space (y up) is (left, top).
+        const int left = std::min(g.bearingX, b.left);
+        const int top = std::max(g.bearingY, b.top);
+        EXPECT_EQ(advance, g.advance);
+        EXPECT_FLOAT_EQ(rect.origin.x, static_cast<float>(left));
+        EXPECT_FLOAT_EQ(rect.origin.y, static_cast<float>(-top) + outline);
+        ASSERT_EQ(w, std::max(g.bearingX + g.width, b.left + b.width) - left);
+        ASSERT_EQ(h, top - std::min(g.bearingY - g.rows, b.top - b.rows));
+        int worstGlyph = 0, worstBorder = 0;
+        for (long y = 0; y < h; ++y)
+            for (long x = 0; x < w; ++x) {
+                const int gx = static_cast<int>(x) + left - g.bearingX, gy = static_cast<int>(y) - (top - g.bearingY);
+                const int bx = static_cast<int>(x) + left - b.left, by = static_cast<int>(y) - (top - b.top);
+                const int wantGlyph =
+                    gx >= 0 && gx < g.width && gy >= 0 && gy < g.rows ? g.coverage[gy * g.width + gx] : 0;
+                const int wantBorder =
+                    bx >= 0 && bx < b.width && by >= 0 && by < b.rows ? b.coverage[by * b.width + bx] : 0;
+                worstBorder = std::max(worstBorder, std::abs(pixels[(y * w + x) * 2] - wantBorder));
+                worstGlyph = std::max(worstGlyph, std::abs(pixels[(y * w + x) * 2 + 1] - wantGlyph));
+            }
+        EXPECT_EQ(worstGlyph, 0);
+        EXPECT_LE(worstBorder, 1);
+    }
+}
+
+TEST_F(FontTest, DistanceMapsFollowTheEdgeSixteenStepsAPixel) {
+    // A solid 8 x 8 square: along its middle row the bytes fall by 16 for
+    // each pixel outside (the edge half a pixel out from the last covered
+    // centre) and rise by 16 for each pixel inside.
+    std::vector<uint8_t> square(64, 255);
+    const int spread = FontFreeType::DistanceMapSpread;
+    const std::vector<uint8_t> map = kite2d::makeGlyphDistanceMap(square.data(), 8, 8, spread);
+    const int w = 8 + 2 * spread;
+    ASSERT_EQ(map.size(), static_cast<size_t>(w * w));
+    const int row = spread + 3;
+    const int expected[] = {88, 104, 120, 136, 152, 168, 184, 184, 168, 152, 136, 120, 104, 88};
+    for (int x = 0; x < w; ++x)
+        EXPECT_NEAR(map[row * w + x], expected[x], 1) << "column " << x;
+    EXPECT_EQ(kite2d::makeGlyphDistanceMap(square.data(), 0, 8, spread).size(), 0u);
+
+    // A real glyph: its map is above 128 where FreeType covers it fully and
+    // below where nothing is inked within a pixel.
+    std::unique_ptr<FontFreeType, void (*)(FontFreeType*)> font(
+        FontFreeType::create(fonttest::kDejaVuSans, 40, GlyphCollection::DYNAMIC, nullptr, true, 0),
+        [](FontFreeType* f) { f->release(); });
+    ASSERT_NE(font, nullptr);
+    long gw = 0, gh = 0;
+    kite2d::Rect rect;
+    int advance = 0;
+    const unsigned char* glyph = font->getGlyphBitmap('R', gw, gh, rect, advance);
+    ASSERT_NE(glyph, nullptr);
+    const std::vector<uint8_t> r =
+        kite2d::makeGlyphDistanceMap(glyph, static_cast<int>(gw), static_cast<int>(gh), spread);
+    const int mw = static_cast<int>(gw) + 2 * spread, mh = static_cast<int>(gh) + 2 * spread;
+    auto coverageAt = [&](int x, int y) { return x < 0 || y < 0 || x >= gw || y >= gh ? 0 : glyph[y * gw + x]; };
+    int inside = 0, outside = 0;
+    for (int y = 0; y < mh; ++y)
+        for (int x = 0; x < mw; ++x) {
+            const int gx = x - spread, gy = y - spread;
+            if (coverageAt(gx, gy) == 255) {
+                ++inside;
+                EXPECT_GT(r[y * mw + x], 128) << "covered at " << gx << "," << gy;
+            }
+            bool nearInk = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    nearInk |= coverageAt(gx + dx, gy + dy) > 0;
+            if (!nearInk) {
+                ++outside;
+                EXPECT_LT(r[y * mw + x], 128) << "blank at " << gx << "," << gy;
+            }
+        }
+    EXPECT_GT(inside, 50);
+    EXPECT_GT(outside, 100);
 }
 
 // ---- rows by pitch and pixel mode

@@ -137,6 +137,91 @@ std::vector<int> KerningWithPython(const std::string& fontPath, float pixelSize,
     return kernings;
 }
 
+std::map<uint32_t, OracleBorder> BordersWithPython(const std::string& fontPath, float pixelSize, float outline,
+                                                   const std::vector<uint32_t>& codes) {
+    char width[32];
+    std::snprintf(width, sizeof width, "%g", static_cast<double>(outline));
+    std::string command = OracleCommand("stroke", fontPath, pixelSize) + " " + width;
+    for (uint32_t code : codes)
+        command += " " + std::to_string(code);
+    std::string output;
+    std::map<uint32_t, OracleBorder> borders;
+    if (!vltest::RunCommand(command + " 2>&1", &output)) {
+        ADD_FAILURE() << "the FreeType oracle failed (needs python3-freetype): " << command << "\n" << output;
+        return borders;
+    }
+    std::istringstream lines(output);
+    std::string word;
+    while (lines >> word) {
+        if (word != "border")
+            continue;
+        uint32_t code = 0;
+        OracleBorder b;
+        std::string hex;
+        lines >> code >> b.width >> b.rows >> b.left >> b.top >> hex;
+        b.coverage = FromHex(hex);
+        borders[code] = b;
+    }
+    return borders;
+}
+
+namespace {
+
+std::vector<uint8_t> ReadOraclePicture(const std::string& command, const std::string& out, size_t bytesPerPixel,
+                                       int& width, int& height) {
+    std::string output;
+    width = height = 0;
+    if (!vltest::RunCommand(command + " 2>&1", &output)) {
+        ADD_FAILURE() << "the FreeType oracle failed (needs python3-freetype): " << command << "\n" << output;
+        return {};
+    }
+    FILE* file = std::fopen(out.c_str(), "rb");
+    if (!file) {
+        ADD_FAILURE() << "no oracle picture at " << out;
+        return {};
+    }
+    std::vector<uint8_t> bytes;
+    if (std::fscanf(file, "%d %d", &width, &height) == 2 && width > 0 && height > 0 && std::fgetc(file) == '\n') {
+        bytes.resize(static_cast<size_t>(width) * height * bytesPerPixel);
+        if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+            bytes.clear();
+    }
+    std::fclose(file);
+    if (bytes.empty())
+        ADD_FAILURE() << "the oracle picture at " << out << " is short";
+    return bytes;
+}
+
+std::string CodeList(const std::u32string& codes) {
+    std::string list;
+    for (char32_t code : codes)
+        list += " " + std::to_string(static_cast<uint32_t>(code));
+    return list;
+}
+
+} // namespace
+
+std::vector<uint8_t> LineWithPython(const std::string& fontPath, float pixelSize, const std::u32string& codes,
+                                    int& width, int& height, int extraKerning) {
+    vltest::TempDir dir("fontline");
+    const std::string out = dir.File("line.bin");
+    const std::string command = OracleCommand("line", fontPath, pixelSize) + " " + Quote(out) +
+                                " extra=" + std::to_string(extraKerning) + CodeList(codes);
+    return ReadOraclePicture(command, out, 1, width, height);
+}
+
+std::vector<uint8_t> OutlinedLineWithPython(const std::string& fontPath, float pixelSize, float outline,
+                                            const std::string& textRgba, const std::string& effectRgba,
+                                            const std::u32string& codes, int& width, int& height) {
+    vltest::TempDir dir("fontline");
+    const std::string out = dir.File("outlined.bin");
+    char o[32];
+    std::snprintf(o, sizeof o, "%g", static_cast<double>(outline));
+    std::string command = OracleCommand("outlined", fontPath, pixelSize);
+    command += std::string(" ") + o + " " + Quote(out) + " " + textRgba + " " + effectRgba + CodeList(codes);
+    return ReadOraclePicture(command, out, 3, width, height);
+}
+
 bool RunPython(const std::string& program, const std::vector<std::string>& args, std::string* output) {
     vltest::TempDir dir("fontpy");
     const std::string script = dir.WriteFile("program.py", program);

@@ -56,6 +56,28 @@ OracleFace RenderWithPython(const std::string& fontPath, float pixelSize, const 
 std::vector<int> KerningWithPython(const std::string& fontPath, float pixelSize,
                                    const std::vector<std::pair<uint32_t, uint32_t>>& pairs);
 
+// Each glyph's outside border stroked `outline` pixels wide, as FreeType's
+// stroker and FT_Glyph_To_Bitmap make it: left and top of the bitmap in the
+// glyph's space (y up), coverage rows top first.
+struct OracleBorder {
+    int width = 0, rows = 0, left = 0, top = 0;
+    std::vector<uint8_t> coverage;
+};
+std::map<uint32_t, OracleBorder> BordersWithPython(const std::string& fontPath, float pixelSize, float outline,
+                                                   const std::vector<uint32_t>& codes);
+
+// One line of `codes` as FreeType lays and renders it (font_oracle.py line):
+// coverage bytes, `width` a row, top row first (the line's top is the
+// ascender). Empty, with a test failure, when Python fails.
+// extraKerning pixels are added to every advance.
+std::vector<uint8_t> LineWithPython(const std::string& fontPath, float pixelSize, const std::u32string& codes,
+                                    int& width, int& height, int extraKerning = 0);
+// The line as the outline program draws it over black (font_oracle.py
+// outlined): RGB bytes, 3 a pixel, top row first.
+std::vector<uint8_t> OutlinedLineWithPython(const std::string& fontPath, float pixelSize, float outline,
+                                            const std::string& textRgba, const std::string& effectRgba,
+                                            const std::u32string& codes, int& width, int& height);
+
 // Runs a Python program (Debian's python3, with fontTools) given as text,
 // with the arguments; true when it exits 0.
 bool RunPython(const std::string& program, const std::vector<std::string>& args, std::string* output = nullptr);
