@@ -387,7 +387,8 @@ protected:
     CritSect m_connectionsLock;
     std::list<tEngineConnectInfo> m_retiredConnections; // under m_connectionsLock: disconnected, still pinned
     std::atomic<int> m_iRetiredConnections{0}; // their count, read without the lock
-    int32_t m_aiEntityCounts[QV_ENTITY_TYPE_COUNT] = {};
+    // Written on the engine thread, read from any (connection queries).
+    std::atomic<int32_t> m_aiEntityCounts[QV_ENTITY_TYPE_COUNT] = {};
     CritSect m_coderLock; // "CQVEngineCoderPacketQueue"
     CVideoBuffer m_spareVideoBuffer;
     CritSect m_inputStructuresLock; // "CQVEngineInputStructures"

@@ -72,7 +72,9 @@ size_t CQVEngine::GetConnectionCount() {
     return m_connections.size();
 }
 
-int CQVEngine::GetEntityCount(uint32_t type) const { return type < QV_ENTITY_TYPE_COUNT ? m_aiEntityCounts[type] : 0; }
+int CQVEngine::GetEntityCount(uint32_t type) const {
+    return type < QV_ENTITY_TYPE_COUNT ? m_aiEntityCounts[type].load() : 0;
+}
 
 void CQVEngine::IncreaseEntityCount(uint32_t type) {
     if (type >= QV_ENTITY_TYPE_COUNT) {

@@ -301,7 +301,10 @@ TEST(NativeVN, AFrameBeforeTheCallbackIsAnnouncedWhenItIsSet) {
 }
 
 // The test card at 30 frames a second on the real clock: every frame drawn
-// is announced in order, at about that rate; at rate 0 exactly one.
+// is announced in order, never faster than that rate; at rate 0 exactly one.
+// A loaded machine (or a sanitizer) makes frames late, and late frames are
+// skipped, so below the rate only "it keeps drawing" holds here; the
+// schedule itself is checked on a fake clock in TestcardScheduleTest.
 TEST(NativeVN, TestCardRate) {
     vltest::LogCapture log;
     FrameRecorder frames;
@@ -316,7 +319,7 @@ TEST(NativeVN, TestCardRate) {
     for (size_t i = 1; i < seen.size(); ++i)
         ASSERT_EQ(seen[i], seen[i - 1] + 1) << "frame " << i;
     const double rate = static_cast<double>(seen.size()) / seconds;
-    EXPECT_GT(rate, 20.0) << seen.size() << " frames in " << seconds << " s";
+    EXPECT_GE(seen.size(), 5u) << seen.size() << " frames in " << seconds << " s";
     EXPECT_LT(rate, 40.0) << seen.size() << " frames in " << seconds << " s";
     native.reset();
     EXPECT_TRUE(log.Contains("Ending Internal Testcard Thread"));
