@@ -13,6 +13,7 @@
 #include "kite/2d/Scene.h"
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,10 @@ template <class Base> class FakeTree : public Base, public FakeParent {
 public:
     explicit FakeTree(kite2d::EventDispatcher* dispatcher, std::string name = std::string()) : _name(std::move(name)) {
         this->setEventDispatcher(dispatcher);
+        // A fake scene has only the cameras its test places: the default
+        // camera a real scene makes goes.
+        if constexpr (std::is_base_of<kite2d::Scene, Base>::value)
+            dropDefaultCamera();
     }
 
     const std::string& name() const { return _name; }
@@ -86,6 +91,19 @@ public:
 
 private:
     template <class> friend class FakeTree;
+
+    void dropDefaultCamera() {
+        kite2d::Node* camera = this->_defaultCamera;
+        this->_defaultCamera = nullptr;
+        for (auto it = this->_children.begin(); it != this->_children.end(); ++it) {
+            if (*it == camera) {
+                this->_children.erase(it);
+                camera->setParent(nullptr);
+                camera->release();
+                return;
+            }
+        }
+    }
 
     std::string _name;
     FakeParent* _parent = nullptr; // not retained

@@ -210,15 +210,14 @@ protected:
 TEST_F(CameraGLTest, ANodesTrianglesShowThePictureAtItsPlaceAndScale) {
     uploadPicture();
     Owned<Scene> scene(new Scene());
-    Owned<Camera> camera(retained(Camera::create()));
-    scene->addChild(camera.get());
+    Camera* camera = scene->getDefaultCamera();
     Owned<PictureNode> picture(new PictureNode(renderer, texture, Size(16, 8)));
     picture->setAnchorPoint(Vec2(0.5f, 0.5f));
     picture->setPosition(100, 80);
     picture->setScale(2, 3);
     scene->addChild(picture.get());
     scene->onEnter();
-    ASSERT_EQ(scene->getCameras(), std::vector<Camera*>{camera.get()});
+    ASSERT_EQ(scene->getCameras(), std::vector<Camera*>{camera});
 
     setDrawing(true);
     Renderer* const handle = reinterpret_cast<Renderer*>(0x7e57);
@@ -261,8 +260,6 @@ TEST_F(CameraGLTest, ANodesTrianglesShowThePictureAtItsPlaceAndScale) {
 TEST_F(CameraGLTest, AParentsTransformAndColourReachThePicture) {
     uploadPicture();
     Owned<Scene> scene(new Scene());
-    Owned<Camera> camera(retained(Camera::create()));
-    scene->addChild(camera.get());
     Owned<RecordingNode> layer(newNode("layer"));
     layer->setPosition(40, 30);
     layer->setCascadeColorEnabled(true);

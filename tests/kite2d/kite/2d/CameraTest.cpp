@@ -211,17 +211,19 @@ TEST_F(CameraTest, CamerasJoinTheirSceneWhenTheyEnterAndLeaveWhenTheyExit) {
     EXPECT_TRUE(scene->getCameras().empty()) << "not before they enter";
 
     scene->onEnter();
-    EXPECT_EQ(scene->getCameras(), (std::vector<Camera*>{first.get(), second.get()})) << "equal orders: join order";
+    Camera* const byDefault = scene->getDefaultCamera(); // depth 0
+    EXPECT_EQ(scene->getCameras(), (std::vector<Camera*>{first.get(), second.get(), byDefault}))
+        << "equal orders: join order";
     EXPECT_EQ(first->getCameraScene(), scene.get());
     EXPECT_FALSE(scene->orderDirty());
     first->setDepth(-1);
     EXPECT_FALSE(scene->orderDirty()) << "the same depth";
     first->setDepth(3);
     EXPECT_TRUE(scene->orderDirty());
-    EXPECT_EQ(scene->getCameras(), (std::vector<Camera*>{second.get(), first.get()}));
+    EXPECT_EQ(scene->getCameras(), (std::vector<Camera*>{second.get(), byDefault, first.get()}));
 
     holder->removeFromParent();
-    EXPECT_EQ(scene->getCameras(), std::vector<Camera*>{second.get()});
+    EXPECT_EQ(scene->getCameras(), (std::vector<Camera*>{second.get(), byDefault}));
     EXPECT_EQ(first->getCameraScene(), nullptr);
     scene->onExit();
     EXPECT_TRUE(scene->getCameras().empty());
