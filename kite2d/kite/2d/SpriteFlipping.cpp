@@ -1,5 +1,7 @@
 #include "kite/2d/SpriteFlipping.h"
 
+#include "kite/2d/Sprite.h"
+
 namespace kite2d {
 
 namespace {
@@ -9,10 +11,21 @@ SpriteFlipping* s_current = &s_builtIn;
 
 } // namespace
 
-// No sprite kind exists yet, so no node can be flipped.
-bool SpriteFlipping::setFlippedX(Node* /*target*/, bool /*flippedX*/) { return false; }
+bool SpriteFlipping::setFlippedX(Node* target, bool flippedX) {
+    auto* sprite = dynamic_cast<Sprite*>(target);
+    if (sprite == nullptr)
+        return false;
+    sprite->setFlippedX(flippedX);
+    return true;
+}
 
-bool SpriteFlipping::setFlippedY(Node* /*target*/, bool /*flippedY*/) { return false; }
+bool SpriteFlipping::setFlippedY(Node* target, bool flippedY) {
+    auto* sprite = dynamic_cast<Sprite*>(target);
+    if (sprite == nullptr)
+        return false;
+    sprite->setFlippedY(flippedY);
+    return true;
+}
 
 void setSpriteFlipping(SpriteFlipping* flipping) { s_current = flipping != nullptr ? flipping : &s_builtIn; }
 

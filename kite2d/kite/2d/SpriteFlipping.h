@@ -1,9 +1,8 @@
 #pragma once
 // What the flip actions (FlipX, FlipY) need of a sprite: the target taken as
-// a sprite, and its flip setters. The built-in answer knows no sprite kind
-// and refuses every node; the sprite subsystem makes the built-in answer test
-// the target's type (a sprite gets setFlippedX / setFlippedY, any other node
-// is refused). Tests may install their own answer.
+// a sprite, and its flip setters. The built-in answer tests the target's
+// type: a sprite gets setFlippedX / setFlippedY, any other node is refused.
+// Tests may install their own answer.
 //
 // Kite thread only.
 

@@ -1,0 +1,23 @@
+#include "kite/2d/SpriteFrameLookup.h"
+
+namespace kite2d {
+
+namespace {
+
+SpriteFrameLookup s_builtIn;
+SpriteFrameLookup* s_current = &s_builtIn;
+
+} // namespace
+
+// No frame cache yet: no name names a frame.
+SpriteFrame* SpriteFrameLookup::spriteFrameByName(const std::string& /*name*/) { return nullptr; }
+
+SpriteFrame* SpriteFrameLookup::animationSpriteFrame(const std::string& /*animationName*/, ptrdiff_t /*index*/) {
+    return nullptr;
+}
+
+void setSpriteFrameLookup(SpriteFrameLookup* lookup) { s_current = lookup != nullptr ? lookup : &s_builtIn; }
+
+SpriteFrameLookup& spriteFrameLookup() { return *s_current; }
+
+} // namespace kite2d
