@@ -203,6 +203,12 @@ TEST_F(SceneTest, ADrawnFrameVisitsAndRendersOncePerVisibleCameraInRenderOrder) 
     EXPECT_EQ(scene->visits.size(), 1u);
     EXPECT_TRUE(probe->drawnBy.empty()) << "a camera that sees no node draws nothing";
     EXPECT_EQ(Camera::getVisitingCamera(), nullptr);
+
+    hidden->setVisible(false);
+    scene->visits.clear();
+    scene->render(&renderer, Mat4::IDENTITY, nullptr);
+    EXPECT_TRUE(scene->visits.empty()) << "no visible camera: nothing is visited";
+    EXPECT_EQ(Camera::getVisitingCamera(), nullptr);
     scene->onExit();
 }
 

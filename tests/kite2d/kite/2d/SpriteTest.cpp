@@ -286,6 +286,30 @@ TEST_F(SpriteTest, NoTextureDrawsTheSharedWhiteTextureAndFilesComeFromTheCache) 
     EXPECT_EQ(fromFile->getTexture(), director->getTextureCache()->addImage(path)) << "shared through the cache";
     Owned<Sprite> part(retained(Sprite::create(path, Rect(0, 0, 3, 3))));
     EXPECT_TRUE(SizeIs(part->getContentSize(), 3, 3));
+
+    // A polygon of the same file: its own triangles, its rectangle's size.
+    V3F_C4B_T2F corners[3] = {};
+    corners[1].vertices = Vec3(12, 0, 0);
+    corners[2].vertices = Vec3(0, 6, 0);
+    unsigned short indices[3] = {0, 1, 2};
+    PolygonInfo polygon;
+    polygon.setTriangles({corners, indices, 3, 3});
+    polygon.setFilename(path);
+    polygon.setRect(Rect(0, 0, 24, 12));
+    director->setContentScaleFactor(2.0f);
+    Owned<Sprite> triangle(retained(Sprite::create(polygon)));
+    ASSERT_NE(triangle.get(), nullptr);
+    EXPECT_EQ(triangle->getRenderMode(), Sprite::RenderMode::POLYGON);
+    EXPECT_TRUE(SizeIs(triangle->getContentSize(), 12, 6)) << "the rectangle in pixels over the scale factor";
+    EXPECT_EQ(triangle->getPolygonInfo().getVertCount(), 3u);
+    EXPECT_TRUE(triangle->getPolygonInfo().isVertsOwner) << "a copy";
+    triangle->setCenterRectNormalized(Rect(0.25f, 0.25f, 0.5f, 0.5f));
+    EXPECT_EQ(triangle->getRenderMode(), Sprite::RenderMode::POLYGON) << "no slicing of a polygon";
+    triangle->setFlippedX(true);
+    EXPECT_EQ(triangle->getPolygonInfo().triangles.verts[1].vertices.x, 0.0f) << "x := content width - x";
+    EXPECT_EQ(triangle->getPolygonInfo().triangles.verts[0].vertices.x, 12.0f);
+    polygon.setFilename("/no/such/polygon.png");
+    EXPECT_EQ(Sprite::create(polygon), nullptr);
 }
 
 TEST_F(SpriteTest, OpacityModifiesTheColourOfPremultipliedSprites) {

@@ -258,6 +258,8 @@ TEST_F(SpriteWindowTest, ABatchNodeDrawsItsSpritesInOneCommandAndGrowsItsAtlas) 
     EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 30);
     EXPECT_EQ(sprites[29]->getAtlasIndex(), 29);
     EXPECT_EQ(sprites[0]->getRenderMode(), Sprite::RenderMode::QUAD_BATCHNODE);
+    sprites[0]->setCenterRectNormalized(Rect(0.25f, 0.25f, 0.5f, 0.5f));
+    EXPECT_EQ(sprites[0]->getRenderMode(), Sprite::RenderMode::QUAD_BATCHNODE) << "no slicing of a batched sprite";
     ASSERT_TRUE(frame());
     save("batch");
     for (int i = 0; i < 30; ++i) {
