@@ -1,5 +1,7 @@
 #include "kite/2d/SpriteFrameLookup.h"
 
+#include "kite/2d/SpriteFrameCache.h"
+
 namespace kite2d {
 
 namespace {
@@ -9,8 +11,10 @@ SpriteFrameLookup* s_current = &s_builtIn;
 
 } // namespace
 
-// No frame cache yet: no name names a frame.
-SpriteFrame* SpriteFrameLookup::spriteFrameByName(const std::string& /*name*/) { return nullptr; }
+SpriteFrame* SpriteFrameLookup::spriteFrameByName(const std::string& name) {
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    return cache != nullptr ? cache->getSpriteFrameByName(name) : nullptr;
+}
 
 SpriteFrame* SpriteFrameLookup::animationSpriteFrame(const std::string& /*animationName*/, ptrdiff_t /*index*/) {
     return nullptr;

@@ -2,6 +2,7 @@
 #include "kite/2d/FontAtlasCache.h"
 #include "kite/2d/FontFNT.h"
 #include "kite/2d/FontFreeType.h"
+#include "kite/2d/SpriteFrameCache.h"
 #include "kite/base/DirectorServices.h"
 #include "kite/platform/Application.h"
 #include "kite/platform/FileUtils.h"
@@ -13,8 +14,7 @@ namespace kite2d {
 namespace {
 
 // The process-wide services that exist so far; the rest stay no-ops until
-// their subsystems land (bitmap fonts, sprite frames, animations, user
-// defaults).
+// their subsystems land (animations, user defaults).
 class EngineSubsystems : public DirectorSubsystems {
 public:
     void setAnimationInterval(float seconds, SetIntervalReason reason) override {
@@ -31,9 +31,14 @@ public:
         FontAtlasCache::purgeCachedData();
         FontFNT::purgeCachedData();
     }
+    void removeUnusedSpriteFrames() override {
+        if (SpriteFrameCache* cache = SpriteFrameCache::getInstance())
+            cache->removeUnusedSpriteFrames();
+    }
     void shutdownSceneGraphCaches() override {
         FontFreeType::shutdownFreeType();
         DrawPrimitives::free();
+        SpriteFrameCache::destroyInstance();
     }
     void purgeFileCaches() override { FileUtils::getInstance()->purgeCachedEntries(); }
     void destroyFileUtils() override { FileUtils::destroyInstance(); }

@@ -21,6 +21,11 @@ public:
     virtual bool isNinePatchImage(const std::string& /*path*/) const { return false; }
     // The cap insets, in points, read over the whole image (not rotated).
     virtual Rect parseCapInset(Image* /*image*/) const { return Rect::ZERO; }
+    // The cap insets, in points, of one sprite frame of a sheet's image: its
+    // rectangle in pixels, stored rotated by 90 degrees or not.
+    virtual Rect parseSpriteFrameCapInset(Image* /*image*/, const Rect& /*rectInPixels*/, bool /*rotated*/) const {
+        return Rect::ZERO;
+    }
 };
 
 // The installed reader (not owned; null puts the parser's reader back).
