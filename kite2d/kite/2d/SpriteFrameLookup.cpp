@@ -1,5 +1,7 @@
 #include "kite/2d/SpriteFrameLookup.h"
 
+#include "kite/2d/Animation.h"
+#include "kite/2d/AnimationCache.h"
 #include "kite/2d/SpriteFrameCache.h"
 
 namespace kite2d {
@@ -16,8 +18,13 @@ SpriteFrame* SpriteFrameLookup::spriteFrameByName(const std::string& name) {
     return cache != nullptr ? cache->getSpriteFrameByName(name) : nullptr;
 }
 
-SpriteFrame* SpriteFrameLookup::animationSpriteFrame(const std::string& /*animationName*/, ptrdiff_t /*index*/) {
-    return nullptr;
+SpriteFrame* SpriteFrameLookup::animationSpriteFrame(const std::string& animationName, ptrdiff_t index) {
+    AnimationCache* cache = AnimationCache::getInstance();
+    Animation* animation = cache != nullptr ? cache->getAnimation(animationName) : nullptr;
+    if (animation == nullptr || index < 0 || index >= animation->getFrames().size())
+        return nullptr;
+    AnimationFrame* frame = animation->getFrames().at(index);
+    return frame != nullptr ? frame->getSpriteFrame() : nullptr;
 }
 
 void setSpriteFrameLookup(SpriteFrameLookup* lookup) { s_current = lookup != nullptr ? lookup : &s_builtIn; }

@@ -1,9 +1,8 @@
 #pragma once
 // What sprites ask of the sprite-frame cache and the animation cache: a
 // frame by its name, and the sprite frame of an animation's frame by the
-// animation's name and the frame's index. Neither cache is part of the
-// engine yet, so the built-in answer knows no frame (null); the caches
-// install their own answer when they come, and tests may install one.
+// animation's name and the frame's index. The built-in answer asks
+// SpriteFrameCache and AnimationCache; tests may install their own.
 //
 // Kite thread only.
 

@@ -1,3 +1,4 @@
+#include "kite/2d/AnimationCache.h"
 #include "kite/2d/DrawPrimitives.h"
 #include "kite/2d/FontAtlasCache.h"
 #include "kite/2d/FontFNT.h"
@@ -14,7 +15,7 @@ namespace kite2d {
 namespace {
 
 // The process-wide services that exist so far; the rest stay no-ops until
-// their subsystems land (animations, user defaults).
+// their subsystems land (user defaults).
 class EngineSubsystems : public DirectorSubsystems {
 public:
     void setAnimationInterval(float seconds, SetIntervalReason reason) override {
@@ -38,6 +39,8 @@ public:
     void shutdownSceneGraphCaches() override {
         FontFreeType::shutdownFreeType();
         DrawPrimitives::free();
+        // Animations before sprite frames: they hold frames.
+        AnimationCache::destroyInstance();
         SpriteFrameCache::destroyInstance();
     }
     void purgeFileCaches() override { FileUtils::getInstance()->purgeCachedEntries(); }
