@@ -21,6 +21,9 @@ public:
         return NinePatchImageParser::isNinePatchImage(path);
     }
     Rect parseCapInset(Image* image) const override { return NinePatchImageParser(image).parseCapInset(); }
+    Rect parseSpriteFrameCapInset(Image* image, const Rect& rectInPixels, bool rotated) const override {
+        return NinePatchImageParser(image, rectInPixels, rotated).parseCapInset();
+    }
 };
 
 } // namespace

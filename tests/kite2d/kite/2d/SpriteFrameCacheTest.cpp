@@ -386,6 +386,38 @@ TEST_F(PlistSheetTest, NineSliceFramesReadTheirInsetsFromOneImageOfTheSheet) {
         EXPECT_EQ(reader.rotations[i], reader.rects[i].origin.x == 0) << "the rotated frame is the one at x 0";
 }
 
+TEST_F(PlistSheetTest, NineSliceFramesGetTheNinePatchParsersInsetsByDefault) {
+    // A 32 x 24 sheet: panel.9.png at (4, 3), 10 x 10, marked over columns
+    // 3 to 5 and rows 2 to 6 of the frame; knob.9.png an 8 x 6 frame stored
+    // rotated at (18, 2) (6 columns, 8 rows in the picture).
+    ASSERT_TRUE(runPillow(dir, "nine-sheet",
+                          "im = Image.new('RGBA', (32, 24), (0, 0, 0, 0)); px = im.load()\n"
+                          "for x in range(7, 10): px[x, 3] = (0, 0, 0, 255)\n"
+                          "for y in range(5, 10): px[4, y] = (0, 0, 0, 255)\n"
+                          "for x in range(19, 22): px[x, 2] = (0, 0, 0, 255)\n"
+                          "for y in range(3, 7): px[23, y] = (0, 0, 0, 255)\n"
+                          "im.save('" +
+                              dir.File("nine.png") + "')"));
+    cache->addSpriteFramesWithFile(
+        writePlist(dir, "nine.plist", R"({'metadata': {'format': 2, 'textureFileName': 'nine.png'},
+        'frames': {'panel.9.png': {'frame': '{{4,3},{10,10}}', 'offset': '{0,0}', 'rotated': False, 'sourceSize': '{10,10}'},
+                   'knob.9.png': {'frame': '{{18,2},{8,6}}', 'offset': '{0,0}', 'rotated': True, 'sourceSize': '{8,6}'},
+                   'plain.png': {'frame': '{{4,3},{10,10}}', 'offset': '{0,0}', 'rotated': False, 'sourceSize': '{10,10}'}}})"));
+    SpriteFrame* panel = cache->getSpriteFrameByName("panel.9.png");
+    SpriteFrame* knob = cache->getSpriteFrameByName("knob.9.png");
+    SpriteFrame* plain = cache->getSpriteFrameByName("plain.png");
+    ASSERT_TRUE(panel && knob && plain);
+    Texture2D* texture = panel->getTexture();
+    EXPECT_TRUE(RectIs(texture->getSpriteFrameCapInset(panel), 3, 2, 3, 5));
+    // Rotated: origin (v.end, height - h.end), size (v.end - v.start, h.end - h.start).
+    EXPECT_TRUE(RectIs(texture->getSpriteFrameCapInset(knob), 5, 2, 4, 3));
+    EXPECT_TRUE(RectIs(texture->getSpriteFrameCapInset(plain), 0, 0, 0, 0)) << "not a nine-slice name";
+
+    frame(); // the new frames' pool drains: only the cache holds them
+    cache->removeUnusedSpriteFrames();
+    EXPECT_TRUE(RectIs(texture->getSpriteFrameCapInset(panel), 0, 0, 0, 0)) << "a purged frame's insets go with it";
+}
+
 TEST_F(PlistSheetTest, SheetsFromTextAreNeverRememberedAndUnreadableContentAddsNothing) {
     picture("atlas.png");
     Texture2D* texture = director->getTextureCache()->addImage(dir.File("atlas.png"));
