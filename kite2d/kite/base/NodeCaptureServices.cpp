@@ -1,5 +1,7 @@
 #include "kite/base/NodeCaptureServices.h"
 
+#include "kite/renderer/RenderTextureCapture.h"
+
 namespace kite2d {
 
 namespace {
@@ -8,11 +10,9 @@ NodeCaptureServices* s_services = nullptr;
 
 void setNodeCaptureServices(NodeCaptureServices* services) { s_services = services; }
 
-// The built-in answer makes no render texture: replace it when the render
-// texture lands.
+// Built in: the engine's render textures.
 NodeCaptureServices& nodeCaptureServices() {
-    static NodeCaptureServices none;
-    return s_services != nullptr ? *s_services : none;
+    return s_services != nullptr ? *s_services : renderTextureCaptureServices();
 }
 
 } // namespace kite2d

@@ -1,10 +1,9 @@
 #pragma once
 // What utils::captureNode needs of the renderer and the scene graph: an
 // off-screen render texture to draw a node into, a flipped sprite showing
-// such a texture, and the renderer's draw of what is queued. The render
-// texture and sprite work fills this seam (setNodeCaptureServices, or the
-// built-in answer in NodeCaptureServices.cpp); until then no render texture
-// can be made and captureNode answers null.
+// such a texture, and the renderer's draw of what is queued. Built in:
+// the engine's RenderTexture and Sprite (kite/renderer/RenderTextureCapture.h);
+// tests install others with setNodeCaptureServices.
 //
 // Kite thread only, with the GL context current.
 

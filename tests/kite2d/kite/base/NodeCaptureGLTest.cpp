@@ -1,5 +1,4 @@
-// captureNode on Mesa under a private Xvfb. The render texture and the
-// sprite are not part of the engine yet, so the capture services here are a
+// captureNode on Mesa under a private Xvfb. The capture services here are a
 // test-local render texture over a real GL frame buffer (RGBA8 colour,
 // DEPTH24_STENCIL8 depth) whose sprite draws its texture through the
 // sprite's transform with fixed-function GL; the captured node draws four
@@ -297,8 +296,14 @@ TEST_F(NodeCaptureGLTest, NothingToCaptureOrNoRenderTextureGivesNull) {
     node->setPosition(Vec2(3, 4));
     EXPECT_EQ(utils::captureNode(node.get()), nullptr);
     EXPECT_EQ(node->getPosition(), Vec2(3, 4));
+    // The built-in services make the engine's render textures (tested with
+    // them in tests/kite2d/kite/renderer/RenderTextureTest.cpp).
     setNodeCaptureServices(nullptr);
-    EXPECT_EQ(utils::captureNode(node.get()), nullptr) << "the built-in services make no render texture yet";
+    Image* builtIn = utils::captureNode(node.get());
+    ASSERT_NE(builtIn, nullptr);
+    // The whole texture: this fake configuration reports no NPOT support.
+    EXPECT_EQ(builtIn->getWidth(), 16);
+    builtIn->release();
 }
 
 } // namespace
