@@ -51,6 +51,7 @@ public:
 
     virtual bool initWithFile(const std::string& file, const Rect& rect, const Rect& capInsets);
     virtual bool initWithFile(const Rect& capInsets, const std::string& file);
+    using Sprite::initWithSpriteFrame; // the frame alone: the sprite's own, insets unchanged
     virtual bool initWithSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets);
     virtual bool initWithSpriteFrameName(const std::string& spriteFrameName, const Rect& capInsets);
     // With no sprite: an empty sprite of that rectangle, insets applied.
