@@ -7,6 +7,7 @@
 
 #include "kite/2d/ActionManager.h"
 #include "kite/2d/Camera.h"
+#include "kite/2d/SpriteFrame.h"
 #include "kite/base/EventDispatcher.h"
 #include "kite/base/EventTouch.h"
 #include "kite/base/Scheduler.h"
@@ -15,7 +16,6 @@
 #include "kite/platform/GLViewImpl.h"
 #include "kite/platform/Image.h"
 #include "kite/renderer/GLProgramState.h"
-#include "kite/renderer/NinePatchCapInsetReader.h"
 #include "kite/renderer/Texture2D.h"
 #include "kite/renderer/TextureCache.h"
 #include "kite/ui/Button.h"
@@ -50,7 +50,10 @@ const char* const kCellsPython = "[(255,0,0,255),(255,0,255,255),(0,255,0,255),(
                                  "(0,255,255,255),(0,0,255,255),(255,0,255,255),(255,255,0,255)]";
 
 // Writes the fixture with Pillow; `patch` adds the one-pixel nine-patch
-// border (black marks over the stretchable columns and rows).
+// border (black marks over the stretchable columns and rows). The engine's
+// nine-patch parser counts mark positions from the border's first pixel, so
+// marks at 20..69 and 15..44 give the insets (20, 15, 50, 30) of the picture
+// inside the border.
 std::string writeFixture(const vltest::TempDir& dir, const std::string& name, bool patch) {
     const std::string path = dir.File(name);
     const std::string script = std::string("from PIL import Image\n") + "cells = " + kCellsPython + "\n" +
@@ -63,8 +66,8 @@ std::string writeFixture(const vltest::TempDir& dir, const std::string& name, bo
                                "        r = 0 if y < 15 else 1 if y < 45 else 2\n"
                                "        px[x + b, y + b] = cells[r * 3 + c]\n"
                                "if b:\n"
-                               "    for x in range(20, 70): px[x + 1, 0] = (0, 0, 0, 255)\n"
-                               "    for y in range(15, 45): px[0, y + 1] = (0, 0, 0, 255)\n"
+                               "    for x in range(20, 70): px[x, 0] = (0, 0, 0, 255)\n"
+                               "    for y in range(15, 45): px[0, y] = (0, 0, 0, 255)\n"
                                "im.save('" +
                                path + "')\n";
     const std::string scriptPath = dir.WriteFile(name + ".py", script);
@@ -73,39 +76,6 @@ std::string writeFixture(const vltest::TempDir& dir, const std::string& name, bo
         ADD_FAILURE() << "Pillow: " << output;
     return path;
 }
-
-// Reads the marks of "*.9.png" images as the engine's nine-patch parser
-// does: the first and last black pixel of the top row and the left column,
-// as insets of the picture inside the border.
-class MarkReader : public NinePatchCapInsetReader {
-public:
-    bool isNinePatchImage(const std::string& path) const override {
-        return path.size() > 6 && path.compare(path.size() - 6, 6, ".9.png") == 0;
-    }
-    Rect parseCapInset(Image* image) const override {
-        const int w = image->getWidth(), h = image->getHeight();
-        const unsigned char* data = image->getData();
-        auto black = [&](int x, int y) {
-            const unsigned char* p = data + (static_cast<size_t>(y) * w + x) * 4;
-            return p[3] == 255 && p[0] == 0 && p[1] == 0 && p[2] == 0;
-        };
-        int x0 = -1, x1 = -1, y0 = -1, y1 = -1;
-        for (int x = 1; x < w - 1; ++x)
-            if (black(x, 0)) {
-                x0 = x0 < 0 ? x : x0;
-                x1 = x;
-            }
-        for (int y = 1; y < h - 1; ++y)
-            if (black(0, y)) {
-                y0 = y0 < 0 ? y : y0;
-                y1 = y;
-            }
-        if (x0 < 0 || y0 < 0)
-            return Rect::ZERO;
-        return Rect(static_cast<float>(x0 - 1), static_cast<float>(y0 - 1), static_cast<float>(x1 - x0 + 1),
-                    static_cast<float>(y1 - y0 + 1));
-    }
-};
 
 // Centre rectangles come back through the sprite's fractions of its
 // rectangle: a few float steps off.
@@ -123,11 +93,6 @@ struct Span {
 
 class WidgetWindowTest : public WindowSceneTest {
 protected:
-    void TearDown() override {
-        setNinePatchCapInsetReader(nullptr);
-        WindowSceneTest::TearDown();
-    }
-
     // Every cell of a sliced picture drawn with its bottom-left corner at
     // (x, y): columns and rows (from the bottom) of each cell.
     // `margin` pixels at each end of a span are not checked.
@@ -239,8 +204,7 @@ TEST_F(WidgetWindowTest, CapInsetsAreThirdsWhenZeroAndNeverANegativeCentre) {
 }
 
 TEST_F(WidgetWindowTest, ANinePatchPictureLosesItsMarkerBorderAndKeepsItsOwnInsets) {
-    MarkReader reader;
-    setNinePatchCapInsetReader(&reader);
+    // The texture cache reads the insets with the engine's own parser.
     const std::string path = writeFixture(dir, "cells.9.png", true);
     Scale9Sprite* patch = Scale9Sprite::create(Rect(5, 5, 5, 5), path); // ignored: the picture has its own
     ASSERT_NE(patch, nullptr);
@@ -506,8 +470,10 @@ TEST_F(WidgetWindowTest, TheScreenBoxOfAWidgetMatchesItsPixelsAtADesignScaleOfTw
     const float frameHeight = view->getFrameSize().height;
     ASSERT_EQ(view->getFrameSize().width, 1280.0f);
     view->setDesignResolutionSize(640, 360, ResolutionPolicy::SHOW_ALL);
-    Sprite* box = Sprite::createWithTexture(solid(4, 4, kGreen));
-    box->setContentSize(Size(50, 30));
+    // A button of a 50 x 30 picture, placed by its corner.
+    Button* box = Button::create();
+    box->loadTextureNormal(SpriteFrame::createWithTexture(solid(50, 30, kGreen), Rect(0, 0, 50, 30)));
+    ASSERT_TRUE(scenetest::SizeIs(box->getContentSize(), 50, 30));
     box->setAnchorPoint(Vec2::ZERO);
     Node* holder = Node::create("holder");
     holder->setPosition(100, 40);
