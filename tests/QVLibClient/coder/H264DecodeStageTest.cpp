@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,8 @@ struct StreamCase {
     const char* pixFmt;
     int maxDifference;
 };
+// Printed by its name in test listings.
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
 class H264Streams : public ::testing::TestWithParam<StreamCase> {};
 
@@ -290,6 +293,8 @@ struct DamageCase {
     int frame; // index into the clip's access units
     int expected; // the stage's result for the damaged frame (-1: not fed)
 };
+// Printed by its name in test listings.
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 class H264DamagedStreams : public ::testing::TestWithParam<DamageCase> {};
 

@@ -23,6 +23,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -131,6 +132,8 @@ struct RecoveryCase {
     double reorder;
     uint64_t seed;
 };
+// Printed by its name in test listings.
+void PrintTo(const RecoveryCase& c, std::ostream* os) { *os << c.name; }
 
 class VideoRecovery : public ::testing::TestWithParam<RecoveryCase> {
 protected:

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 
 namespace {
@@ -96,6 +97,8 @@ struct LedgerCase {
     std::vector<bool> decodable;
     uint64_t lost;
 };
+// Printed by its name in test listings.
+void PrintTo(const LedgerCase& c, std::ostream* os) { *os << c.name; }
 
 class Ledger : public ::testing::TestWithParam<LedgerCase> {};
 
