@@ -59,6 +59,13 @@ public:
         std::lock_guard<std::mutex> g(m_mutex);
         return m_pictures.size();
     }
+    // The newest picture's frame number, -1 before any (no pixel copies: a
+    // wait polls it, and copying every picture on each poll is slow under a
+    // sanitizer).
+    int NewestFrame() {
+        std::lock_guard<std::mutex> g(m_mutex);
+        return m_pictures.empty() ? -1 : m_pictures.back().frame;
+    }
     // Type and frame number of the pictures from index on (no pixel copies).
     std::vector<std::pair<FRAME_TYPE, int>> FramesFrom(size_t index) {
         std::lock_guard<std::mutex> g(m_mutex);
@@ -424,17 +431,12 @@ ClipOptions HDClip() {
 }
 
 void CheckPictures(CopyingDisplay& display, CQVEngineClient& client, const Clip& clip) {
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const auto pictures = display.Pictures();
-            return !pictures.empty() && pictures.back().frame == 16;
-        },
-        8000))
-        << "pictures: " << display.Count();
+    ASSERT_TRUE(WaitFor([&] { return display.NewestFrame() == 16; }, 8000)) << "pictures: " << display.Count();
     // Lost: 1 packet of frame 10, 5 for the skipped frame 11.
     EXPECT_EQ(client.GetPacketsLost(), 6u);
     std::vector<int> shown;
-    for (const auto& p : display.Pictures()) {
+    const auto pictures = display.Pictures();
+    for (const auto& p : pictures) {
         if (p.type == FRAME_TYPE_DISCONNECTED)
             continue;
         shown.push_back(p.frame);
@@ -655,13 +657,7 @@ TEST_F(VideoLoopback, RTPThroughALossyProxyAcrossTheFrameNumberWrap) {
              gameserver::PacketizeFrame(number(i), static_cast<uint16_t>(i * 33), 0, clip.units[i], 400))
             ASSERT_TRUE(streamer.SendPacket(p));
     }
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const auto pictures = display.Pictures();
-            return !pictures.empty() && pictures.back().frame == number(15);
-        },
-        5000))
-        << "pictures: " << display.Count();
+    ASSERT_TRUE(WaitFor([&] { return display.NewestFrame() == number(15); }, 5000)) << "pictures: " << display.Count();
 
     EXPECT_EQ(client.GetPacketsLost(), 6u) << "one packet of frame 1, five for frame 3";
     EXPECT_GE(proxy->Stats().duplicated[1], 1u);

@@ -26,12 +26,18 @@ bool WriteFile(const std::string& path, const Bytes& data) {
     return static_cast<bool>(f);
 }
 
+// In one read: decoded clips run to tens of megabytes, and a byte-wise copy
+// of them is slow under the sanitizers.
 bool ReadFile(const std::string& path, Bytes* data) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
     if (!f)
         return false;
-    data->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return true;
+    const std::streamoff size = f.tellg();
+    if (size < 0)
+        return false;
+    data->resize(static_cast<size_t>(size));
+    f.seekg(0);
+    return size == 0 || static_cast<bool>(f.read(reinterpret_cast<char*>(data->data()), size));
 }
 
 } // namespace
