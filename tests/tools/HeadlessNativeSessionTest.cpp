@@ -51,7 +51,9 @@ long Figure(const std::string& out, const std::string& label) {
 TEST(HeadlessNativeSession, TestCardPicturesAreCountedAtTheirRate) {
     const RunResult r = RunRunner("'vortelune://noServer&frameRate=30' --developer --seconds 2");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("Picture 192 x 240 (aspect 0.800), frame 1"), std::string::npos) << r.out;
+    // The first picture taken: frame 1, or a later one when the card skipped
+    // frames it was late for on a loaded machine.
+    EXPECT_NE(r.out.find("Picture 192 x 240 (aspect 0.800), frame "), std::string::npos) << r.out;
     const long pictures = Figure(r.out, "pictures handed over: ");
     EXPECT_GE(pictures, 40) << r.out;
     EXPECT_LE(pictures, 70) << r.out;

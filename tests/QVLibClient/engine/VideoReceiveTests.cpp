@@ -473,6 +473,7 @@ TEST_F(VideoLoopback, HDStreamOverTCPWithLossReorderAndDuplicates) {
 TEST_F(VideoLoopback, HDStreamOverRTPWithFrameReports) {
     const Clip& clip = GetClip(HDClip());
     ASSERT_EQ(clip.units.size(), 16u);
+    ASSERT_EQ(clip.reference.size(), 16u);
     ASSERT_TRUE(client.Setup(("127.0.0.1:" + server.PortText()).c_str()));
     ASSERT_TRUE(session.WaitForClientId(std::chrono::milliseconds(3000)));
     if (!WaitFor([&] { return session.ClientAddressKnown(); }, 3000))
@@ -701,6 +702,7 @@ TEST_F(VideoLoopback, RTPThroughALossyProxyAcrossTheFrameNumberWrap) {
 TEST_F(VideoReceive, RTPHandOverQueuesPacketsForTheEngineThread) {
     const Clip& clip = GetClip(SmallClip());
     ASSERT_EQ(clip.units.size(), 12u);
+    ASSERT_EQ(clip.reference.size(), 12u);
     client.StartThread(); // the engine thread; the RTP session has no thread without a server
     Bytes setup = gameserver::EncodeVideoSetup(0, 320, 240, 0.0f, Method(320, 240));
     tQVNetHeader sh = Header(QV_PACKET_VIDEO_SETUP, setup.size());
