@@ -1,0 +1,431 @@
+// TrueType labels drawn through the Director's real frame into the engine's
+// 1280 x 720 window on Mesa under a private Xvfb, read back before the swap.
+// The oracle for the pictures is FreeType driven from Python (the same line
+// laid out with its advances and kerning); the layout cases check the
+// label's own state against the rules of wrapping, clamping and shrinking.
+
+#include "kite/2d/FontAtlas.h"
+#include "kite/2d/FontAtlasCache.h"
+#include "kite/2d/Label.h"
+#include "kite/2d/Sprite.h"
+#include "kite/2d/SpriteBatchNode.h"
+#include "kite/base/AutoreleasePool.h"
+#include "kite/base/StringUtils.h"
+#include "kite/platform/FileUtils.h"
+#include "kite/platform/linux/FileUtilsLinux.h"
+#include "kite/renderer/GLProgram.h"
+#include "kite/renderer/GLProgramState.h"
+#include "kite/renderer/TextureAtlas.h"
+
+#include "FontTestSupport.h"
+#include "SceneTestSupport.h"
+#include "WindowSceneTestSupport.h"
+
+#include "support/common/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace kite2d;
+using namespace windowscene;
+using vltest::Rgba;
+
+namespace {
+
+constexpr const char* kRoboto = "fonts/RobotoMono-Regular.ttf"; // DejaVu Sans Mono underneath
+constexpr const char* kSourceSans = "fonts/SourceSansPro-Regular.ttf"; // Liberation Sans underneath
+
+class LabelTest : public WindowSceneTest {
+protected:
+    void SetUp() override {
+        WindowSceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto* files = dynamic_cast<FileUtilsLinux*>(FileUtils::getInstance());
+        ASSERT_NE(files, nullptr);
+        files->setResourceDirectory(fonttest::ResourcesDir());
+    }
+    void TearDown() override {
+        WindowSceneTest::TearDown();
+        EXPECT_EQ(FontAtlasCache::getCachedAtlasCount(), 0u) << "atlases left in the cache";
+    }
+
+    // An autoreleased label added to the scene at (x, y) with its bottom-left
+    // corner there.
+    Label* place(Label* label, float x, float y) {
+        label->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        label->setPosition(x, y);
+        scene->addChild(label);
+        return label;
+    }
+
+    static int quadCount(const Label* label) {
+        int quads = 0;
+        for (SpriteBatchNode* batch : label->getBatchNodes())
+            quads += static_cast<int>(batch->getTextureAtlas()->getTotalQuads());
+        return quads;
+    }
+
+    // Brightness (red channel) of the window's pixels under the label, top row
+    // first, width x height from the label's top-left corner at (x, top).
+    std::vector<int> redRows(int x, int top, int width, int height) const {
+        std::vector<int> rows(static_cast<size_t>(width) * height, 0);
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c) {
+                const int wx = x + c;
+                const int wy = top - 1 - r;
+                if (wx >= 0 && wx < scene->picture.width && wy >= 0 && wy < scene->picture.height)
+                    rows[static_cast<size_t>(r) * width + c] = scene->picture.at(wx, wy).r;
+            }
+        return rows;
+    }
+};
+
+// The largest per-pixel difference between the drawn line and FreeType's,
+// the best of the placements within two pixels of the expected one (the
+// oracle's ascender rounding and ours may differ by one).
+struct Match {
+    int maxDiff = 1 << 30;
+    int dx = 0, dy = 0;
+    long inked = 0; // sum of the oracle's coverage
+};
+
+Match compare(const std::vector<int>& drawn, int drawnW, int drawnH, const std::vector<uint8_t>& oracle, int w, int h) {
+    Match best;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            int worst = 0;
+            long inked = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int expected = oracle[static_cast<size_t>(y) * w + x];
+                    inked += expected;
+                    const int dxp = x + dx + 2, dyp = y + dy + 2;
+                    const int got = dxp >= 0 && dxp < drawnW && dyp >= 0 && dyp < drawnH
+                                        ? drawn[static_cast<size_t>(dyp) * drawnW + dxp]
+                                        : 0;
+                    worst = std::max(worst, std::abs(got - expected));
+                }
+            if (worst < best.maxDiff)
+                best = {worst, dx, dy, inked};
+        }
+    return best;
+}
+
+TEST_F(LabelTest, HudLabelsInTheShippedFontsMatchFreeTypesOwnLine) {
+    struct Case {
+        const char* font;
+        float size;
+        const char* text;
+    } cases[] = {
+        {kRoboto, 24, "Ping 23 ms"},
+        {kSourceSans, 30, "AVWAY To, fps"}, // kerned pairs in Liberation Sans
+        {"fonts/Quantify.ttf", 18, "Player 2 joined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.font) + " \"" + c.text + "\"");
+        Label* label = Label::createWithTTF(c.text, c.font, c.size);
+        ASSERT_NE(label, nullptr);
+        place(label, 100, 300);
+        ASSERT_TRUE(frame());
+        save(std::string("label_hud_") + std::to_string(static_cast<int>(c.size)));
+
+        const Size size = label->getContentSize();
+        std::u32string codes;
+        ASSERT_TRUE(StringUtils::UTF8ToUTF32(c.text, codes));
+        int w = 0, h = 0;
+        const std::string fontPath = FileUtils::getInstance()->fullPathForFilename(c.font);
+        const std::vector<uint8_t> oracle = fonttest::LineWithPython(fontPath, c.size, codes, w, h);
+        ASSERT_FALSE(oracle.empty());
+        const int top = 300 + static_cast<int>(size.height);
+        const std::vector<int> drawn = redRows(100 - 2, top + 2, w + 4, h + 4);
+        const Match m = compare(drawn, w + 4, h + 4, oracle, w, h);
+        EXPECT_GT(m.inked, 255L * 20) << "the oracle drew next to nothing";
+        EXPECT_LE(m.maxDiff, 3) << "best placement dx " << m.dx << " dy " << m.dy;
+        EXPECT_LE(std::abs(m.dx) + std::abs(m.dy), 1) << "drawn away from where FreeType puts the line";
+        scene->removeChild(label, true);
+    }
+}
+
+TEST_F(LabelTest, ThePlainTrueTypeLabelDrawsWithTheA8ProgramInItsTextColour) {
+    Label* label = place(Label::createWithTTF("HHHH", kRoboto, 40), 200, 200);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->getGLProgram(), nullptr);
+    EXPECT_EQ(label->getGLProgramState()->getGLProgram(),
+              GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_LABEL_NORMAL)->getGLProgram());
+    EXPECT_EQ(label->getLabelEffectType(), LabelEffect::NORMAL);
+
+    // The text colour through the shader; the node colour multiplies it.
+    struct Case {
+        Color4B text;
+        Color3B node;
+        Rgba expected;
+    } cases[] = {
+        {Color4B::WHITE, Color3B::WHITE, {255, 255, 255, 255}},
+        {Color4B(255, 0, 0, 255), Color3B::WHITE, {255, 0, 0, 255}},
+        {Color4B(255, 255, 0, 255), Color3B(0, 255, 255), {0, 255, 0, 255}},
+        {Color4B(0, 0, 255, 128), Color3B::WHITE, {0, 0, 128, 255}},
+    };
+    for (const Case& c : cases) {
+        label->setTextColor(c.text);
+        label->setColor(c.node);
+        ASSERT_TRUE(frame());
+        // The H's stems are solid: find the brightest pixel of the label's box.
+        const Size size = label->getContentSize();
+        Rgba brightest{0, 0, 0, 0};
+        int best = -1;
+        for (int y = 200; y < 200 + static_cast<int>(size.height); ++y)
+            for (int x = 200; x < 200 + static_cast<int>(size.width); ++x) {
+                const Rgba p = scene->picture.at(x, y);
+                if (p.r + p.g + p.b > best) {
+                    best = p.r + p.g + p.b;
+                    brightest = p;
+                }
+            }
+        EXPECT_NEAR(brightest.r, c.expected.r, 2)
+            << "text colour " << int(c.text.r) << "," << int(c.text.g) << "," << int(c.text.b) << "," << int(c.text.a);
+        EXPECT_NEAR(brightest.g, c.expected.g, 2);
+        EXPECT_NEAR(brightest.b, c.expected.b, 2);
+    }
+}
+
+TEST_F(LabelTest, TwoLabelsShareOneAtlasAndTheEntryGoesWithTheLastOfThem) {
+    Label* a = Label::createWithTTF("first", kRoboto, 20);
+    Label* b = Label::createWithTTF("second", kRoboto, 20);
+    Label* other = Label::createWithTTF("other", kRoboto, 21);
+    ASSERT_TRUE(a && b && other);
+    a->retain();
+    b->retain();
+    other->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear(); // ours are the only references now
+    EXPECT_EQ(a->getFontAtlas(), b->getFontAtlas());
+    EXPECT_NE(a->getFontAtlas(), other->getFontAtlas());
+    EXPECT_EQ(FontAtlasCache::getCachedAtlasCount(), 2u);
+
+    // Setting the same configuration again keeps one reference, not two.
+    ASSERT_TRUE(a->setTTFConfig(a->getTTFConfig()));
+    a->release();
+    EXPECT_EQ(FontAtlasCache::getCachedAtlasCount(), 2u) << "b still holds the shared atlas";
+    ASSERT_EQ(b->getStringLength(), 6);
+    b->getContentSize(); // lays out against the shared atlas
+    EXPECT_EQ(quadCount(b), 6);
+    b->release();
+    EXPECT_EQ(FontAtlasCache::getCachedAtlasCount(), 1u);
+    other->release();
+    EXPECT_EQ(FontAtlasCache::getCachedAtlasCount(), 0u);
+}
+
+TEST_F(LabelTest, IdeographsSpillOntoFurtherPagesAndEveryPageIsDrawn) {
+    // 1,500 ideographs at 28 pixels need more than one 512 x 512 page.
+    std::u32string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 1500; ++c) {
+        text.push_back(c);
+        if (text.size() % 40 == 0)
+            text.push_back(U'\n');
+    }
+    std::string utf8;
+    ASSERT_TRUE(StringUtils::UTF32ToUTF8(text, utf8));
+    Label* label = Label::createWithTTF(utf8, fonttest::kWqyZenHei, 28);
+    ASSERT_NE(label, nullptr);
+    label->setScale(0.5f);
+    place(label, 0, 0);
+    ASSERT_TRUE(frame());
+    FontAtlas* atlas = label->getFontAtlas();
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_GE(atlas->getPageCount(), 2);
+    ASSERT_EQ(label->getBatchNodes().size(), static_cast<size_t>(atlas->getPageCount()));
+    for (size_t page = 0; page < label->getBatchNodes().size(); ++page)
+        EXPECT_GT(label->getBatchNodes()[page]->getTextureAtlas()->getTotalQuads(), 0) << "page " << page;
+    EXPECT_EQ(quadCount(label), 1500);
+
+    // The last ideograph sits on the last page: its cell is drawn.
+    FontLetterDefinition last;
+    ASSERT_TRUE(atlas->getLetterDefinitionForChar(text[text.size() - 1], last));
+    EXPECT_EQ(last.textureID, atlas->getPageCount() - 1);
+    Sprite* letter = label->getLetter(static_cast<int>(text.size()) - 1);
+    ASSERT_NE(letter, nullptr);
+    ASSERT_TRUE(frame());
+    const Vec2 centre = label->convertToWorldSpace(letter->getPosition());
+    int inked = 0;
+    for (int y = -6; y <= 6; ++y)
+        for (int x = -6; x <= 6; ++x)
+            inked += scene->picture.at(static_cast<int>(centre.x) + x, static_cast<int>(centre.y) + y).r > 128;
+    EXPECT_GT(inked, 4) << "the last page's ideograph was not drawn at " << centre.x << "," << centre.y;
+}
+
+TEST_F(LabelTest, TextIsStoredAsCharactersAndBadUtf8AsReplacementCharacters) {
+    Label* label = Label::createWithTTF("", kRoboto, 20);
+    ASSERT_NE(label, nullptr);
+    struct Case {
+        const char* in;
+        const char* stored;
+        int length;
+    } cases[] = {
+        {"caf\xC3\xA9s", "caf\xC3\xA9s", 5},
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b",
+         3},
+        {"\xE2\x82", "\xEF\xBF\xBD", 1}, // cut short
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD", 2}, // overlong
+        {"\xED\xA0\x80x", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx", 4}, // a surrogate
+    };
+    for (const Case& c : cases) {
+        label->setString(c.in);
+        EXPECT_EQ(label->getString(), c.stored) << "for " << testing::PrintToString(std::string(c.in));
+        EXPECT_EQ(label->getStringLength(), c.length);
+        EXPECT_TRUE(label->isContentDirty());
+        label->getContentSize();
+        EXPECT_FALSE(label->isContentDirty());
+        label->setString(label->getString());
+        EXPECT_FALSE(label->isContentDirty()) << "the same text again marks nothing";
+    }
+}
+
+TEST_F(LabelTest, EmptyLabelsAndLettersPastTheTextHaveNothingToShow) {
+    Label* label = place(Label::createWithTTF("", kRoboto, 20), 10, 10);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->getContentSize().equals(Size::ZERO));
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(quadCount(label), 0);
+
+    label->setString("a b");
+    EXPECT_EQ(label->getLetter(3), nullptr);
+    EXPECT_EQ(label->getLetter(-1), nullptr);
+    Sprite* space = label->getLetter(1);
+    ASSERT_NE(space, nullptr) << "a space is a valid letter without an image";
+    EXPECT_EQ(space->getTextureAtlas(), nullptr);
+    Sprite* a = label->getLetter(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a->getTextureAtlas(), nullptr);
+    EXPECT_EQ(label->getLetter(0), a) << "a letter is made once";
+    label->setString("a");
+    label->getContentSize();
+    EXPECT_EQ(label->getChildrenCount(), 1u) << "letters past the new text go";
+}
+
+TEST_F(LabelTest, AHiddenLetterLeavesAGapWhereItsQuadWas) {
+    Label* label = place(Label::createWithTTF("MMM", kRoboto, 40), 100, 100);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(frame());
+    Sprite* middle = label->getLetter(1);
+    ASSERT_NE(middle, nullptr);
+    const Vec2 centre = label->convertToWorldSpace(middle->getPosition());
+    auto inkAround = [&]() {
+        int inked = 0;
+        for (int y = -8; y <= 8; ++y)
+            for (int x = -5; x <= 5; ++x)
+                inked += scene->picture.at(static_cast<int>(centre.x) + x, static_cast<int>(centre.y) + y).r > 100;
+        return inked;
+    };
+    ASSERT_GT(inkAround(), 10);
+    middle->setVisible(false);
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(inkAround(), 0);
+    middle->setVisible(true);
+    ASSERT_TRUE(frame());
+    EXPECT_GT(inkAround(), 10);
+}
+
+TEST_F(LabelTest, WrappingClampingAndAlignmentFollowTheDimensions) {
+    Label* label = Label::createWithTTF("one two three four", kRoboto, 20);
+    ASSERT_NE(label, nullptr);
+    const float oneLine = label->getContentSize().height;
+    ASSERT_GT(oneLine, 0);
+    EXPECT_EQ(label->getStringNumLines(), 1);
+
+    // Word wrap at a width that holds two words of a monospaced font.
+    label->setDimensions(110, 0);
+    EXPECT_EQ(label->getStringNumLines(), 3) << "one two / three / four";
+    EXPECT_FLOAT_EQ(label->getContentSize().width, 110);
+    EXPECT_FLOAT_EQ(label->getContentSize().height, 3 * oneLine);
+
+    // Right and centre alignment move each line by what it lacks.
+    label->setAlignment(TextHAlignment::RIGHT, TextVAlignment::TOP);
+    label->getContentSize();
+    const LabelLayoutResult& layout = label->getLayout();
+    ASSERT_EQ(layout.linesOffsetX.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(layout.linesOffsetX[i], 110 - layout.linesWidth[i]) << "line " << i;
+    label->setAlignment(TextHAlignment::CENTER, TextVAlignment::TOP);
+    label->getContentSize();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(label->getLayout().linesOffsetX[i], (110 - label->getLayout().linesWidth[i]) / 2);
+
+    // Resize-height keeps the height 0 and wrapping on.
+    label->setOverflow(Label::Overflow::RESIZE_HEIGHT);
+    label->setDimensions(110, 500);
+    EXPECT_FLOAT_EQ(label->getDimensions().height, 0);
+    label->enableWrap(false);
+    EXPECT_TRUE(label->isWrapEnabled());
+
+    // Clamp: without wrapping, the letters whose centre is past the width
+    // are not drawn.
+    label->setOverflow(Label::Overflow::CLAMP);
+    label->enableWrap(false);
+    label->setDimensions(60, oneLine);
+    label->getContentSize();
+    int expected = 0;
+    FontLetterDefinition def;
+    const LabelLayoutResult& clamped = label->getLayout();
+    for (int i = 0; i < clamped.lengthOfString; ++i) {
+        const LabelLetterInfo& info = clamped.lettersInfo[i];
+        if (!info.valid || !label->getFontAtlas()->getLetterDefinitionForChar(info.utf32Char, def) || def.width <= 0)
+            continue;
+        const float px = info.positionX + def.width / 2 + clamped.linesOffsetX[info.lineIndex];
+        expected += px >= 0 && px <= 60;
+    }
+    EXPECT_EQ(quadCount(label), expected);
+    EXPECT_LT(expected, 15);
+    EXPECT_GT(expected, 3);
+}
+
+TEST_F(LabelTest, TheHudLabelShrinksItsFontUntilTheTextFits) {
+    // As the overlays make them: fixed box, wrapping off, centred both ways,
+    // shrink to fit.
+    Label* label = Label::createWithTTF("Connection lost, retrying", kRoboto, 40, Size(200, 40), TextHAlignment::CENTER,
+                                        TextVAlignment::CENTER);
+    ASSERT_NE(label, nullptr);
+    label->enableWrap(false);
+    label->setOverflow(Label::Overflow::SHRINK);
+    place(label, 400, 400);
+    ASSERT_TRUE(frame());
+    save("label_shrunk");
+    const float size = label->getTTFConfig().fontSize;
+    EXPECT_LT(size, 40);
+    EXPECT_GT(size, 5);
+    EXPECT_EQ(label->getString(), "Connection lost, retrying");
+    // Every letter drawn, none past the box.
+    EXPECT_EQ(quadCount(label), 23);
+    const LabelLayoutResult& layout = label->getLayout();
+    FontLetterDefinition def;
+    for (int i = 0; i < layout.lengthOfString; ++i) {
+        const LabelLetterInfo& info = layout.lettersInfo[i];
+        if (!info.valid || !label->getFontAtlas()->getLetterDefinitionForChar(info.utf32Char, def))
+            continue;
+        const float right = info.positionX + def.width + layout.linesOffsetX[info.lineIndex];
+        EXPECT_LE(right, 200 + 2) << "letter " << i;
+    }
+    // Nothing drawn outside the box.
+    EXPECT_EQ(CountOff(scene->picture, 200, 0, 399, 719, Rgba{0, 0, 0, 255}, 0, nullptr), 0);
+    EXPECT_EQ(CountOff(scene->picture, 601, 0, 1279, 719, Rgba{0, 0, 0, 255}, 0, nullptr), 0);
+}
+
+TEST_F(LabelTest, FontsThatCannotBeReadGiveAnEmptyLabelOrNone) {
+    EXPECT_EQ(Label::createWithTTF("x", "fonts/NoSuchFont.ttf", 20), nullptr);
+
+    vltest::TempDir dir("badfont");
+    const std::string bad = dir.WriteFile("bad.ttf", "this is not a font file at all");
+    Label* label = Label::createWithTTF("shown?", bad, 20);
+    ASSERT_NE(label, nullptr) << "an existing file that FreeType refuses gives an empty label";
+    EXPECT_EQ(label->getString(), "");
+    EXPECT_EQ(label->getFontAtlas(), nullptr);
+    EXPECT_EQ(label->getLabelType(), Label::LabelType::STRING_TEXTURE);
+    EXPECT_EQ(label->getSystemFontName(), "Helvetica");
+    EXPECT_EQ(FontAtlasCache::getCachedAtlasCount(), 0u);
+}
+
+} // namespace
