@@ -3,8 +3,10 @@
 
 #include "kite/2d/FontAtlas.h"
 #include "kite/2d/FontAtlasCache.h"
+#include "kite/2d/FontFNT.h"
 #include "kite/2d/Sprite.h"
 #include "kite/2d/SpriteBatchNode.h"
+#include "kite/base/Director.h"
 #include "kite/base/EventCustom.h"
 #include "kite/base/Log.h"
 #include "kite/base/EventDispatcher.h"
@@ -122,6 +124,49 @@ Label* Label::createWithTTF(const TTFConfig& ttfConfig, const std::string& text,
                             int maxLineWidth) {
     auto* label = new (std::nothrow) Label(hAlignment);
     if (label && label->initWithTTF(ttfConfig, text, hAlignment, maxLineWidth)) {
+        label->autorelease();
+        return label;
+    }
+    delete label;
+    return nullptr;
+}
+
+Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string& text, TextHAlignment hAlignment,
+                               int maxLineWidth, const Vec2& imageOffset) {
+    auto* label = new (std::nothrow) Label(hAlignment);
+    if (label && label->setBMFontFilePath(bmfontPath, imageOffset, 0)) {
+        label->setMaxLineWidth(static_cast<float>(maxLineWidth));
+        label->setString(text);
+        label->autorelease();
+        return label;
+    }
+    delete label;
+    return nullptr;
+}
+
+Label* Label::createWithCharMap(const std::string& plistFile) {
+    auto* label = new (std::nothrow) Label();
+    if (label && label->setCharMap(plistFile)) {
+        label->autorelease();
+        return label;
+    }
+    delete label;
+    return nullptr;
+}
+
+Label* Label::createWithCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
+    auto* label = new (std::nothrow) Label();
+    if (label && label->setCharMap(texture, itemWidth, itemHeight, startCharMap)) {
+        label->autorelease();
+        return label;
+    }
+    delete label;
+    return nullptr;
+}
+
+Label* Label::createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {
+    auto* label = new (std::nothrow) Label();
+    if (label && label->setCharMap(charMapFile, itemWidth, itemHeight, startCharMap)) {
         label->autorelease();
         return label;
     }
@@ -306,6 +351,7 @@ void Label::reset() {
     _isOpacityModifyRGB = false;
     _enableWrap = true;
     _bmFontSize = -1;
+    _bmFontPath.clear();
     _bmfontScale = 1;
     _overflow = Overflow::NONE;
     _originalFontSize = 0;
@@ -378,6 +424,85 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
     }
 }
 
+bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset, float fontSize) {
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasFNT(bmfontFilePath, imageOffset);
+    if (!atlas) {
+        log("Label: no bitmap font from %s; the label is empty", bmfontFilePath.c_str());
+        reset();
+        return false;
+    }
+    if (std::abs(fontSize) < FLT_EPSILON) {
+        auto* font = dynamic_cast<FontFNT*>(atlas->getFont());
+        Director* director = Director::getInstance();
+        const float scale = director ? director->getContentScaleFactor() : 1.0f;
+        if (font)
+            _bmFontSize = font->getOriginalFontSize() / scale;
+    } else if (fontSize > 0) {
+        _bmFontSize = fontSize;
+    }
+    _bmFontPath = bmfontFilePath;
+    _currentLabelType = LabelType::BMFONT;
+    setFontAtlas(atlas, false, false);
+    return true;
+}
+
+void Label::setBMFontSizeInternal(float fontSize) {
+    if (_currentLabelType == LabelType::BMFONT) {
+        setBMFontFilePath(_bmFontPath, Vec2::ZERO, fontSize);
+        _contentDirty = true;
+    }
+}
+
+void Label::setBMFontSize(float fontSize) {
+    setBMFontSizeInternal(fontSize);
+    _originalFontSize = fontSize;
+}
+
+void Label::updateBMFontScale() {
+    _bmfontScale = 1.0f;
+    if (_currentLabelType != LabelType::BMFONT || !_fontAtlas)
+        return;
+    auto* font = dynamic_cast<FontFNT*>(_fontAtlas->getFont());
+    if (!font || font->getOriginalFontSize() == 0)
+        return;
+    Director* director = Director::getInstance();
+    const float scale = director ? director->getContentScaleFactor() : 1.0f;
+    _bmfontScale = _bmFontSize * scale / static_cast<float>(font->getOriginalFontSize());
+}
+
+bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap);
+    if (!atlas) {
+        reset();
+        return false;
+    }
+    _currentLabelType = LabelType::CHARMAP;
+    setFontAtlas(atlas, false, false);
+    return true;
+}
+
+bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap);
+    if (!atlas) {
+        reset();
+        return false;
+    }
+    _currentLabelType = LabelType::CHARMAP;
+    setFontAtlas(atlas, false, false);
+    return true;
+}
+
+bool Label::setCharMap(const std::string& plistFile) {
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasCharMap(plistFile);
+    if (!atlas) {
+        reset();
+        return false;
+    }
+    _currentLabelType = LabelType::CHARMAP;
+    setFontAtlas(atlas, false, false);
+    return true;
+}
+
 void Label::setSystemFontName(const std::string& font) {
     if (font == _systemFont)
         return;
@@ -415,6 +540,9 @@ void Label::restoreFontSize() {
         break;
     }
     case LabelType::BMFONT:
+        setBMFontFilePath(_bmFontPath, Vec2::ZERO, _originalFontSize);
+        _contentDirty = true;
+        break;
     case LabelType::CHARMAP: break;
     }
 }
@@ -434,6 +562,16 @@ void Label::scaleFontSizeDown(float fontSize) {
     }
     case LabelType::STRING_TEXTURE: setSystemFontSize(fontSize); break;
     case LabelType::BMFONT:
+        if (std::abs(fontSize) < FLT_EPSILON) {
+            // Size 0 would scale every letter away: the smallest size, not
+            // laid out again here.
+            setBMFontFilePath(_bmFontPath, Vec2::ZERO, 0.1f);
+            _contentDirty = true;
+            return;
+        }
+        setBMFontFilePath(_bmFontPath, Vec2::ZERO, fontSize);
+        _contentDirty = true;
+        break;
     case LabelType::CHARMAP: break;
     }
     updateContent();

@@ -24,6 +24,7 @@
 #include "kite/renderer/FontDefinition.h"
 #include "kite/renderer/QuadCommand.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -81,6 +82,16 @@ public:
                                        TextHAlignment hAlignment = TextHAlignment::LEFT,
                                        TextVAlignment vAlignment = TextVAlignment::TOP);
 
+    // A bitmap-font label of the .fnt file; null when it cannot be read.
+    static Label* createWithBMFont(const std::string& bmfontPath, const std::string& text,
+                                   TextHAlignment hAlignment = TextHAlignment::LEFT, int maxLineWidth = 0,
+                                   const Vec2& imageOffset = Vec2::ZERO);
+    // Char-map labels: a property list, a texture, or an image file with
+    // the cell size in pixels and the first character; null on failure.
+    static Label* createWithCharMap(const std::string& plistFile);
+    static Label* createWithCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+    static Label* createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
+
     explicit Label(TextHAlignment hAlignment = TextHAlignment::LEFT, TextVAlignment vAlignment = TextVAlignment::TOP);
     ~Label() override;
 
@@ -115,6 +126,15 @@ public:
     // False, the label reset, when the font or its atlas cannot be made.
     virtual bool setTTFConfig(const TTFConfig& ttfConfig);
     virtual const TTFConfig& getTTFConfig() const { return _fontConfig; }
+    // fontSize 0: the file's own size; above 0: that size (points).
+    virtual bool setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset = Vec2::ZERO,
+                                   float fontSize = 0);
+    const std::string& getBMFontFilePath() const { return _bmFontPath; }
+    void setBMFontSize(float fontSize);
+    float getBMFontSize() const { return _bmFontSize; }
+    virtual bool setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
+    virtual bool setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+    virtual bool setCharMap(const std::string& plistFile);
     virtual void setSystemFontName(const std::string& font);
     virtual const std::string& getSystemFontName() const { return _systemFont; }
     virtual void setSystemFontSize(float fontSize);
@@ -218,6 +238,8 @@ protected:
     bool updateQuads();
     void updateLabelLetters();
     void updateLetterSpriteScale(Sprite* sprite);
+    void updateBMFontScale();
+    void setBMFontSizeInternal(float fontSize);
     void releaseBatchNodes();
     void releaseAtlas();
     LabelLayoutSettings layoutSettings() const;
@@ -231,6 +253,7 @@ protected:
     std::u32string _utf32Text;
     std::string _utf8Text;
     TTFConfig _fontConfig;
+    std::string _bmFontPath;
     float _outlineSize = 0;
     bool _systemFontDirty = false;
     std::string _systemFont = "Helvetica";
@@ -257,7 +280,8 @@ protected:
     Color4F _effectColorF = Color4F::BLACK;
     Color4B _textColor = Color4B::WHITE;
     Color4F _textColorF = Color4F::WHITE;
-    QuadCommand _quadCommand;
+    // One per page of a bitmap-font or char-map label drawn without shadow.
+    std::vector<std::unique_ptr<QuadCommand>> _quadCommands;
     CustomCommand _customCommand;
     Mat4 _drawTransform; // what the custom command draws with
     Mat4 _shadowTransform;

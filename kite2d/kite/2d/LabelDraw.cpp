@@ -164,10 +164,18 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!_shadowEnabled && (_currentLabelType == LabelType::BMFONT || _currentLabelType == LabelType::CHARMAP)) {
         for (auto& entry : _letters)
             entry.second->updateTransform();
-        TextureAtlas* atlas = _batchNodes[0]->getTextureAtlas();
-        _quadCommand.init(_globalZOrder, atlas->getTexture(), getGLProgramState(), _blendFunc, atlas->getQuads(),
-                          atlas->getTotalQuads(), transform, flags);
-        renderer->addCommand(&_quadCommand);
+        // A quad command per page (each page has its own texture), so every
+        // page of a multi-page font is drawn and the renderer can batch them.
+        while (_quadCommands.size() < _batchNodes.size())
+            _quadCommands.push_back(std::make_unique<QuadCommand>());
+        for (size_t page = 0; page < _batchNodes.size(); ++page) {
+            TextureAtlas* atlas = _batchNodes[page]->getTextureAtlas();
+            if (atlas->getTotalQuads() == 0)
+                continue;
+            _quadCommands[page]->init(_globalZOrder, atlas->getTexture(), getGLProgramState(), _blendFunc,
+                                      atlas->getQuads(), atlas->getTotalQuads(), transform, flags);
+            renderer->addCommand(_quadCommands[page].get());
+        }
         return;
     }
     _customCommand.init(_globalZOrder, transform, flags);

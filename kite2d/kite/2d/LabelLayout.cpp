@@ -101,6 +101,7 @@ bool Label::alignText() {
     _layout.textDesiredHeight = 0;
     _layout.linesWidth.clear();
 
+    updateBMFontScale();
     const LabelLayoutSettings settings = layoutSettings();
     {
         LabelTextFormatter formatter(_utf32Text, *_fontAtlas, _horizontalKernings, settings, _layout);
