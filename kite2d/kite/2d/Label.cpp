@@ -299,6 +299,8 @@ void Label::reset() {
         _shadowNode->release();
         _shadowNode = nullptr;
     }
+    // The underline node goes with the children.
+    _underlineNode = nullptr;
     Node::removeAllChildrenWithCleanup(true);
     if (_reusedLetter) {
         _reusedLetter->release();
@@ -389,7 +391,14 @@ bool Label::setTTFConfigInternal(const TTFConfig& ttfConfig) {
     updateShaderProgram();
     if (_fontConfig.italics)
         setRotationSkewX(12);
-    // Bold, underline and strikethrough are label effects of their own.
+    if (_fontConfig.bold)
+        enableBold();
+    if (_fontConfig.underline)
+        enableUnderline();
+    if (_fontConfig.strikethrough && !_strikethroughEnabled) {
+        enableUnderline();
+        _strikethroughEnabled = true;
+    }
     return true;
 }
 
@@ -710,6 +719,8 @@ void Label::setAdditionalKerning(float space) {
 // ---- children, colour, order
 
 void Label::removeChild(Node* child, bool cleanup) {
+    if (child && child == _underlineNode)
+        _underlineNode = nullptr;
     Node::removeChild(child, cleanup);
     for (auto it = _letters.begin(); it != _letters.end(); ++it) {
         if (it->second == child) {
@@ -720,6 +731,7 @@ void Label::removeChild(Node* child, bool cleanup) {
 }
 
 void Label::removeAllChildrenWithCleanup(bool cleanup) {
+    _underlineNode = nullptr;
     Node::removeAllChildrenWithCleanup(cleanup);
     _letters.clear();
 }
@@ -738,6 +750,9 @@ void Label::updateDisplayedColor(const Color3B& parentColor) {
         if (_shadowNode)
             _shadowNode->updateDisplayedColor(_displayedColor);
     }
+    // The lines take the new colour when they are drawn again.
+    if (_underlineNode)
+        _contentDirty = true;
     for (auto& entry : _letters)
         entry.second->updateDisplayedColor(_displayedColor);
 }

@@ -32,6 +32,7 @@
 namespace kite2d {
 
 class EventListenerCustom;
+class GLProgram;
 class FontAtlas;
 class Sprite;
 class SpriteBatchNode;
@@ -157,8 +158,42 @@ public:
     int getStringLength();
     int getStringNumLines();
 
-    // The text's colour, applied by the label shaders (TrueType).
+    // The text's colour, applied by the label shaders (TrueType) and by the
+    // system-font texture.
     virtual void setTextColor(const Color4B& color);
+
+    // ---- effects
+
+    // Every label type; offset in points, the blur is not used.
+    virtual void enableShadow(const Color4B& shadowColor = Color4B::BLACK, const Size& offset = Size(2, -2),
+                              int blurRadius = 0);
+    // TrueType labels rebuild their atlas with an outline of outlineSize
+    // points; nothing unless outlineSize > 0 or an outline is on.
+    virtual void enableOutline(const Color4B& outlineColor, int outlineSize = -1);
+    // TrueType labels only: distance-field glyphs with a glow.
+    virtual void enableGlow(const Color4B& glowColor);
+    void enableItalics();
+    void enableBold();
+    void enableUnderline();
+    void enableStrikethrough();
+    virtual void disableEffect() { disableEffect(LabelEffect::ALL); }
+    virtual void disableEffect(LabelEffect effect);
+    bool isShadowEnabled() const { return _shadowEnabled; }
+    const Size& getShadowOffset() const { return _shadowOffset; }
+    Color4F getShadowColor() const { return _shadowColor4F; }
+    Color4F getEffectColor() const { return _effectColorF; }
+    float getOutlineSize() const { return _outlineSize; }
+    bool isBold() const { return _boldEnabled; }
+    bool isStrikethrough() const { return _strikethroughEnabled; }
+    // The lines of underline and strikethrough (a child), or null.
+    Node* getUnderlineNode() const { return _underlineNode; }
+
+    // System-font settings from a definition (the label type stays).
+    virtual void setFontDefinition(const FontDefinition& textDefinition);
+    FontDefinition getFontDefinition() const { return _getFontDefinition(); }
+    // The sprites of a system-font label (null otherwise), for tests.
+    Sprite* getTextSprite() const { return _textSprite; }
+    Sprite* getShadowSprite() const { return _shadowNode; }
     const Color4B& getTextColor() const { return _textColor; }
     LabelEffect getLabelEffectType() const { return _currLabelEffect; }
 
@@ -246,6 +281,12 @@ protected:
     void wrapAndAlign(LabelTextFormatter& formatter);
     void drawSelf(bool visibleByCamera, Renderer* renderer, uint32_t flags);
     void onDraw(const Mat4& transform, bool transformUpdated);
+    void onDrawShadow(GLProgram* program, const Color4F& shadowColor);
+    FontDefinition _getFontDefinition() const;
+    void createSpriteForSystemFont(const FontDefinition& fontDef);
+    void createShadowSpriteForSystemFont(const FontDefinition& fontDef);
+    // Redraws the underline or strikethrough lines from the layout.
+    void updateUnderline();
     Texture2D* firstPageTexture() const;
 
     LabelType _currentLabelType = LabelType::STRING_TEXTURE;
@@ -308,6 +349,8 @@ protected:
     Overflow _overflow = Overflow::NONE;
     float _originalFontSize = 0;
     bool _boldEnabled = false;
+    // Lines are colour layers under this child, one per text line.
+    Node* _underlineNode = nullptr;
     bool _strikethroughEnabled = false;
 
 private:

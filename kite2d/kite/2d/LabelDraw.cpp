@@ -188,6 +188,8 @@ void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/) {
     if (!program || !program->use())
         return;
     GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    if (_shadowEnabled)
+        onDrawShadow(program, _boldEnabled ? _textColorF : _shadowColor4F);
 
     program->setUniformsForBuiltins(transform);
     for (auto& entry : _letters)

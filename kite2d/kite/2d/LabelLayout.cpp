@@ -61,8 +61,13 @@ void Label::updateContent() {
         if (Font* font = _fontAtlas->getFont())
             _horizontalKernings = font->getHorizontalKerningForTextUTF32(_utf32Text, count);
         finished = alignText();
+    } else {
+        const FontDefinition definition = _getFontDefinition();
+        createSpriteForSystemFont(definition);
+        if (_shadowEnabled)
+            createShadowSpriteForSystemFont(definition);
     }
-    // Without an atlas: the system-font text (not built yet) shows nothing.
+    updateUnderline();
     if (finished)
         _contentDirty = false;
 }
