@@ -219,6 +219,26 @@ TEST_F(BitmapLabelTest, TextAndBinaryFntFilesDrawEveryPageWithTheirKerning) {
     EXPECT_EQ(FontFNT::getCachedConfigurationCount(), 2u);
 }
 
+TEST_F(BitmapLabelTest, ABitmapFontSizeScalesTheCellsAndTheLine) {
+    writeFile(dir.File("cells.fnt"), kTextFnt);
+    Label* label = Label::createWithBMFont(dir.File("cells.fnt"), "AB");
+    ASSERT_NE(label, nullptr);
+    label->setBMFontSize(32);
+    EXPECT_FLOAT_EQ(label->getBMFontSize(), 32);
+    EXPECT_FLOAT_EQ(label->getRenderingFontSize(), 32);
+    place(label, 100, 100);
+    ASSERT_TRUE(frame());
+    save("bmfont_scaled");
+    EXPECT_FLOAT_EQ(label->getContentSize().height, 40) << "the line height doubles";
+    // A: 32 x 32 red from x 100 under the top (y 140); B from 100 + 2 x 18 - 4
+    // (kerning stays in the file's pixels). The cells' edge columns blend
+    // with their neighbours on the page when scaled.
+    EXPECT_EQ(CountOff(scene->picture, 101, 109, 129, 138, kRed, 2, nullptr), 0);
+    EXPECT_EQ(CountOff(scene->picture, 134, 109, 162, 138, kGreen, 2, nullptr), 0);
+    EXPECT_EQ(CountOff(scene->picture, 165, 100, 200, 138, kBlack, 0, nullptr), 0) << "right of B";
+    EXPECT_EQ(CountOff(scene->picture, 100, 141, 170, 150, kBlack, 0, nullptr), 0) << "above the cells";
+}
+
 TEST_F(BitmapLabelTest, BadFntFilesAreRefusedOrReadOnlyAsFarAsTheirBytesGo) {
     vltest::LogCapture logs(NONE);
     const std::string good = binaryFnt();
