@@ -217,6 +217,27 @@ TEST_F(LabelTest, TwoLabelsShareOneAtlasAndTheEntryGoesWithTheLastOfThem) {
     EXPECT_EQ(FontAtlasCache::getCachedAtlasCount(), 0u);
 }
 
+TEST_F(LabelTest, APurgedAtlasIsReplacedAndTheLabelDrawsTheSameAgain) {
+    Label* label = place(Label::createWithTTF("Reconnect", kRoboto, 26), 300, 300);
+    ASSERT_NE(label, nullptr);
+    Sprite* letter = label->getLetter(0);
+    ASSERT_NE(letter, nullptr);
+    ASSERT_TRUE(frame());
+    const vltest::PixelBlock before = scene->picture;
+    ASSERT_NE(label->getFontAtlas(), nullptr);
+
+    FontAtlasCache::purgeCachedData();
+    ASSERT_NE(label->getFontAtlas(), nullptr);
+    EXPECT_EQ(FontAtlasCache::getCachedAtlasCount(), 1u);
+    EXPECT_EQ(label->getLetter(0), letter) << "letters handed out stay";
+    ASSERT_TRUE(frame());
+    int differ = 0;
+    for (int y = 280; y < 360; ++y)
+        for (int x = 290; x < 500; ++x)
+            differ += std::abs(scene->picture.at(x, y).r - before.at(x, y).r) > 2;
+    EXPECT_EQ(differ, 0) << "the fresh atlas draws the same text";
+}
+
 TEST_F(LabelTest, IdeographsSpillOntoFurtherPagesAndEveryPageIsDrawn) {
     // 1,500 ideographs at 28 pixels need more than one 512 x 512 page.
     std::u32string text;
