@@ -239,6 +239,22 @@ TEST_F(BitmapLabelTest, ABitmapFontSizeScalesTheCellsAndTheLine) {
     EXPECT_EQ(CountOff(scene->picture, 100, 141, 170, 150, kBlack, 0, nullptr), 0) << "above the cells";
 }
 
+TEST_F(BitmapLabelTest, ABitmapFontShadowIsTheCellsAgainAtTheShadowsOpacity) {
+    writeFile(dir.File("cells.fnt"), kTextFnt);
+    Label* label = Label::createWithBMFont(dir.File("cells.fnt"), "ABC");
+    ASSERT_NE(label, nullptr);
+    label->enableShadow(Color4B(255, 255, 255, 128), Size(3, -3));
+    place(label, 100, 100);
+    ASSERT_TRUE(frame());
+    save("bmfont_shadow");
+    // The cells where they were, and their copy 3 right and 3 down at half
+    // strength where no cell covers it.
+    EXPECT_EQ(CountOff(scene->picture, 101, 105, 112, 118, kRed, 2, nullptr), 0);
+    EXPECT_EQ(CountOff(scene->picture, 104, 101, 112, 103, Rgba{128, 0, 0, 255}, 3, nullptr), 0) << "A's shadow";
+    EXPECT_EQ(CountOff(scene->picture, 150, 102, 152, 115, Rgba{0, 0, 128, 255}, 3, nullptr), 0) << "C's shadow";
+    EXPECT_EQ(label->getColor(), Color3B::WHITE) << "the colour comes back after the shadow pass";
+}
+
 TEST_F(BitmapLabelTest, BadFntFilesAreRefusedOrReadOnlyAsFarAsTheirBytesGo) {
     vltest::LogCapture logs(NONE);
     const std::string good = binaryFnt();
@@ -266,8 +282,9 @@ TEST_F(BitmapLabelTest, BadFntFilesAreRefusedOrReadOnlyAsFarAsTheirBytesGo) {
         FontFNT::purgeCachedData();
         BMFontConfiguration* config = BMFontConfiguration::create(path);
         EXPECT_EQ(config != nullptr, c.configured);
-        if (config)
+        if (config) {
             EXPECT_EQ(config->_fontDefDictionary.size(), c.glyphs);
+        }
         EXPECT_EQ(Label::createWithBMFont(path, "A"), nullptr) << "no atlas from it";
     }
     EXPECT_TRUE(logs.Contains("claims")) << logs.Dump();
