@@ -239,8 +239,9 @@ TEST_F(LabelEffectsTest, GlowUsesDistanceFieldsWithTheGlowAroundTheText) {
                 ++near;
                 glowing += g > 20 && g > r + 10;
             }
-            if (distanceToInk(x, y) > 6)
+            if (distanceToInk(x, y) > 6) {
                 EXPECT_LT(g, 8) << "far from the text at " << x << "," << y;
+            }
         }
     EXPECT_GT(insides, 50);
     EXPECT_GT(white, insides * 9 / 10) << "the text colour inside the glyphs";
