@@ -1,6 +1,7 @@
 // Label: creation, reset, fonts and the text and layout setters.
 #include "kite/2d/Label.h"
 
+#include "kite/2d/DrawNode.h"
 #include "kite/2d/FontAtlas.h"
 #include "kite/2d/FontAtlasCache.h"
 #include "kite/2d/FontFNT.h"

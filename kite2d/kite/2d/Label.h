@@ -31,6 +31,7 @@
 
 namespace kite2d {
 
+class DrawNode;
 class EventListenerCustom;
 class GLProgram;
 class FontAtlas;
@@ -186,7 +187,7 @@ public:
     bool isBold() const { return _boldEnabled; }
     bool isStrikethrough() const { return _strikethroughEnabled; }
     // The lines of underline and strikethrough (a child), or null.
-    Node* getUnderlineNode() const { return _underlineNode; }
+    DrawNode* getUnderlineNode() const { return _underlineNode; }
 
     // System-font settings from a definition (the label type stays).
     virtual void setFontDefinition(const FontDefinition& textDefinition);
@@ -349,8 +350,8 @@ protected:
     Overflow _overflow = Overflow::NONE;
     float _originalFontSize = 0;
     bool _boldEnabled = false;
-    // Lines are colour layers under this child, one per text line.
-    Node* _underlineNode = nullptr;
+    DrawNode* _underlineNode = nullptr; // a child
+
     bool _strikethroughEnabled = false;
 
 private:

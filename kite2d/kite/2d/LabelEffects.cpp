@@ -2,7 +2,7 @@
 // strikethrough), the shadow pass, and the system-font text sprites.
 #include "kite/2d/FontAtlas.h"
 #include "kite/2d/Label.h"
-#include "kite/2d/LayerColor.h"
+#include "kite/2d/DrawNode.h"
 #include "kite/2d/Sprite.h"
 #include "kite/2d/SpriteBatchNode.h"
 #include "kite/renderer/GLProgram.h"
@@ -108,7 +108,7 @@ void Label::enableBold() {
 void Label::enableUnderline() {
     if (_underlineNode)
         return;
-    _underlineNode = Node::create("underline");
+    _underlineNode = DrawNode::create(2);
     if (!_underlineNode)
         return;
     addChild(_underlineNode, 100000);
@@ -289,19 +289,11 @@ void Label::createShadowSpriteForSystemFont(const FontDefinition& fontDef) {
 void Label::updateUnderline() {
     if (!_underlineNode)
         return;
-    _underlineNode->removeAllChildrenWithCleanup(true);
-    auto addLine = [this](float x0, float x1, float y, float width, const Color3B& colour) {
-        // A horizontal line of `width` points centred on y.
-        LayerColor* line = LayerColor::create(Color4B(colour.r, colour.g, colour.b, 255), x1 - x0, width);
-        if (!line)
-            return;
-        line->setIgnoreAnchorPointForPosition(true);
-        line->setPosition(x0, y - width / 2);
-        _underlineNode->addChild(line);
-    };
+    _underlineNode->clear();
     if (_layout.numberOfLines > 0 && _fontAtlas) {
         const float h = _layout.textDesiredHeight / _layout.numberOfLines;
-        const float lineWidth = h / 6;
+        _underlineNode->setLineWidth(h / 6);
+        const Color4F colour(_displayedColor.r / 255.0f, _displayedColor.g / 255.0f, _displayedColor.b / 255.0f, 1);
         for (int i = 0; i < _layout.numberOfLines; ++i) {
             const auto line = static_cast<size_t>(i);
             const float offsetX = line < _layout.linesOffsetX.size() ? _layout.linesOffsetX[line] : 0;
@@ -309,12 +301,14 @@ void Label::updateUnderline() {
             float y = (_layout.numberOfLines - 1 - i) * h;
             if (_strikethroughEnabled)
                 y += h / 2;
-            addLine(offsetX, offsetX + width, y, lineWidth, _displayedColor);
+            _underlineNode->drawLine(Vec2(offsetX, y), Vec2(offsetX + width, y), colour);
         }
     } else if (_textSprite) {
         const Size size = _textSprite->getContentSize();
+        _underlineNode->setLineWidth(size.height / 6);
         const float y = _strikethroughEnabled ? size.height / 2 : 0;
-        addLine(0, size.width, y, size.height / 6, _textSprite->getDisplayedColor());
+        const Color3B& c = _textSprite->getDisplayedColor();
+        _underlineNode->drawLine(Vec2(0, y), Vec2(size.width, y), Color4F(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1));
     }
 }
 

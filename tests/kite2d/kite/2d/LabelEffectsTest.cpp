@@ -6,6 +6,7 @@
 // their geometry. System-font labels draw through a text-texture source at
 // the platform edge that paints boxes of the asked colour.
 
+#include "kite/2d/DrawNode.h"
 #include "kite/2d/FontAtlas.h"
 #include "kite/2d/FontAtlasCache.h"
 #include "kite/2d/Label.h"
@@ -302,7 +303,8 @@ TEST_F(LabelEffectsTest, UnderlinesSitUnderEachLineAndStrikethroughsHalfALineHig
         for (int i = 0; i < 2; ++i) {
             const float y = 100 + (1 - i) * h + (strike ? h / 2 : 0);
             const int x0 = 100 + static_cast<int>(std::ceil(layout.linesOffsetX[i]));
-            const int x1 = 100 + static_cast<int>(layout.linesOffsetX[i] + layout.linesWidth[i]) - 1;
+            // GL lines leave their last pixel out.
+            const int x1 = 100 + static_cast<int>(layout.linesOffsetX[i] + layout.linesWidth[i]) - 2;
             // The line's middle row is the displayed colour all along.
             EXPECT_EQ(CountOff(scene->picture, x0, static_cast<int>(y), x1, static_cast<int>(y), Rgba{0, 255, 255, 255},
                                2, nullptr),
@@ -394,7 +396,9 @@ TEST_F(LabelEffectsTest, SystemFontLabelsShowTheTextTextureAndItsShadowSprite) {
     label->enableUnderline();
     ASSERT_TRUE(frame());
     ASSERT_NE(label->getUnderlineNode(), nullptr);
-    EXPECT_EQ(label->getUnderlineNode()->getChildrenCount(), 1u);
+    EXPECT_EQ(label->getUnderlineNode()->getLineVertexCount(), 2) << "one line";
+    EXPECT_EQ(CountOff(scene->picture, 502, 500, 527, 500, Rgba{255, 255, 255, 255}, 2, nullptr), 0)
+        << "under the text in the node's colour";
 
     // The definition a label gives comes back from it.
     FontDefinition definition;
