@@ -18,7 +18,6 @@ using namespace inputitem;
 
 namespace {
 
-
 enum SettingType : int32_t { SETTING_INT = 0, SETTING_BOOL = 1, SETTING_FLOAT = 2 };
 
 struct Setting {
@@ -71,7 +70,6 @@ static_assert(sizeof(kMapSettings) / sizeof(Setting) == 17 + 1, "map has sevente
 
 using SettingCopy = std::vector<Setting>;
 
-
 // White space of the language: ASCII's and Unicode's space separators and
 // line breaks, fixed here so that a process locale cannot change a parse.
 bool IsSpace(wchar_t c) {
@@ -117,7 +115,6 @@ std::string NarrowForLog(const wchar_t* text, size_t limit = 4096) {
     }
     return out;
 }
-
 
 struct ParseState {
     const wchar_t* start = nullptr; // the text, NUL-terminated
@@ -167,7 +164,6 @@ void ReportAdditionalError(ParseState* s, const wchar_t* message) {
     if (QVLogIsWorthLogging(ERROR))
         QVLogLine(ERROR, "Input parser error (additional): %s", NarrowForLog(message).c_str());
 }
-
 
 void SkipWhitespace(ParseState* s) {
     for (;;) {
@@ -387,7 +383,6 @@ bool ScanPlayerCheck(ParseState* s) {
     return n == s->player + 1;
 }
 
-
 void AddJoystickDefaults(InputMappingTable& table) {
     static const uint32_t kSignals[] = {JOY_UP, JOY_DOWN, JOY_LEFT, JOY_RIGHT, 0, 1, 2, 3, 4, 5, 6, 7};
     for (int j = 0; j < JOYSTICK_COUNT; ++j)
@@ -455,7 +450,6 @@ std::vector<uint32_t> ListOf(const InputMappingTable& table, uint32_t source) {
     auto it = table.find(source);
     return it == table.end() ? std::vector<uint32_t>() : it->second;
 }
-
 
 struct BlockContext {
     InputMappingTable* mappings; // null in blocks without mappings

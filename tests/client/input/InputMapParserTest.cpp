@@ -91,7 +91,6 @@ size_t PositionOf(const std::wstring& text, const std::wstring& marker, size_t o
     return at + 1 + offset;
 }
 
-
 TEST(InputMapParser, TextWithoutBlocksLeavesEveryPlayerWithTheIdentityMappings) {
     const std::wstring texts[] = {
         L"", L"   \n\t\r ", L"/* nothing here */", L"  /* one */ /* two */  ", L"/* left open", L"\u3000\u2003/**/"};
@@ -109,7 +108,6 @@ TEST(InputMapParser, TextWithoutBlocksLeavesEveryPlayerWithTheIdentityMappings) 
         }
     }
 }
-
 
 TEST(InputMapParser, KeyMappedToAButtonAndItselfInEitherCase) {
     Parsed p = Parse(L"map { k.A -> j1.b1 + k.A; }");
@@ -231,7 +229,6 @@ TEST(InputMapParser, DuplicateTargetsAndNonesAreRemovedFromLongerLists) {
     EXPECT_ENTRY(p.map.gameMappings, Key(QVK_E));
 }
 
-
 TEST(InputMapParser, EveryKeyNameResolvesToItsCodeInEitherCase) {
     for (size_t row = 0; row < KEY_NAME_ROWS; ++row) {
         const std::wstring name = g_keyNameTable[row].name;
@@ -307,7 +304,6 @@ TEST(InputMapParser, CaseFoldingTouchesAsciiLettersOnly) {
     EXPECT_EQ(source.error, L"Unknown setting name or mapping source at position 7");
 }
 
-
 TEST(InputMapParser, PlayerPrefixesSelectThePlayer) {
     const InputMappingTable identity = IdentityTable();
     for (int player = 0; player < 4; ++player) {
@@ -360,7 +356,6 @@ TEST(InputMapParser, VersionChecksCompareWithVersionTwo) {
         }
     }
 }
-
 
 TEST(InputMapParser, DelayedDestinationGoesToTheDelayList) {
     Parsed p = Parse(L"map { k.A -> delay(200+50, k.SPACE) + k.B; k.C -> delay ( 0x10 , start ); }");
@@ -454,7 +449,6 @@ TEST(InputMapParser, VirtualKeyboardMapDisablesTheKeysItDoesNotName) {
               L"Source must be keyboard only in this block at position " + std::to_wstring(PositionOf(text, L" ->")));
 }
 
-
 TEST(InputMapParser, SettingsOfEachBlockAndTheirValueForms) {
     Parsed p = Parse(L"vj { damping = 2.5; count = 0x10; digital = on; digitaldiagonals = off; deadzone = .25;"
                      L" lockhoriz = 0; vertdeadzonescale = -1e1; }"
@@ -525,7 +519,6 @@ TEST(InputMapParser, NumbersThatDoNotFitAreErrorsNotWrapped) {
     ASSERT_TRUE(ParseInputSpecs(L"vj { count = -2147483648; }", map, error, kStrict, 0)) << Narrow(error);
     EXPECT_EQ(map.count, INT32_MIN);
 }
-
 
 TEST(InputMapParser, StrictPolicyReportsTheFirstErrorWithItsPosition) {
     struct Case {

@@ -41,8 +41,8 @@ public:
     void SubmitAnalogueButtonInput(int player, eQVDigitalJoystick bits, bool pressed) override {
         Add(Format("p%d ab %s0x%x", player, pressed ? "+" : "-", static_cast<unsigned>(bits)));
     }
-    void SubmitAnalogueInputs(int player, eQVInputContents contents, eQVDigitalJoystick set,
-                              eQVDigitalJoystick clear, int* values) override {
+    void SubmitAnalogueInputs(int player, eQVInputContents contents, eQVDigitalJoystick set, eQVDigitalJoystick clear,
+                              int* values) override {
         // The mouse buttons, as the test server shows them.
         if (contents & QV_INPUT_ANALOGUE_BUTTONS)
             for (uint32_t bit = 1; bit <= 0x8000; bit <<= 1) {

@@ -47,7 +47,6 @@ AffineTransform randomTransform(mathtest::Rng& rng) {
                                rng.uniform(-100, 100), rng.uniform(-100, 100));
 }
 
-
 TEST(AffineTransformTest, MakeAndIdentity) {
     const AffineTransform t = __KTAffineTransformMake(1, 2, 3, 4, 5, 6);
     EXPECT_TRUE(AffineTransformEqualToTransform(t, AffineTransformMake(1, 2, 3, 4, 5, 6)));
