@@ -27,9 +27,14 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kite2d {
+
+namespace imagebytes {
+struct BlockLevelPlan;
+}
 
 class Image : public Ref {
 public:
@@ -149,6 +154,15 @@ private:
     bool readPvrLevels(const unsigned char* payload, uint64_t payloadLen, uint64_t walkLen, int levelLimit,
                        TexturePixelFormat fileFormat, TexturePixelFormat deviceFormat, bool pvrtcSoftware,
                        bool pvrtc2bpp, bool etcSoftware);
+
+    // Takes the 4 x 4 block levels of a DDS or KTX file (ImageBlockLevels.cpp):
+    // copied as they are when gpuTakesBlocks, else each decoded into RGBA8888,
+    // one after another in a single buffer. `kind` names the container in the
+    // log lines; levelData is the file from the first level on.
+    using BlockLevelDecoder = std::function<void(const unsigned char* blocks, uint32_t* out, int width, int height)>;
+    bool takeBlockLevels(const char* kind, const unsigned char* levelData, uint64_t levelDataLen,
+                         const imagebytes::BlockLevelPlan& plan, uint32_t width, uint32_t height, bool gpuTakesBlocks,
+                         TexturePixelFormat compressedFormat, const BlockLevelDecoder& decodeLevel);
 
     // Premultiplies RGBA8888 data in place and sets has-premultiplied-alpha.
     void premultipliedAlpha();

@@ -9,9 +9,6 @@
 #include "kite/platform/S3TCDecoder.h"
 #include "kite/platform/TextureSupport.h"
 
-#include <cstdlib>
-#include <cstring>
-
 namespace kite2d {
 
 namespace {
@@ -54,49 +51,10 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
         return false;
     }
 
-    if (currentTextureSupport().s3tc) {
-        const uint64_t used = plan.levels[plan.count - 1].offset + plan.levels[plan.count - 1].bytes;
-        if (used > uint64_t(INT32_MAX)) {
-            imagelog::refused("DDS level data of %llu bytes is too large", (unsigned long long)used);
-            return false;
-        }
-        _data = static_cast<unsigned char*>(malloc(size_t(payloadLen)));
-        if (!_data) {
-            imagelog::refused("no memory for %llu bytes of DDS data", (unsigned long long)payloadLen);
-            return false;
-        }
-        std::memcpy(_data, payload, size_t(payloadLen));
-        _dataLen = ssize_t(payloadLen);
-        _renderFormat = compressedFormat;
-        for (int i = 0; i < plan.count; ++i) {
-            _mipmaps[i] = {_data + plan.levels[i].offset, int(plan.levels[i].bytes)};
-        }
-    } else {
-        if (uint64_t(plan.levels[0].width) * plan.levels[0].height * 4 > uint64_t(INT32_MAX)) {
-            imagelog::refused("DDS of %u x %u is too large to decode", width, height);
-            return false;
-        }
-        _data = static_cast<unsigned char*>(calloc(size_t(plan.decodedBytes), 1));
-        if (!_data) {
-            imagelog::refused("no memory to decode a DDS of %u x %u", width, height);
-            return false;
-        }
-        _dataLen = ssize_t(plan.decodedBytes);
-        _renderFormat = TexturePixelFormat::RGBA8888;
-        uint64_t out = 0;
-        for (int i = 0; i < plan.count; ++i) {
-            const auto& level = plan.levels[i];
-            // calloc's alignment and whole words per level keep every level word-aligned.
-            s3tcDecodeImage(payload + level.offset, reinterpret_cast<uint32_t*>(_data + out), int(level.width),
-                            int(level.height), variant);
-            _mipmaps[i] = {_data + out, int(uint64_t(level.width) * level.height * 4)};
-            out += uint64_t(level.width) * level.height * 4;
-        }
-    }
-    _width = int(width);
-    _height = int(height);
-    _numberOfMipmaps = plan.count;
-    return true;
+    return takeBlockLevels("DDS", payload, payloadLen, plan, width, height, currentTextureSupport().s3tc,
+                           compressedFormat, [variant](const unsigned char* blocks, uint32_t* out, int w, int h) {
+                               s3tcDecodeImage(blocks, out, w, h, variant);
+                           });
 }
 
 } // namespace kite2d
