@@ -50,13 +50,7 @@ void decodeColours(const uint8_t* block, const uint8_t alpha[16], uint32_t pixel
         palette[2] = pack({thirdOf(e1.low, e0.low), thirdOf(e1.green, e0.green), thirdOf(e1.high, e0.high)}, 255);
         palette[3] = pack(e1, 255);
     }
-    for (int i = 0; i < 16; ++i) {
-        uint32_t p = palette[(indices >> (2 * i)) & 3];
-        if (alpha) {
-            p = (p & 0x00FFFFFFu) | (uint32_t(alpha[i]) << 24);
-        }
-        pixels[i] = p;
-    }
+    paletteColours(palette, indices, alpha, pixels);
 }
 
 } // namespace

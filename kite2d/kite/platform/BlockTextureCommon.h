@@ -1,6 +1,6 @@
 #pragma once
-// Internal to the S3TC and ATITC decoders: the 4 x 4 block walk and the two
-// alpha block kinds they share. Not a public header.
+// Internal to the S3TC and ATITC decoders: the 4 x 4 block walk, the colour
+// palette lookup and the two alpha block kinds they share. Not a public header.
 
 #include <cstdint>
 
@@ -43,6 +43,19 @@ inline void interpolatedAlpha(const uint8_t* block, uint8_t alpha[16]) {
     }
     for (int i = 0; i < 16; ++i) {
         alpha[i] = uint8_t(palette[(bits >> (16 + 3 * i)) & 7]);
+    }
+}
+
+// The 16 pixels of a colour block: a 2-bit palette index per pixel from
+// pixel 0 in the lowest bits; alpha (null for opaque blocks) replaces the
+// palette colour's alpha byte.
+inline void paletteColours(const uint32_t palette[4], uint32_t indices, const uint8_t alpha[16], uint32_t pixels[16]) {
+    for (int i = 0; i < 16; ++i) {
+        uint32_t p = palette[(indices >> (2 * i)) & 3];
+        if (alpha) {
+            p = (p & 0x00FFFFFFu) | (uint32_t(alpha[i]) << 24);
+        }
+        pixels[i] = p;
     }
 }
 

@@ -38,13 +38,7 @@ void decodeColours(const uint8_t* block, const uint8_t alpha[16], bool threeColo
         palette[2] = packPixel((e0.r + e1.r) / 2, (e0.g + e1.g) / 2, (e0.b + e1.b) / 2, 255);
         palette[3] = 0;
     }
-    for (int i = 0; i < 16; ++i) {
-        uint32_t p = palette[(indices >> (2 * i)) & 3];
-        if (alpha) {
-            p = (p & 0x00FFFFFFu) | (uint32_t(alpha[i]) << 24);
-        }
-        pixels[i] = p;
-    }
+    paletteColours(palette, indices, alpha, pixels);
 }
 
 } // namespace
