@@ -1,6 +1,7 @@
 #include "kite/2d/ActionSequence.h"
 
 #include "kite/2d/ActionCreate.h"
+#include "kite/2d/ActionPairs.h"
 #include "kite/base/Log.h"
 
 #include <cfloat>
@@ -17,17 +18,7 @@ Sequence* Sequence::create(FiniteTimeAction* action1, ...) {
 }
 
 Sequence* Sequence::createWithVariableList(FiniteTimeAction* action1, va_list args) {
-    if (action1 == nullptr)
-        return nullptr;
-    FiniteTimeAction* result = action1;
-    bool single = true;
-    while (FiniteTimeAction* next = va_arg(args, FiniteTimeAction*)) {
-        result = createWithTwoActions(result, next);
-        single = false;
-    }
-    if (single)
-        result = createWithTwoActions(action1, ExtraAction::create());
-    return static_cast<Sequence*>(result);
+    return pairedFromVariableList<Sequence>(action1, args);
 }
 
 Sequence* Sequence::create(const Vector<FiniteTimeAction*>& arrayOfActions) {
@@ -41,15 +32,7 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* actionOne, FiniteTime
 }
 
 bool Sequence::init(const Vector<FiniteTimeAction*>& arrayOfActions) {
-    const ptrdiff_t count = arrayOfActions.size();
-    if (count == 0)
-        return false;
-    if (count == 1)
-        return initWithTwoActions(arrayOfActions.at(0), ExtraAction::create());
-    FiniteTimeAction* result = arrayOfActions.at(0);
-    for (ptrdiff_t i = 1; i < count - 1; ++i)
-        result = createWithTwoActions(result, arrayOfActions.at(i));
-    return initWithTwoActions(result, arrayOfActions.at(count - 1));
+    return initPairedFromVector(this, arrayOfActions);
 }
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction* actionTwo) {

@@ -1,6 +1,7 @@
 #include "kite/2d/ActionSpawn.h"
 
 #include "kite/2d/ActionCreate.h"
+#include "kite/2d/ActionPairs.h"
 #include "kite/2d/ActionSequence.h"
 #include "kite/base/Log.h"
 
@@ -17,17 +18,7 @@ Spawn* Spawn::create(FiniteTimeAction* action1, ...) {
 }
 
 Spawn* Spawn::createWithVariableList(FiniteTimeAction* action1, va_list args) {
-    if (action1 == nullptr)
-        return nullptr;
-    FiniteTimeAction* result = action1;
-    bool single = true;
-    while (FiniteTimeAction* next = va_arg(args, FiniteTimeAction*)) {
-        result = createWithTwoActions(result, next);
-        single = false;
-    }
-    if (single)
-        result = createWithTwoActions(action1, ExtraAction::create());
-    return static_cast<Spawn*>(result);
+    return pairedFromVariableList<Spawn>(action1, args);
 }
 
 Spawn* Spawn::create(const Vector<FiniteTimeAction*>& arrayOfActions) {
@@ -40,17 +31,7 @@ Spawn* Spawn::createWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* 
     return autoreleasedOrNull(spawn, spawn && spawn->initWithTwoActions(action1, action2));
 }
 
-bool Spawn::init(const Vector<FiniteTimeAction*>& arrayOfActions) {
-    const ptrdiff_t count = arrayOfActions.size();
-    if (count == 0)
-        return false;
-    if (count == 1)
-        return initWithTwoActions(arrayOfActions.at(0), ExtraAction::create());
-    FiniteTimeAction* result = arrayOfActions.at(0);
-    for (ptrdiff_t i = 1; i < count - 1; ++i)
-        result = createWithTwoActions(result, arrayOfActions.at(i));
-    return initWithTwoActions(result, arrayOfActions.at(count - 1));
-}
+bool Spawn::init(const Vector<FiniteTimeAction*>& arrayOfActions) { return initPairedFromVector(this, arrayOfActions); }
 
 bool Spawn::initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* action2) {
     if (action1 == nullptr || action2 == nullptr) {
