@@ -8,6 +8,8 @@
 // over the bare one).
 #include <benchmark/benchmark.h>
 
+#include "WallTimeRatios.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -183,37 +185,20 @@ void BM_BareRankAndSort(benchmark::State& state) {
 }
 BENCHMARK(BM_BareRankAndSort)->Arg(1000)->Arg(10000);
 
-// Keeps each run's time per iteration so the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0 && !r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    vlbench::WallTimeRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const std::string& ours, const std::string& bare) {
-        auto a = reporter.times.find(ours), b = reporter.times.find(bare);
-        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-            std::printf("%s / %s = %.2f\n", ours.c_str(), bare.c_str(), a->second / b->second);
-    };
     for (const char* n : {"10", "100", "1000"}) {
         const std::string direct = std::string("BM_DirectCalls/") + n;
-        ratio(std::string("BM_DispatchFixedPriority/") + n, direct);
-        ratio(std::string("BM_DispatchSceneGraph/") + n, direct);
-        ratio(std::string("BM_DispatchTouchOneByOne/") + n, direct);
+        reporter.PrintRatio(std::string("BM_DispatchFixedPriority/") + n, direct);
+        reporter.PrintRatio(std::string("BM_DispatchSceneGraph/") + n, direct);
+        reporter.PrintRatio(std::string("BM_DispatchTouchOneByOne/") + n, direct);
     }
     for (const char* n : {"1000", "10000"})
-        ratio(std::string("BM_SortSceneGraph/") + n, std::string("BM_BareRankAndSort/") + n);
+        reporter.PrintRatio(std::string("BM_SortSceneGraph/") + n, std::string("BM_BareRankAndSort/") + n);
     benchmark::Shutdown();
     return 0;
 }

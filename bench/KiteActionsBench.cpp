@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "WallTimeRatios.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -117,30 +119,14 @@ void BM_PlainLoopIntoBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoopIntoBytes)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0 && !r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    vlbench::WallTimeRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* ours, const char* bare) {
-        auto a = reporter.times.find(ours), b = reporter.times.find(bare);
-        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-            std::printf("%s / %s = %.2f\n", ours, bare, a->second / b->second);
-    };
-    ratio("BM_ActionManagerSequences", "BM_PlainLoopThroughSetOpacity");
-    ratio("BM_ActionManagerSequences", "BM_PlainLoopIntoBytes");
+    reporter.PrintRatio("BM_ActionManagerSequences", "BM_PlainLoopThroughSetOpacity");
+    reporter.PrintRatio("BM_ActionManagerSequences", "BM_PlainLoopIntoBytes");
     benchmark::Shutdown();
     return 0;
 }

@@ -6,6 +6,8 @@
 // the end (below 1: ours is faster).
 #include <benchmark/benchmark.h>
 
+#include "WallTimeRatios.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -222,37 +224,20 @@ void BM_GlmInverse(benchmark::State& state) {
 }
 BENCHMARK(BM_GlmInverse);
 
-// Keeps each run's time per iteration so the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0 && !r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    vlbench::WallTimeRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* ours, const char* bare) {
-        auto a = reporter.times.find(ours), b = reporter.times.find(bare);
-        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-            std::printf("%s / %s = %.2f\n", ours, bare, a->second / b->second);
-    };
-    ratio("BM_Mat4Multiply", "BM_GlmMultiply");
-    ratio("BM_KernelMultiplySSE", "BM_KernelMultiplyScalar");
-    ratio("BM_KernelMultiplyScalar", "BM_GlmMultiply");
-    ratio("BM_Mat4TransformVec4", "BM_GlmTransformVec4");
-    ratio("BM_KernelTransformVec4SSE", "BM_KernelTransformVec4Scalar");
-    ratio("BM_KernelTransformVec4Scalar", "BM_GlmTransformVec4");
-    ratio("BM_Mat4TransformPoint", "BM_GlmTransformPoint");
-    ratio("BM_Mat4Inverse", "BM_GlmInverse");
+    reporter.PrintRatio("BM_Mat4Multiply", "BM_GlmMultiply");
+    reporter.PrintRatio("BM_KernelMultiplySSE", "BM_KernelMultiplyScalar");
+    reporter.PrintRatio("BM_KernelMultiplyScalar", "BM_GlmMultiply");
+    reporter.PrintRatio("BM_Mat4TransformVec4", "BM_GlmTransformVec4");
+    reporter.PrintRatio("BM_KernelTransformVec4SSE", "BM_KernelTransformVec4Scalar");
+    reporter.PrintRatio("BM_KernelTransformVec4Scalar", "BM_GlmTransformVec4");
+    reporter.PrintRatio("BM_Mat4TransformPoint", "BM_GlmTransformPoint");
+    reporter.PrintRatio("BM_Mat4Inverse", "BM_GlmInverse");
     benchmark::Shutdown();
     return 0;
 }
