@@ -9,6 +9,7 @@
 #include "kite/base/Scheduler.h"
 
 #include "TrackedRef.h"
+#include "DirectorTestSupport.h"
 #include "support/kitefakes/FakeDirectorServices.h"
 
 #include <gtest/gtest.h>
@@ -19,26 +20,16 @@
 using namespace kite2d;
 using kitetest::FakeDirectorServices;
 using kitetest::FakeView;
+using kitetest::joined;
 using kitetest::Journal;
 using kitetest::RecordingScene;
 
 namespace {
 
-std::string joined(const Journal& lines) {
-    std::string text;
-    for (const std::string& line : lines)
-        text += "  " + line + "\n";
-    return text;
-}
-
-class DirectorFrameTest : public ::testing::Test {
+class DirectorFrameTest : public kitetest::HeadlessDirectorTest {
 protected:
     void SetUp() override {
-        services.install();
-        director = Director::getInstance();
-        view = new FakeView(services.journal, Size(480, 320));
-        director->setOpenGLView(view);
-        view->release(); // the Director holds it now
+        HeadlessDirectorTest::SetUp();
         scene = new RecordingScene(services.journal, 1);
         director->runWithScene(scene);
         scene->release();
@@ -68,9 +59,6 @@ protected:
         return frame;
     }
 
-    FakeDirectorServices services;
-    Director* director = nullptr;
-    FakeView* view = nullptr;
     RecordingScene* scene = nullptr;
 };
 

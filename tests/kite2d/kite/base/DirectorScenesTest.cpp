@@ -3,6 +3,7 @@
 
 #include "kite/base/Director.h"
 
+#include "DirectorTestSupport.h"
 #include "support/kitefakes/FakeDirectorServices.h"
 
 #include <gtest/gtest.h>
@@ -16,28 +17,15 @@
 using namespace kite2d;
 using kitetest::FakeDirectorServices;
 using kitetest::FakeView;
+using kitetest::joined;
 using kitetest::Journal;
 using kitetest::RecordingScene;
 using kitetest::RecordingTransition;
 
 namespace {
 
-std::string joined(const Journal& lines) {
-    std::string text;
-    for (const std::string& line : lines)
-        text += "  " + line + "\n";
-    return text;
-}
-
-class DirectorScenesTest : public ::testing::Test {
+class DirectorScenesTest : public kitetest::HeadlessDirectorTest {
 protected:
-    void SetUp() override {
-        services.install();
-        director = Director::getInstance();
-        view = new FakeView(services.journal, Size(480, 320));
-        director->setOpenGLView(view);
-        view->release();
-    }
     RecordingScene* makeScene(int id) {
         auto* scene = new RecordingScene(services.journal, id);
         scene->autorelease();
@@ -59,10 +47,6 @@ protected:
         }
         return kept;
     }
-
-    FakeDirectorServices services;
-    Director* director = nullptr;
-    FakeView* view = nullptr;
 };
 
 TEST_F(DirectorScenesTest, RunReplacePushAndPop) {
