@@ -1,6 +1,7 @@
 #include "kite/ui/Button.h"
 
 #include "kite/2d/ActionScale.h"
+#include "kite/2d/Label.h"
 #include "kite/base/ObjectFactory.h"
 #include "kite/ui/Scale9Sprite.h"
 #include "kite/ui/UIHelper.h"
@@ -244,10 +245,12 @@ void Button::onPressStateChangedToNormal() {
             _buttonClickedRenderer->stopAllActions();
             _buttonNormalRenderer->setScale(1.0f);
             _buttonClickedRenderer->setScale(1.0f);
+            zoomTitle(1.0f, _unifySize);
         }
     } else {
         _buttonNormalRenderer->stopAllActions();
         _buttonNormalRenderer->setScale(1.0f);
+        zoomTitle(1.0f, false);
     }
 }
 
@@ -263,6 +266,7 @@ void Button::onPressStateChangedToPressed() {
             _buttonClickedRenderer->stopAllActions();
             _buttonClickedRenderer->runAction(ScaleTo::create(ZOOM_ACTION_TIME_STEP, zoomed, zoomed));
             _buttonNormalRenderer->setScale(zoomed, zoomed);
+            zoomTitle(zoomed, true);
         }
     } else {
         // A single-image button grows while pressed, with or without the
@@ -272,6 +276,7 @@ void Button::onPressStateChangedToPressed() {
         _buttonDisabledRenderer->setVisible(false);
         _buttonNormalRenderer->stopAllActions();
         _buttonNormalRenderer->setScale(zoomed, zoomed);
+        zoomTitle(zoomed, false);
     }
 }
 
@@ -291,13 +296,16 @@ void Button::onPressStateChangedToDisabled() {
 // ---- size
 
 Size Button::getNormalSize() const {
+    const Size title = _titleRenderer ? _titleRenderer->getContentSize() : Size::ZERO;
     const Size image = _buttonNormalRenderer ? _buttonNormalRenderer->getContentSize() : Size::ZERO;
-    return Size(std::max(0.0f, image.width), std::max(0.0f, image.height));
+    return Size(std::max(title.width, image.width), std::max(title.height, image.height));
 }
 
 Size Button::getVirtualRendererSize() const {
     if (_unifySize)
         return getNormalSize();
+    if (_titleRenderer && !_titleRenderer->getString().empty() && !_normalTextureLoaded)
+        return _titleRenderer->getContentSize();
     return _normalTextureSize;
 }
 
@@ -334,6 +342,7 @@ void Button::updateContentSize() {
 
 void Button::onSizeChanged() {
     Widget::onSizeChanged();
+    centreTitle();
     _normalTextureAdaptDirty = true;
     _pressedTextureAdaptDirty = true;
     _disabledTextureAdaptDirty = true;
@@ -391,6 +400,12 @@ void Button::copySpecialProperties(Widget* widget) {
     setCapInsetsNormalRenderer(model->_capInsetsNormal);
     setCapInsetsPressedRenderer(model->_capInsetsPressed);
     setCapInsetsDisabledRenderer(model->_capInsetsDisabled);
+    if (model->_titleRenderer) {
+        setTitleText(model->getTitleText());
+        setTitleFontName(model->getTitleFontName());
+        setTitleFontSize(model->getTitleFontSize());
+        setTitleColor(model->getTitleColor());
+    }
     _pressedActionEnabled = model->_pressedActionEnabled;
     _zoomScale = model->_zoomScale;
 }

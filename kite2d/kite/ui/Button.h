@@ -12,12 +12,14 @@
 //
 // Kite thread only. Create functions answer an autoreleased button or null.
 
+#include "kite/renderer/FontDefinition.h"
 #include "kite/ui/Widget.h"
 
 #include <string>
 
 namespace kite2d {
 
+class Label;
 class SpriteFrame;
 
 namespace ui {
@@ -67,6 +69,26 @@ public:
     void setCapInsetsDisabledRenderer(const Rect& capInsets);
     const Rect& getCapInsetsDisabledRenderer() const { return _capInsetsDisabled; }
 
+    // ---- title: a label over the images, made on the first title call.
+    // A font name that names an existing file is TrueType, or a bitmap font
+    // when the name holds ".fnt" in any case; anything else is a system font.
+    void setTitleText(const std::string& text);
+    std::string getTitleText() const;
+    void setTitleColor(const Color3B& color);
+    Color3B getTitleColor() const;
+    // A bitmap-font title keeps its drawn size: the size is only stored.
+    void setTitleFontSize(float size);
+    float getTitleFontSize() const { return static_cast<float>(_fontSize); }
+    void setTitleFontName(const std::string& fontName);
+    std::string getTitleFontName() const;
+    void setTitleAlignment(TextHAlignment hAlignment);
+    void setTitleAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment);
+    // Makes the label the title; the one it replaces is removed (and so
+    // released once, by its removal).
+    void setTitleLabel(Label* label);
+    Label* getTitleLabel() const { return _titleRenderer; }
+    Label* getTitleRenderer() const { return _titleRenderer; }
+
     // ---- pressed zoom
     void setPressedActionEnabled(bool enabled) { _pressedActionEnabled = enabled; }
     bool isPressedActionEnabled() const { return _pressedActionEnabled; }
@@ -99,10 +121,18 @@ protected:
     void setupPressedTexture(bool textureLoaded);
     void setupDisabledTexture(bool textureLoaded);
     void updateContentSize();
+    void createTitleRenderer();
+    Label* titleLabel();
+    void centreTitle();
+    // Stops the title's actions and scales it, at once or over the zoom time.
+    void zoomTitle(float scale, bool animated);
+
+    enum class FontType { SYSTEM = 0, TTF = 1, BMFONT = 2 };
 
     Scale9Sprite* _buttonNormalRenderer = nullptr; // protected children
     Scale9Sprite* _buttonClickedRenderer = nullptr;
     Scale9Sprite* _buttonDisabledRenderer = nullptr;
+    Label* _titleRenderer = nullptr; // protected child, no reference of its own
 
     float _zoomScale = 0.1f;
     bool _prevIgnoreSize = true;
@@ -126,6 +156,9 @@ protected:
     TextureResType _normalTexType = TextureResType::LOCAL;
     TextureResType _pressedTexType = TextureResType::LOCAL;
     TextureResType _disabledTexType = TextureResType::LOCAL;
+    int _fontSize = 10;
+    FontType _type = FontType::SYSTEM;
+    std::string _fontName;
 };
 
 } // namespace ui

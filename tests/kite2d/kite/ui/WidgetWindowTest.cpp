@@ -7,6 +7,7 @@
 
 #include "kite/2d/ActionManager.h"
 #include "kite/2d/Camera.h"
+#include "kite/2d/Label.h"
 #include "kite/2d/SpriteFrame.h"
 #include "kite/base/EventDispatcher.h"
 #include "kite/base/EventTouch.h"
@@ -20,6 +21,7 @@
 #include "kite/renderer/TextureCache.h"
 #include "kite/ui/Button.h"
 #include "kite/ui/Scale9Sprite.h"
+#include "kite/ui/Text.h"
 #include "kite/ui/UIHelper.h"
 
 #include "SceneTestSupport.h"
@@ -499,6 +501,141 @@ TEST_F(WidgetWindowTest, TheScreenBoxOfAWidgetMatchesItsPixelsAtADesignScaleOfTw
     EXPECT_EQ(scene->picture.at(left + width, bottomRow + 5), kBlack) << "right of the box";
     EXPECT_EQ(scene->picture.at(left + 5, bottomRow - 1), kBlack) << "below the box";
     EXPECT_EQ(scene->picture.at(left + 5, topRow + 1), kBlack) << "above the box";
+}
+
+} // namespace
+
+// ---- text and button titles (labels need the GL context)
+
+namespace {
+
+const char* const kTrueType = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class TextWindowTest : public WidgetWindowTest {
+protected:
+    // A one-glyph bitmap font ("A") whose file name ends in ".FNT".
+    std::string bitmapFont() {
+        std::string output;
+        EXPECT_TRUE(vltest::RunCommand(std::string(vltest::kSystemPython) +
+                                           " -c \"from PIL import Image; Image.new('RGBA', (16, 16), (255, 255, 255, "
+                                           "255)).save('" +
+                                           dir.File("cells.png") + "')\" 2>&1",
+                                       &output))
+            << output;
+        return dir.WriteFile("CELLS.FNT", "info face=\"Cells\" size=16 bold=0 italic=0 charset=\"\" unicode=1 "
+                                          "stretchH=100 smooth=0 aa=1 padding=0,0,0,0 spacing=0,0\n"
+                                          "common lineHeight=20 base=16 scaleW=16 scaleH=16 pages=1 packed=0\n"
+                                          "page id=0 file=\"cells.png\"\n"
+                                          "chars count=1\n"
+                                          "char id=65 x=0 y=0 width=16 height=16 xoffset=0 yoffset=0 xadvance=18 "
+                                          "page=0 chnl=15\n");
+    }
+};
+
+TEST_F(TextWindowTest, TextFontsAreTrueTypeFilesOrSystemFontsByName) {
+    Text* text = Text::create();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getFontName(), "Thonburi");
+    EXPECT_EQ(text->getFontSize(), 10.0f);
+    EXPECT_EQ(text->getType(), Text::Type::SYSTEM);
+    EXPECT_EQ(text->getDescription(), "Label");
+
+    Text* ttf = Text::create("Vortelune", kTrueType, 24);
+    ASSERT_NE(ttf, nullptr);
+    EXPECT_EQ(ttf->getType(), Text::Type::TTF);
+    EXPECT_EQ(ttf->getLabelRenderer()->getTTFConfig().fontFilePath, kTrueType);
+    EXPECT_EQ(ttf->getLabelRenderer()->getTTFConfig().fontSize, 24.0f);
+    EXPECT_GT(ttf->getContentSize().width, 0.0f) << "the widget takes the label's size";
+    EXPECT_TRUE(ttf->getContentSize().equals(ttf->getLabelRenderer()->getContentSize()));
+    EXPECT_EQ(ttf->getStringLength(), 9);
+    EXPECT_NE(ttf->getLetter(0), nullptr) << "a letter of a TrueType text";
+    ttf->setFontName("No Such Font Anywhere");
+    EXPECT_EQ(ttf->getType(), Text::Type::SYSTEM) << "a missing file is a system font";
+    EXPECT_EQ(ttf->getLabelRenderer()->getSystemFontName(), "No Such Font Anywhere");
+    ttf->setFontName(bitmapFont());
+    EXPECT_EQ(ttf->getType(), Text::Type::TTF) << "any existing file is TrueType here, .fnt or not";
+
+    EXPECT_EQ(ttf->getLetter(-1), nullptr);
+    EXPECT_EQ(ttf->getLetter(1000), nullptr) << "out of range";
+}
+
+TEST_F(TextWindowTest, AFixedSizeTextFillsItsBoxAndTouchScaleGoesOneAndAHalfAndBack) {
+    Text* fixed = Text::create("Wide text", kTrueType, 20);
+    ASSERT_NE(fixed, nullptr);
+    fixed->ignoreContentAdaptWithSize(false);
+    fixed->setContentSize(Size(300, 90));
+    fixed->setPosition(Vec2(300, 300));
+    scene->addChild(fixed);
+
+    Text* pressable = Text::create("Press", kTrueType, 20);
+    pressable->setTouchEnabled(true);
+    pressable->setTouchScaleChangeEnabled(true);
+    pressable->setPosition(Vec2(800, 300));
+    scene->addChild(pressable);
+    ASSERT_TRUE(frame());
+    save("text_fixed");
+
+    Label* label = fixed->getLabelRenderer();
+    EXPECT_TRUE(label->getDimensions().equals(Size(300, 90))) << "the box is the label's dimensions";
+    EXPECT_NEAR(label->getContentSize().width * label->getScaleX(), 300.0f, 1e-3);
+    EXPECT_NEAR(label->getContentSize().height * label->getScaleY(), 90.0f, 1e-3);
+    EXPECT_TRUE(scenetest::Vec2Is(label->getPosition(), 150, 45)) << "centred";
+
+    Label* pressed = pressable->getLabelRenderer();
+    auto send = [&](EventTouch::EventCode code) {
+        Touch finger;
+        finger.setTouchData(0, 800, director->getOpenGLView()->getFrameSize().height - 300);
+        EventTouch event;
+        event.setEventCode(code);
+        event.addTouch(&finger);
+        director->getEventDispatcher()->dispatchEvent(&event);
+    };
+    EXPECT_EQ(pressed->getScaleX(), 1.0f);
+    send(EventTouch::EventCode::BEGAN);
+    EXPECT_EQ(pressed->getScaleX(), 1.5f);
+    EXPECT_EQ(pressed->getScaleY(), 1.5f);
+    send(EventTouch::EventCode::ENDED);
+    EXPECT_EQ(pressed->getScaleX(), 1.0f);
+}
+
+TEST_F(TextWindowTest, TitleFontsAndAReplacedTitleReleasedOnce) {
+    Button* button = Button::create();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getTitleLabel(), nullptr) << "no title until one is asked for";
+    EXPECT_EQ(button->getTitleText(), "");
+    EXPECT_EQ(button->getTitleColor(), Color3B::WHITE);
+
+    button->setTitleFontName(kTrueType);
+    EXPECT_EQ(button->getTitleFontName(), kTrueType) << "an existing file: TrueType";
+    button->setTitleText("Play");
+    EXPECT_EQ(button->getTitleText(), "Play");
+    EXPECT_TRUE(button->getContentSize().equals(button->getTitleLabel()->getContentSize()))
+        << "no image: the title's size";
+
+    const std::string fnt = bitmapFont();
+    button->setTitleFontName(fnt);
+    EXPECT_EQ(button->getTitleLabel()->getBMFontFilePath(), fnt) << "\".FNT\" in capitals: a bitmap font";
+    EXPECT_EQ(button->getTitleFontName(), fnt);
+    const Size before = button->getContentSize();
+    button->setTitleFontSize(40);
+    EXPECT_EQ(button->getTitleFontSize(), 40.0f);
+    EXPECT_TRUE(button->getContentSize().equals(before)) << "a bitmap-font size changes neither label nor button";
+
+    button->setTitleFontName("No Such Font Anywhere");
+    EXPECT_EQ(button->getTitleFontName(), "No Such Font Anywhere") << "a missing file: a system font";
+    EXPECT_EQ(button->getTitleLabel()->getSystemFontName(), "No Such Font Anywhere");
+
+    Label* first = button->getTitleLabel();
+    first->retain();
+    const unsigned int held = first->getReferenceCount();
+    Label* second = Label::create();
+    button->setTitleLabel(second);
+    EXPECT_EQ(button->getTitleLabel(), second);
+    EXPECT_EQ(first->getReferenceCount(), held - 1) << "the replaced title is released once";
+    EXPECT_EQ(first->getParent(), nullptr);
+    first->release();
+    button->setTitleLabel(second);
+    EXPECT_EQ(button->getTitleLabel(), second) << "the same label again changes nothing";
 }
 
 } // namespace
