@@ -9,7 +9,7 @@
 // Access: the console serves loopback addresses only (a bind address or a
 // handed-over socket that is not loopback is refused), and a client must
 // send the console's access token (getAccessToken: 32 random hex digits made
-// once per console, printed to the engine log and to standard error whenever
+// once per console, printed to standard error, never to the engine log, whenever
 // listening starts) as its first line before any command runs; a wrong first
 // line closes the connection. Uploads go only into the "console-uploads"
 // folder under the writable path, each a new file (an existing one is never

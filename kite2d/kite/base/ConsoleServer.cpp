@@ -245,9 +245,9 @@ bool Console::startServing(int fd) {
         _running = false;
         return false;
     }
-    // The token goes where the person who started the console looks: the
-    // engine log and standard error, never into any shipped log.
-    kite2d::log("Console: access token %s (send it as the first line)", _accessToken.c_str());
+    // The token goes only to standard error, where the person who started
+    // the console looks: the engine log may be forwarded off the machine.
+    kite2d::log("Console: serving; the access token is on standard error");
     std::fprintf(stderr, "Console: access token %s (send it as the first line)\n", _accessToken.c_str());
     return true;
 }
