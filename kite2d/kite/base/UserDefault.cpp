@@ -100,6 +100,24 @@ const char* entryText(tinyxml2::XMLElement* entry) {
     return first != nullptr ? first->Value() : nullptr;
 }
 
+// A key still in the legacy file moves to the store on its first read:
+// `move` parses the entry's text and keeps the value in the store, then the
+// entry leaves the file. An entry without text only leaves the file. True
+// when `move` ran.
+template <class Move> bool takeLegacyEntry(const char* key, Move move) {
+    LegacyFile legacy;
+    tinyxml2::XMLElement* entry = legacy.find(key);
+    if (entry == nullptr) {
+        return false;
+    }
+    const char* text = entryText(entry);
+    if (text != nullptr) {
+        move(text);
+    }
+    legacy.erase(entry);
+    return text != nullptr;
+}
+
 } // namespace
 
 UserDefault::UserDefault() : _store(new UserDefaultsStore(UserDefaultsStore::defaultPath())) {}
@@ -138,82 +156,62 @@ bool UserDefault::isXMLFileExist() {
 const std::string& UserDefault::getXMLFilePath() { return _filePath; }
 
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
-    LegacyFile legacy;
-    if (tinyxml2::XMLElement* entry = legacy.find(key)) {
-        if (const char* text = entryText(entry)) {
-            const bool value = std::strcmp(text, "true") == 0;
+    bool value = defaultValue;
+    if (takeLegacyEntry(key, [&](const char* text) {
+            value = std::strcmp(text, "true") == 0;
             _store->setBool(key, value);
             flush();
-            legacy.erase(entry);
-            return value;
-        }
-        legacy.erase(entry);
+        })) {
+        return value;
     }
-    bool value = defaultValue;
     return key != nullptr && _store->getBool(key, &value) ? value : defaultValue;
 }
 
 int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
-    LegacyFile legacy;
-    if (tinyxml2::XMLElement* entry = legacy.find(key)) {
-        if (const char* text = entryText(entry)) {
-            const int value = std::atoi(text);
+    int value = defaultValue;
+    if (takeLegacyEntry(key, [&](const char* text) {
+            value = std::atoi(text);
             _store->setInteger(key, value);
             flush();
-            legacy.erase(entry);
-            return value;
-        }
-        legacy.erase(entry);
+        })) {
+        return value;
     }
-    int value = defaultValue;
     return key != nullptr && _store->getInteger(key, &value) ? value : defaultValue;
 }
 
 float UserDefault::getFloatForKey(const char* key, float defaultValue) {
-    LegacyFile legacy;
-    if (tinyxml2::XMLElement* entry = legacy.find(key)) {
-        if (const char* text = entryText(entry)) {
-            const auto value = static_cast<float>(parseReal(text));
+    float value = defaultValue;
+    if (takeLegacyEntry(key, [&](const char* text) {
+            value = static_cast<float>(parseReal(text));
             _store->setFloat(key, value);
             flush();
-            legacy.erase(entry);
-            return value;
-        }
-        legacy.erase(entry);
+        })) {
+        return value;
     }
-    float value = defaultValue;
     return key != nullptr && _store->getFloat(key, &value) ? value : defaultValue;
 }
 
 double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
-    LegacyFile legacy;
-    if (tinyxml2::XMLElement* entry = legacy.find(key)) {
-        if (const char* text = entryText(entry)) {
-            const double value = parseReal(text);
+    double value = defaultValue;
+    if (takeLegacyEntry(key, [&](const char* text) {
+            value = parseReal(text);
             _store->setDouble(key, value);
             flush();
-            legacy.erase(entry);
-            return value;
-        }
-        legacy.erase(entry);
+        })) {
+        return value;
     }
-    double value = defaultValue;
     return key != nullptr && _store->getDouble(key, &value) ? value : defaultValue;
 }
 
 std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
-    LegacyFile legacy;
-    if (tinyxml2::XMLElement* entry = legacy.find(key)) {
-        if (const char* text = entryText(entry)) {
-            const std::string value = text;
+    std::string value;
+    if (takeLegacyEntry(key, [&](const char* text) {
+            value = text;
             _store->setString(key, value);
             flush();
-            legacy.erase(entry);
-            return value;
-        }
-        legacy.erase(entry);
+        })) {
+        return value;
     }
-    std::string value;
     return key != nullptr && _store->getString(key, &value) ? value : defaultValue;
 }
 
