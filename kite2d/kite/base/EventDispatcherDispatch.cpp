@@ -9,6 +9,7 @@
 #include "kite/base/EventTouch.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace kite2d {
 
@@ -69,6 +70,19 @@ private:
 
 bool isEligible(const EventListener* listener) {
     return listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
+}
+
+// Offers list[*next] on, below `end` and the list's size, to onEvent,
+// skipping listeners that are off; *next is left where the walk ended. True
+// when a listener stopped the event: the list is not touched after that.
+bool offerInOrder(const std::vector<EventListener*>& list, size_t* next, size_t end,
+                  const std::function<bool(EventListener*)>& onEvent) {
+    for (; *next < end && *next < list.size(); ++*next) {
+        EventListener* listener = list[*next];
+        if (isEligible(listener) && onEvent(listener))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -136,31 +150,16 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
     std::vector<EventListener*>* sceneGraph = listeners->getSceneGraphPriorityListeners();
 
     size_t i = 0;
-    if (fixed && !fixed->empty()) {
-        const size_t negativeCount = static_cast<size_t>(listeners->getNegativeCount());
-        for (; i < negativeCount && i < fixed->size(); ++i) {
-            EventListener* listener = (*fixed)[i];
-            if (isEligible(listener) && onEvent(listener))
-                return;
-        }
-    }
+    if (fixed && !fixed->empty() &&
+        offerInOrder(*fixed, &i, static_cast<size_t>(listeners->getNegativeCount()), onEvent))
+        return;
 
-    if (sceneGraph) {
-        for (size_t j = 0; j < sceneGraph->size(); ++j) {
-            EventListener* listener = (*sceneGraph)[j];
-            if (isEligible(listener) && onEvent(listener))
-                return;
-        }
-    }
+    size_t j = 0;
+    if (sceneGraph && offerInOrder(*sceneGraph, &j, SIZE_MAX, onEvent))
+        return;
 
-    if (fixed) {
-        const size_t count = fixed->size();
-        for (; i < count; ++i) {
-            EventListener* listener = (*fixed)[i];
-            if (isEligible(listener) && onEvent(listener))
-                return;
-        }
-    }
+    if (fixed)
+        offerInOrder(*fixed, &i, fixed->size(), onEvent);
 }
 
 // After onEvent answers true nothing here touches `listeners` again: a touch
@@ -172,14 +171,9 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
     std::vector<EventListener*>* sceneGraph = listeners->getSceneGraphPriorityListeners();
 
     size_t i = 0;
-    if (fixed && !fixed->empty()) {
-        const size_t negativeCount = static_cast<size_t>(listeners->getNegativeCount());
-        for (; i < negativeCount && i < fixed->size(); ++i) {
-            EventListener* listener = (*fixed)[i];
-            if (isEligible(listener) && onEvent(listener))
-                return;
-        }
-    }
+    if (fixed && !fixed->empty() &&
+        offerInOrder(*fixed, &i, static_cast<size_t>(listeners->getNegativeCount()), onEvent))
+        return;
 
     Scene* scene = sceneGraph ? getRunningScene() : nullptr;
     if (scene) {
@@ -207,14 +201,8 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
         }
     }
 
-    if (fixed) {
-        const size_t count = fixed->size();
-        for (; i < count; ++i) {
-            EventListener* listener = (*fixed)[i];
-            if (isEligible(listener) && onEvent(listener))
-                return;
-        }
-    }
+    if (fixed)
+        offerInOrder(*fixed, &i, fixed->size(), onEvent);
 }
 
 void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
