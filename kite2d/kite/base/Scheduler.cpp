@@ -40,6 +40,22 @@ struct _hashSelectorEntry {
 
 namespace {
 constexpr int64_t kInitialTimerCapacity = 10;
+
+// The first of the entry's timers that is a T and matches, with its index in
+// *index; null when there is none (or no entry).
+template <class T, class Match> T* findTimer(const _hashSelectorEntry* element, Match match, int64_t* index = nullptr) {
+    if (element == nullptr || element->timers == nullptr)
+        return nullptr;
+    for (int64_t i = 0; i < element->timers->count; ++i) {
+        auto* timer = dynamic_cast<T*>(static_cast<Timer*>(element->timers->items[i]));
+        if (timer != nullptr && match(timer)) {
+            if (index != nullptr)
+                *index = i;
+            return timer;
+        }
+    }
+    return nullptr;
+}
 } // namespace
 
 Scheduler::Scheduler(OSATimeProvider* taskClock) : _kiteQueue(std::make_shared<KiteThreadTaskQueue>(taskClock)) {}
@@ -92,14 +108,10 @@ void Scheduler::scheduleTimer(Timer* timer, void* target, bool paused) {
 
 void Scheduler::schedule(const ktSchedulerFunc& callback, void* target, float interval, unsigned int repeat,
                          float delay, bool paused, const std::string& key) {
-    if (_hashSelectorEntry* element = findTimerEntry(target); element != nullptr && element->timers != nullptr) {
-        for (int64_t i = 0; i < element->timers->count; ++i) {
-            auto* timer = dynamic_cast<TimerTargetCallback*>(static_cast<Timer*>(element->timers->items[i]));
-            if (timer != nullptr && !timer->isAborted() && timer->getKey() == key) {
-                timer->setInterval(interval);
-                return;
-            }
-        }
+    if (auto* timer = findTimer<TimerTargetCallback>(
+            findTimerEntry(target), [&](TimerTargetCallback* t) { return !t->isAborted() && t->getKey() == key; })) {
+        timer->setInterval(interval);
+        return;
     }
     auto* timer = new TimerTargetCallback();
     timer->initWithCallback(this, callback, target, key, interval, repeat, delay);
@@ -113,14 +125,11 @@ void Scheduler::schedule(const ktSchedulerFunc& callback, void* target, float in
 
 void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay,
                          bool paused) {
-    if (_hashSelectorEntry* element = findTimerEntry(target); element != nullptr && element->timers != nullptr) {
-        for (int64_t i = 0; i < element->timers->count; ++i) {
-            auto* timer = dynamic_cast<TimerTargetSelector*>(static_cast<Timer*>(element->timers->items[i]));
-            if (timer != nullptr && !timer->isAborted() && timer->getSelector() == selector) {
-                timer->setInterval(interval);
-                return;
-            }
-        }
+    if (auto* timer = findTimer<TimerTargetSelector>(findTimerEntry(target), [&](TimerTargetSelector* t) {
+            return !t->isAborted() && t->getSelector() == selector;
+        })) {
+        timer->setInterval(interval);
+        return;
     }
     auto* timer = new TimerTargetSelector();
     timer->initWithSelector(this, selector, target, interval, repeat, delay);
@@ -155,54 +164,30 @@ void Scheduler::unschedule(const std::string& key, void* target) {
     if (target == nullptr || key.empty())
         return;
     _hashSelectorEntry* element = findTimerEntry(target);
-    if (element == nullptr || element->timers == nullptr)
-        return;
-    for (int64_t i = 0; i < element->timers->count; ++i) {
-        auto* timer = dynamic_cast<TimerTargetCallback*>(static_cast<Timer*>(element->timers->items[i]));
-        if (timer != nullptr && timer->getKey() == key) {
-            unscheduleTimerAt(element, i);
-            return;
-        }
-    }
+    int64_t index = 0;
+    if (findTimer<TimerTargetCallback>(
+            element, [&](TimerTargetCallback* t) { return t->getKey() == key; }, &index))
+        unscheduleTimerAt(element, index);
 }
 
 void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
     if (target == nullptr || selector == nullptr)
         return;
     _hashSelectorEntry* element = findTimerEntry(target);
-    if (element == nullptr || element->timers == nullptr)
-        return;
-    for (int64_t i = 0; i < element->timers->count; ++i) {
-        auto* timer = dynamic_cast<TimerTargetSelector*>(static_cast<Timer*>(element->timers->items[i]));
-        if (timer != nullptr && timer->getSelector() == selector) {
-            unscheduleTimerAt(element, i);
-            return;
-        }
-    }
+    int64_t index = 0;
+    if (findTimer<TimerTargetSelector>(
+            element, [&](TimerTargetSelector* t) { return t->getSelector() == selector; }, &index))
+        unscheduleTimerAt(element, index);
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
-    const _hashSelectorEntry* element = findTimerEntry(target);
-    if (element == nullptr || element->timers == nullptr)
-        return false;
-    for (int64_t i = 0; i < element->timers->count; ++i) {
-        auto* timer = dynamic_cast<TimerTargetCallback*>(static_cast<Timer*>(element->timers->items[i]));
-        if (timer != nullptr && timer->getKey() == key)
-            return true;
-    }
-    return false;
+    return findTimer<TimerTargetCallback>(findTimerEntry(target),
+                                          [&](TimerTargetCallback* t) { return t->getKey() == key; }) != nullptr;
 }
 
 bool Scheduler::isScheduled(SEL_SCHEDULE selector, const Ref* target) const {
-    const _hashSelectorEntry* element = findTimerEntry(target);
-    if (element == nullptr || element->timers == nullptr)
-        return false;
-    for (int64_t i = 0; i < element->timers->count; ++i) {
-        auto* timer = dynamic_cast<TimerTargetSelector*>(static_cast<Timer*>(element->timers->items[i]));
-        if (timer != nullptr && timer->getSelector() == selector)
-            return true;
-    }
-    return false;
+    return findTimer<TimerTargetSelector>(
+               findTimerEntry(target), [&](TimerTargetSelector* t) { return t->getSelector() == selector; }) != nullptr;
 }
 
 // ---- per-frame updates
