@@ -1,4 +1,5 @@
 #include "kite/math/Quaternion.h"
+#include "kite/math/VectorSteps.h"
 
 #include <cmath>
 
@@ -89,15 +90,10 @@ void Quaternion::multiply(const Quaternion& q1, const Quaternion& q2, Quaternion
 }
 
 void Quaternion::normalize() {
-    float n = x * x + y * y + z * z + w * w;
-    if (n == 1.0f) {
+    float n;
+    if (!vectorsteps::normalizingFactor(x * x + y * y + z * z + w * w, MATH_EPSILON, &n)) {
         return;
     }
-    n = std::sqrt(n);
-    if (n < MATH_EPSILON) {
-        return;
-    }
-    n = 1.0f / n;
     x *= n;
     y *= n;
     z *= n;

@@ -1,4 +1,5 @@
 #include "kite/math/Vec2.h"
+#include "kite/math/VectorSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,34 +95,14 @@ float Vec2::distance(const Vec2& v) const { return std::sqrt(distanceSquared(v))
 void Vec2::clamp(const Vec2& min, const Vec2& max) { clamp(*this, min, max, this); }
 
 void Vec2::clamp(const Vec2& v, const Vec2& min, const Vec2& max, Vec2* dst) {
-    float cx = v.x;
-    float cy = v.y;
-    if (cx < min.x) {
-        cx = min.x;
-    }
-    if (cx > max.x) {
-        cx = max.x;
-    }
-    if (cy < min.y) {
-        cy = min.y;
-    }
-    if (cy > max.y) {
-        cy = max.y;
-    }
-    dst->x = cx;
-    dst->y = cy;
+    dst->set(vectorsteps::clampLane(v.x, min.x, max.x), vectorsteps::clampLane(v.y, min.y, max.y));
 }
 
 void Vec2::normalize() {
-    float n = x * x + y * y;
-    if (n == 1.0f) {
+    float n;
+    if (!vectorsteps::normalizingFactor(x * x + y * y, MATH_TOLERANCE, &n)) {
         return;
     }
-    n = std::sqrt(n);
-    if (n < MATH_TOLERANCE) {
-        return;
-    }
-    n = 1.0f / n;
     x *= n;
     y *= n;
 }

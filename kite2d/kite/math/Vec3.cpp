@@ -1,4 +1,5 @@
 #include "kite/math/Vec3.h"
+#include "kite/math/VectorSteps.h"
 
 #include <cmath>
 
@@ -30,33 +31,15 @@ float Vec3::distance(const Vec3& v) const { return std::sqrt(distanceSquared(v))
 void Vec3::clamp(const Vec3& min, const Vec3& max) { clamp(*this, min, max, this); }
 
 void Vec3::clamp(const Vec3& v, const Vec3& min, const Vec3& max, Vec3* dst) {
-    const float in[3] = {v.x, v.y, v.z};
-    const float lo[3] = {min.x, min.y, min.z};
-    const float hi[3] = {max.x, max.y, max.z};
-    float out[3];
-    for (int i = 0; i < 3; ++i) {
-        float c = in[i];
-        if (c < lo[i]) {
-            c = lo[i];
-        }
-        if (c > hi[i]) {
-            c = hi[i];
-        }
-        out[i] = c;
-    }
-    dst->set(out);
+    dst->set(vectorsteps::clampLane(v.x, min.x, max.x), vectorsteps::clampLane(v.y, min.y, max.y),
+             vectorsteps::clampLane(v.z, min.z, max.z));
 }
 
 void Vec3::normalize() {
-    float n = x * x + y * y + z * z;
-    if (n == 1.0f) {
+    float n;
+    if (!vectorsteps::normalizingFactor(x * x + y * y + z * z, MATH_TOLERANCE, &n)) {
         return;
     }
-    n = std::sqrt(n);
-    if (n < MATH_TOLERANCE) {
-        return;
-    }
-    n = 1.0f / n;
     x *= n;
     y *= n;
     z *= n;

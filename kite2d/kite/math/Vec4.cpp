@@ -1,4 +1,5 @@
 #include "kite/math/Vec4.h"
+#include "kite/math/VectorSteps.h"
 
 #include <cmath>
 
@@ -55,33 +56,15 @@ float Vec4::distance(const Vec4& v) const { return std::sqrt(distanceSquared(v))
 void Vec4::clamp(const Vec4& min, const Vec4& max) { clamp(*this, min, max, this); }
 
 void Vec4::clamp(const Vec4& v, const Vec4& min, const Vec4& max, Vec4* dst) {
-    const float in[4] = {v.x, v.y, v.z, v.w};
-    const float lo[4] = {min.x, min.y, min.z, min.w};
-    const float hi[4] = {max.x, max.y, max.z, max.w};
-    float out[4];
-    for (int i = 0; i < 4; ++i) {
-        float c = in[i];
-        if (c < lo[i]) {
-            c = lo[i];
-        }
-        if (c > hi[i]) {
-            c = hi[i];
-        }
-        out[i] = c;
-    }
-    dst->set(out);
+    dst->set(vectorsteps::clampLane(v.x, min.x, max.x), vectorsteps::clampLane(v.y, min.y, max.y),
+             vectorsteps::clampLane(v.z, min.z, max.z), vectorsteps::clampLane(v.w, min.w, max.w));
 }
 
 void Vec4::normalize() {
-    float n = x * x + y * y + z * z + w * w;
-    if (n == 1.0f) {
-        return;
+    float n;
+    if (vectorsteps::normalizingFactor(x * x + y * y + z * z + w * w, MATH_TOLERANCE, &n)) {
+        scaleLanes(this, n);
     }
-    n = std::sqrt(n);
-    if (n < MATH_TOLERANCE) {
-        return;
-    }
-    scaleLanes(this, 1.0f / n);
 }
 
 void Vec4::negate() {
