@@ -1,7 +1,7 @@
 #pragma once
-// What a NodeGrid asks of the grid effect it captures its drawing for: the
-// grid (kite2d::GridBase of the grid effects) implements this interface.
-// Until the grids arrive, tests install fakes.
+// What a NodeGrid asks of the grid effect it captures its drawing for:
+// kite2d::GridBase (kite/2d/Grid.h) implements it; the node tests install
+// recording fakes.
 //
 // The node holds one reference on its effect. Kite thread only; the two
 // draw calls run with the GL context current, from the node's render
