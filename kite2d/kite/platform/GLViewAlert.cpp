@@ -1,8 +1,8 @@
 #include "kite/platform/GLViewAlert.h"
 
-#include "log/QVLog.h"
+#include "kite/platform/MessageBox.h"
 
-#include <cstdio>
+#include "log/QVLog.h"
 
 namespace kite2d {
 
@@ -20,8 +20,8 @@ void showGLViewAlert(const std::string& message, const std::string& title) {
         installedAlert()(message, title);
         return;
     }
-    fprintf(stderr, "MessageBox-Alert: %s  Msg:%s\n", title.c_str(), message.c_str());
     QVLogLine(QVLogLevel::ERROR, "MessageBox-Alert: %s  Msg:%s", title.c_str(), message.c_str());
+    MessageBox(message.c_str(), title.c_str());
 }
 
 } // namespace kite2d

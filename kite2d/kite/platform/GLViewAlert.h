@@ -1,9 +1,9 @@
 #pragma once
 // How the desktop view tells the user it cannot start (no window, an
-// OpenGL that is too old): the device services' message box
-// (kite2d::MessageBox) once they exist. Until then, and whenever no alert
-// is installed, the line "MessageBox-Alert: <title>  Msg:<message>" goes to
-// standard error and to the log at ERROR.
+// OpenGL that is too old). Unless another alert is installed: the line
+// "MessageBox-Alert: <title>  Msg:<message>" goes to the log at ERROR, and
+// the device services' message box (kite2d::MessageBox, which also writes
+// that line to standard error) shows it.
 //
 // Kite (main) thread only.
 

@@ -1,5 +1,7 @@
 #include "kite/renderer/TextTextureSource.h"
 
+#include "kite/platform/DeviceTextTextureSource.h"
+
 namespace kite2d {
 
 namespace {
@@ -9,8 +11,8 @@ TextTextureSource* s_source = nullptr;
 void setTextTextureSource(TextTextureSource* source) { s_source = source; }
 
 TextTextureSource& textTextureSource() {
-    static TextTextureSource nullSource;
-    return s_source != nullptr ? *s_source : nullSource;
+    static DeviceTextTextureSource device;
+    return s_source != nullptr ? *s_source : device;
 }
 
 } // namespace kite2d

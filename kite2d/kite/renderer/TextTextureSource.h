@@ -1,8 +1,9 @@
 #pragma once
 // Where Texture2D::initWithString gets the pixels of a text: the platform's
-// text rendering (Device::getTextureDataForText). The device services fill
-// this seam by installing their source; until then the null source answers
-// null data and text textures fail cleanly.
+// text rendering (Device::getTextureDataForText, through
+// kite/platform/DeviceTextTextureSource.h) unless another source is
+// installed. The base class answers null data, so a source that overrides
+// nothing makes text textures fail cleanly.
 //
 // Kite thread only.
 
@@ -25,7 +26,7 @@ public:
     }
 };
 
-// The installed source (not owned; null puts the null source back).
+// The installed source (not owned; null puts the device's back).
 void setTextTextureSource(TextTextureSource* source);
 TextTextureSource& textTextureSource();
 

@@ -772,9 +772,20 @@ TEST_F(TextTextureTest, NothingToDrawIsRefused) {
     EXPECT_EQ(texture->getName(), 0u);
 }
 
-TEST_F(Texture2DTest, WithoutATextRendererTextFails) {
+TEST_F(Texture2DTest, ASourceWithoutPixelsFailsTheText) {
+    kite2d::TextTextureSource none;
+    kite2d::setTextTextureSource(&none);
     TexturePtr texture;
     EXPECT_FALSE(texture->initWithString("x", "Arial", 12));
+    kite2d::setTextTextureSource(nullptr);
+}
+
+TEST_F(Texture2DTest, TheDeviceDrawsTextByDefault) {
+    TexturePtr texture;
+    ASSERT_TRUE(texture->initWithString("Ready", "DejaVu Sans", 20));
+    EXPECT_TRUE(texture->hasPremultipliedAlpha());
+    EXPECT_GT(texture->getPixelsWide(), 40);
+    EXPECT_EQ(texture->getPixelsHigh(), 23) << "one line of DejaVu Sans at 20 points";
 }
 
 } // namespace
