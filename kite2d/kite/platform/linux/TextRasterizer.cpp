@@ -16,7 +16,10 @@ namespace kite2d {
 
 namespace {
 
-constexpr int32_t kTabStop = 28 * 64; // 26.6: the platform's default tab interval
+constexpr int64_t kTabStop = 28 * 64; // 26.6: the platform's default tab interval
+// How far from its origin a glyph may still ink, in pixels (sizes are at
+// most 32767; outlines reach a few ems at worst).
+constexpr int64_t kMaxGlyphReach = 4 * 32768;
 
 // The FreeType library and every face opened so far, kept for the process.
 class Faces {
@@ -192,7 +195,7 @@ struct Placed {
 
 // One paragraph (no hard breaks inside) into lines.
 void breakParagraph(TextFont::Impl& font, const std::u32string& text, size_t begin, size_t end,
-                    const std::vector<bool>& canStart, int32_t maxWidth, std::vector<TextLayout::Line>& lines) {
+                    const std::vector<bool>& canStart, int64_t maxWidth, std::vector<TextLayout::Line>& lines) {
     std::vector<Placed> placed(end - begin);
     for (size_t i = begin; i < end; i++) {
         Placed& p = placed[i - begin];
@@ -210,24 +213,24 @@ void breakParagraph(TextFont::Impl& font, const std::u32string& text, size_t beg
     size_t lineStart = begin;
     while (true) {
         TextLayout::Line line;
-        int32_t pen = 0;
-        int32_t inkEnd = 0;
+        int64_t pen = 0;
+        int64_t inkEnd = 0;
         size_t lastBreak = lineStart; // a later place the next line may start
-        int32_t inkAtBreak = 0;
+        int64_t inkAtBreak = 0;
         size_t glyphsAtBreak = 0;
         FT_Face previousFace = nullptr;
         FT_UInt previousIndex = 0;
         size_t next = end;
         for (size_t i = lineStart; i < end; i++) {
             const Placed& p = placed[i - begin];
-            int32_t kerning = 0;
+            int64_t kerning = 0;
             if (p.face != nullptr && p.face == previousFace && FT_HAS_KERNING(p.face)) {
                 FT_Vector delta{0, 0};
                 if (FT_Get_Kerning(p.face, previousIndex, p.index, FT_KERNING_DEFAULT, &delta) == 0)
-                    kerning = static_cast<int32_t>(delta.x);
+                    kerning = static_cast<int64_t>(delta.x);
             }
-            const int32_t start = pen + kerning;
-            const int32_t stop = p.tab ? (pen / kTabStop + 1) * kTabStop : start + p.advance;
+            const int64_t start = pen + kerning;
+            const int64_t stop = p.tab ? (pen / kTabStop + 1) * kTabStop : start + p.advance;
             // Blanks hang past the edge; anything else that does not fit
             // starts the next line, at the last opportunity if there is one
             // on this line, else here (a word wider than the line).
@@ -273,7 +276,8 @@ TextLayout layoutText(TextFont& font, const std::u32string& text, float maxWidth
         return layout;
     TextFont::Impl& impl = font.impl();
     const std::vector<bool> canStart = breakOpportunities(text);
-    const int32_t widthLimit = maxWidth > 0 ? static_cast<int32_t>(std::floor(maxWidth * 64.0f)) : 0;
+    const int64_t widthLimit =
+        maxWidth > 0 ? static_cast<int64_t>(std::floor(static_cast<double>(maxWidth) * 64.0)) : 0;
     size_t begin = 0;
     for (size_t i = 0; i <= text.size(); i++) {
         if (i < text.size() && !isHardBreak(text[i]))
@@ -289,7 +293,7 @@ TextLayout layoutText(TextFont& font, const std::u32string& text, float maxWidth
         if (layout.lines.size() > fit)
             layout.lines.resize(fit);
     }
-    int32_t widest = 0;
+    int64_t widest = 0;
     for (const TextLayout::Line& line : layout.lines)
         widest = std::max(widest, line.width);
     layout.width = static_cast<float>(widest) / 64.0f;
@@ -369,12 +373,17 @@ void drawText(TextFont& font, const TextLayout& layout, const TextCanvas& canvas
         else if (align == TextLineAlign::CENTER)
             x += (boxWidth - lineWidth) * 0.5f;
         const float baseline = top + ascender + static_cast<float>(i) * lineHeight;
-        const int baselineRow = static_cast<int>(std::lround(baseline));
-        if (baselineRow - ascender - lineHeight > static_cast<float>(canvas.height))
+        if (baseline - ascender - lineHeight > static_cast<float>(canvas.height))
             break; // this line and the ones below are off the canvas
-        const int32_t origin = static_cast<int32_t>(std::lround(x * 64.0f));
+        if (baseline + lineHeight < 0)
+            continue; // above it
+        const int baselineRow = static_cast<int>(std::lround(baseline));
+        const int64_t origin = std::llround(static_cast<double>(x) * 64.0);
         for (const TextLayout::Glyph& glyph : line.glyphs) {
-            const int px = (origin + glyph.x + 32) >> 6;
+            const int64_t at = (origin + glyph.x + 32) >> 6;
+            if (at < -kMaxGlyphReach || at > canvas.width + kMaxGlyphReach)
+                continue; // far off the canvas: nothing of it can land there
+            const int px = static_cast<int>(at);
             drawGlyph(static_cast<FT_Face>(glyph.face), glyph.index, font.pixelSize(), px, baselineRow, target);
         }
     }

@@ -52,11 +52,12 @@ struct TextLayout {
     struct Glyph {
         void* face; // FT_Face: the font's or a fallback's
         unsigned int index;
-        int32_t x; // 26.6 pixels from the start of the line
+        int64_t x; // 26.6 pixels from the start of the line (64 bits: a long
+            // unwrapped line is measured before it is refused)
     };
     struct Line {
         std::vector<Glyph> glyphs;
-        int32_t width = 0; // 26.6, without trailing blanks
+        int64_t width = 0; // 26.6, without trailing blanks
     };
     std::vector<Line> lines;
     float width = 0.0f; // the widest line, pixels

@@ -338,8 +338,10 @@ TEST(DeviceTextTest, FontNamesPathsAndTheSystemFontFallback) {
         ASSERT_TRUE(b.ok) << c.name;
         EXPECT_EQ(b.rgba, c.same->rgba) << c.name;
     }
-    // A metric-compatible alias fontconfig binds to the name.
-    EXPECT_NE(findFont("Helvetica").path, "") << "Helvetica has a stand-in";
+    // A metric-compatible alias fontconfig binds to the name (fonts-liberation).
+    EXPECT_EQ(findFont("Arial").path, "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+    EXPECT_EQ(findFont("DejaVu Sans Bold").path, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+        << "a full name gives that face";
     EXPECT_EQ(findFont("No Such Font Anywhere").path, "");
 }
 
