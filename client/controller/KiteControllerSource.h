@@ -2,8 +2,9 @@
 // What the Kite controller back end needs of the game engine's controllers
 // (kite2d::Controller): the list of those connected, and per controller its
 // kind, its key values and a reset of its keys. The engine's controller
-// layer answers it; without that layer the default source has no
-// controllers, and tests stand in for it. The back end never looks inside a
+// layer answers it through EngineControllerSource
+// (client/controller/engine/); without that layer the default source has
+// no controllers, and tests stand in for it. The back end never looks inside a
 // kite2d::Controller: the pointer is only a key and is handed back here.
 //
 // Threads: called under the back end's "ControllerSection" lock, from the

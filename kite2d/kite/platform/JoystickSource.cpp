@@ -22,6 +22,10 @@ bool JoystickSource::getGamepadState(int jid, GLFWgamepadstate* state) {
     return glfwGetGamepadState(jid, state) == GLFW_TRUE;
 }
 
+bool JoystickSource::updateGamepadMappings(const std::string& mappings) {
+    return glfwUpdateGamepadMappings(mappings.c_str()) == GLFW_TRUE;
+}
+
 void setJoystickSource(JoystickSource* source) { g_joysticks = source; }
 
 JoystickSource& joystickSource() { return g_joysticks != nullptr ? *g_joysticks : g_glfwJoysticks; }

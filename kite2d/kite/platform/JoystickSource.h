@@ -36,6 +36,12 @@ public:
     // glfwGetGamepadState: 15 buttons and 6 axes in GLFW's gamepad layout;
     // false when the joystick is absent or not a gamepad.
     virtual bool getGamepadState(int jid, GLFWgamepadstate* state);
+    // glfwUpdateGamepadMappings: SDL-style mapping rows, one per line, added
+    // to GLFW's database (a row for a GUID already there replaces it); a row
+    // that does not parse is skipped and reported through GLFW's error
+    // callback. False only when GLFW is not initialised; glfwInit loads
+    // GLFW's own database afresh, so call it after the view started GLFW.
+    virtual bool updateGamepadMappings(const std::string& mappings);
 };
 
 // The source the controllers use from now on (not owned; null restores
