@@ -64,6 +64,11 @@ function(vl_test name)
   if(A_ENVIRONMENT)
     list(APPEND props ENVIRONMENT "${A_ENVIRONMENT}")
   endif()
+  if(VL_SANITIZE OR VL_FUZZ)
+    # Leaks of system libraries we cannot mend (tests/lsan.supp says which);
+    # a property of its own, as gtest_discover_tests passes one value each.
+    list(APPEND props ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 

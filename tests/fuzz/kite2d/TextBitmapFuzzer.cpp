@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <string>
 
+// fontconfig loses a few blocks of its own while it reads its configuration
+// (see tests/lsan.supp, which the fuzz runs do not get).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 6)
         return 0;
