@@ -51,6 +51,14 @@ EngineControllerSource::EngineControllerSource(kite2d::EventDispatcher* dispatch
 
 EngineControllerSource::~EngineControllerSource() {
     if (m_listener != nullptr) {
+        // The callbacks go first: a dispatch in progress may still hold the
+        // listener after its removal.
+        m_listener->onConnected = nullptr;
+        m_listener->onDisconnected = nullptr;
+        m_listener->onButtonPressed = nullptr;
+        m_listener->onButtonReleased = nullptr;
+        m_listener->onButtonRepeat = nullptr;
+        m_listener->onAxis = nullptr;
         m_dispatcher->removeEventListener(m_listener);
         m_listener->release();
     }
