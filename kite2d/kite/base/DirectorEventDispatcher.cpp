@@ -1,7 +1,9 @@
 // The Director's event dispatcher: the engine's EventDispatcher behind the
 // Director's seam. It tells the dispatcher where the running scene is and
 // installs the Director's view-to-GL conversion for touch and mouse
-// locations, and takes both back when the Director lets go of it.
+// locations and the configuration's loaded event, and takes them back when
+// the Director lets go of it.
+#include "kite/base/Configuration.h"
 #include "kite/base/Director.h"
 #include "kite/base/DirectorServices.h"
 #include "kite/base/EventDispatcher.h"
@@ -10,6 +12,10 @@
 namespace kite2d {
 
 namespace {
+
+// The dispatcher that configuration files announce themselves on; null while
+// no Director holds one. Kite thread only.
+EventDispatcher* g_configurationEvents = nullptr;
 
 class EngineEventDispatcher : public DirectorEventDispatcher {
 public:
@@ -25,10 +31,17 @@ public:
             // The conversion needs the design size of a view.
             return director && director->getView() ? director->convertToGL(point) : point;
         });
+        g_configurationEvents = _dispatcher;
+        Configuration::getInstance()->setLoadedEventSink([](const std::string& eventName) {
+            if (g_configurationEvents != nullptr)
+                g_configurationEvents->dispatchCustomEvent(eventName);
+        });
     }
 
     ~EngineEventDispatcher() override {
         setViewToGLConversion(nullptr);
+        if (g_configurationEvents == _dispatcher)
+            g_configurationEvents = nullptr;
         // Nodes may keep the dispatcher alive past the Director.
         _dispatcher->setRunningSceneSource(nullptr);
         _dispatcher->release();

@@ -2,6 +2,7 @@
 // Director's seam, the running scene it ranks by and the view conversion of
 // touch locations; the other collaborators are the recording fakes.
 #include "kite/base/AutoreleasePool.h"
+#include "kite/base/Configuration.h"
 #include "kite/base/Director.h"
 #include "kite/base/EventDispatcher.h"
 #include "kite/base/EventListenerCustom.h"
@@ -10,6 +11,7 @@
 #include "kite/base/EventMouse.h"
 #include "kite/base/Touch.h"
 #include "kite/base/ViewToGL.h"
+#include "support/common/TempDir.h"
 #include "support/kitefakes/FakeDirectorServices.h"
 #include "support/kitenodes/FakeNodeTree.h"
 
@@ -151,3 +153,34 @@ TEST_F(DirectorEvents, TheDispatcherOutlivesThePurgedDirectorInTheNodesThatHoldI
 }
 
 } // namespace
+
+// A configuration file merged while a Director runs announces itself on the
+// Director's dispatcher; after a restart, on the new dispatcher only (the
+// released one is never used).
+TEST_F(DirectorEvents, ALoadedConfigurationFileIsAnnouncedOnTheDispatcher) {
+    attachView();
+    int loaded = 0;
+    dispatcher->addCustomEventListener(Configuration::CONFIG_FILE_LOADED, [&](EventCustom*) { ++loaded; });
+    vltest::TempDir dir("vl-config-events");
+    const std::string path = dir.WriteFile("config.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict>
+<key>metadata</key><dict><key>format</key><integer>1</integer></dict>
+<key>data</key><dict><key>vl.test.events</key><integer>1</integer></dict>
+</dict></plist>
+)");
+    Configuration::getInstance()->loadConfigFile(path);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(Configuration::getInstance()->getValue("vl.test.events").asInt(), 1) << "the file was merged";
+
+    director->restart();
+    director->mainLoop();
+    EventDispatcher* fresh = director->getEventDispatcher();
+    ASSERT_NE(fresh, nullptr);
+    int loadedAfterRestart = 0;
+    fresh->addCustomEventListener(Configuration::CONFIG_FILE_LOADED, [&](EventCustom*) { ++loadedAfterRestart; });
+    fresh->setEnabled(true);
+    Configuration::getInstance()->loadConfigFile(path);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(loadedAfterRestart, 1);
+}
