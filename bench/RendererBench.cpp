@@ -24,6 +24,8 @@
 
 #include "support/gl/GLTestContext.h"
 
+#include "MallocCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -39,56 +41,17 @@
 
 #include <time.h>
 
-// ---- allocation counting (not under the sanitizers, which own malloc)
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VL_COUNT_ALLOCATIONS 0
-#else
-#define VL_COUNT_ALLOCATIONS 1
-#endif
+// ---- operator new counting (malloc is counted by MallocCounter.cpp)
 
 namespace {
-std::atomic<uint64_t> g_allocations{0};
 // operator new alone: the engine's C++ containers, not the C driver.
 std::atomic<uint64_t> g_news{0};
 } // namespace
 
 #if VL_COUNT_ALLOCATIONS
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* p, size_t size);
-void* __libc_memalign(size_t alignment, size_t size);
-
-// Every malloc of the process, the GL driver's included, passes here.
-void* malloc(size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, size);
-}
-int posix_memalign(void** out, size_t alignment, size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = __libc_memalign(alignment, size);
-    if (p == nullptr)
-        return 12; // ENOMEM
-    *out = p;
-    return 0;
-}
-void* aligned_alloc(size_t alignment, size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_memalign(alignment, size);
-}
-}
-
-// The replaced operator new takes from the counting malloc above, so the
-// deletes free with free (which GCC cannot see through).
+// The replaced operator new takes from the counting malloc
+// (MallocCounter.cpp), so the deletes free with free (which GCC cannot see
+// through).
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
@@ -131,7 +94,7 @@ std::chrono::nanoseconds threadCpuTime() {
 struct Clocks {
     std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
     std::chrono::nanoseconds cpu = threadCpuTime();
-    uint64_t allocations = g_allocations.load();
+    uint64_t allocations = vlbench::MallocCalls();
     uint64_t news = g_news.load();
 };
 
@@ -235,7 +198,7 @@ void finish(benchmark::State& state, const char* what, const Clocks& start) {
     state.counters["cpu ns/vertex"] = cpu / vertices;
     state.SetItemsProcessed(int64_t(vertices));
     state.counters["allocs/frame"] =
-        VL_COUNT_ALLOCATIONS ? double(g_allocations.load() - start.allocations) / frames : -1.0;
+        VL_COUNT_ALLOCATIONS ? double(vlbench::MallocCalls() - start.allocations) / frames : -1.0;
     state.counters["news/frame"] = VL_COUNT_ALLOCATIONS ? double(g_news.load() - start.news) / frames : -1.0;
 }
 

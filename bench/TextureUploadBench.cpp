@@ -16,6 +16,8 @@
 
 #include "support/gl/GLTestContext.h"
 
+#include "MallocCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -25,53 +27,6 @@
 #include <cstring>
 #include <new>
 #include <vector>
-
-// ---- allocation counting (not under the sanitizers, which own malloc)
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VL_COUNT_ALLOCATIONS 0
-#else
-#define VL_COUNT_ALLOCATIONS 1
-#endif
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}
-
-#if VL_COUNT_ALLOCATIONS
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* p, size_t size);
-void* __libc_memalign(size_t alignment, size_t size);
-
-// Every malloc of the process, the GL driver's included, passes here.
-void* malloc(size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, size);
-}
-int posix_memalign(void** out, size_t alignment, size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = __libc_memalign(alignment, size);
-    if (p == nullptr)
-        return 12; // ENOMEM
-    *out = p;
-    return 0;
-}
-void* aligned_alloc(size_t alignment, size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_memalign(alignment, size);
-}
-}
-#endif
 
 namespace {
 
@@ -103,7 +58,7 @@ std::vector<unsigned char> picture(const Frame& f) {
 }
 
 void report(benchmark::State& state, const Frame& f, uint64_t allocationsBefore) {
-    const uint64_t allocations = g_allocations.load() - allocationsBefore;
+    const uint64_t allocations = vlbench::MallocCalls() - allocationsBefore;
     state.SetBytesProcessed(int64_t(state.iterations()) * f.width * f.height * 4);
     state.counters["allocs/frame"] =
         VL_COUNT_ALLOCATIONS ? double(allocations) / double(state.iterations() ? state.iterations() : 1) : -1.0;
@@ -119,7 +74,7 @@ void BM_UpdateWithData(benchmark::State& state) {
                           f.height, kite2d::Size(float(f.width), float(f.height)));
     texture->setAliasTexParameters();
     glFinish();
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = vlbench::MallocCalls();
     for (auto _ : state) {
         const bool ok = texture->updateWithData(bytes.data(), 0, 0, f.width, f.height);
         benchmark::DoNotOptimize(ok);
@@ -143,7 +98,7 @@ void BM_BareTexSubImage2D(benchmark::State& state) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, f.width, f.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
     glFinish();
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = vlbench::MallocCalls();
     for (auto _ : state) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, f.width, f.height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
         glFinish();
@@ -159,7 +114,7 @@ void BM_MemcpyFrame(benchmark::State& state) {
     const Frame f = kFrames[state.range(0)];
     const auto bytes = picture(f);
     std::vector<unsigned char> out(bytes.size());
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = vlbench::MallocCalls();
     for (auto _ : state) {
         std::memcpy(out.data(), bytes.data(), bytes.size());
         benchmark::ClobberMemory();
