@@ -12,6 +12,8 @@
 #include "kite/2d/Node.h"
 #include "kite/2d/Scene.h"
 
+#include "support/kitefakes/Owned.h"
+
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -112,23 +114,6 @@ private:
 using FakeNode = FakeTree<kite2d::Node>;
 using FakeScene = FakeTree<kite2d::Scene>;
 using FakeCamera = FakeTree<kite2d::Camera>;
-
-// Holds one reference and releases it at the end of the scope.
-template <class T> class Owned {
-public:
-    explicit Owned(T* object) : _object(object) {}
-    ~Owned() {
-        if (_object)
-            _object->release();
-    }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    T* get() const { return _object; }
-    T* operator->() const { return _object; }
-
-private:
-    T* _object;
-};
 
 // A complete tree for benchmarks and larger tests: `count` nodes below the
 // root, breadth first, each parent with up to `fanout` children; local Z

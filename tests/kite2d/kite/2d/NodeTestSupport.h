@@ -8,6 +8,7 @@
 #include "kite/base/Director.h"
 
 #include "support/kitefakes/FakeDirectorServices.h"
+#include "support/kitefakes/Owned.h"
 
 #include <gtest/gtest.h>
 
@@ -83,28 +84,8 @@ private:
     Journal& _journal;
 };
 
-// One reference held for the test's scope.
-template <class T> class Owned {
-public:
-    explicit Owned(T* object) : _object(object) {}
-    ~Owned() {
-        if (_object)
-            _object->release();
-    }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    T* get() const { return _object; }
-    T* operator->() const { return _object; }
-
-private:
-    T* _object;
-};
-
-// Takes a reference on an autoreleased object, for an Owned.
-template <class T> T* retained(T* object) {
-    object->retain();
-    return object;
-}
+using kitetest::Owned;
+using kitetest::retained;
 
 // A Director on the fakes, with a view of viewSize points (480 x 320). Nodes are made
 // after SetUp (they take the Director's services) and go before TearDown.

@@ -9,6 +9,7 @@
 #include "kite/base/Director.h"
 
 #include "support/kitefakes/FakeDirectorServices.h"
+#include "support/kitefakes/Owned.h"
 
 #include <gtest/gtest.h>
 
@@ -27,29 +28,8 @@ public:
     kite2d::DirectorActionManager* newActionManager() override { return kite2d::DirectorServices::newActionManager(); }
 };
 
-// One reference held for the test's scope.
-template <class T> class Owned {
-public:
-    explicit Owned(T* object) : _object(object) {}
-    ~Owned() {
-        if (_object)
-            _object->release();
-    }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    T* get() const { return _object; }
-    T* operator->() const { return _object; }
-
-private:
-    T* _object;
-};
-
-// Takes a reference on an autoreleased object, for an Owned.
-template <class T> T* retained(T* object) {
-    if (object)
-        object->retain();
-    return object;
-}
+using kitetest::Owned;
+using kitetest::retained;
 
 // Exact comparisons that print both values.
 inline ::testing::AssertionResult SizeIs(const kite2d::Size& actual, float width, float height) {
