@@ -201,6 +201,9 @@ TEST_F(TransitionTest, EveryTransitionHandsOverInsideTheDirectorLoop) {
         SCOPED_TRACE(name);
         // Each transition goes from the scene the last one reached.
         CountingScene* in = CountingScene::make(red ? Color4B(0, 255, 0, 255) : Color4B(255, 0, 0, 255));
+        // Held here too, so its counts can be read after the Director lets
+        // it go as the next transition's outgoing scene.
+        in->retain();
         auto* fromCounting = static_cast<CountingScene*>(from);
         const int fromExits = fromCounting->exits;
         const int fromExitStarted = fromCounting->exitStarted;
@@ -233,9 +236,13 @@ TEST_F(TransitionTest, EveryTransitionHandsOverInsideTheDirectorLoop) {
         EXPECT_EQ(fromCounting->exitStarted - fromExitStarted, 1) << "the outgoing scene starts leaving once";
         EXPECT_EQ(fromCounting->exits, fromExits + 1) << "the outgoing scene exits once";
         EXPECT_EQ(in->picture.at(640, 360), red ? kGreen : kRed) << "the incoming scene drawn on its own";
+        if (from != outScene)
+            from->release();
         from = in;
         red = !red;
     }
+    if (from != outScene)
+        from->release();
 }
 
 TEST_F(TransitionTest, NoIncomingSceneOrTheRunningSceneIsRefused) {
