@@ -36,6 +36,22 @@ void setBatchAttribPointers() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kVertexStride, byteOffset(offsetof(V3F_C4B_T2F, texCoords)));
 }
 
+// Copies the command's vertices to `out` with their positions moved to eye
+// space (points, w = 1) by its model-view.
+void copyInEyeSpace(const TrianglesCommand* cmd, V3F_C4B_T2F* out) {
+    const int vertexCount = cmd->getVertexCount();
+    if (vertexCount > 0)
+        std::memcpy(out, cmd->getVertices(), sizeof(V3F_C4B_T2F) * static_cast<size_t>(vertexCount));
+    const float* m = cmd->getModelView().m;
+    for (int i = 0; i < vertexCount; ++i) {
+        Vec3& p = out[i].vertices;
+        const float x = p.x, y = p.y, z = p.z;
+        p.x = x * m[0] + y * m[4] + z * m[8] + m[12];
+        p.y = x * m[1] + y * m[5] + z * m[9] + m[13];
+        p.z = x * m[2] + y * m[6] + z * m[10] + m[14];
+    }
+}
+
 } // namespace
 
 Renderer::Renderer()
@@ -316,19 +332,7 @@ void Renderer::processRenderCommand(RenderCommand* command) {
 void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd) {
     const int vertexCount = cmd->getVertexCount();
     const int indexCount = cmd->getIndexCount();
-    V3F_C4B_T2F* out = _verts.get() + _filledVertex;
-    if (vertexCount > 0)
-        std::memcpy(out, cmd->getVertices(), sizeof(V3F_C4B_T2F) * static_cast<size_t>(vertexCount));
-
-    // Positions to eye space (points, w = 1), in place.
-    const float* m = cmd->getModelView().m;
-    for (int i = 0; i < vertexCount; ++i) {
-        Vec3& p = out[i].vertices;
-        const float x = p.x, y = p.y, z = p.z;
-        p.x = x * m[0] + y * m[4] + z * m[8] + m[12];
-        p.y = x * m[1] + y * m[5] + z * m[9] + m[13];
-        p.z = x * m[2] + y * m[6] + z * m[10] + m[14];
-    }
+    copyInEyeSpace(cmd, _verts.get() + _filledVertex);
 
     const unsigned short* in = cmd->getIndices();
     GLushort* indices = _indices.get() + _filledIndex;
@@ -445,18 +449,8 @@ void Renderer::drawOversizedTriangles(TrianglesCommand* cmd) {
     // in slices of whole triangles, each drawn from the same vertices.
     _filledVertex = 0;
     _filledIndex = 0;
-    V3F_C4B_T2F* out = _verts.get();
     const int vertexCount = cmd->getVertexCount();
-    if (vertexCount > 0)
-        std::memcpy(out, cmd->getVertices(), sizeof(V3F_C4B_T2F) * static_cast<size_t>(vertexCount));
-    const float* m = cmd->getModelView().m;
-    for (int i = 0; i < vertexCount; ++i) {
-        Vec3& p = out[i].vertices;
-        const float x = p.x, y = p.y, z = p.z;
-        p.x = x * m[0] + y * m[4] + z * m[8] + m[12];
-        p.y = x * m[1] + y * m[5] + z * m[9] + m[13];
-        p.z = x * m[2] + y * m[6] + z * m[10] + m[14];
-    }
+    copyInEyeSpace(cmd, _verts.get());
     _filledVertex = vertexCount;
 
     constexpr int kSlice = INDEX_VBO_SIZE - INDEX_VBO_SIZE % 3;
