@@ -8,6 +8,7 @@
 #include "kite/platform/DefaultViewport.h"
 #include "kite/platform/GLView.h"
 
+#include "PlainGLView.h"
 #include "support/kitefakes/FakeDirectorServices.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +17,9 @@
 
 using namespace kite2d;
 using kitetest::FakeDirectorServices;
+using windowtest::PlainView;
 
 namespace {
-
-class PlainView : public GLView {
-public:
-    bool isOpenGLReady() override { return true; }
-    void setIMEKeyboardState(bool) override {}
-    void swapBuffers() override {}
-    void end() override {}
-    void* getCocoaWindow() override { return nullptr; }
-};
 
 std::string text(const Rect& r) {
     return "(" + std::to_string(r.origin.x) + ", " + std::to_string(r.origin.y) + ", " + std::to_string(r.size.width) +

@@ -8,6 +8,7 @@
 #include "kite/platform/GLView.h"
 
 #include "EventRecorder.h"
+#include "PlainGLView.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,9 @@
 
 using namespace kite2d;
 using windowtest::EventRecorder;
+using windowtest::PlainView;
 
 namespace {
-
-class PlainView : public GLView {
-public:
-    bool isOpenGLReady() override { return true; }
-    void setIMEKeyboardState(bool) override {}
-    void swapBuffers() override {}
-    void end() override {}
-    void* getCocoaWindow() override { return nullptr; }
-};
 
 class GLViewTouchTest : public ::testing::Test {
 protected:
