@@ -8,6 +8,7 @@
 #include "kite/platform/GLView.h"
 #include "kite/renderer/Renderer.h"
 #include "kite/renderer/StencilStateManager.h"
+#include "kite/ui/LayoutComponent.h"
 #include "kite/ui/LayoutHeld.h"
 #include "kite/ui/LayoutParameter.h"
 #include "kite/ui/Scale9Sprite.h"
@@ -23,6 +24,8 @@ using layout_detail::Held;
 
 Ref* createLayoutObject() { return Layout::create(); }
 const ObjectFactory::TInfo kLayoutType("Layout", &createLayoutObject);
+// Programs that use layouts get percentage sizes and positions on widgets.
+const bool kComponentInstalled = (LayoutComponent::installFactory(), true);
 
 } // namespace
 

@@ -10,12 +10,14 @@
 #include "kite/2d/LayerGradient.h"
 #include "kite/2d/Scene.h"
 #include "kite/ui/Layout.h"
+#include "kite/ui/LayoutComponent.h"
 #include "kite/ui/LayoutParameter.h"
 
 #include "SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -401,6 +403,75 @@ TEST_F(LayoutTest, SeededRandomTreesEndEverySearch) {
         rootLayout->removeFromParent();
     }
     SUCCEED(); // reaching here means every search returned
+}
+
+} // namespace
+
+namespace {
+
+class LayoutComponentTest : public LayoutTest {};
+
+TEST_F(LayoutComponentTest, CentreWithStretchKeepsEqualMarginsAndANonNegativeWidthAsTheParentShrinks) {
+    Widget* parent = box("parent", 400, 300);
+    Widget* child = box("child", 10, 10);
+    child->setAnchorPoint(Vec2(0.5f, 0.5f));
+    parent->addChild(child);
+    scene->addChild(parent);
+    LayoutComponent* component = LayoutComponent::bindLayoutComponent(child);
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(LayoutComponent::bindLayoutComponent(child), component) << "a second bind makes a second component";
+    component->setHorizontalEdge(LayoutComponent::HorizontalEdge::CENTER);
+    component->setStretchWidthEnabled(true);
+    component->setLeftMargin(30);
+    component->setRightMargin(30);
+    for (float width : {400.0f, 250.0f, 61.0f, 60.0f, 20.0f, 0.0f}) {
+        parent->setContentSize(Size(width, 300));
+        component->refreshLayout();
+        const float w = child->getContentSize().width;
+        EXPECT_GE(w, 0.0f) << "parent width " << width;
+        EXPECT_FLOAT_EQ(w, std::max(0.0f, width - 60.0f)) << "parent width " << width;
+        if (width >= 60.0f) {
+            const float left = child->getPosition().x - 0.5f * w;
+            const float right = width - (child->getPosition().x + 0.5f * w);
+            EXPECT_FLOAT_EQ(left, 30.0f) << "parent width " << width;
+            EXPECT_FLOAT_EQ(right, 30.0f) << "parent width " << width;
+        }
+    }
+}
+
+TEST_F(LayoutComponentTest, InactiveComponentChangesNothingAndZeroWidthParentGivesZeroPercent) {
+    Widget* parent = box("parent", 0, 100);
+    Widget* child = box("child", 10, 10);
+    parent->addChild(child);
+    scene->addChild(parent);
+    LayoutComponent* component = LayoutComponent::bindLayoutComponent(child);
+    component->setPositionPercentXEnabled(true);
+    component->setPosition(Vec2(40, 50));
+    EXPECT_EQ(component->getPositionPercentX(), 0.0f);
+    EXPECT_TRUE(Vec2Is(child->getPosition(), 0, 50));
+    EXPECT_FLOAT_EQ(component->getPositionPercentY(), 0.5f);
+
+    component->setPercentWidthEnabled(true);
+    component->setPercentWidth(0.5f);
+    component->setActiveEnabled(false);
+    parent->setContentSize(Size(200, 100));
+    component->refreshLayout();
+    EXPECT_TRUE(SizeIs(child->getContentSize(), 0, 10)) << "an inactive component resized its owner";
+    component->setActiveEnabled(true);
+    component->refreshLayout();
+    EXPECT_TRUE(SizeIs(child->getContentSize(), 100, 10));
+}
+
+TEST_F(LayoutComponentTest, WidgetsPercentSizeGoesThroughTheInstalledComponent) {
+    Widget* parent = box("parent", 200, 100);
+    Widget* child = box("child", 10, 10);
+    parent->addChild(child);
+    scene->addChild(parent);
+    child->setLayoutComponentEnabled(true);
+    child->setSizeType(Widget::SizeType::PERCENT);
+    child->setSizePercent(Vec2(0.5f, 0.25f));
+    EXPECT_NE(child->getComponent(LAYOUT_COMPONENT_NAME), nullptr);
+    EXPECT_TRUE(SizeIs(child->getContentSize(), 100, 25));
 }
 
 } // namespace
