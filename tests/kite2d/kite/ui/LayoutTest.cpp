@@ -9,6 +9,9 @@
 #include "kite/2d/LayerColor.h"
 #include "kite/2d/LayerGradient.h"
 #include "kite/2d/Scene.h"
+#include "kite/base/EventDispatcher.h"
+#include "kite/base/EventTouch.h"
+#include "kite/base/Touch.h"
 #include "kite/ui/Layout.h"
 #include "kite/ui/LayoutComponent.h"
 #include "kite/ui/LayoutParameter.h"
@@ -472,6 +475,38 @@ TEST_F(LayoutComponentTest, WidgetsPercentSizeGoesThroughTheInstalledComponent) 
     child->setSizePercent(Vec2(0.5f, 0.25f));
     EXPECT_NE(child->getComponent(LAYOUT_COMPONENT_NAME), nullptr);
     EXPECT_TRUE(SizeIs(child->getContentSize(), 100, 25));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayoutTest, ATouchOnAWidgetButOutsideItsClippingLayoutIsNotClaimed) {
+    Layout* clip = layout(Layout::Type::ABSOLUTE, 100, 100, Vec2(100, 100));
+    clip->setClippingEnabled(true);
+    Widget* wide = box("wide", 300, 50, Vec2(0, 20));
+    wide->setTouchEnabled(true);
+    std::vector<std::string> phases;
+    wide->addTouchEventListener([&phases](Ref*, Widget::TouchEventType type) {
+        phases.push_back(type == Widget::TouchEventType::BEGAN ? "BEGAN" : "other");
+    });
+    clip->addChild(wide);
+    scene->addChild(clip);
+    frame();
+    Touch finger;
+    auto tap = [&](float x, float y) {
+        for (auto code : {EventTouch::EventCode::BEGAN, EventTouch::EventCode::ENDED}) {
+            finger.setTouchData(0, x, viewSize.height - y);
+            EventTouch event;
+            event.setEventCode(code);
+            event.addTouch(&finger);
+            director->getEventDispatcher()->dispatchEvent(&event);
+        }
+    };
+    tap(300, 140); // on the widget, right of the layout
+    EXPECT_TRUE(phases.empty()) << "claimed outside its clipping layout: " << joined(phases);
+    tap(150, 140); // on the widget inside the layout
+    EXPECT_EQ(joined(phases), "BEGAN, other");
 }
 
 } // namespace
