@@ -1,0 +1,415 @@
+#include "kite/platform/linux/WebKitViewWrapper.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+#include "kite/base/Log.h"
+
+namespace kite2d {
+namespace platform {
+
+namespace {
+
+const char* const kHandlerName = "vortelune";
+const char* const kContextMenuBlocker =
+    "document.getElementsByTagName('body')[0].setAttribute('oncontextmenu', 'event.preventDefault();');";
+const char* const kPlatformMessage = "{\"type\":\"setPlatform\",\"platformType\":\"OSX\"}";
+
+bool g_pumping = false;
+
+// scheme://host[:port] of an absolute URL, lower-case scheme; "" when the
+// text has no scheme. file: pages all share "file://".
+std::string originOf(const std::string& url) {
+    const auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return {};
+    std::string scheme = url.substr(0, colon);
+    for (auto& c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme == "file")
+        return "file://";
+    if (url.compare(colon, 3, "://") != 0)
+        return scheme + ":";
+    const auto hostStart = colon + 3;
+    auto hostEnd = url.find_first_of("/?#", hostStart);
+    if (hostEnd == std::string::npos)
+        hostEnd = url.size();
+    std::string host = url.substr(hostStart, hostEnd - hostStart);
+    const auto at = host.rfind('@');
+    if (at != std::string::npos)
+        host = host.substr(at + 1);
+    for (auto& c : host)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme + "://" + host;
+}
+
+std::string schemeOf(const std::string& url) {
+    const auto colon = url.find(':');
+    return colon == std::string::npos ? std::string() : url.substr(0, colon);
+}
+
+} // namespace
+
+struct WebKitViewWrapper::State {
+    WebKitViewWrapper* owner = nullptr;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitUserContentManager* content = nullptr;
+    std::string trustedOrigin;
+    bool trustFiles = false;
+    bool loadFailed = false;
+    // WebKit shows its error page for a failed load as a load of its own
+    // under the failing address; it is not the application's page.
+    std::string errorPageUri;
+    bool inErrorPage = false;
+    // Cleared by the owner's destructor; a signal handler that called into
+    // the application checks it before touching the owner again.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+    bool mainFrameTrusted() const {
+        const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+        if (!uri)
+            return false;
+        const std::string origin = originOf(uri);
+        if (origin.empty())
+            return false;
+        if (trustFiles && origin == "file://")
+            return true;
+        return origin == trustedOrigin;
+    }
+};
+
+bool ensureGtkForWebView() {
+    static int state = 0; // 0 untried, 1 ready, 2 failed
+    if (state == 0) {
+        // Under Xvfb with llvmpipe: no DMA-BUF renderer and no accessibility bus.
+        setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+        setenv("NO_AT_BRIDGE", "1", 0);
+        state = gtk_init_check(nullptr, nullptr) == TRUE ? 1 : 2;
+        if (state == 2)
+            log("WebView: GTK could not be initialised (no display)");
+    }
+    return state == 1;
+}
+
+void pumpWebViewEvents(int maxIterations) {
+    if (g_pumping)
+        return;
+    g_pumping = true;
+    for (int i = 0; i < maxIterations && g_main_context_iteration(nullptr, FALSE); ++i) {}
+    g_pumping = false;
+}
+
+namespace {
+
+void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    auto* state = static_cast<WebKitViewWrapper::State*>(data);
+    if (!state->mainFrameTrusted()) {
+        log("WebView: a script message from an untrusted page was dropped");
+        return;
+    }
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) {
+        log("WebView: a script message whose body is not a string was dropped");
+        return;
+    }
+    char* text = jsc_value_to_string(value);
+    std::string body = text ? text : "";
+    g_free(text);
+    auto callback = state->owner->onJsCallback;
+    if (callback)
+        callback(body);
+}
+
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+    auto* state = static_cast<WebKitViewWrapper::State*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+        return FALSE;
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    const std::string url = uri ? uri : "";
+    const std::string& scheme = state->owner->javascriptInterfaceScheme();
+    if (scheme.empty() || schemeOf(url) != scheme) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    // New-window requests come from whatever frame named a target: refused.
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !state->mainFrameTrusted()) {
+        log("WebView: an interface-scheme navigation from an untrusted page was dropped");
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    g_object_ref(decision);
+    std::shared_ptr<bool> alive = state->alive;
+    auto callback = state->owner->onJsCallback;
+    if (callback)
+        callback(url);
+    // Cancelled only after the callback returned, so the page never navigates.
+    webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+    (void)alive;
+    return TRUE;
+}
+
+void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* state = static_cast<WebKitViewWrapper::State*>(data);
+    if (event == WEBKIT_LOAD_STARTED) {
+        state->loadFailed = false;
+        const char* uri = webkit_web_view_get_uri(view);
+        state->inErrorPage = !state->errorPageUri.empty() && uri && state->errorPageUri == uri;
+        state->errorPageUri.clear();
+        return;
+    }
+    if (event != WEBKIT_LOAD_FINISHED)
+        return;
+    if (state->loadFailed || state->inErrorPage)
+        return; // load-failed reported it already
+    webkit_web_view_evaluate_javascript(view, kContextMenuBlocker, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    state->owner->callPageFunction("messageFromNative", kPlatformMessage);
+    const char* uri = webkit_web_view_get_uri(view);
+    std::string url = uri ? uri : "";
+    auto callback = state->owner->didFinishLoading;
+    if (callback)
+        callback(url);
+}
+
+gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError* error, gpointer data) {
+    auto* state = static_cast<WebKitViewWrapper::State*>(data);
+    state->loadFailed = true;
+    // Loads WebKit cancelled itself (a policy decision, a newer load) are
+    // not failures.
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+        return FALSE;
+    log("WebView: a page failed to load (%s)", error ? error->message : "unknown error");
+    std::string url = failingUri ? failingUri : "";
+    state->errorPageUri = url;
+    auto callback = state->owner->didFailLoading;
+    if (callback)
+        callback(url);
+    return FALSE;
+}
+
+gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+    return TRUE; // no menu, also where the page's body does not block it
+}
+
+gboolean onFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer) {
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    GtkWidget* dialog = gtk_file_chooser_dialog_new("Open", GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr,
+                                                    GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
+                                                    "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), FALSE);
+    GtkFileFilter* filter = gtk_file_filter_new();
+    for (const char* pattern : {"*.jpg", "*.png", "*.jpeg", "*.JPG", "*.PNG", "*.JPEG"})
+        gtk_file_filter_add_pattern(filter, pattern);
+    gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(dialog), filter);
+    g_object_ref(request);
+    // Modal and nested: this is the one place that runs its own loop, since
+    // the page waits for the choice; the frame pump skips while it runs.
+    const bool saved = g_pumping;
+    g_pumping = true;
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    g_pumping = saved;
+    char* file = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)) : nullptr;
+    if (file) {
+        const gchar* files[] = {file, nullptr};
+        webkit_file_chooser_request_select_files(request, files);
+        g_free(file);
+    } else {
+        webkit_file_chooser_request_cancel(request);
+    }
+    gtk_widget_destroy(dialog);
+    g_object_unref(request);
+    return TRUE;
+}
+
+} // namespace
+
+WebKitViewWrapper::WebKitViewWrapper() : _state(new State) { _state->owner = this; }
+
+WebKitViewWrapper::~WebKitViewWrapper() {
+    *_state->alive = false;
+    if (!_state->window)
+        return;
+    g_signal_handlers_disconnect_by_data(_state->view, _state.get());
+    g_signal_handlers_disconnect_by_data(_state->content, _state.get());
+    webkit_user_content_manager_unregister_script_message_handler(_state->content, kHandlerName);
+    gtk_widget_destroy(_state->window); // also destroys the view it holds
+    _state->window = nullptr;
+    _view = nullptr;
+}
+
+bool WebKitViewWrapper::setupWebView() {
+    if (_view)
+        return true;
+    if (!ensureGtkForWebView())
+        return false;
+    auto* state = _state.get();
+    state->window = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_window_set_decorated(GTK_WINDOW(state->window), FALSE);
+    // Transparent where the X server has an ARGB visual.
+    GdkScreen* screen = gtk_widget_get_screen(state->window);
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen))
+        gtk_widget_set_visual(state->window, rgba);
+    gtk_widget_set_app_paintable(state->window, TRUE);
+
+    state->content = webkit_user_content_manager_new();
+    state->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(state->content));
+    g_object_unref(state->content); // the view holds it
+    WebKitSettings* settings = webkit_web_view_get_settings(state->view);
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    GdkRGBA clear = {0, 0, 0, 0};
+    webkit_web_view_set_background_color(state->view, &clear);
+
+    g_signal_connect(state->content, "script-message-received::vortelune", G_CALLBACK(onScriptMessage), state);
+    webkit_user_content_manager_register_script_message_handler(state->content, kHandlerName);
+    g_signal_connect(state->view, "decide-policy", G_CALLBACK(onDecidePolicy), state);
+    g_signal_connect(state->view, "load-changed", G_CALLBACK(onLoadChanged), state);
+    g_signal_connect(state->view, "load-failed", G_CALLBACK(onLoadFailed), state);
+    g_signal_connect(state->view, "context-menu", G_CALLBACK(onContextMenu), state);
+    g_signal_connect(state->view, "run-file-chooser", G_CALLBACK(onFileChooser), state);
+
+    gtk_container_add(GTK_CONTAINER(state->window), GTK_WIDGET(state->view));
+    _view = state->view;
+    if (_frame[2] > 0 && _frame[3] > 0) {
+        gtk_window_move(GTK_WINDOW(state->window), _frame[0], _frame[1]);
+        gtk_window_resize(GTK_WINDOW(state->window), _frame[2], _frame[3]);
+    }
+    gtk_widget_show_all(state->window);
+    if (_parentWindow != 0) {
+        GdkWindow* gdkWindow = gtk_widget_get_window(state->window);
+        Display* display = gdk_x11_display_get_xdisplay(gdk_window_get_display(gdkWindow));
+        XReparentWindow(display, gdk_x11_window_get_xid(gdkWindow), _parentWindow, _frame[0] > 0 ? _frame[0] : 0,
+                        _frame[1] > 0 ? _frame[1] : 0);
+        XFlush(display);
+    }
+    return true;
+}
+
+void WebKitViewWrapper::setJavascriptInterfaceScheme(const std::string& scheme) { _scheme = scheme; }
+
+void WebKitViewWrapper::loadData(const std::string& data, const std::string& mimeType, const std::string& encoding,
+                                 const std::string& baseURL) {
+    if (!setupWebView())
+        return;
+    _state->trustedOrigin = originOf(baseURL);
+    GBytes* bytes = g_bytes_new(data.data(), data.size());
+    _state->errorPageUri.clear();
+    webkit_web_view_load_bytes(_state->view, bytes, mimeType.c_str(), encoding.c_str(),
+                               baseURL.empty() ? nullptr : baseURL.c_str());
+    g_bytes_unref(bytes);
+}
+
+void WebKitViewWrapper::loadHTMLString(const std::string& html, const std::string& baseURL) {
+    if (!setupWebView())
+        return;
+    _state->trustedOrigin = originOf(baseURL);
+    _state->errorPageUri.clear();
+    webkit_web_view_load_html(_state->view, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
+}
+
+void WebKitViewWrapper::loadUrl(const std::string& url, bool cleanCachedData) {
+    if (!setupWebView())
+        return;
+    _state->trustedOrigin = originOf(url);
+    if (cleanCachedData) {
+        WebKitWebContext* context = webkit_web_view_get_context(_state->view);
+        webkit_web_context_clear_cache(context);
+    }
+    _state->errorPageUri.clear();
+    webkit_web_view_load_uri(_state->view, url.c_str());
+}
+
+void WebKitViewWrapper::loadFile(const std::string& path) {
+    if (!setupWebView())
+        return;
+    _state->trustFiles = true;
+    char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    if (!uri) {
+        log("WebView: no file URL for a page path");
+        return;
+    }
+    _state->errorPageUri.clear();
+    webkit_web_view_load_uri(_state->view, uri);
+    g_free(uri);
+}
+
+void WebKitViewWrapper::evaluateJS(const std::string& js) {
+    if (!setupWebView())
+        return;
+    webkit_web_view_evaluate_javascript(_state->view, js.c_str(), static_cast<gssize>(js.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+void WebKitViewWrapper::callPageFunction(const std::string& function, const std::string& argument) {
+    if (!setupWebView())
+        return;
+    // The function is looked up by name on the page's window; the text is a
+    // script value. A page without the function ignores the call.
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(function.c_str()));
+    g_variant_builder_add(&builder, "{sv}", "text", g_variant_new_string(argument.c_str()));
+    static const char body[] = "if (typeof window[name] === 'function') window[name](text);";
+    webkit_web_view_call_async_javascript_function(_state->view, body, -1, g_variant_builder_end(&builder), nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
+}
+
+void WebKitViewWrapper::setFocus(bool focus) {
+    if (!_view)
+        return;
+    if (focus) {
+        gtk_widget_grab_focus(GTK_WIDGET(_state->view));
+        GdkWindow* gdkWindow = gtk_widget_get_window(_state->window);
+        Display* display = gdk_x11_display_get_xdisplay(gdk_window_get_display(gdkWindow));
+        XSetInputFocus(display, gdk_x11_window_get_xid(gdkWindow), RevertToParent, CurrentTime);
+        XFlush(display);
+    } else if (_parentWindow != 0) {
+        GdkWindow* gdkWindow = gtk_widget_get_window(_state->window);
+        Display* display = gdk_x11_display_get_xdisplay(gdk_window_get_display(gdkWindow));
+        XSetInputFocus(display, _parentWindow, RevertToParent, CurrentTime);
+        XFlush(display);
+    }
+}
+
+void WebKitViewWrapper::setVisible(bool visible) {
+    if (!_view)
+        return;
+    if (visible)
+        gtk_widget_show(_state->window);
+    else
+        gtk_widget_hide(_state->window);
+}
+
+bool WebKitViewWrapper::isShown() const { return _view && gtk_widget_get_visible(_state->window); }
+
+unsigned long WebKitViewWrapper::nativeWindow() const {
+    if (!_view)
+        return 0;
+    GdkWindow* gdkWindow = gtk_widget_get_window(_state->window);
+    return gdkWindow ? gdk_x11_window_get_xid(gdkWindow) : 0;
+}
+
+void WebKitViewWrapper::setFrame(int x, int y, int width, int height) {
+    if (!setupWebView())
+        return;
+    if (_frame[0] == x && _frame[1] == y && _frame[2] == width && _frame[3] == height)
+        return;
+    _frame[0] = x;
+    _frame[1] = y;
+    _frame[2] = width;
+    _frame[3] = height;
+    gtk_window_move(GTK_WINDOW(_state->window), x, y);
+    gtk_window_resize(GTK_WINDOW(_state->window), width > 0 ? width : 1, height > 0 ? height : 1);
+    gtk_widget_set_size_request(GTK_WIDGET(_state->view), width > 0 ? width : 1, height > 0 ? height : 1);
+}
+
+} // namespace platform
+} // namespace kite2d

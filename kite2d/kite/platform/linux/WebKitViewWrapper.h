@@ -1,0 +1,96 @@
+#pragma once
+// The web view's platform side on Linux: a GTK popup window holding a
+// WebKitWebView, reparented into the engine's GLFW X11 window so it sits over
+// the GL drawing. Stands in for the WebKit delegate object of the desktop
+// build.
+//
+// Kite (main) thread only. WebKit's signals arrive while the GLib main
+// context is pumped (pumpWebViewEvents, once per frame), so every callback
+// runs on the kite thread, inside that pump; a callback may destroy the
+// wrapper's owner (the wrapper defers its own teardown until the signal
+// returns).
+//
+// Trust: script messages and interface-scheme navigations reach onJsCallback
+// only while the view's main frame shows a page of a trusted origin (the
+// origin of the last address loaded through loadUrl, or a file: page loaded
+// through loadFile) and, for navigations, only for the main frame; others
+// are logged and dropped (cancelled, never navigating). Bodies and scheme
+// URLs are not logged (they carry tokens).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kite2d {
+namespace platform {
+
+class WebKitViewWrapper {
+public:
+    std::function<bool(const std::string& url)> shouldStartLoading;
+    std::function<void(const std::string& url)> didFinishLoading;
+    std::function<void(const std::string& url)> didFailLoading;
+    std::function<void(const std::string& text)> onJsCallback;
+
+    WebKitViewWrapper();
+    ~WebKitViewWrapper();
+    WebKitViewWrapper(const WebKitViewWrapper&) = delete;
+    WebKitViewWrapper& operator=(const WebKitViewWrapper&) = delete;
+
+    // The X11 window the view lives in (the GLFW window's id); 0 keeps the
+    // view a top-level window. Takes effect when the view is created.
+    void setParentWindow(unsigned long xWindow) { _parentWindow = xWindow; }
+
+    void setJavascriptInterfaceScheme(const std::string& scheme);
+    const std::string& javascriptInterfaceScheme() const { return _scheme; }
+
+    void loadData(const std::string& data, const std::string& mimeType, const std::string& encoding,
+                  const std::string& baseURL);
+    void loadHTMLString(const std::string& html, const std::string& baseURL);
+    // cleanCachedData: reload ignoring local cache (WebKit's memory and disk
+    // caches are cleared first) with a 60 s time-out.
+    void loadUrl(const std::string& url, bool cleanCachedData);
+    // An absolute path.
+    void loadFile(const std::string& path);
+    // Result and errors are dropped.
+    void evaluateJS(const std::string& js);
+    // Calls the page function `function` with one text argument, passed as a
+    // script value (never pasted into script text).
+    void callPageFunction(const std::string& function, const std::string& argument);
+    void setScalesPageToFit(bool) {}
+    void setBounces(bool bounces) { _bounces = bounces; }
+    // Moves the X keyboard focus into the view (when the GLFW window resigns,
+    // see GLFWAdditions.h) or back to the parent window.
+    void setFocus(bool focus);
+    void setVisible(bool visible);
+    // In window pixels, top-left origin; set only when it differs.
+    void setFrame(int x, int y, int width, int height);
+
+    bool hasView() const { return _view != nullptr; }
+    bool isShown() const;
+    // The X11 window id of the GTK window (0 before the view exists).
+    unsigned long nativeWindow() const;
+
+    struct State;
+
+private:
+    bool setupWebView();
+
+    std::unique_ptr<State> _state;
+    void* _view = nullptr; // WebKitWebView*, owned by _state's GTK window
+    std::string _scheme;
+    unsigned long _parentWindow = 0;
+    bool _bounces = false;
+    int _frame[4] = {-1, -1, -1, -1};
+};
+
+// Pumps the GLib main context without blocking: at most maxIterations
+// dispatches. Does nothing when called from inside a pump (nothing called
+// from WebKit's signals may pump again). Kite thread.
+void pumpWebViewEvents(int maxIterations = 64);
+
+// GTK's own initialisation once per process; false when there is no display.
+bool ensureGtkForWebView();
+
+} // namespace platform
+} // namespace kite2d

@@ -1,0 +1,327 @@
+// The web view on a real WebKitGTK 4.1 view over the engine's GLFW window,
+// under the private Xvfb: pages from a temporary folder, loaded as files or
+// served by python3's http.server on 127.0.0.1; what is on screen is read
+// from the X server (xwininfo, ImageMagick's import), never from GL. Every
+// wait is bounded.
+
+#include "kite/base/AutoreleasePool.h"
+#include "kite/platform/GLFWViewImpl.h"
+#include "kite/platform/linux/WebKitViewWrapper.h"
+#include "kite/ui/WebView.h"
+#include "kite/ui/WebViewImpl.h"
+
+#include "WindowSceneTestSupport.h"
+#include "support/common/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using kite2d::experimental::ui::WebView;
+
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+// One field of xwininfo's report ("Map State", "Width", ...).
+std::string xwininfoField(unsigned long window, const std::string& field) {
+    const std::string report = run("xwininfo -id " + std::to_string(window) + " 2>/dev/null");
+    const auto at = report.find(field + ":");
+    if (at == std::string::npos)
+        return {};
+    auto start = report.find_first_not_of(' ', at + field.size() + 1);
+    return report.substr(start, report.find('\n', start) - start);
+}
+
+// The colour of one root-window pixel as "r,g,b" (0-255), via import.
+std::string screenPixel(int x, int y) {
+    std::string out = run("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                          " -depth 8 txt:- 2>/dev/null");
+    const auto open = out.find('(', out.find('\n'));
+    const auto close = out.find(')', open);
+    if (open == std::string::npos || close == std::string::npos)
+        return out;
+    std::string rgb = out.substr(open + 1, close - open - 1);
+    std::string clean;
+    for (char c : rgb)
+        if (c != ' ')
+            clean += c;
+    return clean;
+}
+
+// python3 -m http.server on 127.0.0.1, an ephemeral port, serving `folder`.
+class HttpServer {
+public:
+    bool start(const std::string& folder) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0)
+            return false;
+        _pid = fork();
+        if (_pid == 0) {
+            dup2(pipeFds[1], 1);
+            dup2(pipeFds[1], 2);
+            close(pipeFds[0]);
+            execl("/usr/bin/python3", "python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
+                  folder.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        FILE* out = fdopen(pipeFds[0], "r");
+        char line[512];
+        // "Serving HTTP on 127.0.0.1 port N (...)"; bounded by the child
+        // exiting (EOF) as well.
+        if (out && fgets(line, sizeof line, out)) {
+            const char* at = strstr(line, "port ");
+            if (at)
+                _port = atoi(at + 5);
+        }
+        _out = out;
+        return _port > 0;
+    }
+    ~HttpServer() {
+        if (_pid > 0) {
+            kill(_pid, SIGTERM);
+            waitpid(_pid, nullptr, 0);
+        }
+        if (_out)
+            fclose(_out);
+    }
+    int port() const { return _port; }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+
+private:
+    pid_t _pid = -1;
+    int _port = 0;
+    FILE* _out = nullptr;
+};
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// A page that reports to the application through the message handler.
+const char* const kBridgePage = R"(<!doctype html><html><head><style>
+html, body { margin: 0; height: 100%; background: #ff0000; }</style><script>
+function post(t) { window.webkit.messageHandlers.vortelune.postMessage(t); }
+function messageFromNative(t) { post('echo:' + t); }
+function echoBack(t) { post('raw:' + t); }
+</script></head><body><a id="quit" href="vortelune://quitNow?x=1">quit</a>
+<iframe id="other" src="about:blank"></iframe></body></html>)";
+
+class WebViewWindowTest : public windowscene::WindowSceneTest {
+protected:
+    void SetUp() override {
+        windowscene::WindowSceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        webView = WebView::create();
+        ASSERT_NE(webView, nullptr);
+        webView->retain();
+        webView->setOnJSCallback([this](WebView*, const std::string& text) { received.push_back(text); });
+        webView->setOnDidFinishLoading([this](WebView*, const std::string&) { ++finished; });
+        webView->setOnDidFailLoading([this](WebView*, const std::string&) { ++failed; });
+        scene->addChild(webView);
+    }
+    void TearDown() override {
+        if (webView) {
+            webView->removeFromParent();
+            webView->release();
+        }
+        webView = nullptr;
+        windowscene::WindowSceneTest::TearDown();
+    }
+
+    // Frames (with the web view's pump) until `done` or the time runs out.
+    bool until(const std::function<bool()>& done, int milliseconds = 15000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < end) {
+            frame();
+            if (done())
+                return true;
+            usleep(5000);
+        }
+        return done();
+    }
+    bool receivedText(const std::string& text) const {
+        for (const auto& r : received)
+            if (r == text)
+                return true;
+        return false;
+    }
+    unsigned long viewWindow() const { return webView->getImpl()->wrapper()->nativeWindow(); }
+    // Frames for a while, for "nothing arrives" checks.
+    void settle(int milliseconds) {
+        until([] { return false; }, milliseconds);
+    }
+
+    vltest::TempDir folder;
+    WebView* webView = nullptr;
+    std::vector<std::string> received;
+    int finished = 0;
+    int failed = 0;
+};
+
+const std::string kPlatformEcho = "echo:{\"type\":\"setPlatform\",\"platformType\":\"OSX\"}";
+
+TEST_F(WebViewWindowTest, PageFillsTheWindowAndFollowsTheScene) {
+    writeFile(folder.Path() + "/page.html", kBridgePage);
+    webView->loadFile(folder.Path() + "/page.html");
+    ASSERT_TRUE(until([&] { return finished == 1 && receivedText(kPlatformEcho); }))
+        << "finished " << finished << ", messages " << received.size();
+    const unsigned long window = viewWindow();
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(xwininfoField(window, "Map State"), "IsViewable");
+    // The window may have been resized by the screen: its own size counts.
+    const kite2d::Size windowSize = director->getOpenGLView()->getFrameSize();
+    const std::string width = std::to_string(static_cast<int>(windowSize.width));
+    const std::string height = std::to_string(static_cast<int>(windowSize.height));
+    EXPECT_EQ(xwininfoField(window, "Width"), width);
+    EXPECT_EQ(xwininfoField(window, "Height"), height);
+    settle(300);
+    EXPECT_EQ(screenPixel(640, 360), "255,0,0") << "the page's red is not on screen";
+
+    // A node move is not followed: the page stays over the whole window.
+    webView->setPosition(kite2d::Vec2(300, 200));
+    webView->setContentSize(kite2d::Size(100, 100));
+    settle(200);
+    EXPECT_EQ(xwininfoField(window, "Width"), width);
+    EXPECT_EQ(xwininfoField(window, "Relative upper-left X"), "0");
+
+    // Leaving the scene unmaps it; re-entering maps it again, not reloaded.
+    webView->removeFromParent();
+    settle(200);
+    EXPECT_EQ(xwininfoField(window, "Map State"), "IsUnMapped");
+    scene->addChild(webView);
+    settle(200);
+    EXPECT_EQ(xwininfoField(window, "Map State"), "IsViewable");
+    EXPECT_EQ(finished, 1) << "re-entering reloaded the page";
+
+    // Hidden while not in the scene: setVisible(true) only sets the flag.
+    webView->removeFromParent();
+    webView->setVisible(true);
+    settle(100);
+    EXPECT_EQ(xwininfoField(window, "Map State"), "IsUnMapped");
+    webView->setVisible(false);
+    scene->addChild(webView);
+    settle(100);
+    EXPECT_EQ(xwininfoField(window, "Map State"), "IsUnMapped") << "an invisible node's page was shown";
+    webView->setVisible(true);
+    settle(100);
+    EXPECT_EQ(xwininfoField(window, "Map State"), "IsViewable");
+}
+
+TEST_F(WebViewWindowTest, SchemeLinksAndMessagesReachTheCallbackAndThePageStays) {
+    writeFile(folder.Path() + "/page.html", kBridgePage);
+    HttpServer server;
+    ASSERT_TRUE(server.start(folder.Path()));
+    webView->setJavascriptInterfaceScheme("vortelune");
+    webView->loadURL(server.url("/page.html"));
+    ASSERT_TRUE(until([&] { return receivedText(kPlatformEcho); })) << "no setPlatform echo";
+
+    webView->evaluateJS("document.getElementById('quit').click()");
+    ASSERT_TRUE(until([&] { return receivedText("vortelune://quitNow?x=1"); }));
+    webView->evaluateJS("post('vortelune://quitNow?x=1 as body')");
+    ASSERT_TRUE(until([&] { return receivedText("vortelune://quitNow?x=1 as body"); }));
+    webView->evaluateJS("post('still:' + location.href)");
+    ASSERT_TRUE(until([&] { return receivedText("still:" + server.url("/page.html")); })) << "the page navigated away";
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(failed, 0) << "a cancelled scheme navigation was reported as a failure";
+
+    // A non-string body is dropped; the next string still arrives.
+    const size_t before = received.size();
+    webView->evaluateJS("post({a: 1}); post(7); post('after')");
+    ASSERT_TRUE(until([&] { return receivedText("after"); }));
+    EXPECT_EQ(received.size(), before + 1) << "a non-string body reached the callback";
+}
+
+TEST_F(WebViewWindowTest, TextsReachAPageFunctionIntact) {
+    writeFile(folder.Path() + "/page.html", kBridgePage);
+    webView->loadFile(folder.Path() + "/page.html");
+    ASSERT_TRUE(until([&] { return receivedText(kPlatformEcho); }));
+    const std::vector<std::string> texts = {"it's \"quoted\"",
+                                            "back\\slash\\",
+                                            "two\nlines\r\n",
+                                            "</script><script>post('injected')</script>",
+                                            "line\xE2\x80\xA8separator",
+                                            "\xE2\x80\xA9 and \xF0\x9F\x8E\xAE"};
+    for (const auto& text : texts) {
+        webView->callPageFunction("echoBack", text);
+        EXPECT_TRUE(until([&] { return receivedText("raw:" + text); }, 5000)) << "lost or changed: " << text;
+    }
+    EXPECT_FALSE(receivedText("injected"));
+}
+
+TEST_F(WebViewWindowTest, WithoutASchemeNothingIsCaught) {
+    writeFile(folder.Path() + "/page.html", kBridgePage);
+    webView->loadFile(folder.Path() + "/page.html");
+    ASSERT_TRUE(until([&] { return finished == 1; }));
+    webView->evaluateJS("document.getElementById('quit').click()");
+    settle(1000);
+    EXPECT_FALSE(receivedText("vortelune://quitNow?x=1"));
+}
+
+TEST_F(WebViewWindowTest, AnUntrustedPageOrFrameReachesNothing) {
+    writeFile(folder.Path() + "/page.html", kBridgePage);
+    HttpServer front, other;
+    ASSERT_TRUE(front.start(folder.Path()));
+    ASSERT_TRUE(other.start(folder.Path()));
+    webView->setJavascriptInterfaceScheme("vortelune");
+    // Trusted: the front end's origin. A page of the second port, reached
+    // by navigation, posts and follows the scheme link: nothing arrives.
+    webView->loadURL(front.url("/page.html"));
+    ASSERT_TRUE(until([&] { return receivedText(kPlatformEcho); }));
+    received.clear();
+    webView->evaluateJS("location.href = '" + other.url("/page.html") + "'");
+    ASSERT_TRUE(until([&] { return finished == 2; }));
+    webView->evaluateJS("post('from other'); document.getElementById('quit').click()");
+    settle(1000);
+    EXPECT_TRUE(received.empty()) << "first: " << (received.empty() ? "" : received.front());
+}
+
+TEST_F(WebViewWindowTest, RemovingTheWebViewFromItsOwnCallbackIsSafe) {
+    writeFile(folder.Path() + "/page.html", kBridgePage);
+    webView->loadFile(folder.Path() + "/page.html");
+    ASSERT_TRUE(until([&] { return finished == 1; }));
+    bool gone = false;
+    webView->setOnJSCallback([this, &gone](WebView* sender, const std::string&) {
+        sender->removeFromParent();
+        sender->release();
+        webView = nullptr;
+        gone = true;
+    });
+    webView->evaluateJS("post('bye'); post('again')");
+    ASSERT_TRUE(until([&] { return gone; }));
+    settle(300);
+}
+
+TEST_F(WebViewWindowTest, MainFrameLoadFailuresAreReportedOnce) {
+    // A loopback port that was just free: connection refused.
+    int port = 0;
+    {
+        HttpServer gone;
+        ASSERT_TRUE(gone.start(folder.Path()));
+        port = gone.port();
+    }
+    webView->loadURL("http://127.0.0.1:" + std::to_string(port) + "/nothing.html");
+    ASSERT_TRUE(until([&] { return failed >= 1; }));
+    settle(300);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(finished, 0);
+}
+
+} // namespace
