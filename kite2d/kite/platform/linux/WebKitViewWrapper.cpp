@@ -15,6 +15,30 @@ namespace platform {
 namespace {
 
 const char* const kHandlerName = "vortelune";
+// The handler lives in a script world of its own, out of every page's reach.
+// Only the top frame gets a way to it: a stand-in handler in the page's
+// world posts the body to its own window, and the bridge world (top frame
+// only) passes on what the top window posted to itself, so a sub-frame
+// (which has no stand-in, and whose posts have another source) reaches
+// nothing.
+const char* const kBridgeWorld = "vortelune-bridge";
+const char* const kPageStandIn =
+    "(function() {"
+    "  var handler = { postMessage: function(body) {"
+    "    window.postMessage({ __vorteluneBridge: true, body: body }, '*'); } };"
+    "  var webkit = window.webkit || {};"
+    "  var handlers = webkit.messageHandlers || {};"
+    "  try { Object.defineProperty(handlers, 'vortelune', { value: handler }); } catch (e) {}"
+    "  try { if (!webkit.messageHandlers) Object.defineProperty(webkit, 'messageHandlers', { value: handlers }); } "
+    "catch (e) {}"
+    "  try { if (!window.webkit) Object.defineProperty(window, 'webkit', { value: webkit }); } catch (e) {}"
+    "})();";
+const char* const kBridgeRelay =
+    "window.addEventListener('message', function(event) {"
+    "  if (event.source !== window || !event.data || event.data.__vorteluneBridge !== true) return;"
+    "  event.stopImmediatePropagation();"
+    "  window.webkit.messageHandlers.vortelune.postMessage(event.data.body);"
+    "}, true);";
 const char* const kContextMenuBlocker =
     "document.getElementsByTagName('body')[0].setAttribute('oncontextmenu', 'event.preventDefault();');";
 const char* const kPlatformMessage = "{\"type\":\"setPlatform\",\"platformType\":\"OSX\"}";
@@ -240,7 +264,8 @@ WebKitViewWrapper::~WebKitViewWrapper() {
         return;
     g_signal_handlers_disconnect_by_data(_state->view, _state.get());
     g_signal_handlers_disconnect_by_data(_state->content, _state.get());
-    webkit_user_content_manager_unregister_script_message_handler(_state->content, kHandlerName);
+    webkit_user_content_manager_unregister_script_message_handler_in_world(_state->content, kHandlerName, kBridgeWorld);
+    webkit_user_content_manager_remove_all_scripts(_state->content);
     gtk_widget_destroy(_state->window); // also destroys the view it holds
     _state->window = nullptr;
     _view = nullptr;
@@ -269,7 +294,16 @@ bool WebKitViewWrapper::setupWebView() {
     webkit_web_view_set_background_color(state->view, &clear);
 
     g_signal_connect(state->content, "script-message-received::vortelune", G_CALLBACK(onScriptMessage), state);
-    webkit_user_content_manager_register_script_message_handler(state->content, kHandlerName);
+    webkit_user_content_manager_register_script_message_handler_in_world(state->content, kHandlerName, kBridgeWorld);
+    WebKitUserScript* standIn = webkit_user_script_new(kPageStandIn, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* relay =
+        webkit_user_script_new_for_world(kBridgeRelay, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(state->content, standIn);
+    webkit_user_content_manager_add_script(state->content, relay);
+    webkit_user_script_unref(standIn);
+    webkit_user_script_unref(relay);
     g_signal_connect(state->view, "decide-policy", G_CALLBACK(onDecidePolicy), state);
     g_signal_connect(state->view, "load-changed", G_CALLBACK(onLoadChanged), state);
     g_signal_connect(state->view, "load-failed", G_CALLBACK(onLoadFailed), state);

@@ -12,9 +12,13 @@
 //
 // Trust: script messages and interface-scheme navigations reach onJsCallback
 // only while the view's main frame shows a page of a trusted origin (the
-// origin of the last address loaded through loadUrl, or a file: page loaded
-// through loadFile) and, for navigations, only for the main frame; others
-// are logged and dropped (cancelled, never navigating). Bodies and scheme
+// origin of the last address loaded through loadUrl, or of the base URL of
+// loaded HTML, or a file: page loaded through loadFile); others are logged
+// and dropped (scheme navigations cancelled, never navigating). Script
+// messages come only from the top frame: the message handler lives in a
+// script world of its own, reached through a top-frame relay. WebKitGTK's
+// navigation decisions name no frame, so a sub-frame's interface-scheme
+// navigation inside a trusted page is not told apart. Bodies and scheme
 // URLs are not logged (they carry tokens).
 
 #include <cstdint>

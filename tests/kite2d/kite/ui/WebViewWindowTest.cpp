@@ -120,6 +120,7 @@ html, body { margin: 0; height: 100%; background: #ff0000; }</style><script>
 function post(t) { window.webkit.messageHandlers.vortelune.postMessage(t); }
 function messageFromNative(t) { post('echo:' + t); }
 function echoBack(t) { post('raw:' + t); }
+window.addEventListener('message', function(e) { if (e.data === 'frame-loaded') post('frame loaded'); });
 </script></head><body><a id="quit" href="vortelune://quitNow?x=1">quit</a>
 <iframe id="other" src="about:blank"></iframe></body></html>)";
 
@@ -291,6 +292,23 @@ TEST_F(WebViewWindowTest, AnUntrustedPageOrFrameReachesNothing) {
     webView->evaluateJS("post('from other'); document.getElementById('quit').click()");
     settle(1000);
     EXPECT_TRUE(received.empty()) << "first: " << (received.empty() ? "" : received.front());
+
+    // Back on the front end, an iframe of the second port posts, also
+    // straight to the top window: nothing arrives, the top frame's posts do.
+    writeFile(folder.Path() + "/frame.html",
+              "<!doctype html><script>"
+              "try { window.webkit.messageHandlers.vortelune.postMessage('frame direct'); } catch (e) {}"
+              "parent.postMessage({ __vorteluneBridge: true, body: 'frame relayed' }, '*');"
+              "parent.postMessage('frame-loaded', '*');"
+              "</script>");
+    webView->loadURL(front.url("/page.html"));
+    ASSERT_TRUE(until([&] { return finished == 3 && receivedText(kPlatformEcho); }));
+    webView->evaluateJS("document.getElementById('other').src = '" + other.url("/frame.html") + "'");
+    // The top page reports the frame's last post itself, so the frame ran.
+    ASSERT_TRUE(until([&] { return receivedText("frame loaded"); }));
+    settle(300);
+    EXPECT_FALSE(receivedText("frame direct"));
+    EXPECT_FALSE(receivedText("frame relayed"));
 }
 
 TEST_F(WebViewWindowTest, RemovingTheWebViewFromItsOwnCallbackIsSafe) {
