@@ -90,9 +90,6 @@ struct WebKitViewWrapper::State {
     // under the failing address; it is not the application's page.
     std::string errorPageUri;
     bool inErrorPage = false;
-    // Cleared by the owner's destructor; a signal handler that called into
-    // the application checks it before touching the owner again.
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
     bool mainFrameTrusted() const {
         const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
@@ -170,14 +167,12 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         return TRUE;
     }
     g_object_ref(decision);
-    std::shared_ptr<bool> alive = state->alive;
     auto callback = state->owner->onJsCallback;
     if (callback)
         callback(url);
     // Cancelled only after the callback returned, so the page never navigates.
     webkit_policy_decision_ignore(decision);
     g_object_unref(decision);
-    (void)alive;
     return TRUE;
 }
 
@@ -259,7 +254,6 @@ gboolean onFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, g
 WebKitViewWrapper::WebKitViewWrapper() : _state(new State) { _state->owner = this; }
 
 WebKitViewWrapper::~WebKitViewWrapper() {
-    *_state->alive = false;
     if (!_state->window)
         return;
     g_signal_handlers_disconnect_by_data(_state->view, _state.get());

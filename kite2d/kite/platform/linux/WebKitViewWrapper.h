@@ -7,8 +7,8 @@
 // Kite (main) thread only. WebKit's signals arrive while the GLib main
 // context is pumped (pumpWebViewEvents, once per frame), so every callback
 // runs on the kite thread, inside that pump; a callback may destroy the
-// wrapper's owner (the wrapper defers its own teardown until the signal
-// returns).
+// wrapper (its signal handlers touch nothing of it after calling back, and
+// WebKit holds the view during its own signals).
 //
 // Trust: script messages and interface-scheme navigations reach onJsCallback
 // only while the view's main frame shows a page of a trusted origin (the

@@ -327,6 +327,27 @@ TEST_F(WebViewWindowTest, RemovingTheWebViewFromItsOwnCallbackIsSafe) {
     settle(300);
 }
 
+TEST_F(WebViewWindowTest, FocusSendsTypingToThePage) {
+    writeFile(folder.Path() + "/field.html",
+              "<!doctype html><script>function post(t) { window.webkit.messageHandlers.vortelune.postMessage(t); }"
+              "</script><input id='f' autofocus>");
+    webView->loadFile(folder.Path() + "/field.html");
+    ASSERT_TRUE(until([&] { return finished == 1; }));
+    webView->setFocus(true);
+    webView->evaluateJS("document.getElementById('f').focus()");
+    settle(300);
+    run("xdotool type --delay 20 abc");
+    settle(500);
+    webView->evaluateJS("post('value:' + document.getElementById('f').value)");
+    ASSERT_TRUE(until([&] {
+        for (const auto& r : received)
+            if (r.rfind("value:", 0) == 0)
+                return true;
+        return false;
+    }));
+    EXPECT_TRUE(receivedText("value:abc")) << "last: " << received.back();
+}
+
 TEST_F(WebViewWindowTest, MainFrameLoadFailuresAreReportedOnce) {
     // A loopback port that was just free: connection refused.
     int port = 0;
