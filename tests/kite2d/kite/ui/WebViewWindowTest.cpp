@@ -348,6 +348,18 @@ TEST_F(WebViewWindowTest, FocusSendsTypingToThePage) {
     EXPECT_TRUE(receivedText("value:abc")) << "last: " << received.back();
 }
 
+TEST_F(WebViewWindowTest, ARightClickShowsNoMenu) {
+    writeFile(folder.Path() + "/page.html", kBridgePage);
+    webView->loadFile(folder.Path() + "/page.html");
+    ASSERT_TRUE(until([&] { return finished == 1; }));
+    settle(200);
+    const std::string before = run("xdotool search --onlyvisible --name '' 2>/dev/null | sort");
+    run("xdotool mousemove 640 300 click 3");
+    settle(700);
+    const std::string after = run("xdotool search --onlyvisible --name '' 2>/dev/null | sort");
+    EXPECT_EQ(after, before) << "a new window (a menu) was mapped";
+}
+
 TEST_F(WebViewWindowTest, MainFrameLoadFailuresAreReportedOnce) {
     // A loopback port that was just free: connection refused.
     int port = 0;
