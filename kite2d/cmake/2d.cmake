@@ -4,3 +4,6 @@
 # within expressions, once the target has FMA).
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/kite/2d/TweenFunction.cpp
   PROPERTIES COMPILE_OPTIONS "-fno-fast-math;-ffp-contract=off")
+
+# kite/2d AutoPolygon grows outlines with clipper (libpolyclipping-dev).
+list(APPEND KITE2D_LIBS polyclipping)
