@@ -9,7 +9,7 @@
 #include "kite/renderer/Renderer.h"
 #include "kite/renderer/StencilStateManager.h"
 #include "kite/ui/LayoutComponent.h"
-#include "kite/ui/LayoutHeld.h"
+#include "kite/ui/HeldRef.h"
 #include "kite/ui/LayoutParameter.h"
 #include "kite/ui/Scale9Sprite.h"
 
@@ -19,8 +19,6 @@ namespace kite2d {
 namespace ui {
 
 namespace {
-
-using layout_detail::Held;
 
 Ref* createLayoutObject() { return Layout::create(); }
 const ObjectFactory::TInfo kLayoutType("Layout", &createLayoutObject);

@@ -6,7 +6,7 @@
 
 #include "kite/ui/Layout.h"
 
-#include "kite/ui/LayoutHeld.h"
+#include "kite/ui/HeldRef.h"
 #include "kite/ui/LayoutParameter.h"
 
 #include <cfloat>
@@ -16,8 +16,6 @@ namespace kite2d {
 namespace ui {
 
 namespace {
-
-using layout_detail::Held;
 
 // Far deeper than any real widget tree; only a hand-off cycle gets here.
 // Once hit, every level of the search unwinds at once (answering its

@@ -5,6 +5,7 @@
 #include "kite/base/EventDispatcher.h"
 #include "kite/base/EventFocus.h"
 #include "kite/base/EventListenerKeyboard.h"
+#include "kite/ui/HeldRef.h"
 #include "kite/ui/LayoutSeams.h"
 #include "kite/ui/Widget.h"
 
@@ -12,22 +13,6 @@ namespace kite2d {
 namespace ui {
 
 namespace {
-class Held {
-public:
-    explicit Held(Ref* ref) : _ref(ref) {
-        if (_ref)
-            _ref->retain();
-    }
-    ~Held() {
-        if (_ref)
-            _ref->release();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-private:
-    Ref* _ref;
-};
 
 EventDispatcher* directorDispatcher() {
     Director* director = Director::getInstance();

@@ -7,30 +7,12 @@
 #include "kite/base/EventDispatcher.h"
 #include "kite/base/EventListenerTouch.h"
 #include "kite/base/Touch.h"
+#include "kite/ui/HeldRef.h"
 #include "kite/ui/LayoutSeams.h"
 #include "kite/ui/Widget.h"
 
 namespace kite2d {
 namespace ui {
-
-namespace {
-class Held {
-public:
-    explicit Held(Ref* ref) : _ref(ref) {
-        if (_ref)
-            _ref->retain();
-    }
-    ~Held() {
-        if (_ref)
-            _ref->release();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-private:
-    Ref* _ref;
-};
-} // namespace
 
 void Widget::setTouchEnabled(bool enabled) {
     if (enabled == _touchEnabled)

@@ -1,12 +1,12 @@
 #pragma once
-// Keeps a Ref alive for a scope: layout passes and focus searches run user
-// callbacks that may remove the layout or its children.
+// Keeps a Ref alive for a scope: touch phases, focus changes, layout passes
+// and focus searches run user callbacks that may remove or release the
+// widgets they act on. Null is allowed and holds nothing.
 
 #include "kite/base/Ref.h"
 
 namespace kite2d {
 namespace ui {
-namespace layout_detail {
 
 class Held {
 public:
@@ -25,6 +25,5 @@ private:
     Ref* _ref;
 };
 
-} // namespace layout_detail
 } // namespace ui
 } // namespace kite2d
