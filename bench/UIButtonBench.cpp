@@ -70,8 +70,8 @@ private:
         for (size_t i = 0; i < rgba.size(); ++i)
             rgba[i] = static_cast<uint8_t>(i * 7);
         texture = new Texture2D();
-        if (!texture->initWithData(rgba.data(), static_cast<ssize_t>(rgba.size()), Texture2D::PixelFormat::RGBA8888,
-                                   24, 24, Size(24, 24)))
+        if (!texture->initWithData(rgba.data(), static_cast<ssize_t>(rgba.size()), Texture2D::PixelFormat::RGBA8888, 24,
+                                   24, Size(24, 24)))
             error = "no texture";
     }
 };
