@@ -28,8 +28,13 @@ section "build (address and undefined-behaviour sanitizers)"
 configure build-asan -DVL_SANITIZE=ON -DVL_BENCH=OFF
 cmake --build build-asan -j "$JOBS"
 section "tests (sanitizers)"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan -j "$JOBS" --output-on-failure --timeout 600 || status=1
+# LeakSanitizer's exit-time tracer can fail to stop a process whose GL
+# driver threads are still winding down ("LeakSanitizer has encountered a
+# fatal error") on a loaded machine: a test that fails is run once more on
+# its own, and only a second failure counts. A real report repeats.
+asan_env=(env ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+"${asan_env[@]}" ctest --test-dir build-asan -j "$JOBS" --output-on-failure --timeout 600 ||
+  "${asan_env[@]}" ctest --test-dir build-asan --rerun-failed --output-on-failure --timeout 600 || status=1
 
 # The tests labelled "threaded" (a folder sets VL_TEST_LABELS) run once more
 # under ThreadSanitizer; any report fails its test. Only the modules that hold

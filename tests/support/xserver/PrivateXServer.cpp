@@ -152,6 +152,10 @@ bool StartServer(const XServerOptions& o, std::string* why) {
     setenv("DISPLAY", g_display.c_str(), 1);
     // Applications under test must not find another session's services.
     unsetenv("WAYLAND_DISPLAY");
+    // Every GL client of this server, not only the GL fixture's: Mesa writes
+    // compiled shaders to its disk cache on a thread of its own, and one still
+    // writing when the process exits makes LeakSanitizer's tracer crash.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     return true;
 }
 
