@@ -8,7 +8,6 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 
 namespace vltest {
@@ -34,10 +33,6 @@ bool Make(const GLContextOptions& options) {
         g_why = "no X server: " + why;
         return false;
     }
-    // Mesa writes compiled shaders to its disk cache on a thread of its own;
-    // one still writing when the process exits makes LeakSanitizer's
-    // tracer crash, and a warm cache would make tests depend on earlier runs.
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     glfwSetErrorCallback(OnGlfwError);
     if (glfwInit() != GLFW_TRUE) {
         g_why = "glfwInit failed: " + g_glfwError;

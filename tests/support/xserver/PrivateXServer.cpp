@@ -154,7 +154,8 @@ bool StartServer(const XServerOptions& o, std::string* why) {
     unsetenv("WAYLAND_DISPLAY");
     // Every GL client of this server, not only the GL fixture's: Mesa writes
     // compiled shaders to its disk cache on a thread of its own, and one still
-    // writing when the process exits makes LeakSanitizer's tracer crash.
+    // writing when the process exits makes LeakSanitizer's tracer crash, and
+    // a warm cache would make tests depend on earlier runs.
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     return true;
 }
