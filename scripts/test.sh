@@ -13,10 +13,17 @@ status=0
 # Each section says when it starts, in seconds since the script began.
 section() { echo "== $1 (at ${SECONDS} s)"; }
 
+# Line tables only (-g1): sanitizer reports still name file and line, and the
+# four builds together stay within a small disk (full debug info took ~5 GB
+# per build).
 configure() { # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "$@" >/dev/null
 }
+# A sanitizer build is removed once its pass is done, unless VL_KEEP_BUILDS=1.
+drop_build() { [ "${VL_KEEP_BUILDS:-0}" = 1 ] || rm -rf "$1"; }
 
 section "build (normal)"
 configure build
@@ -35,6 +42,7 @@ section "tests (sanitizers)"
 asan_env=(env ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 "${asan_env[@]}" ctest --test-dir build-asan -j "$JOBS" --output-on-failure --timeout 600 ||
   "${asan_env[@]}" ctest --test-dir build-asan --rerun-failed --output-on-failure --timeout 600 || status=1
+drop_build build-asan
 
 # The tests labelled "threaded" (a folder sets VL_TEST_LABELS) run once more
 # under ThreadSanitizer; any report fails its test. Only the modules that hold
@@ -47,6 +55,7 @@ cmake --build build-tsan -j "$JOBS"
 section "tests (thread sanitizer, label threaded)"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build-tsan -L threaded -j "$JOBS" --output-on-failure --timeout 600 || status=1
+drop_build build-tsan
 
 if [ -d tests/fuzz ] && [ -f tests/fuzz/CMakeLists.txt ]; then
   section "fuzzers (clang, ${FUZZ_SECONDS}s each)"
@@ -87,6 +96,8 @@ if [ -d tests/fuzz ] && [ -f tests/fuzz/CMakeLists.txt ]; then
     fi
   done
   echo "fuzz: $fuzz_pass passed, $fuzz_fail failed"
+  # The corpus and logs are small; the objects are not.
+  [ "${VL_KEEP_BUILDS:-0}" = 1 ] || find build-fuzz -name '*.o' -delete
 fi
 
 section "done"
