@@ -141,8 +141,9 @@ TEST_F(ControllerDebugView, EachButtonLightsItsOwnMarkerOnItsOwnPanel) {
             EXPECT_EQ(Lit(index), std::vector<int>{c.marker});
             EXPECT_EQ(view.GetBacking(PanelOf(index))->getOpacity(), 255);
             for (int other : {-1, 0, 1, 2, 3})
-                if (other != index)
+                if (other != index) {
                     EXPECT_TRUE(Lit(other).empty()) << "panel of index " << other;
+                }
         }
         Pad(index, Gamepad(VLINPUT_GAMEPAD_A | VLINPUT_GAMEPAD_START));
         EXPECT_EQ(Lit(index), (std::vector<int>{4, 12}));
@@ -164,13 +165,15 @@ TEST_F(ControllerDebugView, TriggersShowAbove30AtTheirValueAsOpacity) {
         Pad(0, Gamepad(0, 0, 0, c.value, 0));
         EXPECT_EQ(Marker(0, 14)->isVisible(), c.shown);
         EXPECT_FALSE(Marker(0, 15)->isVisible());
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(Marker(0, 14)->getOpacity(), c.value);
+        }
         Pad(0, Gamepad(0, 0, 0, 0, c.value));
         EXPECT_EQ(Marker(0, 15)->isVisible(), c.shown);
         EXPECT_FALSE(Marker(0, 14)->isVisible());
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(Marker(0, 15)->getOpacity(), c.value);
+        }
     }
 }
 
