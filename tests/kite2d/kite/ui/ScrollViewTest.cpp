@@ -575,7 +575,7 @@ protected:
     std::vector<std::string> phases;
 };
 
-TEST_F(NestedTouchTest, ANestedWidgetKeepsItsPressUntilTheDragPassesSevenHundred60thsOfAnInch) {
+TEST_F(NestedTouchTest, ANestedWidgetKeepsItsPressUntilTheDragPassesSevenOneHundredSixtiethsOfAnInch) {
     // Headless: no GL view (scale 1) and the platform's fallback of 96 DPI,
     // so the limit is 7/160 * 96 = 4.2 points. Drags stay on the widget (so
     // only the view's take-over can cancel its press).
