@@ -202,6 +202,10 @@ public:
     // Drag distance (inches) past which a nested widget's press is taken
     // over by the view.
     static constexpr float CHILD_FOCUS_CANCEL_OFFSET_INCH = 7.0f / 160.0f;
+    // The length in inches of a distance in points, with the view's scale
+    // factors and the screen's dots per inch; a density of 0 or less counts
+    // as 96.
+    static float pointsToInches(const Vec2& distance, float scaleX, float scaleY, int dpi);
 
 protected:
     enum class MoveDirection { TOP = 0, BOTTOM = 1, LEFT = 2, RIGHT = 3 };

@@ -68,6 +68,14 @@ Vec2 ScrollView::calculateTouchMoveVelocity() const {
     return totalMovement / totalTime;
 }
 
+float ScrollView::pointsToInches(const Vec2& distance, float scaleX, float scaleY, int dpi) {
+    if (dpi <= 0)
+        dpi = kFallbackDPI;
+    const float x = distance.x * scaleX / static_cast<float>(dpi);
+    const float y = distance.y * scaleY / static_cast<float>(dpi);
+    return std::sqrt(x * x + y * y);
+}
+
 float ScrollView::convertDistanceFromPointToInch(const Vec2& dis) const {
     float scaleX = 1.0f;
     float scaleY = 1.0f;
@@ -75,12 +83,7 @@ float ScrollView::convertDistanceFromPointToInch(const Vec2& dis) const {
         scaleX = view->getScaleX();
         scaleY = view->getScaleY();
     }
-    int dpi = Device::getDPI();
-    if (dpi <= 0)
-        dpi = kFallbackDPI;
-    const float x = dis.x * scaleX / static_cast<float>(dpi);
-    const float y = dis.y * scaleY / static_cast<float>(dpi);
-    return std::sqrt(x * x + y * y);
+    return pointsToInches(dis, scaleX, scaleY, Device::getDPI());
 }
 
 bool ScrollView::calculateCurrAndPrevTouchPoints(Touch* touch, Vec3* currPt, Vec3* prevPt) {

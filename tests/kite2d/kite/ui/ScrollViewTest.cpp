@@ -745,6 +745,26 @@ TEST_F(ScrollViewTest, TheBuiltInTouchClockIsMonotonic) {
     EXPECT_EQ(scrollViewTouchClockNow(), clockMs);
 }
 
+TEST(ScrollViewInches, PointsBecomeInchesThroughTheScaleAndTheDensity) {
+    struct Case {
+        Vec2 distance;
+        float scaleX, scaleY;
+        int dpi;
+        float inches;
+    } cases[] = {
+        {Vec2(0, 4.2f), 1, 1, 96, 0.04375f},
+        {Vec2(3, 4), 1, 1, 100, 0.05f},
+        {Vec2(3, 4), 2, 0.5f, 96, std::sqrt(36.0f + 4.0f) / 96.0f},
+        {Vec2(0, 4.2f), 1, 1, 0, 0.04375f}, // no density: taken as 96
+        {Vec2(0, 4.2f), 1, 1, -5, 0.04375f},
+    };
+    for (const Case& c : cases) {
+        const float inches = ScrollView::pointsToInches(c.distance, c.scaleX, c.scaleY, c.dpi);
+        EXPECT_TRUE(std::isfinite(inches)) << "dpi " << c.dpi;
+        EXPECT_NEAR(inches, c.inches, 1e-6f) << "(" << c.distance.x << ", " << c.distance.y << ") dpi " << c.dpi;
+    }
+}
+
 TEST_F(ScrollViewTest, AnEmptyViewOfNoSizeStaysFinite) {
     ScrollView* view = makeView(Dir::BOTH, 0, 0, 0, 0);
     view->jumpToPercentBothDirection(Vec2(50, 50));
