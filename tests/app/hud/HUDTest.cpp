@@ -37,14 +37,6 @@ tDataDisplayItem Text(const std::string& text, const std::string& title = "") {
 
 class HUDs : public OverlayWindowTest {
 protected:
-    void SetUp() override {
-        OverlayWindowTest::SetUp();
-        ResetNativeUIParametersForTests();
-    }
-    void TearDown() override {
-        OverlayWindowTest::TearDown();
-        ResetNativeUIParametersForTests();
-    }
     // Sets the HUD up for the window and adds its root at the HUD layer.
     void Show(NativeHUD& hud) {
         hud.Setup(ui);

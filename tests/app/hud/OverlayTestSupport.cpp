@@ -1,5 +1,6 @@
 #include "OverlayTestSupport.h"
 
+#include "app/scene/NativeUIMetrics.h"
 #include "kite/2d/Node.h"
 #include "kite/base/DirectorServices.h"
 #include "kite/platform/linux/FileUtilsLinux.h"
@@ -56,11 +57,14 @@ void OverlayWindowTest::SetUp() {
     UseResources(ResourcesDir());
     host.parent = scene;
     FixFrameTime(1.0f / 64.0f);
+    // The overlays place themselves for the picture the tests read back.
+    FakeNativeUIParameters(Size(windowscene::kWidth, windowscene::kHeight), 0, FAKE_UI_NO_TOUCH);
 }
 
 void OverlayWindowTest::TearDown() {
     windowscene::WindowSceneTest::TearDown();
     setDirectorServices(nullptr);
+    ResetNativeUIParametersForTests();
 }
 
 void OverlayWindowTest::FixFrameTime(float dt) {

@@ -1,6 +1,8 @@
 #pragma once
 // The overlays' tests: the engine's window (WindowSceneTest) with the
 // build's resource folder (pictures and fonts) as the resource directory,
+// a native UI of the read-back picture's size (1280 x 720, border 5, no
+// touch, unknown dpi),
 // a layer host that adds overlay nodes to the capture scene by z-order, and
 // helpers to step the Director by fixed frames.
 //
