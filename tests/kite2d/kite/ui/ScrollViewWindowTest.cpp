@@ -319,6 +319,47 @@ TEST_F(ScrollViewWindowTest, ARealDragAndFlingMoveTheContent) {
     EXPECT_GT(view->getInnerContainerPosition().y, released + 1.0f) << "no inertia after the release";
 }
 
+TEST_F(ScrollViewWindowTest, AClickOnAButtonOutsideItsClippingContainerIsNotClaimed) {
+    // An 800-wide button in a 600-wide clipping layout and scroll view: it
+    // reaches out 100 on either side.
+    Layout* layout = Layout::create();
+    layout->setContentSize(Size(600, 150));
+    layout->setPosition(Vec2(340, 400));
+    layout->setClippingEnabled(true);
+    scene->addChild(layout);
+    ScrollView* view = makeView(ScrollView::Direction::HORIZONTAL, Rect(340, 100, 600, 150), Size(600, 150));
+    std::vector<std::string> events;
+    auto wide = [&events](Widget* parent, const std::string& name) {
+        Button* button = Button::create();
+        button->ignoreContentAdaptWithSize(false);
+        button->setContentSize(Size(800, 100));
+        button->setPosition(Vec2(300, 75));
+        button->addTouchEventListener([&events, name](Ref*, Widget::TouchEventType type) {
+            static const char* names[] = {"BEGAN", "MOVED", "ENDED", "CANCELED"};
+            events.push_back(name + " " + names[static_cast<int>(type)]);
+        });
+        parent->addChild(button);
+    };
+    wide(layout, "layout");
+    wide(view, "view");
+    ASSERT_TRUE(frame());
+    for (float y : {475.0f, 175.0f}) {
+        for (float x : {300.0f, 1000.0f}) { // on the button, outside the container
+            ASSERT_TRUE(pointTo(x, y));
+            ASSERT_TRUE(button(true));
+            ASSERT_TRUE(button(false));
+        }
+        EXPECT_TRUE(events.empty()) << "claimed outside its container at y " << y << ": " << joined(events);
+        events.clear();
+        ASSERT_TRUE(pointTo(900, y)); // on the button inside the container
+        ASSERT_TRUE(button(true));
+        ASSERT_TRUE(button(false));
+        EXPECT_EQ(joined(events),
+                  std::string(y > 300 ? "layout" : "view") + " BEGAN, " + (y > 300 ? "layout" : "view") + " ENDED");
+        events.clear();
+    }
+}
+
 TEST_F(ScrollViewWindowTest, ANestedButtonKeepsItsPressUntilTheDragPasses7Over160InchAtTheScreensDPI) {
     const int dpi = Device::getDPI();
     ASSERT_EQ(dpi, 96) << "the private X server runs at 96 DPI";
