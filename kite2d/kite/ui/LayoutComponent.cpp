@@ -1,10 +1,12 @@
 #include "kite/ui/LayoutComponent.h"
 
 #include "kite/2d/Node.h"
+#include "kite/ui/PageView.h"
 #include "kite/ui/UIHelper.h"
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 
 namespace kite2d {
 namespace ui {
@@ -365,8 +367,17 @@ void LayoutComponent::refreshLayout() {
 
     owner->setPosition(p);
     owner->setContentSize(s);
-    // The page view (a later widget) also lays out its pages here.
-    Helper::doLayout(owner);
+    // A page view sizes its pages to itself in its own pass, so the pages'
+    // components must refresh after it, each against its new size.
+    if (typeid(*owner) == typeid(PageView)) {
+        auto* pageView = static_cast<PageView*>(owner);
+        pageView->forceDoLayout();
+        const Vector<Widget*> pages = pageView->getItems(); // held: a refresh may change the list
+        for (Widget* page : pages)
+            Helper::doLayout(page);
+    } else {
+        Helper::doLayout(owner);
+    }
     owner->release();
 }
 
