@@ -129,10 +129,12 @@ void PageView::doLayout() {
     }
     Held hold(this);
     ListView::doLayout();
-    if (_indicator) {
-        _currentPageIndex = centrePageIndex();
+    // The pass may have moved the content (a new inner size puts it back at
+    // the start): the current page is the centre one again, with or without
+    // dots.
+    _currentPageIndex = centrePageIndex();
+    if (_indicator)
         _indicator->indicate(_currentPageIndex);
-    }
     _innerContainerDoLayoutDirty = false;
 }
 
@@ -255,7 +257,8 @@ void PageView::setIndicatorEnabled(bool enabled) {
     refreshIndicatorPosition();
     // Pages that exist already get their dots now, not at the next change.
     _indicator->reset(_items.size());
-    _indicator->indicate(getCurrentPageIndex());
+    _currentPageIndex = centrePageIndex();
+    _indicator->indicate(_currentPageIndex);
 }
 
 void PageView::refreshIndicatorPosition() {
