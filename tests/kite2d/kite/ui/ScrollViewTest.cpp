@@ -198,6 +198,30 @@ TEST_F(ScrollViewTest, ChildrenAndTheLayoutTypeLiveOnTheInnerContainer) {
     EXPECT_EQ(inner->getParent(), view) << "the inner container stays";
 }
 
+TEST_F(ScrollViewTest, FocusMovesThroughTheContentOfALinearScrollView) {
+    for (auto type : {Layout::Type::VERTICAL, Layout::Type::HORIZONTAL}) {
+        ScrollView* view = makeView(Dir::BOTH, 200, 100, 400, 400);
+        view->setLayoutType(type);
+        std::vector<Widget*> items;
+        for (int i = 0; i < 3; ++i) {
+            Widget* item = Widget::create();
+            item->ignoreContentAdaptWithSize(false);
+            item->setContentSize(Size(50, 50));
+            view->addChild(item);
+            items.push_back(item);
+        }
+        frame();
+        items[0]->setFocused(true);
+        const auto next = type == Layout::Type::VERTICAL ? Widget::FocusDirection::DOWN : Widget::FocusDirection::RIGHT;
+        EXPECT_EQ(view->findNextFocusedWidget(next, items[0]), items[1]) << static_cast<int>(type);
+        items[0]->setFocused(false);
+        items[1]->setFocused(true);
+        EXPECT_EQ(view->findNextFocusedWidget(next, items[1]), items[2]) << static_cast<int>(type);
+        items[1]->setFocused(false);
+        view->removeFromParent();
+    }
+}
+
 // ---- jumps
 
 TEST_F(ScrollViewTest, JumpsGoToTheirDestinations) {
@@ -624,6 +648,18 @@ TEST_F(NestedTouchTest, WithDirectionNoneNestedTouchesAreIgnoredButTheViewsOwnDr
     move(10, 95);
     EXPECT_TRUE(Near(view->getInnerContainerPosition(), Vec2(-10, -195)));
     release(10, 95);
+}
+
+TEST_F(NestedTouchTest, AViewWithTouchOffPassesNestedTouchesUpAndDoesNotScroll) {
+    ScrollView* view = makeView(Dir::VERTICAL, 200, 100, 200, 300, Vec2(0, 0));
+    view->setTouchEnabled(false);
+    nested(view);
+    phases.clear();
+    press(100, 50);
+    move(100, 65);
+    release(100, 65);
+    EXPECT_TRUE(Vec2Is(view->getInnerContainerPosition(), 0, -200));
+    EXPECT_EQ(joined(phases), "BEGAN, MOVED, ENDED");
 }
 
 TEST_F(NestedTouchTest, AFlingStartedOnANestedWidgetGivesInertia) {

@@ -286,6 +286,30 @@ TEST_F(ScrollViewWindowTest, DegenerateBarsStayFiniteAndMissingBarsAnswerZero) {
     EXPECT_TRUE(Vec2Is(view->getScrollBarPositionFromCornerForHorizontal(), 0, 0));
 }
 
+TEST_F(ScrollViewWindowTest, ACloneCarriesTheBarSettings) {
+    ScrollView* view = makeView(ScrollView::Direction::BOTH, Rect(100, 100, 300, 400), Size(600, 800));
+    view->setScrollBarWidth(18);
+    view->setScrollBarColor(Color3B(10, 200, 30));
+    view->setScrollBarAutoHideEnabled(false);
+    view->setScrollBarAutoHideTime(0.75f);
+    view->setScrollBarPositionFromCornerForVertical(Vec2(30, 40));
+    view->setScrollBarPositionFromCornerForHorizontal(Vec2(50, 60));
+    auto* copy = dynamic_cast<ScrollView*>(view->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NEAR(copy->getScrollBarWidth(), 18.0f, 1e-4f);
+    EXPECT_EQ(copy->getScrollBarColor(), Color3B(10, 200, 30));
+    EXPECT_FALSE(copy->isScrollBarAutoHideEnabled());
+    EXPECT_EQ(copy->getScrollBarAutoHideTime(), 0.75f);
+    EXPECT_TRUE(Vec2Is(copy->getScrollBarPositionFromCornerForVertical(), 30, 40));
+    EXPECT_TRUE(Vec2Is(copy->getScrollBarPositionFromCornerForHorizontal(), 50, 60));
+
+    view->setScrollBarEnabled(false);
+    auto* bare = dynamic_cast<ScrollView*>(view->clone());
+    ASSERT_NE(bare, nullptr);
+    EXPECT_FALSE(bare->isScrollBarEnabled());
+    EXPECT_EQ(bar(bare, ScrollView::Direction::VERTICAL), nullptr);
+}
+
 TEST_F(ScrollViewWindowTest, ARealDragAndFlingMoveTheContent) {
     ScrollView* view = makeView(ScrollView::Direction::VERTICAL, Rect(340, 160, 600, 400), Size(600, 4000));
     // The samples span real frames of a loaded machine.
