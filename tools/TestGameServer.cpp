@@ -9,6 +9,7 @@
 //
 //   vl_test_game_server [--seconds N] [--port P] [--video WxH] [--audio]
 //                       [--loss P] [--frame-loss P] [--duplicate P] [--reorder P] [--seed N]
+//                       [--hud] [--cha-after S]
 //   vl_test_game_server --help
 //
 // --video streams an H.264 clip of that size (made by ffmpeg with libx264 at
@@ -23,8 +24,16 @@
 // sent twice and of packets swapped with their neighbour, drawn from --seed.
 // At the end the server says how many frames it sent whole and chained to an
 // IDR, which a client should all have shown.
+// --hud defines two HUD items for player 0 once the client has identified, a
+// countdown from 60 s titled "Time Left" and a score titled "Score", and
+// sends both values once a second (the countdown down by 1000 ms, the score
+// up by 10).
+// --cha-after S sends the challenge's end as the game event
+// {"event":"CHA","data":"\"score\":<score>"} S seconds after the client
+// identified (in two parts, as games send long events).
 #include "engine/QVPackets.h"
 #include "support/gameserver/AudioStream.h"
+#include "support/gameserver/ControlPeer.h"
 #include "support/gameserver/GameServer.h"
 #include "support/gameserver/GameServerSession.h"
 #include "support/gameserver/VideoStream.h"
@@ -75,6 +84,7 @@ private:
 
 const char kUsage[] = "usage: %s [--seconds N] [--port P] [--video WxH] [--audio]\n"
                       "       [--loss P] [--frame-loss P] [--duplicate P] [--reorder P] [--seed N]\n"
+                      "       [--hud] [--cha-after S]\n"
                       "       %s --help\n";
 
 int Usage(const char* program, const char* problem) {
@@ -98,6 +108,8 @@ int main(int argc, char** argv) {
     long seconds = 30, port = 0;
     int videoWidth = 0, videoHeight = 0;
     bool audio = false;
+    bool hud = false;
+    long chaAfter = -1;
     gameserver::ImpairmentOptions impairment;
     bool impaired = false;
     for (int i = 1; i < argc; ++i) {
@@ -118,6 +130,12 @@ int main(int argc, char** argv) {
             if (std::sscanf(argv[++i], "%dx%d", &videoWidth, &videoHeight) != 2 || videoWidth < 16 ||
                 videoHeight < 16 || videoWidth > 1920 || videoHeight > 1080)
                 return Usage(argv[0], "--video takes WxH, 16x16 to 1920x1080");
+        } else if (!std::strcmp(argv[i], "--hud")) {
+            hud = true;
+        } else if (!std::strcmp(argv[i], "--cha-after") && hasValue) {
+            chaAfter = std::strtol(argv[++i], &end, 10);
+            if (*end || chaAfter < 0 || chaAfter > 3600)
+                return Usage(argv[0], "--cha-after takes 0 to 3600 seconds");
         } else if (!std::strcmp(argv[i], "--audio")) {
             audio = true;
         } else if (!std::strcmp(argv[i], "--loss") && hasValue) {
@@ -186,7 +204,8 @@ int main(int argc, char** argv) {
     uint16_t nextFrame = 1;
     size_t framesSent = 0;
     auto lastFrame = std::chrono::steady_clock::now();
-    server.SetFrameHandler(session.Handler());
+    gameserver::ControlPeer control(session);
+    server.SetFrameHandler(control.Handler(session.Handler()));
     if (!server.Start(static_cast<uint16_t>(port)) || !session.StartRTP(0, kClientPortOffset)) {
         std::fprintf(stderr, "test game server: could not listen on loopback\n");
         return 1;
@@ -195,6 +214,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     bool identified = false, handshake = false, setupSent = false;
+    // HUD items and the challenge's end, timed from the identification.
+    bool hudDefined = false, chaSent = false;
+    uint32_t hudTimeLeft = 60000, hudScore = 0;
+    auto identifiedAt = std::chrono::steady_clock::now(), lastHUD = identifiedAt;
     size_t pings = 0, rtpPackets = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!g_stop && std::chrono::steady_clock::now() < end) {
@@ -204,6 +227,28 @@ int main(int argc, char** argv) {
             std::printf("server: client identified (entity type %u, %u player(s))\n",
                         static_cast<unsigned>(session.ClientId()->entityType),
                         static_cast<unsigned>(session.ClientId()->players));
+            identifiedAt = std::chrono::steady_clock::now();
+        }
+        if (identified && hud && !hudDefined) {
+            hudDefined = control.SendHUDSetup(0, 0, 2, "Time Left") && control.SendHUDSetup(0, 1, 3, "Score") &&
+                         control.SendHUDValue(0, 0, hudTimeLeft) && control.SendHUDValue(0, 1, hudScore);
+            if (hudDefined)
+                std::printf("server: HUD items sent (a countdown and a score)\n");
+            lastHUD = std::chrono::steady_clock::now();
+        }
+        if (hudDefined && std::chrono::steady_clock::now() - lastHUD >= 1s) {
+            lastHUD += 1s;
+            hudTimeLeft = hudTimeLeft >= 1000 ? hudTimeLeft - 1000 : 0;
+            hudScore += 10;
+            control.SendHUDValue(0, 0, hudTimeLeft);
+            control.SendHUDValue(0, 1, hudScore);
+        }
+        if (identified && chaAfter >= 0 && !chaSent &&
+            std::chrono::steady_clock::now() - identifiedAt >= std::chrono::seconds(chaAfter)) {
+            const std::string event = "{\"event\":\"CHA\",\"data\":\"\\\"score\\\":" + std::to_string(hudScore) + "\"}";
+            chaSent = control.SendGameEvent(0, event, 2);
+            if (chaSent)
+                std::printf("server: challenge end sent: %s\n", event.c_str());
         }
         if (identified && !setupSent && !clip.empty()) {
             const std::string method =
