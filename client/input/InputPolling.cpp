@@ -68,9 +68,8 @@ void CVNInputTarget::PollGameInputsInternal() {
         DispatchSource(0, ITEM_START, 0.0f, true);
         m_gamepadStartActive = false;
     }
-    if (m_gamepadStartRequest) {
+    if (m_gamepadStartRequest.exchange(false)) {
         DispatchSource(0, ITEM_START, 1.0f, true);
-        m_gamepadStartRequest = false;
         m_gamepadStartActive = true;
         m_gamepadStartTime = now;
     }

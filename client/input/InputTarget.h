@@ -267,6 +267,9 @@ public:
     // fire button 1..32.
     void ReceiveKeyEvent(uint32_t key, uint32_t scanCode, bool pressed);
     void ReceiveStartButtonEvent(int player, bool pressed);
+    // A tap of player 0's start (the on-screen START button's release): the
+    // next poll presses start and releases it about 100 ms later. Any thread.
+    void RequestGamepadStart() { m_gamepadStartRequest.store(true); }
     void ReceiveCoinButtonEvent(int player, bool pressed);
     void ReceiveFireButtonEvent(uint32_t button, bool pressed);
     // The on-screen keyboard's key values as engine key codes; NONE for
@@ -425,8 +428,9 @@ private:
     bool m_startReleasePending = false;
     int32_t m_startPlayer = 0;
     uint32_t m_startPressTime = 0;
-    // The gamepad START tap (polling thread).
-    bool m_gamepadStartRequest = false;
+    // The gamepad START tap: asked for by the polling thread or, through
+    // RequestGamepadStart, any thread; taken by the poll.
+    std::atomic<bool> m_gamepadStartRequest{false};
     bool m_debugPadHeld = false; // the debug-stats buttons as last seen
     bool m_gamepadStartActive = false;
     uint32_t m_gamepadStartTime = 0;

@@ -112,16 +112,18 @@ def main():
     d.ellipse((2, 2, 125, 125), fill=(255, 255, 255, 255), outline=(200, 200, 200, 255), width=6)
     im.save(os.path.join(out, "onscreen_touch_buttons/Button.png"))
 
-    # START carries its title as a label; the picture is its plate.
-    im = Image.new("RGBA", (160, 64), (0, 0, 0, 0))
-    ImageDraw.Draw(im).rounded_rectangle((1, 1, 158, 62), radius=14, fill=(40, 40, 40, 220),
+    # The menu row's pictures share one size: the row steps by each
+    # button's own width. START carries its title as a label; the picture
+    # is its plate.
+    im = Image.new("RGBA", (96, 64), (0, 0, 0, 0))
+    ImageDraw.Draw(im).rounded_rectangle((1, 1, 94, 62), radius=14, fill=(40, 40, 40, 220),
                                          outline=(255, 255, 255, 255), width=3)
     im.save(os.path.join(out, "start.png"))
 
-    im = Image.new("RGBA", (64, 64), (0, 0, 0, 0))
+    im = Image.new("RGBA", (96, 64), (0, 0, 0, 0))
     d = ImageDraw.Draw(im)
-    d.rounded_rectangle((1, 1, 62, 62), radius=14, fill=(40, 40, 40, 220), outline=(255, 255, 255, 255), width=3)
-    d.polygon([(16, 32), (40, 14), (40, 50)], fill=(255, 255, 255, 255))
+    d.rounded_rectangle((1, 1, 94, 62), radius=14, fill=(40, 40, 40, 220), outline=(255, 255, 255, 255), width=3)
+    d.polygon([(32, 32), (58, 14), (58, 50)], fill=(255, 255, 255, 255))
     im.save(os.path.join(out, "back.png"))
 
     for name, body in (("Keyboard_icon.png", (255, 255, 255)), ("Keyboard_active_icon.png", (0, 160, 255))):
