@@ -208,10 +208,14 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError
         return FALSE;
     log("WebView: a page failed to load (%s)", error ? error->message : "unknown error");
     std::string url = failingUri ? failingUri : "";
-    state->errorPageUri = url;
     auto callback = state->owner->didFailLoading;
-    if (callback)
+    if (callback) {
+        // The application shows a page of its own: WebKit's stock error
+        // page, loaded after this handler, would cancel it.
         callback(url);
+        return TRUE;
+    }
+    state->errorPageUri = url;
     return FALSE;
 }
 
