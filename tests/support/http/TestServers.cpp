@@ -182,9 +182,13 @@ void ChildProcess::Stop() {
     }
 }
 
-bool PythonHttpPeer::Start(const std::string& certFile, const std::string& keyFile) {
+bool PythonHttpPeer::Start(const std::string& certFile, const std::string& keyFile, const std::string& pagesDir) {
     m_tls = !certFile.empty();
     std::vector<const char*> argv = {kSystemPython, VL_HTTP_PEER_SCRIPT};
+    if (!pagesDir.empty()) {
+        argv.push_back("--pages");
+        argv.push_back(pagesDir.c_str());
+    }
     if (m_tls) {
         argv.push_back("--cert");
         argv.push_back(certFile.c_str());

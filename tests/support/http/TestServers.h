@@ -2,7 +2,8 @@
 // Real peers on 127.0.0.1 for the network-service tests, each started and
 // stopped by the test itself on ephemeral ports, with every wait bounded:
 //  - PythonHttpPeer: Debian's /usr/bin/python3 running http_peer.py (plain or
-//    TLS), with fixed status, slow, hanging, no-length and download routes;
+//    TLS), with fixed status, slow, hanging, no-length and download routes,
+//    and the files of a folder as pages;
 //  - TestCertificates: a test CA, a server certificate for 127.0.0.1 signed by
 //    it and a second, unrelated CA, made with the openssl tool;
 //  - InfluxTestServer: Debian's influxd with a temporary config and data
@@ -47,8 +48,9 @@ private:
 
 class PythonHttpPeer {
 public:
-    // Empty cert/key: plain HTTP. Waits at most 10 s for the peer to listen.
-    bool Start(const std::string& certFile = "", const std::string& keyFile = "");
+    // Empty cert/key: plain HTTP. A pages folder is served under
+    // /pages/<file name>. Waits at most 10 s for the peer to listen.
+    bool Start(const std::string& certFile = "", const std::string& keyFile = "", const std::string& pagesDir = "");
     void Stop() { m_child.Stop(); }
     int Port() const { return m_port; }
     // "http://127.0.0.1:<port><path>" (https for a TLS peer).

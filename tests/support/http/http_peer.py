@@ -8,10 +8,14 @@ Prints "PORT <n>" once listening on an ephemeral port. Routes:
   /file/<bytes>[?rate=<bytes/s>]       a download of that size, optionally paced
   /nolength                            200 with a body and no Content-Length
   /_requests                           JSON list of the requests seen so far
+  /pages/<name>                        the file <name> of --pages (a plain
+                                       file name only; 404 otherwise)
 Every other request is recorded and answered 204.
 """
 import argparse
 import json
+import mimetypes
+import os
 import signal
 import ssl
 import sys
@@ -23,6 +27,7 @@ from urllib.parse import urlsplit, parse_qs
 RECORDED = []
 LOCK = threading.Lock()
 STOP = threading.Event()
+PAGES = None  # folder served under /pages/
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -88,6 +93,8 @@ class Handler(BaseHTTPRequestHandler):
             self._file(int(parts[1]), int(query.get("rate", ["0"])[0]))
         elif parts == ["nolength"]:
             self._send(200, b"some body bytes", length=False)
+        elif len(parts) == 2 and parts[0] == "pages":
+            self._page(parts[1])
         else:
             self.send_response(204)
             self.end_headers()
@@ -112,6 +119,21 @@ class Handler(BaseHTTPRequestHandler):
         except (BrokenPipeError, ConnectionResetError):
             pass
 
+    def _page(self, name):
+        # Only plain names of files directly inside the folder.
+        path = os.path.join(PAGES, name) if PAGES else None
+        if (not path or name in (".", "..") or os.sep in name or not os.path.isfile(path)):
+            self._send(404, b"no such page")
+            return
+        with open(path, "rb") as f:
+            data = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", mimetypes.guess_type(name)[0] or "application/octet-stream")
+        self.send_header("Content-Length", str(len(data)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        self.wfile.write(data)
+
     def do_GET(self):
         self._route(b"")
 
@@ -124,7 +146,10 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--cert")
     ap.add_argument("--key")
+    ap.add_argument("--pages", help="folder served under /pages/")
     args = ap.parse_args()
+    global PAGES
+    PAGES = os.path.realpath(args.pages) if args.pages else None
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     if args.cert:
