@@ -1,0 +1,308 @@
+#pragma once
+// VorteluneScene: the application's one scene, alive from launch to exit. It
+// owns what the user sees (the web front end, the game picture, the
+// overlays under its "NativeNode") and what a session needs (the native
+// client behind the "Native" lock, the controller back end, the settings
+// store, the device identity, the metrics thread).
+//
+// Threads: everything here runs on the kite thread (the process's main
+// thread) unless it says otherwise. Other threads reach the scene only
+// through PerformFunctionInKiteThread; static callbacks handed to other
+// subsystems look the scene up with getVorteluneScene() and do nothing when
+// it is gone.
+//
+// The "Native" lock: every use of nativeSession holds a read scope of
+// nativeLock for as long as it uses the pointer; only code that changes the
+// pointer (publishing a new client, deleting it at teardown, the
+// destructor) and the virtual keyboard's joystick navigation take the write
+// scope.
+//
+// The operations of each area live in their own files:
+// VorteluneScene.cpp (single instance, construction, init, destruction,
+// layers, the kite-thread hand-off), VorteluneSceneLifecycle.cpp (client
+// details, background and foreground), VorteluneSceneWebView.cpp (showing the
+// front end, loading addresses, the failure page), VorteluneSceneMessages*.cpp
+// (messages to the page); later areas add theirs beside them.
+
+#include "kite/2d/Scene.h"
+#include "kite/math/Size.h"
+#include "kite/platform/Image.h"
+
+#include "client/input/InputTypes.h"
+#include "client/services/MetricsRecords.h"
+#include "engine/QVInputBase.h" // INPUT_FORM
+#include "osa/CritSect.h"
+#include "osa/OSAEvent.h"
+#include "osa/OSAGuid.h"
+#include "osa/OSAThread.h"
+#include "osa/WORMCritSect.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kite2d {
+class EventDispatcher;
+class EventListener;
+class EventListenerController;
+class Node;
+class Sprite;
+class Texture2D;
+namespace ui {
+class EditBox;
+class Text;
+} // namespace ui
+namespace experimental {
+namespace ui {
+class WebView;
+} // namespace ui
+} // namespace experimental
+} // namespace kite2d
+
+namespace VorteluneConnection {
+class NativeVN;
+} // namespace VorteluneConnection
+
+class BandwidthMeter;
+class ConnectionStrengthIndicator;
+class ConnectionTestExecutor;
+class KiteController;
+class LocalSettings;
+class PlatformController;
+class QVLogEventHubDestination;
+class TouchButtonManager;
+class VirtualJoystick;
+class VirtualKeyboardSprites;
+
+// Z-orders of the layers under the scene's "NativeNode".
+enum SCREEN_LAYERS : int {
+    SCREEN_LAYER_GAME = 0, // the game picture
+    SCREEN_LAYER_DEBUG = 2, // debug edit boxes and their text
+    SCREEN_LAYER_TOUCH = 3, // touch buttons, virtual joystick
+    SCREEN_LAYER_VIRTUAL_KEYBOARD = 4,
+    SCREEN_LAYER_HUD = 5, // HUD roots, connection-strength indicator
+    SCREEN_LAYER_AVATAR = 6,
+    SCREEN_LAYER_CHALLENGE_INTRO = 7,
+    SCREEN_LAYER_CHALLENGE_ANIMATION = 8,
+    SCREEN_LAYER_WEBVIEW = 200, // the web front end ("UIWebView")
+};
+
+class VorteluneScene : public kite2d::Scene {
+public:
+    // Session states, in the scene's `state`.
+    enum StartGameStage : int32_t {
+        NOT_RUNNING = 0,
+        CONNECTED_PRE_AUDIO = 1,
+        READY_TO_START = 2,
+        SHOWING_INTRO_ANIM_COUNT = 3,
+        SHOWING_INTRO_ANIM_GO = 4,
+        STARTED_START_PRESSED = 5,
+        STARTED_RUNNING = 6,
+        STARTED_PAUSED = 7,
+        CHALLENGE_COMPLETE = 8,
+    };
+
+    // ---- the single instance
+
+    // The scene, made on the first call (constructor and init; autoreleased,
+    // plus one reference the scene keeps on itself until
+    // DestroyVorteluneScene); later calls return the same object. Null once
+    // DestroyVorteluneScene has run, or when init fails.
+    static VorteluneScene* createScene();
+    // The instance or null. Any thread (an atomic read); only the kite
+    // thread may use what it points at.
+    static VorteluneScene* getVorteluneScene();
+    // Clears the instance pointer, then drops the scene's own reference (so
+    // no static callback can find a scene being destroyed), and refuses
+    // every later createScene.
+    static void DestroyVorteluneScene();
+    // Whether an instance is set. Any thread.
+    static bool VorteluneSceneIsValid();
+    // Tests only: lets createScene make a scene again after
+    // DestroyVorteluneScene.
+    static void AllowNewSceneForTests();
+
+    // ---- the kite-thread hand-off
+
+    // Any thread. Queues the function on the Director's scheduler for the
+    // kite thread; without a Director or scheduler, or once the queue has
+    // shut down, the function is dropped unrun (false).
+    static bool PerformFunctionInKiteThread(const std::function<void()>& function);
+    // Signals the scene's wakeEvent (the frame pacing waits on it). Any
+    // thread; `scene` is the VorteluneScene.
+    static void NewTaskScheduledCallback(void* scene);
+
+    // ---- layers (kite thread)
+
+    // Adds the node under "NativeNode" at that layer's z-order (see addChild).
+    void AddChildLayer(kite2d::Node* node, SCREEN_LAYERS layer, const std::string& name);
+    // Removes the node from "NativeNode" (nothing when there is none).
+    void RemoveChildLayer(kite2d::Node* node, bool cleanup);
+
+    // Under "NativeNode": nothing when the node is already its child; the
+    // node's own name is kept when `name` is empty.
+    void addChild(kite2d::Node* child, int localZOrder, const std::string& name) override;
+    // Accepted, but logged at CRITICAL: the node goes straight into the
+    // scene, bypassing the layers.
+    void addChild(kite2d::Node* child) override;
+    using kite2d::Scene::addChild;
+    // From "NativeNode".
+    void removeChild(kite2d::Node* child, bool cleanup = true) override;
+
+    // ---- start-up and lifecycle (VorteluneSceneLifecycle.cpp)
+
+    // Four IMPORTANT lines: OS, platform and version; local time; the
+    // device and client-run GUIDs.
+    void LogGeneralClientDetails();
+    static std::wstring getOSString();
+    // The window was minimised: pauses or ends a game as its state asks,
+    // then shows the web view.
+    void applicationDidEnterBackground();
+    // The window was restored: the next per-frame update sees a changed
+    // frame size and re-shows the web view.
+    void applicationWillEnterForeground();
+
+    // ---- the web front end (VorteluneSceneWebView.cpp)
+
+    // Shows the front end (the work runs as a kite-thread task). The first
+    // call creates the web view, loads the start address and puts the view
+    // on screen one second later.
+    void showWebView();
+    // Local pages ("ms-appx-web:///...") from the application's resources,
+    // anything else as an address.
+    void loadFileOrURL(const std::wstring& address);
+    // The web view's load-failure callback: navigationFailed with 404.
+    static void navigationFailedCallback(kite2d::experimental::ui::WebView* sender, const std::string& address);
+    // Logs the failure and, while the scene exists, shows "nointernet.html"
+    // (never again for a failure of that page itself).
+    void navigationFailed(const wchar_t* address, unsigned code);
+    // The web view's script callback: one command text from the page.
+    static void webviewCallback(kite2d::experimental::ui::WebView* sender, const std::string& text);
+
+    // The front end's start address: the setting "startAddress" (plain
+    // store), else the service's address, unless the program was given one
+    // (setStartAddressOverride, before the scene is made).
+    static std::wstring getStartAddress();
+    static void setStartAddressOverride(const std::wstring& address);
+    static const wchar_t* const kDefaultStartAddress;
+    static const wchar_t* const kNoInternetPage; // "ms-appx-web:///Assets/Resources/nointernet.html"
+
+    // ---- Messages to the page (VorteluneSceneMessages*.cpp)
+    // BEGIN messages to the page
+    void SendControllerConfig();
+    void SendWebviewShown();
+    // END messages to the page
+
+    // ---- operations whose bodies belong to the session, state-machine,
+    // input and metrics areas (until they land: VorteluneScenePending.cpp)
+    void pauseGame();
+    void endGame();
+    void stopGameSession();
+    void initKeyListener();
+    void initController();
+    void GrabGamepad();
+    static void metricsThreadProcStatic(void* scene);
+
+    // ---- members, in the order the scene declares them
+    // Kite thread unless the comment says otherwise.
+
+    WORMCritSect nativeLock{"Native"}; // guards nativeSession
+    bool virtualKeyboardActive = false;
+    kite2d::Size visibleSizeCache; // width -1 forces the overlays to be placed again
+    kite2d::Size lastFrameSize; // a change hides and re-shows the web view
+    // gamepadNotifications (GamepadNotifications, the controller listener),
+    // challengeHUD (ChallengeHUD), challengeAnimation (ChallengeAnimation) and
+    // tournamentHUD (TournamentHUD) are embedded here when the overlays land.
+    VirtualKeyboardSprites* virtualKeyboard = nullptr; // owned
+    bool virtualKeyboardDirty = false;
+    kite2d::Texture2D* gameTexture = nullptr; // one reference
+    kite2d::Sprite* gameSprite = nullptr; // "GameTexture"
+    kite2d::Node* nativeNode = nullptr; // "NativeNode", retained
+    kite2d::experimental::ui::WebView* webView = nullptr; // retained, kept for the scene's life
+    int focusMode = 0; // 1: the web view has the input; 2: the game has it
+    int gamepadOwner = 0; // 2: the native side holds the gamepads; 1: released to the page
+    uint16_t uploadedFrame = 0; // 0: no valid frame
+    uint16_t displayedFrame = 0;
+    VorteluneConnection::NativeVN* nativeSession = nullptr; // owned; under nativeLock
+    std::vector<uint8_t> frameBuffer; // 4 bytes per pixel
+    std::string userId, sessionId, gameId, server, requestId;
+    std::wstring sessionURL; // without "vortelune://"
+    uint32_t drawBeginTime = 0, swapReadyTime = 0;
+    COSAThread metricsThread; // "MetricsThread"
+    COSAEvent metricsEvent;
+    std::atomic<uint8_t> metricsStop{0}; // any thread; 1 ends the metrics thread
+    uint32_t metricsIntervalMs = 10000;
+    METRICS_FORMAT metricsOutputFormat = METRICS_FORMAT_LINE;
+    std::string metricsURL, metricsSAS;
+    uint32_t stateTime = 0;
+    bool fakeCoin = false;
+    ConnectionTestExecutor* connectionTest = nullptr; // owned
+    COSAEvent wakeEvent; // any thread signals it: wakes the frame pacing
+    bool autostartDisabled = false;
+    GameStyle gameStyle = GAME_STYLE_NONE;
+    StartGameStage state = NOT_RUNNING;
+    uint32_t startPressTime = 0;
+    kite2d::EventDispatcher* eventDispatcher = nullptr;
+    kite2d::EventListener* touchListener = nullptr; // retained
+    kite2d::EventListener* mouseListener = nullptr; // retained
+    PlatformController* platformController = nullptr; // owned
+    KiteController* kiteController = nullptr; // platformController when it is the engine back end
+    kite2d::EventListenerController* controllerListener = nullptr; // retained
+    VirtualJoystick* virtualJoystick = nullptr; // owned
+    kite2d::ui::EditBox* inputMapEditBox = nullptr;
+    kite2d::ui::Text* inputMapResultText = nullptr;
+    kite2d::ui::EditBox* swapIntervalEditBox = nullptr;
+    bool showLagGraph = false;
+    TouchButtonManager* touchButtons = nullptr; // owned
+    ConnectionStrengthIndicator* connectionIndicator = nullptr; // owned
+    // avatarDisplay (AvatarDisplay) is embedded here when the overlay lands.
+    uint32_t lastMouseTime = 0;
+    INPUT_FORM lastInputForm = INPUT_FORM_NONE;
+    std::map<INPUT_FORM, uint32_t> inputFormTimes;
+    LocalSettings* settings = nullptr; // owned
+    uint32_t startHeldSince = 0;
+    int redrawMode = 1;
+    int swapInterval = 0;
+    OSAGuid deviceGuid; // the setting "DeviceUuid"
+    OSAGuid clientRunGuid; // new for every run
+    QVLogEventHubDestination* eventHubLog = nullptr; // owned, registered with the logger
+    bool pointerCaptured = false, pointerEnabled = false, firstCapture = true;
+    // profiler (DebugGraphManager) is embedded here when the overlay lands.
+    kite2d::Image disconnectImage;
+    bool showControllerDebug = false;
+    // controllerDebug (ControllerDebugManager) is embedded here when the
+    // overlay lands.
+    CritSect bandwidthLock{"BandwidthMeter", 0};
+    BandwidthMeter* bandwidthMeter = nullptr; // owned, under bandwidthLock
+    bool frameInvalidTimerRunning = false;
+    uint32_t frameInvalidSince = 0;
+    uint32_t frameInvalidTimeoutMs = 10000;
+
+protected:
+    VorteluneScene();
+    ~VorteluneScene() override;
+    bool init() override;
+
+private:
+    // Tasks the scene queues hold this token weakly and do nothing once the
+    // scene has gone, so none outlives it.
+    std::weak_ptr<void> lifeToken() const { return _lifeToken; }
+    // True while this object lives and is still the instance (not after
+    // DestroyVorteluneScene, even while the Director holds it).
+    bool isStillTheScene(const std::weak_ptr<void>& alive) const {
+        return !alive.expired() && getVorteluneScene() == this;
+    }
+    std::shared_ptr<void> _lifeToken;
+
+    // showWebView's kite-thread part, and the delayed first show of a new
+    // web view.
+    void showWebViewNow(uint32_t calledAtMs);
+    void firstShowOfWebView(const std::weak_ptr<void>& alive);
+
+    static std::atomic<VorteluneScene*> s_vorteluneScene;
+    static std::atomic<bool> s_shuttingDown;
+};

@@ -1,0 +1,31 @@
+// Bodies of scene operations that belong to other areas (messages to the
+// page, the session's set-up and state machine, input, metrics), kept as the
+// least that start-up and the front end need until those areas land. Each
+// area deletes its operations here when it brings their real bodies.
+
+#include "app/scene/VorteluneScene.h"
+
+#include "log/QVLog.h"
+
+// Messages to the page.
+void VorteluneScene::SendControllerConfig() {}
+void VorteluneScene::SendWebviewShown() {}
+
+// Session state machine and teardown: without a session there is nothing
+// to pause, end or stop.
+void VorteluneScene::pauseGame() {}
+void VorteluneScene::endGame() {}
+void VorteluneScene::stopGameSession() {}
+
+// Input.
+void VorteluneScene::initKeyListener() {}
+void VorteluneScene::initController() {}
+void VorteluneScene::GrabGamepad() {}
+
+// Metrics thread: sleeps until told to stop. Runs on "MetricsThread".
+void VorteluneScene::metricsThreadProcStatic(void* argument) {
+    QVLogRegisterThread("MetricsThread");
+    auto* scene = static_cast<VorteluneScene*>(argument);
+    while (scene->metricsStop.load() == 0)
+        scene->metricsEvent.WaitEvent(scene->metricsIntervalMs);
+}

@@ -1,0 +1,305 @@
+// The vortelune program run as a user runs it, on the test's private Xvfb,
+// with its settings in a temporary home written by python's plistlib: its
+// window (xwininfo, xprop), what is on screen (ImageMagick's import), its
+// log on standard output and its exit status. Pages come from the python
+// HTTP peer on 127.0.0.1 or from the bundled resources. Every wait is
+// bounded.
+
+#include "support/common/RunCommand.h"
+#include "support/common/TempDir.h"
+#include "support/http/TestServers.h"
+#include "support/xserver/PrivateXServer.h"
+
+#include "osa/OSAClock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char* const kTestPageColour = "11,110,79"; // resources/testpage.html
+const char* const kFailurePageColour = "27,31,59"; // resources/nointernet.html
+const char* const kServedPageColour = "58,12,163";
+
+std::string shell(const std::string& command) {
+    std::string out;
+    vltest::RunCommand(command, &out);
+    return out;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+bool waitUntil(const std::function<bool()>& done, int limitMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+std::string screenPixel(int x, int y) {
+    const std::string out = shell("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                                  " -depth 8 txt:- 2>/dev/null");
+    const auto open = out.find('(', out.find('\n'));
+    const auto close = out.find(')', open);
+    if (open == std::string::npos || close == std::string::npos)
+        return "";
+    std::string clean;
+    for (char c : out.substr(open + 1, close - open - 1))
+        if (c != ' ')
+            clean += c;
+    return clean;
+}
+
+// The ids of the top-level windows whose name is exactly `name`.
+std::vector<std::string> windowsNamed(const std::string& name) {
+    std::vector<std::string> ids;
+    std::istringstream tree(shell("xwininfo -root -tree 2>/dev/null"));
+    std::string line;
+    const std::string needle = "\"" + name + "\": (";
+    while (std::getline(tree, line)) {
+        const auto at = line.find(needle);
+        if (at == std::string::npos)
+            continue;
+        std::istringstream fields(line);
+        std::string id;
+        fields >> id;
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+// GLFW gives a window that may not be resized equal minimum and maximum sizes.
+bool isResizable(const std::string& window) {
+    const std::string hints = shell("xprop -id " + window + " WM_NORMAL_HINTS 2>/dev/null");
+    auto sizeAfter = [&](const std::string& label) {
+        const auto at = hints.find(label);
+        return at == std::string::npos ? std::string()
+                                       : hints.substr(at + label.size(), hints.find('\n', at) - at - label.size());
+    };
+    const std::string minimum = sizeAfter("program specified minimum size: ");
+    const std::string maximum = sizeAfter("program specified maximum size: ");
+    return minimum.empty() || maximum.empty() || minimum != maximum;
+}
+
+// One run of the program with its own home, log file and environment.
+class ProgramRun {
+public:
+    ProgramRun() : _home("vl-program") {
+        for (const char* folder : {"/config", "/data", "/cache"})
+            mkdir((_home.Path() + folder).c_str(), 0700);
+    }
+    ~ProgramRun() { stop(); }
+
+    // The plain settings the program reads at start (python's plistlib
+    // writes the file).
+    void storeSetting(const std::string& key, const std::string& value) {
+        const std::string folder = _home.Path() + "/config/vortelune";
+        const std::string script = "import os, plistlib; os.makedirs(" + quoted(folder) +
+                                   ", exist_ok=True); plistlib.dump({" + quoted(key) + ": " + quoted(value) +
+                                   "}, open(" + quoted(folder + "/UserDefaults.plist") + ", 'wb'))";
+        ASSERT_TRUE(vltest::RunCommand(std::string(vltest::kSystemPython) + " -c " + quoted(script), nullptr));
+    }
+
+    void start(const std::vector<std::string>& arguments, bool withDisplay = true) {
+        _pid = fork();
+        if (_pid == 0) {
+            setenv("HOME", _home.Path().c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (_home.Path() + "/config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (_home.Path() + "/data").c_str(), 1);
+            setenv("XDG_CACHE_HOME", (_home.Path() + "/cache").c_str(), 1);
+            if (!withDisplay)
+                unsetenv("DISPLAY");
+            const std::string logFile = _home.File("out.log");
+            if (!freopen(logFile.c_str(), "w", stdout) || !freopen(logFile.c_str(), "a", stderr))
+                _exit(126);
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(VL_VORTELUNE_PROGRAM));
+            for (const std::string& a : arguments)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(VL_VORTELUNE_PROGRAM, argv.data());
+            _exit(127);
+        }
+    }
+
+    std::string output() const {
+        std::ifstream in(_home.File("out.log"));
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bool waitForOutput(const std::string& part, int limitMs) const {
+        return waitUntil([&] { return output().find(part) != std::string::npos; }, limitMs);
+    }
+    // The log line holding `part`, or "".
+    std::string lineWith(const std::string& part) const {
+        std::istringstream lines(output());
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.find(part) != std::string::npos)
+                return line;
+        return "";
+    }
+
+    // Waits for the program to end by itself; its exit status, or -1.
+    int waitForExit(int limitMs) {
+        if (_pid <= 0)
+            return _status;
+        waitUntil([&] { return reap(); }, limitMs);
+        return _pid <= 0 ? _status : -1;
+    }
+    // SIGTERM, then SIGKILL after 10 s; the exit status (-1 when killed).
+    int stop() {
+        if (_pid <= 0)
+            return _status;
+        kill(_pid, SIGTERM);
+        if (waitForExit(10000) == -1 && _pid > 0) {
+            kill(_pid, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+            _pid = -1;
+            _status = -1;
+        }
+        return _status;
+    }
+
+private:
+    bool reap() {
+        int status = 0;
+        if (waitpid(_pid, &status, WNOHANG) != _pid)
+            return false;
+        _status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        _pid = -1;
+        return true;
+    }
+
+    vltest::TempDir _home;
+    pid_t _pid = -1;
+    int _status = -1;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(vltest::EnsureXServer(&why)) << why;
+    }
+    // The one program window, once it is there.
+    std::string programWindow(int limitMs = 15000) {
+        std::vector<std::string> found;
+        waitUntil(
+            [&] {
+                found = windowsNamed("Vortelune");
+                return !found.empty();
+            },
+            limitMs);
+        return found.size() == 1 ? found[0] : std::string();
+    }
+    bool screenShows(const char* colour, int limitMs) {
+        return waitUntil([&] { return screenPixel(640, 400) == colour; }, limitMs);
+    }
+};
+
+TEST_F(ProgramTest, OneWindowTitledVorteluneInEveryStoredViewMode) {
+    struct Case {
+        const char* stored; // null: no setting
+        bool resizable;
+    };
+    const Case cases[] = {
+        {nullptr, true},          {"Maximised", true}, {"WindowedFullscreen", false},
+        {"TrueFullscreen", true}, {"maximised", true}, {"Fullscreen", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        ProgramRun run;
+        if (c.stored) {
+            ASSERT_NO_FATAL_FAILURE(run.storeSetting("viewMode", c.stored));
+        }
+        run.start({"--start-address", "ms-appx-web:///testpage.html", "--log-level", "4"});
+        const std::string window = programWindow();
+        ASSERT_FALSE(window.empty()) << "windows named Vortelune: " << windowsNamed("Vortelune").size() << "\n"
+                                     << run.output();
+        EXPECT_EQ(isResizable(window), c.resizable) << shell("xprop -id " + window + " WM_NORMAL_HINTS");
+        EXPECT_EQ(shell("xprop -id " + window + " WM_NAME"), "WM_NAME(STRING) = \"Vortelune\"\n");
+        EXPECT_EQ(run.stop(), 0) << run.output();
+        EXPECT_TRUE(waitUntil([] { return windowsNamed("Vortelune").empty(); }, 5000)) << "the window outlived it";
+    }
+}
+
+TEST_F(ProgramTest, WithoutADisplayItEndsWithStatusOneAndACriticalLine) {
+    ProgramRun run;
+    run.start({}, false);
+    EXPECT_EQ(run.waitForExit(20000), 1) << run.output();
+    const std::string line = run.lineWith("Could not create graphics view. Please check logs.");
+    ASSERT_FALSE(line.empty()) << run.output();
+    EXPECT_NE(line.find(" CRITICAL : "), std::string::npos) << line;
+}
+
+TEST_F(ProgramTest, AServedFrontEndShowsOneSecondAfterItsViewIsMade) {
+    vltest::TempDir pages("vl-pages");
+    pages.WriteFile("front.html", "<!doctype html><html><body style=\"margin:0;height:100vh;background:#3a0ca3\">"
+                                  "</body></html>");
+    vltest::PythonHttpPeer peer;
+    ASSERT_TRUE(peer.Start("", "", pages.Path()));
+    ProgramRun run;
+    run.start({"--start-address", peer.Url("/pages/front.html"), "--log-level", "4"});
+
+    ASSERT_TRUE(run.waitForOutput("Showing web view : '" + peer.Url("/pages/front.html") + "'", 15000)) << run.output();
+    ASSERT_TRUE(screenShows(kServedPageColour, 15000)) << "screen: " << screenPixel(640, 400) << "\n" << run.output();
+    const uint32_t seenAt = OSA_ReadAccurateMillisecondTimer();
+    EXPECT_FALSE(peer.RequestsUnder("/pages/front.html").empty());
+    // The log's first field is the same millisecond clock.
+    const uint32_t madeAt =
+        static_cast<uint32_t>(std::strtoul(run.lineWith("Showing web view :").c_str(), nullptr, 10));
+    EXPECT_GE(seenAt - madeAt, 950u) << "on screen " << (seenAt - madeAt) << " ms after the view was made";
+    EXPECT_EQ(run.stop(), 0) << run.output();
+}
+
+TEST_F(ProgramTest, AClosedPortShowsTheFailurePage) {
+    const int port = vltest::FreeLoopbackPort();
+    ASSERT_GT(port, 0);
+    ProgramRun run;
+    const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/";
+    run.start({"--start-address", address, "--log-level", "4"});
+    EXPECT_TRUE(screenShows(kFailurePageColour, 20000)) << "screen: " << screenPixel(640, 400) << "\n" << run.output();
+    EXPECT_NE(run.lineWith("Navigation Failed: 404 '" + address + "'"), "") << run.output();
+    EXPECT_EQ(run.stop(), 0) << run.output();
+}
+
+TEST_F(ProgramTest, MinimisingWithNoSessionOnlyShowsThePage) {
+    std::string why;
+    ASSERT_TRUE(vltest::EnsureWindowManager(&why)) << why;
+    ProgramRun run;
+    run.start({"--start-address", "ms-appx-web:///testpage.html", "--log-level", "3"});
+    const std::string window = programWindow();
+    ASSERT_FALSE(window.empty()) << run.output();
+    ASSERT_TRUE(screenShows(kTestPageColour, 15000)) << "screen: " << screenPixel(640, 400) << "\n" << run.output();
+
+    shell("xdotool windowminimize " + window);
+    ASSERT_TRUE(run.waitForOutput("Application entered background", 10000)) << run.output();
+    EXPECT_TRUE(run.waitForOutput("Request to show a web view we're already showing. Ignored.", 5000)) << run.output();
+
+    shell("xdotool windowactivate --sync " + window + " 2>/dev/null || xdotool windowmap " + window);
+    EXPECT_TRUE(screenShows(kTestPageColour, 10000)) << "screen: " << screenPixel(640, 400);
+    EXPECT_EQ(run.output().find("Navigation Failed"), std::string::npos) << run.output();
+    EXPECT_EQ(run.stop(), 0) << run.output();
+}
+
+} // namespace
