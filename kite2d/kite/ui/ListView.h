@@ -120,7 +120,8 @@ public:
     // The item whose anchor point `itemAnchorPoint` (fractions of its size)
     // is nearest `targetPosition`; equal distances go to the lower index.
     // Null for an empty list. Exact for lists laid out along the direction
-    // (items in order on the axis); other directions look at every item.
+    // (items in order on the axis: margins not negative, anchor fractions
+    // within 0..1); other directions look at every item.
     Widget* getClosestItemToPosition(const Vec2& targetPosition, const Vec2& itemAnchorPoint);
     // The same for the view's point at `positionRatioInView` (fractions of
     // the view's size).

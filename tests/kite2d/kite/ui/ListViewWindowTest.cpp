@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace kite2d;
 using namespace kite2d::ui;
 using vltest::Rgba;
@@ -27,6 +29,7 @@ class ListViewWindowTest : public listviewwindow::GestureTest {};
 TEST_F(ListViewWindowTest, ASlowDragEndsAfterTheScrollTimeWithTheNearestItemCentred) {
     // 200 x 400 at (540, 160): the view's centre is GL (640, 360). Twelve
     // items of 70.
+    bool ended = false;
     ListView* list = ListView::create();
     list->setContentSize(Size(200, 400));
     list->setPosition(Vec2(540, 160));
@@ -35,12 +38,18 @@ TEST_F(ListViewWindowTest, ASlowDragEndsAfterTheScrollTimeWithTheNearestItemCent
         item->setContentSize(Size(200, 70));
         item->setBackGroundColorType(Layout::BackGroundColorType::SOLID);
         item->setBackGroundColor(itemColour(i));
+        // The items take the touch; the list takes the drag over from them.
+        item->setTouchEnabled(true);
+        item->addTouchEventListener([&](Ref*, Widget::TouchEventType type) {
+            ended = ended || type == Widget::TouchEventType::ENDED || type == Widget::TouchEventType::CANCELED;
+        });
         list->pushBackCustomItem(item);
     }
     list->setMagneticType(ListView::MagneticType::CENTER);
-    bool ended = false;
-    list->addTouchEventListener([&](Ref*, Widget::TouchEventType type) {
-        ended = ended || type == Widget::TouchEventType::ENDED || type == Widget::TouchEventType::CANCELED;
+    std::string selection;
+    list->addEventListener([&](Ref*, ListView::EventType type) {
+        selection += (type == ListView::EventType::ON_SELECTED_ITEM_START ? "START " : "END ") +
+                     std::to_string(list->getCurSelectedIndex()) + ";";
     });
     scene->addChild(list);
     ASSERT_TRUE(frame());
@@ -54,6 +63,9 @@ TEST_F(ListViewWindowTest, ASlowDragEndsAfterTheScrollTimeWithTheNearestItemCent
     ASSERT_TRUE(drag(640, 300, 0, 130, 13, 0.03, 0.7, [&] { return ended; }));
     const float moved = list->getInnerContainerPosition().y - (400 - 840);
     EXPECT_GT(moved, 60) << "the drag hardly moved the content";
+    // Pressed on item 3 (GL 300 is 260 points below the content's top); the
+    // drag took the press off it, so its release selects nothing.
+    EXPECT_EQ(selection, "START 3;");
 
     // The item nearest the view's centre where the drag left the content.
     int nearest = -1;
