@@ -9,6 +9,7 @@
 #include "kite/ui/PageView.h"
 
 #include "ListViewWindowSupport.h"
+#include "support/common/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,29 @@ TEST_F(PageViewWindowTest, DotsReadBackInACentredRowWithTheCurrentPageMarkedAndR
     const int x = static_cast<int>(640 - 55 + 55 * current);
     EXPECT_TRUE(near(scene->picture.at(x, 296), Rgba{100, 100, 255, 255}, 3))
         << "page " << current << ": " << scene->picture.at(x, 296);
+
+    // An image of the dots' own (a 16 x 16 white square by Pillow): every
+    // dot, the current one too, takes it and the row is laid out again for
+    // its width (16 + 23 apart).
+    vltest::TempDir dir("pageview");
+    const std::string square = dir.File("square.png");
+    std::string output;
+    ASSERT_TRUE(vltest::RunCommand(std::string(vltest::kSystemPython) +
+                                       " -c \"from PIL import Image; Image.new('RGBA', (16, 16), (255, 255, 255, "
+                                       "255)).save('" +
+                                       square + "')\" 2>&1",
+                                   &output))
+        << output;
+    view->setIndicatorIndexNodesTexture(square);
+    ASSERT_TRUE(frame());
+    save("pageview_dots_square");
+    centres = dotCentres(288, background); // centres of 16-point dots standing on row 280
+    ASSERT_EQ(centres.size(), 3u);
+    for (size_t i = 0; i < centres.size(); ++i)
+        EXPECT_NEAR(centres[i], 640 - 39.0f + 39 * i, 1.0f) << "square " << i;
+    const int at = static_cast<int>(640 - 39 + 39 * view->getCurrentPageIndex());
+    EXPECT_TRUE(near(scene->picture.at(at, 288), Rgba{100, 100, 255, 255}, 3)) << scene->picture.at(at, 288);
+    EXPECT_TRUE(near(scene->picture.at(at + 7, 281), Rgba{100, 100, 255, 255}, 3)) << "the current dot is no square";
 
     // Off and on again: the dots come back with the defaults.
     view->setIndicatorEnabled(false);
