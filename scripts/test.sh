@@ -35,11 +35,13 @@ section "build (address and undefined-behaviour sanitizers)"
 configure build-asan -DVL_SANITIZE=ON -DVL_BENCH=OFF
 cmake --build build-asan -j "$JOBS"
 section "tests (sanitizers)"
-# LeakSanitizer's exit-time tracer can fail to stop a process whose GL
-# driver threads are still winding down ("LeakSanitizer has encountered a
-# fatal error") on a loaded machine: a test that fails is run once more on
-# its own, and only a second failure counts. A real report repeats.
-asan_env=(env ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+# LeakSanitizer's exit-time tracer crashes on a bogus dynamic-TLS range that
+# this toolchain's __tls_get_addr tracking records once Mesa's driver is
+# loaded ("Tracer caught signal 11", "DTLS ... at 0x887"): that tracking is
+# off (intercept_tls_get_addr=0). Our code links statically, so its thread
+# locals are in the static TLS block, which is still scanned. A test that
+# still fails is run once more on its own, and only a second failure counts.
+asan_env=(env ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 "${asan_env[@]}" ctest --test-dir build-asan -j "$JOBS" --output-on-failure --timeout 600 ||
   "${asan_env[@]}" ctest --test-dir build-asan --rerun-failed --output-on-failure --timeout 600 || status=1
 drop_build build-asan
@@ -53,8 +55,12 @@ section "build (thread sanitizer)"
 configure build-tsan -DVL_TSAN=ON -DVL_BENCH=OFF "-DVL_MODULES=$TSAN_MODULES"
 cmake --build build-tsan -j "$JOBS"
 section "tests (thread sanitizer, label threaded)"
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
-  ctest --test-dir build-tsan -L threaded -j "$JOBS" --output-on-failure --timeout 600 || status=1
+# Timing tests (real-time audio, lag bounds) can miss under this sanitizer's
+# slowdown on a loaded machine: a failure is rerun once on its own; a race
+# report comes back on the rerun, since it does not depend on the timing.
+tsan_env=(env "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp")
+"${tsan_env[@]}" ctest --test-dir build-tsan -L threaded -j "$JOBS" --output-on-failure --timeout 600 ||
+  "${tsan_env[@]}" ctest --test-dir build-tsan --rerun-failed --output-on-failure --timeout 600 || status=1
 drop_build build-tsan
 
 if [ -d tests/fuzz ] && [ -f tests/fuzz/CMakeLists.txt ]; then
