@@ -352,6 +352,30 @@ TEST_F(ScrollViewTest, ADragWithBounceOnGoesPastTheEdgeAtHalfSpeedWithABounceEve
               "BOUNCE_BOTTOM, BOUNCE_RIGHT, CONTAINER_MOVED, SCROLLING, SCROLL_TO_BOTTOM, SCROLL_TO_RIGHT");
 }
 
+TEST_F(ScrollViewTest, ADragAcrossTheDirectionSaysNothing) {
+    struct Case {
+        Dir dir;
+        Vec2 drag;
+    } cases[] = {{Dir::VERTICAL, Vec2(10, 0)},
+                 {Dir::VERTICAL, Vec2(-10, 0)},
+                 {Dir::HORIZONTAL, Vec2(0, 10)},
+                 {Dir::HORIZONTAL, Vec2(0, -10)}};
+    for (const Case& c : cases) {
+        for (bool bounce : {false, true}) {
+            ScrollView* view = makeView(c.dir, 200, 100, 400, 300);
+            view->setBounceEnabled(bounce);
+            view->setInertiaScrollEnabled(false);
+            const Vec2 start = view->getInnerContainerPosition();
+            press(140, 90);
+            move(140 + c.drag.x, 90 + c.drag.y);
+            release(140 + c.drag.x, 90 + c.drag.y);
+            EXPECT_TRUE(take().empty()) << "drag (" << c.drag.x << ", " << c.drag.y << ") bounce " << bounce;
+            EXPECT_TRUE(Vec2Is(view->getInnerContainerPosition(), start.x, start.y));
+            view->removeFromParent();
+        }
+    }
+}
+
 TEST_F(ScrollViewTest, AMoveOutsideTheViewMovesNothing) {
     ScrollView* view = makeView(Dir::VERTICAL, 200, 100, 200, 300);
     view->setInertiaScrollEnabled(false);
