@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <sstream>
 
@@ -381,6 +382,73 @@ TEST_F(ListViewTest, MagneticCentreSnapsAtOnceTiesGoToTheLowerIndexAndEndItemsCa
     view->setMagneticType(ListView::MagneticType::CENTER);
     settle(view, 0.3f);
     EXPECT_FLOAT_EQ(centreOf(6), 100);
+}
+
+struct FlingCase {
+    const char* name;
+    ListView::MagneticType type;
+    float startPercent; // jumpToPercentVertical before the fling
+    float dy; // the finger's move, 3 moves 10 ms apart
+    float anchorY; // the item's point that rests on the view's same point
+};
+
+TEST_F(ListViewTest, AFlingEndsWithAnItemAtItsMagneticPlace) {
+    std::int64_t now = 1000;
+    setScrollViewTouchClock([&now] { return now; });
+    // 20 items of about 50 in a 200-point view: 1,000 points of content.
+    // Flings of 300 to 400 points a second travel some 250 points, clear of
+    // the edges. BOTH_END rests an item's bottom on the view's bottom after
+    // an upward fling, its top on the view's top after a downward one.
+    const FlingCase cases[] = {
+        {"BOTH_END upward", ListView::MagneticType::BOTH_END, 20, 9, 0},
+        {"BOTH_END downward", ListView::MagneticType::BOTH_END, 80, -9, 1},
+        {"CENTER upward", ListView::MagneticType::CENTER, 30, 9, 0.5f},
+        {"TOP downward", ListView::MagneticType::TOP, 70, -9, 1},
+        {"BOTTOM upward", ListView::MagneticType::BOTTOM, 30, 12, 0},
+    };
+    for (const FlingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListView* view = list(Direction::VERTICAL, 100, 200);
+        view->setPosition(Vec2(100, 50));
+        for (int i = 0; i < 20; ++i)
+            view->pushBackCustomItem(box(100, 47 + (i % 3) * 3)); // 47, 50 and 53 high
+        scene->addChild(view);
+        frame();
+        view->jumpToPercentVertical(c.startPercent);
+        view->setMagneticType(c.type);
+        settle(view, 1.1f);
+        const float before = view->getInnerContainerPosition().y;
+
+        Touch finger;
+        auto send = [&](EventTouch::EventCode code, float y) {
+            finger.setTouchData(0, 150, viewSize.height - y);
+            EventTouch event;
+            event.setEventCode(code);
+            event.addTouch(&finger);
+            director->getEventDispatcher()->dispatchEvent(&event);
+        };
+        float y = 150 - c.dy / 2;
+        send(EventTouch::EventCode::BEGAN, y);
+        for (int i = 0; i < 3; ++i) {
+            now += 10;
+            y += c.dy / 3;
+            send(EventTouch::EventCode::MOVED, y);
+        }
+        send(EventTouch::EventCode::ENDED, y);
+        settle(view, 4.0f); // an inertia scroll lasts the fourth root of (|v| / 5) seconds
+        const float after = view->getInnerContainerPosition().y;
+        EXPECT_GT(std::abs(after - before), std::abs(c.dy) * 5) << "no fling";
+        EXPECT_EQ(after > before, c.dy > 0) << "flung the wrong way";
+
+        // Some item's point rests exactly on the view's.
+        bool placed = false;
+        for (Widget* item : view->getItems())
+            placed = placed || std::abs(item->getBottomBoundary() + item->getContentSize().height * c.anchorY + after -
+                                        200 * c.anchorY) < 1e-3f;
+        EXPECT_TRUE(placed) << "no item rests at its magnetic place; inner y " << after;
+        view->removeFromParent();
+    }
+    setScrollViewTouchClock(nullptr);
 }
 
 TEST_F(ListViewTest, ATouchEndingOnAHighlightedItemSelectsItAndACallbackMayRemoveTheList) {

@@ -153,7 +153,7 @@ TEST_F(PageViewTest, AScrollSendsTurningOnlyWhenItEndsOnAnotherPageThanItBeganOn
 // `steps` equal moves `ms` milliseconds apart on the scroll view's touch
 // clock.
 struct Segment {
-    float dx;
+    float delta; // along the view's direction
     int steps;
     int ms;
 };
@@ -183,24 +183,27 @@ protected:
         event.addTouch(&finger);
         director->getEventDispatcher()->dispatchEvent(&event);
     }
-    void swipe(const std::vector<Segment>& segments) {
-        // Centred on the view (x 100..300): a move from outside moves nothing.
+    // Along x, or along y when `vertical`, over the 200 x 100 view at
+    // (100, 100).
+    void swipe(const std::vector<Segment>& segments, bool vertical = false) {
+        // Centred on the view: a move from outside it moves nothing.
         float low = 0, high = 0, at = 0;
         for (const Segment& segment : segments) {
-            at += segment.dx;
+            at += segment.delta;
             low = std::min(low, at);
             high = std::max(high, at);
         }
         Touch finger;
-        float x = 200 - (low + high) / 2;
-        send(finger, EventTouch::EventCode::BEGAN, x, 150);
+        float x = 200, y = 150;
+        (vertical ? y : x) -= (low + high) / 2;
+        send(finger, EventTouch::EventCode::BEGAN, x, y);
         for (const Segment& segment : segments)
             for (int i = 0; i < segment.steps; ++i) {
                 now += segment.ms;
-                x += segment.dx / segment.steps;
-                send(finger, EventTouch::EventCode::MOVED, x, 150);
+                (vertical ? y : x) += segment.delta / segment.steps;
+                send(finger, EventTouch::EventCode::MOVED, x, y);
             }
-        send(finger, EventTouch::EventCode::ENDED, x, 150);
+        send(finger, EventTouch::EventCode::ENDED, x, y);
     }
 
     std::int64_t now = 1000;
@@ -231,6 +234,34 @@ TEST_F(PageViewSwipeTest, ReleasesSettleOnTheNearestPageOrTurnExactlyOne) {
         settle(view, 1.2f);
         EXPECT_EQ(view->getCurrentPageIndex(), c.endPage);
         EXPECT_FLOAT_EQ(centreOf(view, c.endPage), 100) << "the page is not centred";
+        EXPECT_EQ(take(), c.turns);
+        view->removeFromParent();
+    }
+}
+
+TEST_F(PageViewSwipeTest, OnAVerticalViewAnUpwardFlingTurnsForward) {
+    // Pages 100 points high; the next page is below.
+    const SwipeCase cases[] = {
+        {"fast upward fling", 0, {{30, 3, 10}}, 1, "TURNING 1"},
+        {"fast downward fling", 2, {{-30, 3, 10}}, 1, "TURNING 1"},
+        {"slow, up past half a page", 0, {{60, 10, 60}}, 1, "TURNING 1"},
+        {"slow, up short of half a page", 1, {{40, 10, 60}}, 1, ""},
+        {"fast upward fling on the last page", 3, {{30, 3, 10}}, 3, ""},
+    };
+    for (const SwipeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageView* view = pages(4);
+        view->setDirection(Direction::VERTICAL);
+        view->setPosition(Vec2(100, 100));
+        scene->addChild(view);
+        frame();
+        view->setCurrentPageIndex(c.startPage);
+        swipe(c.segments, true);
+        settle(view, 1.2f);
+        EXPECT_EQ(view->getCurrentPageIndex(), c.endPage);
+        Widget* page = view->getItem(c.endPage);
+        EXPECT_FLOAT_EQ(page->getBottomBoundary() + 50 + view->getInnerContainerPosition().y, 50)
+            << "the page is not centred";
         EXPECT_EQ(take(), c.turns);
         view->removeFromParent();
     }
