@@ -63,7 +63,7 @@ public:
     void removeAllItems();
     // Null for an index outside the items.
     Widget* getItem(ptrdiff_t index) const;
-    Vector<Widget*>& getItems() { return _items; }
+    const Vector<Widget*>& getItems() const { return _items; }
     // -1 for null or a widget that is not an item.
     ptrdiff_t getIndex(Widget* item) const;
 

@@ -43,9 +43,7 @@ public:
     // appends, a negative one is refused)
     void addPage(Widget* page) { pushBackCustomItem(page); }
     void insertPage(Widget* page, ptrdiff_t index) { insertCustomItem(page, index); }
-    void addWidgetToPage(Widget* widget, ptrdiff_t index, bool /*forceCreate*/ = false) {
-        insertCustomItem(widget, index);
-    }
+    void addWidgetToPage(Widget* widget, ptrdiff_t index) { insertCustomItem(widget, index); }
     void removePage(Widget* page) { removeItem(getIndex(page)); }
     void removePageAtIndex(ptrdiff_t index) { removeItem(index); }
     void removeAllPages() { removeAllItems(); }
