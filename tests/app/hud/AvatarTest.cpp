@@ -54,6 +54,11 @@ std::string Solid(int w, int h, const char* colour = "(200, 30, 40)", const std:
 
 class Avatars : public OverlayWindowTest {
 protected:
+    // Made once the test's Director exists: its nodes keep that Director.
+    void SetUp() override {
+        OverlayWindowTest::SetUp();
+        avatar = std::make_unique<AvatarDisplay>(host);
+    }
     void TearDown() override {
         avatar.reset();
         OverlayWindowTest::TearDown();
@@ -79,7 +84,7 @@ protected:
         EXPECT_EQ(wrong, 0) << "pixels on the wrong side of the circle in " << w << " x " << h;
     }
 
-    std::unique_ptr<AvatarDisplay> avatar = std::make_unique<AvatarDisplay>(host);
+    std::unique_ptr<AvatarDisplay> avatar;
     vltest::LogCapture log{TRACE};
 };
 

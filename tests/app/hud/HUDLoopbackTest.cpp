@@ -62,10 +62,13 @@ protected:
         ASSERT_FALSE(native->HaveError());
         ASSERT_TRUE(session.WaitForClientId(milliseconds(3000)));
         ASSERT_TRUE(video.SendSetup(0, 64, 48, "[I:[64,48,1,3]][HD]"));
-        hud.Setup(Size(1280, 720));
-        scene->addChild(hud.GetRootObject(), 5);
+        // Made once the test's Director exists: its nodes keep that Director.
+        hud = std::make_unique<ChallengeHUD>();
+        hud->Setup(Size(1280, 720));
+        scene->addChild(hud->GetRootObject(), 5);
     }
     void TearDown() override {
+        hud.reset();
         native.reset();
         session.Stop();
         server.Stop();
@@ -79,7 +82,7 @@ protected:
             video.SendFrame(nextFrame, clip[nextFrame % clip.size()]);
             nextFrame = static_cast<uint16_t>(nextFrame + 1);
             native->WaitForVideoFrame(pixels, VIDEO_FORMAT_RGBA);
-            hud.Update(native->GetDataDisplay());
+            hud->Update(native->GetDataDisplay());
             if (done())
                 return true;
             std::this_thread::sleep_for(milliseconds(5));
@@ -87,7 +90,7 @@ protected:
         return false;
     }
     std::string Value(int category) const {
-        Label* label = category == 1 ? hud.GetCategoryOneValue() : hud.GetCategoryTwoValue();
+        Label* label = category == 1 ? hud->GetCategoryOneValue() : hud->GetCategoryTwoValue();
         return label ? label->getString() : "(none)";
     }
 
@@ -101,7 +104,7 @@ protected:
     std::vector<uint8_t> pixels;
     uint16_t nextFrame = 1;
     std::unique_ptr<VorteluneConnection::NativeVN> native;
-    ChallengeHUD hud;
+    std::unique_ptr<ChallengeHUD> hud;
 };
 
 TEST_F(HUDSession, ThePeersItemsShowWithTheirLogLinesAndTheChallengesEndArrives) {
@@ -111,12 +114,12 @@ TEST_F(HUDSession, ThePeersItemsShowWithTheirLogLinesAndTheChallengesEndArrives)
     ASSERT_TRUE(control.SendHUDValue(0, 0, 100));
     ASSERT_TRUE(UpdateUntil([&] { return log.Contains("HUD: Time HUD 0 updated to '00:00'"); })) << log.Dump();
     EXPECT_EQ(Value(1), "00:00");
-    EXPECT_EQ(hud.GetLayoutState(), NativeHUD::kOneValue);
-    EXPECT_EQ(hud.GetCategoryOneTitle()->getParent(), nullptr);
+    EXPECT_EQ(hud->GetLayoutState(), NativeHUD::kOneValue);
+    EXPECT_EQ(hud->GetCategoryOneTitle()->getParent(), nullptr);
 
     // Down to 0 in the same quarter second: drawn again (a text of our own
     // in the label shows it).
-    hud.GetCategoryOneValue()->setString("X");
+    hud->GetCategoryOneValue()->setString("X");
     ASSERT_TRUE(control.SendHUDValue(0, 0, 0));
     ASSERT_TRUE(UpdateUntil([&] { return Value(1) == "00:00"; })) << log.Dump();
     EXPECT_EQ(log.Count("HUD: Time HUD 0 updated to '00:00'"), 2u);
@@ -125,8 +128,8 @@ TEST_F(HUDSession, ThePeersItemsShowWithTheirLogLinesAndTheChallengesEndArrives)
     ASSERT_TRUE(control.SendHUDSetup(0, 1, kInteger, "Score"));
     ASSERT_TRUE(control.SendHUDValue(0, 1, 250));
     ASSERT_TRUE(UpdateUntil([&] { return Value(2) == "250"; })) << log.Dump();
-    EXPECT_EQ(hud.GetLayoutState(), NativeHUD::kTwoValues);
-    EXPECT_EQ(hud.GetCategoryTwoTitle()->getString(), "Score");
+    EXPECT_EQ(hud->GetLayoutState(), NativeHUD::kTwoValues);
+    EXPECT_EQ(hud->GetCategoryTwoTitle()->getString(), "Score");
     EXPECT_EQ(Value(1), "00:00");
 
     // A negative score shows 0; frames with nothing new set no text.
@@ -135,9 +138,9 @@ TEST_F(HUDSession, ThePeersItemsShowWithTheirLogLinesAndTheChallengesEndArrives)
     ASSERT_TRUE(frame());
     save("hud_session");
     const size_t lines = log.Count("HUD: ");
-    hud.GetCategoryTwoValue()->setString("X");
+    hud->GetCategoryTwoValue()->setString("X");
     for (int i = 0; i < 20; ++i)
-        hud.Update(native->GetDataDisplay());
+        hud->Update(native->GetDataDisplay());
     EXPECT_EQ(Value(2), "X");
     EXPECT_EQ(log.Count("HUD: "), lines);
 
