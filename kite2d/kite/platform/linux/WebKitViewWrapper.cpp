@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "kite/base/Log.h"
+#include "kite/platform/linux/GtkMainLoop.h"
 
 namespace kite2d {
 namespace platform {
@@ -42,8 +43,6 @@ const char* const kBridgeRelay =
 const char* const kContextMenuBlocker =
     "document.getElementsByTagName('body')[0].setAttribute('oncontextmenu', 'event.preventDefault();');";
 const char* const kPlatformMessage = "{\"type\":\"setPlatform\",\"platformType\":\"OSX\"}";
-
-bool g_pumping = false;
 
 // scheme://host[:port] of an absolute URL, lower-case scheme; "" when the
 // text has no scheme. file: pages all share "file://".
@@ -104,26 +103,9 @@ struct WebKitViewWrapper::State {
     }
 };
 
-bool ensureGtkForWebView() {
-    static int state = 0; // 0 untried, 1 ready, 2 failed
-    if (state == 0) {
-        // Under Xvfb with llvmpipe: no DMA-BUF renderer and no accessibility bus.
-        setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
-        setenv("NO_AT_BRIDGE", "1", 0);
-        state = gtk_init_check(nullptr, nullptr) == TRUE ? 1 : 2;
-        if (state == 2)
-            log("WebView: GTK could not be initialised (no display)");
-    }
-    return state == 1;
-}
+bool ensureGtkForWebView() { return ensureGtk(); }
 
-void pumpWebViewEvents(int maxIterations) {
-    if (g_pumping)
-        return;
-    g_pumping = true;
-    for (int i = 0; i < maxIterations && g_main_context_iteration(nullptr, FALSE); ++i) {}
-    g_pumping = false;
-}
+void pumpWebViewEvents(int maxIterations) { pumpGtkEvents(maxIterations); }
 
 namespace {
 
@@ -236,10 +218,11 @@ gboolean onFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, g
     g_object_ref(request);
     // Modal and nested: this is the one place that runs its own loop, since
     // the page waits for the choice; the frame pump skips while it runs.
-    const bool saved = g_pumping;
-    g_pumping = true;
-    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-    g_pumping = saved;
+    gint response;
+    {
+        GtkPumpSuspension suspended;
+        response = gtk_dialog_run(GTK_DIALOG(dialog));
+    }
     char* file = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)) : nullptr;
     if (file) {
         const gchar* files[] = {file, nullptr};
