@@ -145,16 +145,16 @@ TEST(ProfilerSessionFile, OnlyWholeNamesOfOurOwnGiveADate) {
         {"S_05_03_2024_64.profile.bin", true, 5, 3, 2024, 64},
         {"a-b-9_31_12_2023_364.profile.bin", true, 31, 12, 2023, 364},
         {"_01_01_2024_0.profile.bin", true, 1, 1, 2024, 0},
-        {"S_05_03_2024.profile.bin", false}, // a field short
-        {"S_x5_03_2024_64.profile.bin", false}, // not digits
-        {"S_05_03_2024_64.profile.bin.bak", false}, // not the end
-        {"S_05_03_2024_64.profile", false},
-        {"a_b_05_03_2024_64.profile.bin", false}, // '_' in the session part
-        {"a b_05_03_2024_64.profile.bin", false},
-        {"S_05_03_-2024_64.profile.bin", false},
-        {"S_05_03_99999999999_64.profile.bin", false},
-        {".profile.bin", false},
-        {"notes.txt", false},
+        {"S_05_03_2024.profile.bin", false, 0, 0, 0, 0}, // a field short
+        {"S_x5_03_2024_64.profile.bin", false, 0, 0, 0, 0}, // not digits
+        {"S_05_03_2024_64.profile.bin.bak", false, 0, 0, 0, 0}, // not the end
+        {"S_05_03_2024_64.profile", false, 0, 0, 0, 0},
+        {"a_b_05_03_2024_64.profile.bin", false, 0, 0, 0, 0}, // '_' in the session part
+        {"a b_05_03_2024_64.profile.bin", false, 0, 0, 0, 0},
+        {"S_05_03_-2024_64.profile.bin", false, 0, 0, 0, 0},
+        {"S_05_03_99999999999_64.profile.bin", false, 0, 0, 0, 0},
+        {".profile.bin", false, 0, 0, 0, 0},
+        {"notes.txt", false, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SessionFileDate d;

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the profiler overlay's pictures into the folder given as argument.
+"""Draws the profiler overlay's pictures into the folder given as the first
+argument, then touches the stamp file given as the second.
 
 Rows are 32 points high and bars 512 wide (a 192-point name column, then
 the 320-column graph); toolbar buttons are 32 x 32 icons; the scrubber is a
@@ -83,3 +84,6 @@ def main(out):
 
 if __name__ == "__main__":
     main(sys.argv[1])
+    if len(sys.argv) > 2:
+        with open(sys.argv[2], "w") as stamp:
+            stamp.write("profiler pictures\n")
