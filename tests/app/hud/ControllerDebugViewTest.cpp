@@ -316,4 +316,55 @@ TEST_F(ControllerDebugView, ReadsThroughTheGateNeverOverlapTheInputThreadsScans)
     target.reset();
 }
 
+// The same with SDL's back end, which keeps no lock of its own: the polling
+// thread pumps SDL's events into the state the view reads, so only the gate
+// keeps the two apart (ThreadSanitizer reports the race without it). The
+// virtual gamepad is moved inside the gate too, while nothing pumps.
+TEST_F(ControllerDebugView, SDLStateReadThroughTheGateWhileThePollingThreadPumpsSDL) {
+    struct NullSink : CQVInputSink {
+        void SubmitJoystickInput(int, int, eQVDigitalJoystick, bool) override {}
+        void SubmitAnalogueButtonInput(int, eQVDigitalJoystick, bool) override {}
+        void SubmitAnalogueInputs(int, eQVInputContents, eQVDigitalJoystick, eQVDigitalJoystick, int*) override {}
+        void SubmitPauseSignal(int, bool) override {}
+        void SubmitCoinInput(int, bool) override {}
+        void SubmitStartInput(int, bool) override {}
+        void SubmitKeyboardInput(int, eQVKeyCode, bool) override {}
+        void SubmitPlayerDisconnected(int) override {}
+        int GetMaxPlayers() const override { return 1; }
+    } sink;
+    SDLController sdl;
+    ASSERT_TRUE(sdl.IsReady());
+    auto virtualPad = std::make_unique<vltest::SDLVirtualPad>();
+    ASSERT_TRUE(virtualPad->Attached()) << SDL_GetError();
+    sdl.ProcessControllerEvents();
+    auto target = std::make_unique<VorteluneConnection::CVNInputTarget>(
+        &sink, L"", GAME_STYLE_NONE, &sdl, KEYBOARD_TYPE_ANSI, INPUT_PARSER_ERROR_POLICY_RECOVER);
+    tQVPacketInputSetup setup;
+    setup.controlsMask = 0xFFFF;
+    setup.controlStyle = 8;
+    target->OnInputSetup(setup);
+    ASSERT_TRUE(target->startThread());
+    view.Setup(scene);
+    InputTargetReadGate gate(target.get());
+    for (int round = 0; round < 6; ++round) {
+        const bool down = round % 2 == 0;
+        gate.BeginControllerRead();
+        ASSERT_TRUE(virtualPad->SetButton(SDL_CONTROLLER_BUTTON_A, down));
+        gate.EndControllerRead();
+        // The polling thread pumps the change in; the view sees it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        bool seen = false;
+        while (!seen && std::chrono::steady_clock::now() < deadline) {
+            view.Update(&sdl, &gate);
+            seen = Marker(0, 4)->isVisible() == down;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(seen) << "round " << round;
+    }
+    target->Disconnect();
+    target.reset();
+    virtualPad.reset();
+    sdl.ProcessControllerEvents();
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "kite/platform/linux/FileUtilsLinux.h"
 
 #include <chrono>
+#include <cstdlib>
 
 namespace overlaytest {
 
@@ -47,6 +48,11 @@ void NodeLayerHost::RemoveChildLayer(Node* node, bool cleanup) {
 }
 
 void OverlayWindowTest::SetUp() {
+    // Mesa's llvmpipe draws on the calling thread: its own rasteriser threads
+    // sync inside the uninstrumented driver, which ThreadSanitizer (these
+    // binaries run threads of ours beside GL) reads as races. Before the
+    // first context only; a value set outside is kept.
+    setenv("LP_NUM_THREADS", "0", 0);
     std::string why;
     // The shared view is made first: its first making resets the services.
     ASSERT_NE(windowscene::SharedView(&why), nullptr) << why;
