@@ -3,6 +3,10 @@
 
 #include "app/scene/VorteluneScene.h"
 
+#include "app/overlays/ConnectionStrengthIndicator.h"
+#include "app/overlays/TouchButtonManager.h"
+#include "app/overlays/VirtualJoystick.h"
+
 #include "kite/base/Director.h"
 #include "kite/base/EventListener.h"
 #include "kite/base/Scheduler.h"
@@ -111,6 +115,30 @@ void VorteluneScene::NewTaskScheduledCallback(void* scene) {
         static_cast<VorteluneScene*>(scene)->wakeEvent.SetEvent();
 }
 
+void VorteluneScene::AvatarResizedCallback(const kite2d::Size& avatar, const kite2d::Size& uiSize) {
+    VorteluneScene* scene = getVorteluneScene();
+    if (scene != nullptr && scene->connectionIndicator != nullptr)
+        scene->connectionIndicator->PlaceBesideAvatar(avatar, uiSize);
+}
+
+// ---- the overlays' view of the scene
+
+void VorteluneScene::OverlayHost::AddChildLayer(kite2d::Node* node, int layer, const std::string& name) {
+    _scene.AddChildLayer(node, static_cast<SCREEN_LAYERS>(layer), name);
+}
+
+void VorteluneScene::OverlayHost::RemoveChildLayer(kite2d::Node* node, bool cleanup) {
+    _scene.RemoveChildLayer(node, cleanup);
+}
+
+void VorteluneScene::OverlayHost::PerformFunctionInKiteThread(std::function<void()> task) {
+    VorteluneScene::PerformFunctionInKiteThread(task);
+}
+
+WORMCritSect& VorteluneScene::OverlayHost::NativeLock() { return _scene.nativeLock; }
+
+VorteluneConnection::NativeVN* VorteluneScene::OverlayHost::NativeSession() { return _scene.nativeSession; }
+
 // ---- construction, init, destruction
 
 VorteluneScene::VorteluneScene() : _lifeToken(std::make_shared<int>(0)) {
@@ -119,8 +147,7 @@ VorteluneScene::VorteluneScene() : _lifeToken(std::make_shared<int>(0)) {
         MarkAsKiteThread();
         QVLogRegisterThread("KiteThread");
     });
-    // The avatar display's resize callback (placing the connection-strength
-    // indicator beside the avatar) is given here once both overlays exist.
+    avatarDisplay.SetResizedCallback(&VorteluneScene::AvatarResizedCallback);
 }
 
 bool VorteluneScene::init() {
@@ -146,14 +173,23 @@ bool VorteluneScene::init() {
     initKeyListener();
 
     platformController = PlatformController::Create(CONTROLLER_PREFERENCE_SDL);
-    // The gamepad notifications become the controller's listener (and send
-    // the page its navigation keys while focusMode is 1) when they land.
+    platformController->SetListener(&gamepadNotifications);
     kiteController = dynamic_cast<KiteController*>(platformController);
     initController();
 
     if (kite2d::Director* director = kite2d::Director::getInstance())
         if (kite2d::GLView* view = director->getOpenGLView())
             visibleSizeCache = view->getFrameSize();
+
+    // Reported on whichever thread scans the controllers; the page hears of
+    // a key only while it has the input.
+    gamepadNotifications.SetKeyNameCallback([](const std::wstring& keyName) {
+        PerformFunctionInKiteThread([keyName] {
+            VorteluneScene* scene = getVorteluneScene();
+            if (scene != nullptr && scene->focusMode == 1)
+                scene->SendUIControllerMessage(keyName);
+        });
+    });
 
     showWebView();
 
@@ -197,6 +233,9 @@ VorteluneScene::~VorteluneScene() {
             scheduler->unscheduleAllForTarget(this);
     if (platformController != nullptr)
         platformController->SetListener(nullptr);
+    gamepadNotifications.SetKeyNameCallback(nullptr);
+    avatarDisplay.SetResizedCallback(nullptr);
+    avatarDisplay.ClearImage();
 
     metricsStop.exchange(1);
     metricsEvent.SetEvent();
@@ -212,6 +251,14 @@ VorteluneScene::~VorteluneScene() {
             nativeSession = nullptr;
         }
     }
+    // Left by a session the teardown did not end.
+    delete touchButtons;
+    touchButtons = nullptr;
+    delete virtualJoystick;
+    virtualJoystick = nullptr;
+    delete connectionIndicator;
+    connectionIndicator = nullptr;
+
     kiteController = nullptr;
     delete platformController; // after the native client, whose input target polls it
     platformController = nullptr;

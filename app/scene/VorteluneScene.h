@@ -24,6 +24,14 @@
 // front end, loading addresses, the failure page), VorteluneSceneMessages*.cpp
 // (messages to the page); later areas add theirs beside them.
 
+#include "app/overlays/AvatarDisplay.h"
+#include "app/overlays/ChallengeAnimation.h"
+#include "app/overlays/ChallengeHUD.h"
+#include "app/overlays/ControllerDebugManager.h"
+#include "app/overlays/GamepadNotifications.h"
+#include "app/overlays/TouchOverlayHost.h"
+#include "app/overlays/TournamentHUD.h"
+
 #include "kite/2d/Scene.h"
 #include "kite/math/Size.h"
 #include "kite/platform/Image.h"
@@ -135,6 +143,10 @@ public:
     // Signals the scene's wakeEvent (the frame pacing waits on it). Any
     // thread; `scene` is the VorteluneScene.
     static void NewTaskScheduledCallback(void* scene);
+    // The avatar display's resize callback: the connection-strength
+    // indicator moves beside the avatar. Nothing without a scene or an
+    // indicator.
+    static void AvatarResizedCallback(const kite2d::Size& avatar, const kite2d::Size& uiSize);
 
     // ---- layers (kite thread)
 
@@ -195,6 +207,7 @@ public:
     // BEGIN messages to the page
     void SendControllerConfig();
     void SendWebviewShown();
+    void SendUIControllerMessage(const std::wstring& keyName);
     // END messages to the page
 
     // ---- operations whose bodies belong to the session, state-machine,
@@ -207,16 +220,33 @@ public:
     void GrabGamepad();
     static void metricsThreadProcStatic(void* scene);
 
+    // What the overlays need of the scene (its layers, its kite-thread
+    // queue, the session under the "Native" lock), as their interface.
+    class OverlayHost final : public TouchOverlayHost {
+    public:
+        explicit OverlayHost(VorteluneScene& scene) : _scene(scene) {}
+        void AddChildLayer(kite2d::Node* node, int layer, const std::string& name) override;
+        void RemoveChildLayer(kite2d::Node* node, bool cleanup) override;
+        void PerformFunctionInKiteThread(std::function<void()> task) override;
+        WORMCritSect& NativeLock() override;
+        VorteluneConnection::NativeVN* NativeSession() override;
+
+    private:
+        VorteluneScene& _scene;
+    };
+
     // ---- members, in the order the scene declares them
     // Kite thread unless the comment says otherwise.
 
     WORMCritSect nativeLock{"Native"}; // guards nativeSession
+    OverlayHost overlayHost{*this};
     bool virtualKeyboardActive = false;
     kite2d::Size visibleSizeCache; // width -1 forces the overlays to be placed again
     kite2d::Size lastFrameSize; // a change hides and re-shows the web view
-    // gamepadNotifications (GamepadNotifications, the controller listener),
-    // challengeHUD (ChallengeHUD), challengeAnimation (ChallengeAnimation) and
-    // tournamentHUD (TournamentHUD) are embedded here when the overlays land.
+    GamepadNotifications gamepadNotifications; // the platform controller's listener
+    ChallengeHUD challengeHUD;
+    ChallengeAnimation challengeAnimation;
+    TournamentHUD tournamentHUD;
     VirtualKeyboardSprites* virtualKeyboard = nullptr; // owned
     bool virtualKeyboardDirty = false;
     kite2d::Texture2D* gameTexture = nullptr; // one reference
@@ -259,7 +289,7 @@ public:
     bool showLagGraph = false;
     TouchButtonManager* touchButtons = nullptr; // owned
     ConnectionStrengthIndicator* connectionIndicator = nullptr; // owned
-    // avatarDisplay (AvatarDisplay) is embedded here when the overlay lands.
+    AvatarDisplay avatarDisplay{overlayHost};
     uint32_t lastMouseTime = 0;
     INPUT_FORM lastInputForm = INPUT_FORM_NONE;
     std::map<INPUT_FORM, uint32_t> inputFormTimes;
@@ -274,8 +304,7 @@ public:
     // profiler (DebugGraphManager) is embedded here when the overlay lands.
     kite2d::Image disconnectImage;
     bool showControllerDebug = false;
-    // controllerDebug (ControllerDebugManager) is embedded here when the
-    // overlay lands.
+    ControllerDebugManager controllerDebug;
     CritSect bandwidthLock{"BandwidthMeter", 0};
     BandwidthMeter* bandwidthMeter = nullptr; // owned, under bandwidthLock
     bool frameInvalidTimerRunning = false;

@@ -10,6 +10,7 @@
 // Messages to the page.
 void VorteluneScene::SendControllerConfig() {}
 void VorteluneScene::SendWebviewShown() {}
+void VorteluneScene::SendUIControllerMessage(const std::wstring&) {}
 
 // Session state machine and teardown: without a session there is nothing
 // to pause, end or stop.

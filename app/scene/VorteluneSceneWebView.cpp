@@ -3,6 +3,8 @@
 
 #include "app/scene/VorteluneScene.h"
 
+#include "app/overlays/TouchButtonManager.h"
+
 #include "kite/base/Director.h"
 #include "kite/base/Scheduler.h"
 #include "kite/platform/Application.h"
@@ -151,8 +153,8 @@ void VorteluneScene::showWebViewNow(uint32_t calledAt) {
         webView->setFocus(true);
     }
 
-    // The touch buttons are hidden here (TouchButtonManager::Hide with
-    // button type 0) once they exist.
+    if (touchButtons != nullptr)
+        touchButtons->Hide(TOUCH_BUTTON_TYPE_ALL);
 
     if (kite2d::Application* application = kite2d::Application::getInstance())
         application->WebviewShowing();

@@ -7,8 +7,13 @@
 #include "kite/base/AutoreleasePool.h"
 #include "kite/base/Scheduler.h"
 
+#include "app/overlays/ConnectionStrengthIndicator.h"
+
 #include "client/settings/LocalSettings.h"
 #include "osa/OSAGuid.h"
+
+#include "support/common/RunCommand.h"
+#include "support/common/TempDir.h"
 
 #include <atomic>
 #include <thread>
@@ -189,6 +194,42 @@ TEST_F(SceneTest, WorkFromOtherThreadsRunsOnTheKiteThreadAndWakesTheScene) {
     VorteluneScene::NewTaskScheduledCallback(nullptr); // nothing to signal
     VorteluneScene::NewTaskScheduledCallback(scene);
     EXPECT_TRUE(scene->wakeEvent.WaitEvent(0));
+}
+
+// A base64 PNG of one colour, w x h, made by Pillow.
+std::string solidPng(int w, int h) {
+    vltest::TempDir dir("scene-avatar");
+    const std::string script = dir.WriteFile(
+        "make.py",
+        "import base64, io\nfrom PIL import Image\nout = io.BytesIO()\nImage.new('RGB', (" + std::to_string(w) + ", " +
+            std::to_string(h) +
+            "), (200, 30, 40)).save(out, 'PNG')\nprint(base64.b64encode(out.getvalue()).decode(), end='')\n");
+    std::string out;
+    EXPECT_TRUE(vltest::RunCommand(std::string(vltest::kSystemPython) + " " + script, &out));
+    return out;
+}
+
+TEST_F(SceneTest, TheConnectionIndicatorMovesBesideTheSceneAvatar) {
+    ASSERT_NE(makeScene(), nullptr);
+    const kite2d::Size ui(1280, 720);
+    scene->connectionIndicator = new ConnectionStrengthIndicator(scene->nativeNode, SCREEN_LAYER_HUD, 4, 120);
+    scene->connectionIndicator->Recalculate(ui);
+    const kite2d::Vec2 corner = scene->connectionIndicator->GetNode()->getPosition();
+    scene->avatarDisplay.Recalculate(ui);
+
+    ASSERT_TRUE(scene->avatarDisplay.UpdateFromBase64(solidPng(100, 100))) << log.Dump();
+    const kite2d::Vec2 beside = scene->connectionIndicator->GetNode()->getPosition();
+    EXPECT_LT(beside.x, corner.x);
+    EXPECT_LT(beside.y, corner.y);
+    EXPECT_EQ(scene->avatarDisplay.GetBase()->getParent(), scene->nativeNode);
+    EXPECT_EQ(scene->avatarDisplay.GetBase()->getLocalZOrder(), static_cast<int>(SCREEN_LAYER_AVATAR));
+
+    // Back to the right-hand corner (placed for the window's own size).
+    scene->avatarDisplay.ClearImage();
+    EXPECT_EQ(scene->connectionIndicator->GetNode()->getPosition().x, corner.x);
+    // Without a scene the callback finds nothing to move.
+    VorteluneScene::DestroyVorteluneScene();
+    VorteluneScene::AvatarResizedCallback(kite2d::Size(100, 100), ui);
 }
 
 TEST(SceneHandOff, WithoutADirectorTheFunctionIsDroppedUnrun) {
