@@ -15,6 +15,13 @@ namespace {
 const char* const kAccessTokenWord = "SharedAccessSignature";
 constexpr size_t kRedactedPrefixBytes = 30;
 
+bool carriesAccessToken(const std::string& text) { return text.find(kAccessTokenWord) != std::string::npos; }
+
+// The command as later lines may show it: never with its token.
+std::string loggable(const std::string& text) {
+    return carriesAccessToken(text) ? text.substr(0, kRedactedPrefixBytes) + "..." : text;
+}
+
 } // namespace
 
 void VorteluneScene::webviewCallback(kite2d::experimental::ui::WebView* /*sender*/, const std::string& text) {
@@ -22,14 +29,14 @@ void VorteluneScene::webviewCallback(kite2d::experimental::ui::WebView* /*sender
     if (WstringBeginsWith(command, L"vortelune://logMessage")) {
         // The page's own log line is written by the logging commands' handler
         // once it exists; such a command never gets a callback line.
-    } else if (text.find(kAccessTokenWord) != std::string::npos) {
+    } else if (carriesAccessToken(text)) {
         QVLogLine(VERY_IMPORTANT, "Callback (Redacted) '%s...'", text.substr(0, kRedactedPrefixBytes).c_str());
     } else {
         QVLogLine(VERY_IMPORTANT, "Callback: '%s' ", text.c_str());
     }
     if (getVorteluneScene() == nullptr) {
-        QVLogLine(ERROR, "Attempt to call webview callback with no scene! : '%s'", text.c_str());
+        QVLogLine(ERROR, "Attempt to call webview callback with no scene! : '%s'", loggable(text).c_str());
         return;
     }
-    QVLogLine(ERROR, "Unrecognised vortelune command: '%s'", text.c_str());
+    QVLogLine(ERROR, "Unrecognised vortelune command: '%s'", loggable(text).c_str());
 }
