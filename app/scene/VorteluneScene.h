@@ -31,6 +31,7 @@
 #include "app/overlays/GamepadNotifications.h"
 #include "app/overlays/TouchOverlayHost.h"
 #include "app/overlays/TournamentHUD.h"
+#include "app/profiler/DebugGraphManager.h"
 
 #include "kite/2d/Scene.h"
 #include "kite/math/Size.h"
@@ -301,7 +302,7 @@ public:
     OSAGuid clientRunGuid; // new for every run
     QVLogEventHubDestination* eventHubLog = nullptr; // owned, registered with the logger
     bool pointerCaptured = false, pointerEnabled = false, firstCapture = true;
-    // profiler (DebugGraphManager) is embedded here when the overlay lands.
+    DebugGraphManager profiler;
     kite2d::Image disconnectImage;
     bool showControllerDebug = false;
     ControllerDebugManager controllerDebug;
