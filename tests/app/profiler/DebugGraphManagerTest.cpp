@@ -314,6 +314,30 @@ TEST_F(ProfilerOverlayTest, TheModeButtonsSwapTheRowsForTheLegacyBars) {
     EXPECT_TRUE(profiler->IsLegacyView());
     EXPECT_TRUE(profiler->LegacyBars()->isVisible());
     EXPECT_FALSE(Group("Input")->Header()->isVisible());
+    for (uint32_t i = 0; i < 200; ++i)
+        Step({}, nullptr, {i % 5, 2, 1, i % 9, 3, 1, 2, 4, 1, 1, 2, i % 7, 1, 3, 0});
+    ASSERT_TRUE(frame());
+    save("profiler_legacy");
+    // The newest column of the bars on screen, over the black background,
+    // from the last step {4, 2, 1, 1, 3, 1, ...}: rows from the top.
+    const struct {
+        int row;
+        vltest::Rgba colour;
+    } rows[] = {
+        {60, {0, 145, 0, 0}}, // sixth frame step, 0xc000c000
+        {62, {192, 0, 192, 0}}, // fifth frame step, 0xc0ff00ff
+        {63, {128, 128, 128, 0}}, // the middle: 0xc0ff00ff with its grid mark
+        {64, {0, 0, 192, 0}}, // third input step, 0xc0ff0000
+        {67, {192, 0, 192, 0}}, // first input step, 0xc0ff00ff
+        {79, {0, 192, 0, 0}}, // background with its grid mark
+        {80, {0, 0, 0, 0}}, // background
+    };
+    for (const auto& r : rows) {
+        const Vec2 at = profiler->LegacyBars()->convertToWorldSpace(Vec2(511.5f, 128 - r.row - 0.5f));
+        vltest::Rgba got = scene->picture.at(static_cast<int>(at.x), static_cast<int>(at.y));
+        got.a = 0;
+        EXPECT_TRUE(vltest::Near(got, r.colour, 3)) << "row " << r.row << ": " << got << ", expected " << r.colour;
+    }
     Press(profiler->AttachedPlayButton()); // hidden, but still a button
     Step();
     EXPECT_FLOAT_EQ(profiler->Scrubber()->getPositionX(), 0) << "column 0 of the legacy bars";
