@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         text.assign(reinterpret_cast<const char*>(data + 1), size - 1);
     } else {
         char* encoded = nullptr;
-        const int length = base64Encode(data + 1, static_cast<unsigned>(size - 1), &encoded);
+        const int length = kite2d::base64Encode(data + 1, static_cast<unsigned>(size - 1), &encoded);
         if (encoded && length > 0)
             text.assign(encoded, static_cast<size_t>(length));
         free(encoded);
