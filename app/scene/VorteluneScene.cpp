@@ -6,6 +6,7 @@
 #include "app/overlays/ConnectionStrengthIndicator.h"
 #include "app/overlays/TouchButtonManager.h"
 #include "app/overlays/VirtualJoystick.h"
+#include "app/overlays/VirtualKeyboardSprites.h"
 
 #include "kite/base/Director.h"
 #include "kite/base/EventListener.h"
@@ -258,6 +259,8 @@ VorteluneScene::~VorteluneScene() {
     virtualJoystick = nullptr;
     delete connectionIndicator;
     connectionIndicator = nullptr;
+    delete virtualKeyboard;
+    virtualKeyboard = nullptr;
 
     kiteController = nullptr;
     delete platformController; // after the native client, whose input target polls it
