@@ -36,6 +36,7 @@
 #include "kite/2d/Scene.h"
 #include "kite/math/Size.h"
 #include "kite/platform/Image.h"
+#include "kite/ui/EditBoxDelegate.h"
 
 #include "client/input/InputTypes.h"
 #include "client/services/MetricsRecords.h"
@@ -100,7 +101,7 @@ enum SCREEN_LAYERS : int {
     SCREEN_LAYER_WEBVIEW = 200, // the web front end ("UIWebView")
 };
 
-class VorteluneScene : public kite2d::Scene {
+class VorteluneScene : public kite2d::Scene, public kite2d::ui::EditBoxDelegate {
 public:
     // Session states, in the scene's `state`.
     enum StartGameStage : int32_t {
@@ -220,6 +221,8 @@ public:
     void initController();
     void GrabGamepad();
     static void metricsThreadProcStatic(void* scene);
+    // The debug tools' edit boxes (the other notifications stay empty).
+    void editBoxReturn(kite2d::ui::EditBox* editBox) override;
 
     // What the overlays need of the scene (its layers, its kite-thread
     // queue, the session under the "Native" lock), as their interface.

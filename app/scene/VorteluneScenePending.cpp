@@ -23,6 +23,9 @@ void VorteluneScene::initKeyListener() {}
 void VorteluneScene::initController() {}
 void VorteluneScene::GrabGamepad() {}
 
+// Debug tools.
+void VorteluneScene::editBoxReturn(kite2d::ui::EditBox*) {}
+
 // Metrics thread: sleeps until told to stop. Runs on "MetricsThread".
 void VorteluneScene::metricsThreadProcStatic(void* argument) {
     QVLogRegisterThread("MetricsThread");
