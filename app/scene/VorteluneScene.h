@@ -32,6 +32,7 @@
 #include "app/overlays/TouchOverlayHost.h"
 #include "app/overlays/TournamentHUD.h"
 #include "app/profiler/DebugGraphManager.h"
+#include "app/scene/StoreTypes.h"
 
 #include "kite/2d/Scene.h"
 #include "kite/math/Size.h"
@@ -207,9 +208,57 @@ public:
 
     // ---- Messages to the page (VorteluneSceneMessages*.cpp)
     // BEGIN messages to the page
+    // Exact texts in VorteluneSceneMessageTexts.h. Kite thread only: a
+    // result that arrives on another thread is queued here with
+    // PerformFunctionInKiteThread. A message is lost while there is no web
+    // view (logged). The static senders do nothing once the scene is gone.
+
+    // Checks the text as JSON and hands it to the page's messageFromNative
+    // as a script value; invalid JSON is logged and dropped.
+    void jsonToWebview(const std::wstring& json);
+    // Any thread: true unless the text does not parse or is null.
+    static bool IsValidJSON(const std::string& text, std::string* error);
+
+    void SendDeviceInfo(); // "init"
+    void SendControllersStatus(bool grabbed); // "controllersStatus"
+    // "controllerAssignment": the players of the native session (none
+    // without one) and the controllers each uses.
     void SendControllerConfig();
+    void SendWebviewHidden();
     void SendWebviewShown();
-    void SendUIControllerMessage(const std::wstring& keyName);
+    void sendOSButton(const std::wstring& button); // "osButton"
+    void sendBackPressed(); // "osButton" with "back"
+    // gameReady, gameRunning, gamePaused, gameFinished with the session's
+    // identity.
+    void sendGameStatus(const std::wstring& type);
+    void sendGameReadyToWebview();
+    void sendGameRunning();
+    void sendGamePaused();
+    void sendGameFinished();
+    void sendErrorMessageToWebview(const std::wstring& code, const std::wstring& message,
+                                   const std::wstring& debugInfo); // "error"
+    // "pushServiceDetails": each member only when not null.
+    static void SendPushStatus(const char* service, const char* status, const char* id, const char* error);
+    // The store's answers (its callbacks): "paymentResult" (an unknown
+    // result code is logged and sent as process_error), "storeCatalogue",
+    // "storeCustomerInfo".
+    static void ProcessStoreResult(const std::wstring& requestId, StoreResult result, const std::wstring& supplementary,
+                                   const std::wstring& sku);
+    static void ProcessStoreCatalogue(const std::vector<CatalogueEntry>& entries, const std::wstring& error);
+    static void ProcessStoreCustomerInfo(const std::wstring& id, const std::wstring& error);
+    // "platformLogin" / "platformToken" (type), logged by member names only.
+    static void SendUserServiceMessage(const std::wstring& type, const std::wstring& service,
+                                       const std::wstring& status, const std::map<std::wstring, std::wstring>& details);
+    void SendUIControllerMessage(const std::wstring& key); // "onKeyboardEvent"
+    void SendUIEndChallengeMessage(bool scored); // "challengeEnd"
+
+    // The fakeNativeUI command (ApplyFakeNativeUICommand, NativeUIMetrics.h).
+    void SetFakeNativeUIParameters(const std::wstring& command);
+
+    // The store name "init" reports: storeName, which the store bridge's
+    // fakeStore sets; empty means the website's store, "vortelune".
+    std::wstring GetStore();
+    std::wstring storeName;
     // END messages to the page
 
     // ---- operations whose bodies belong to the session, state-machine,

@@ -1,16 +1,11 @@
-// Bodies of scene operations that belong to other areas (messages to the
-// page, the session's set-up and state machine, input, metrics), kept as the
-// least that start-up and the front end need until those areas land. Each
-// area deletes its operations here when it brings their real bodies.
+// Bodies of scene operations that belong to other areas (the session's
+// set-up and state machine, input, metrics), kept as the least that start-up
+// and the front end need until those areas land. Each area deletes its
+// operations here when it brings their real bodies.
 
 #include "app/scene/VorteluneScene.h"
 
 #include "log/QVLog.h"
-
-// Messages to the page.
-void VorteluneScene::SendControllerConfig() {}
-void VorteluneScene::SendWebviewShown() {}
-void VorteluneScene::SendUIControllerMessage(const std::wstring&) {}
 
 // Session state machine and teardown: without a session there is nothing
 // to pause, end or stop.

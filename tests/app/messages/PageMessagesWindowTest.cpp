@@ -13,6 +13,7 @@
 #include "kite/ui/WebView.h"
 #include "osa/OSAStrings.h"
 
+#include "EchoPage.h"
 #include "WindowSceneTestSupport.h"
 #include "support/common/LogCapture.h"
 #include "support/http/TestServers.h"
@@ -34,50 +35,6 @@ using namespace pagemessages;
 
 namespace {
 
-// Posts each message (numbered in arrival order) and its parse, re-written
-// by JSON.stringify, back to the peer.
-const char* const kEchoPage = R"(<!doctype html><html><body><script>
-var count = 0;
-function messageFromNative(text) {
-  var i = count++;
-  var parsed;
-  try { parsed = JSON.stringify(JSON.parse(text)); } catch (e) { parsed = 'not JSON: ' + e; }
-  fetch('/echo/' + i, {method: 'POST', body: text});
-  fetch('/parsed/' + i, {method: 'POST', body: parsed});
-}
-</script></body></html>)";
-
-// The peer records bodies as latin-1 text: back to bytes.
-std::string BodyBytes(const nlohmann::json& request) {
-    const std::string text = request["body"].get<std::string>(); // UTF-8 of U+0000..U+00FF
-    std::string bytes;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            bytes += static_cast<char>(c);
-        } else if (i + 1 < text.size()) {
-            bytes += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
-            ++i;
-        }
-    }
-    return bytes;
-}
-
-// The text with its unprintable bytes shown, for assertion messages.
-std::string Visible(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            snprintf(hex, sizeof hex, "<%02X>", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 class PageMessagesWindowTest : public windowscene::WindowSceneTest {
 protected:
     void SetUp() override {
@@ -90,11 +47,11 @@ protected:
         ASSERT_NE(webView, nullptr);
         webView->retain();
         scene->addChild(webView);
-        webView->loadHTMLString(kEchoPage, peer.Url("/"));
+        webView->loadHTMLString(echopage::kPage, peer.Url("/"));
         // Anything sent before the page has loaded is lost: the web view's
         // own setPlatform message, number 0, says it has.
         ASSERT_TRUE(until([&] { return echoes().count(0) == 1; })) << "the page never loaded";
-        ASSERT_EQ(echoes()[0], "{\"type\":\"setPlatform\",\"platformType\":\"OSX\"}");
+        ASSERT_EQ(echoes()[0], echopage::kSetPlatform);
     }
     void TearDown() override {
         if (webView) {
@@ -119,13 +76,7 @@ protected:
         return done();
     }
 
-    // The bodies posted under "/<what>/<n>", by n.
-    std::map<int, std::string> posted(const std::string& what) const {
-        std::map<int, std::string> out;
-        for (const nlohmann::json& r : peer.RequestsUnder("/" + what + "/"))
-            out[std::stoi(r["path"].get<std::string>().substr(what.size() + 2))] = BodyBytes(r);
-        return out;
-    }
+    std::map<int, std::string> posted(const std::string& what) const { return echopage::Posted(peer, what); }
     std::map<int, std::string> echoes() const { return posted("echo"); }
 
     vltest::PythonHttpPeer peer;
@@ -172,8 +123,8 @@ TEST_F(PageMessagesWindowTest, EveryMessageReachesThePageByteForByte) {
     for (size_t i = 0; i < n; ++i) {
         const std::string sent = toString(messages[i]);
         const int at = static_cast<int>(i + 1);
-        EXPECT_EQ(echoed.at(at), sent) << "message " << at << ": arrived " << Visible(echoed.at(at)) << "\nsent    "
-                                       << Visible(sent);
+        EXPECT_EQ(echoed.at(at), sent) << "message " << at << ": arrived " << echopage::Visible(echoed.at(at))
+                                       << "\nsent    " << echopage::Visible(sent);
         const nlohmann::json pageValue = nlohmann::json::parse(parsed.at(at), nullptr, false);
         EXPECT_FALSE(pageValue.is_discarded()) << "message " << at << ": the page said " << parsed.at(at);
         EXPECT_EQ(pageValue, nlohmann::json::parse(sent)) << "message " << at << ": the page's parse differs";
