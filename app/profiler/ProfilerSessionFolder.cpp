@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -80,24 +81,40 @@ std::vector<std::string> ProfilerSessionFolder::List() const {
 
 bool ProfilerSessionFolder::Read(const std::string& path, SessionFileContents* out, std::string* why) const {
     const std::string native = kite2d::FileUtils::getInstance()->getSuitableFOpen(path);
-    FILE* file = std::fopen(native.c_str(), "rb");
-    if (file == nullptr) {
+    // Non-blocking, so a pipe left under a session file's name cannot hang
+    // the kite thread; only a regular file is read.
+    const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
         if (why)
             *why = std::string("cannot open: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        if (why)
+            *why = "not a regular file";
         return false;
     }
     // One byte past the largest valid file tells a too-long file apart.
     constexpr size_t limit = kSessionHeaderBytes + static_cast<size_t>(kMaxFileRows) * (kHistoryColumns + 1) * 4 + 1;
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
-    size_t got = 0;
-    while (bytes.size() < limit && (got = std::fread(chunk, 1, std::min(sizeof chunk, limit - bytes.size()), file)) > 0)
+    bool failed = false;
+    while (bytes.size() < limit) {
+        const ssize_t got = read(fd, chunk, std::min(sizeof chunk, limit - bytes.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            failed = true;
+        if (got <= 0)
+            break;
         bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
+    }
+    close(fd);
     if (failed) {
         if (why)
-            *why = "read error";
+            *why = std::string("read error: ") + std::strerror(errno);
         return false;
     }
     return DecodeSessionFile(bytes.data(), bytes.size(), out, why);

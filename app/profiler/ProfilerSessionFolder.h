@@ -39,9 +39,9 @@ public:
     // listing order.
     std::vector<std::string> List() const;
 
-    // Reads and checks one file (DecodeSessionFile); the file is read only
-    // up to the largest size a file may have. False, with the reason in
-    // `why`, for a file that cannot be read or does not pass.
+    // Reads and checks one regular file (DecodeSessionFile), not through a
+    // link, and only up to the largest size a file may have. False, with the
+    // reason in `why`, for a file that cannot be read or does not pass.
     bool Read(const std::string& path, SessionFileContents* out, std::string* why) const;
 
     // Deletes the expired files among the folder's regular files whose whole

@@ -109,6 +109,18 @@ TEST_F(ProfilerSessionFolderTest, ABadFileOnDiskIsRefusedWithAReason) {
     EXPECT_NE(why.find("size"), std::string::npos) << why;
     EXPECT_FALSE(Folder().Read(Profiler() + "missing.profile.bin", &out, &why));
     EXPECT_NE(why.find("cannot open"), std::string::npos) << why;
+
+    // A pipe under a session file's name is refused at once, not waited on;
+    // so is a link to a good file.
+    ASSERT_EQ(mkfifo((Profiler() + "P_05_03_2024_64.profile.bin").c_str(), 0600), 0);
+    EXPECT_FALSE(Folder().Read(Profiler() + "P_05_03_2024_64.profile.bin", &out, &why));
+    EXPECT_EQ(why, "not a regular file");
+    ProfilerHistory good;
+    good.ResetLive();
+    const std::string saved = Folder().Save("G", good, 321);
+    ASSERT_EQ(symlink(saved.c_str(), (Profiler() + "L_05_03_2024_64.profile.bin").c_str()), 0);
+    EXPECT_FALSE(Folder().Read(Profiler() + "L_05_03_2024_64.profile.bin", &out, &why));
+    EXPECT_TRUE(Folder().Read(saved, &out, &why)) << why;
 }
 
 TEST_F(ProfilerSessionFolderTest, PruningDeletesOnlyOurOwnExpiredRegularFiles) {
