@@ -4,8 +4,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 
 #include <cstdlib>
+#include <map>
+#include <vector>
 
 #include "kite/base/Log.h"
 #include "kite/platform/linux/GtkMainLoop.h"
@@ -89,6 +92,15 @@ struct WebKitViewWrapper::State {
     // under the failing address; it is not the application's page.
     std::string errorPageUri;
     bool inErrorPage = false;
+    // While the view does not have the focus, its X windows select no key
+    // events, so X passes the keys under the pointer on to the parent (the
+    // game window); what they selected is kept here to be restored.
+    struct KeySelection {
+        long core = 0;
+        std::vector<int> devices;
+        std::vector<std::vector<unsigned char>> masks;
+    };
+    std::map<unsigned long, KeySelection> withheldKeys;
 
     bool mainFrameTrusted() const {
         const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
@@ -377,18 +389,101 @@ void WebKitViewWrapper::callPageFunction(const std::string& function, const std:
                                                    nullptr, nullptr, nullptr, nullptr);
 }
 
+namespace {
+
+// The window and every X window below it.
+void collectWindows(Display* display, Window window, std::vector<Window>* out) {
+    out->push_back(window);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+        return;
+    for (unsigned int i = 0; i < count; ++i)
+        collectWindows(display, children[i], out);
+    if (children)
+        XFree(children);
+}
+
+} // namespace
+
+void WebKitViewWrapper::withholdKeys(bool withhold) {
+    GdkWindow* gdkWindow = gtk_widget_get_window(_state->window);
+    if (!gdkWindow)
+        return;
+    GdkDisplay* gdkDisplay = gdk_window_get_display(gdkWindow);
+    Display* display = gdk_x11_display_get_xdisplay(gdkDisplay);
+    auto& withheld = _state->withheldKeys;
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    if (!withhold) {
+        for (auto& [window, selection] : withheld) {
+            XSelectInput(display, window, selection.core);
+            std::vector<XIEventMask> masks(selection.devices.size());
+            for (size_t i = 0; i < masks.size(); ++i) {
+                masks[i].deviceid = selection.devices[i];
+                masks[i].mask_len = static_cast<int>(selection.masks[i].size());
+                masks[i].mask = selection.masks[i].data();
+            }
+            if (!masks.empty())
+                XISelectEvents(display, window, masks.data(), static_cast<int>(masks.size()));
+        }
+        withheld.clear();
+    } else if (withheld.empty()) {
+        std::vector<Window> windows;
+        collectWindows(display, gdk_x11_window_get_xid(gdkWindow), &windows);
+        for (Window window : windows) {
+            WebKitViewWrapper::State::KeySelection selection;
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, window, &attributes) == 0)
+                continue;
+            selection.core = attributes.your_event_mask;
+            XSelectInput(display, window, selection.core & ~(KeyPressMask | KeyReleaseMask));
+            int count = 0;
+            XIEventMask* masks = XIGetSelectedEvents(display, window, &count);
+            std::vector<XIEventMask> stripped;
+            std::vector<std::vector<unsigned char>> strippedBits;
+            for (int i = 0; masks && i < count; ++i) {
+                selection.devices.push_back(masks[i].deviceid);
+                selection.masks.emplace_back(masks[i].mask, masks[i].mask + masks[i].mask_len);
+                std::vector<unsigned char> bits(masks[i].mask, masks[i].mask + masks[i].mask_len);
+                for (int event : {XI_KeyPress, XI_KeyRelease})
+                    if (event / 8 < static_cast<int>(bits.size()))
+                        XIClearMask(bits.data(), event);
+                strippedBits.push_back(std::move(bits));
+            }
+            for (size_t i = 0; i < strippedBits.size(); ++i) {
+                XIEventMask mask;
+                mask.deviceid = selection.devices[i];
+                mask.mask_len = static_cast<int>(strippedBits[i].size());
+                mask.mask = strippedBits[i].data();
+                stripped.push_back(mask);
+            }
+            if (!stripped.empty())
+                XISelectEvents(display, window, stripped.data(), static_cast<int>(stripped.size()));
+            if (masks)
+                XFree(masks);
+            withheld[window] = std::move(selection);
+        }
+    }
+    XFlush(display);
+    gdk_x11_display_error_trap_pop_ignored(gdkDisplay);
+}
+
 void WebKitViewWrapper::setFocus(bool focus) {
     if (!_view)
         return;
+    GdkWindow* gdkWindow = gtk_widget_get_window(_state->window);
+    Display* display = gdk_x11_display_get_xdisplay(gdk_window_get_display(gdkWindow));
     if (focus) {
+        withholdKeys(false);
         gtk_widget_grab_focus(GTK_WIDGET(_state->view));
-        GdkWindow* gdkWindow = gtk_widget_get_window(_state->window);
-        Display* display = gdk_x11_display_get_xdisplay(gdk_window_get_display(gdkWindow));
         XSetInputFocus(display, gdk_x11_window_get_xid(gdkWindow), RevertToParent, CurrentTime);
         XFlush(display);
     } else if (_parentWindow != 0) {
-        GdkWindow* gdkWindow = gtk_widget_get_window(_state->window);
-        Display* display = gdk_x11_display_get_xdisplay(gdk_window_get_display(gdkWindow));
+        // X gives keys to the focus window's descendant under the pointer:
+        // the page covers the whole game window, so it must also stop
+        // taking them.
+        withholdKeys(true);
         XSetInputFocus(display, _parentWindow, RevertToParent, CurrentTime);
         XFlush(display);
     }

@@ -64,7 +64,8 @@ public:
     void setScalesPageToFit(bool) {}
     void setBounces(bool bounces) { _bounces = bounces; }
     // Moves the X keyboard focus into the view (when the GLFW window resigns,
-    // see GLFWAdditions.h) or back to the parent window.
+    // see GLFWAdditions.h) or back to the parent window; while unfocused the
+    // view takes no keys, also with the pointer over it.
     void setFocus(bool focus);
     void setVisible(bool visible);
     // In window pixels, top-left origin; set only when it differs.
@@ -79,6 +80,7 @@ public:
 
 private:
     bool setupWebView();
+    void withholdKeys(bool withhold);
 
     std::unique_ptr<State> _state;
     void* _view = nullptr; // WebKitWebView*, owned by _state's GTK window

@@ -5,7 +5,11 @@
 // wait is bounded.
 
 #include "kite/base/AutoreleasePool.h"
+#include "kite/base/EventDispatcher.h"
+#include "kite/base/EventListenerKeyboard.h"
+#include "kite/platform/GLFWAdditions.h"
 #include "kite/platform/GLFWViewImpl.h"
+#include "kite/platform/GLViewImpl.h"
 #include "kite/platform/linux/WebKitViewWrapper.h"
 #include "kite/ui/WebView.h"
 #include "kite/ui/WebViewImpl.h"
@@ -346,6 +350,73 @@ TEST_F(WebViewWindowTest, FocusSendsTypingToThePage) {
         return false;
     }));
     EXPECT_TRUE(receivedText("value:abc")) << "last: " << received.back();
+}
+
+TEST_F(WebViewWindowTest, UnfocusedTheGameWindowGetsTheKeysUnderThePointer) {
+    writeFile(folder.Path() + "/field.html",
+              "<!doctype html><script>function post(t) { window.webkit.messageHandlers.vortelune.postMessage(t); }"
+              "</script><input id='f' autofocus>");
+    webView->loadFile(folder.Path() + "/field.html");
+    ASSERT_TRUE(until([&] { return finished == 1; }));
+    std::vector<int> keys;
+    auto* listener = kite2d::EventListenerKeyboard::create();
+    listener->onKeyPressed = [&](kite2d::EventKeyboard::KeyCode code, kite2d::Event*) { keys.push_back(int(code)); };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    auto fieldValue = [&]() {
+        received.clear();
+        webView->evaluateJS("post('value:' + document.getElementById('f').value)");
+        until([&] { return !received.empty(); }, 5000);
+        return received.empty() ? std::string("(no answer)") : received.back();
+    };
+    // The pointer stays over the page throughout.
+    run("xdotool mousemove 640 360");
+    webView->setFocus(true);
+    webView->evaluateJS("document.getElementById('f').focus()");
+    settle(300);
+    run("xdotool type --delay 20 ab");
+    settle(300);
+    EXPECT_EQ(fieldValue(), "value:ab");
+    EXPECT_TRUE(keys.empty()) << "the game got keys while the page had the focus";
+
+    webView->setFocus(false);
+    settle(200);
+    run("xdotool type --delay 20 q");
+    EXPECT_TRUE(until([&] { return !keys.empty(); }, 5000)) << "the game window got no key";
+    EXPECT_EQ(fieldValue(), "value:ab") << "the unfocused page took the key";
+
+    webView->setFocus(true);
+    settle(200);
+    const size_t gameKeys = keys.size();
+    run("xdotool type --delay 20 c");
+    settle(300);
+    EXPECT_EQ(fieldValue(), "value:abc") << "the page did not get the focus back";
+    EXPECT_EQ(keys.size(), gameKeys);
+    director->getEventDispatcher()->removeEventListener(listener);
+}
+
+TEST_F(WebViewWindowTest, AWindowResizeIsFollowed) {
+    writeFile(folder.Path() + "/page.html", kBridgePage);
+    webView->loadFile(folder.Path() + "/page.html");
+    ASSERT_TRUE(until([&] { return finished == 1; }));
+    auto* view = static_cast<kite2d::GLViewImpl*>(director->getOpenGLView());
+    const kite2d::Size before = view->getFrameSize();
+    struct Restore {
+        kite2d::GLViewImpl* view;
+        kite2d::Size size;
+        std::function<bool(const std::function<bool()>&, int)> wait;
+        ~Restore() {
+            glfwSetWindowSize(view->getWindow(), int(size.width), int(size.height));
+            wait([&] { return view->getFrameSize().equals(size); }, 5000);
+        }
+    } restore{view, before, [this](const std::function<bool()>& done, int ms) { return until(done, ms); }};
+    glfwSetWindowSize(view->getWindow(), 1000, 600);
+    ASSERT_TRUE(until([&] { return view->getFrameSize().equals(kite2d::Size(1000, 600)); }, 5000))
+        << view->getFrameSize().width << " x " << view->getFrameSize().height;
+    const unsigned long window = viewWindow();
+    EXPECT_TRUE(until([&] { return xwininfoField(window, "Width") == "1000"; }, 3000))
+        << xwininfoField(window, "Width");
+    EXPECT_EQ(xwininfoField(window, "Height"), "600");
+    EXPECT_EQ(xwininfoField(window, "Relative upper-left X"), "0");
 }
 
 TEST_F(WebViewWindowTest, ARightClickShowsNoMenu) {
