@@ -217,6 +217,18 @@ gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitT
     return TRUE; // no menu, also where the page's body does not block it
 }
 
+// Ends in .jpg, .jpeg or .png, in any case.
+bool isPictureFileName(const char* path) {
+    std::string name = path;
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos || name.find('/', dot) != std::string::npos)
+        return false;
+    std::string extension = name.substr(dot + 1);
+    for (auto& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "jpg" || extension == "jpeg" || extension == "png";
+}
+
 gboolean onFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer) {
     GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GtkWidget* dialog = gtk_file_chooser_dialog_new("Open", GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr,
@@ -236,6 +248,12 @@ gboolean onFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, g
         response = gtk_dialog_run(GTK_DIALOG(dialog));
     }
     char* file = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)) : nullptr;
+    // The filter only narrows what is listed; a typed name can be anything.
+    if (file && !isPictureFileName(file)) {
+        log("WebView: a chosen file that is not a jpg, jpeg or png picture was refused");
+        g_free(file);
+        file = nullptr;
+    }
     if (file) {
         const gchar* files[] = {file, nullptr};
         webkit_file_chooser_request_select_files(request, files);

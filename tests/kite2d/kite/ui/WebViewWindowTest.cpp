@@ -131,6 +131,11 @@ window.addEventListener('message', function(e) { if (e.data === 'frame-loaded') 
 class WebViewWindowTest : public windowscene::WindowSceneTest {
 protected:
     void SetUp() override {
+        // No session bus here: GTK's settings and file system layers would
+        // autolaunch one (dbus-launch, which signals this process when the
+        // private X server goes). Memory settings and local files need none.
+        setenv("GSETTINGS_BACKEND", "memory", 1);
+        setenv("GIO_USE_VFS", "local", 1);
         windowscene::WindowSceneTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -417,6 +422,64 @@ TEST_F(WebViewWindowTest, AWindowResizeIsFollowed) {
         << xwininfoField(window, "Width");
     EXPECT_EQ(xwininfoField(window, "Height"), "600");
     EXPECT_EQ(xwininfoField(window, "Relative upper-left X"), "0");
+}
+
+// The chooser runs its own modal loop inside the frame's pump, so a helper
+// process answers it: it waits for the "Open" window, gives it the keyboard
+// and types `keys` (xdotool commands); if the window is still there after
+// that, Escape closes it. The helper touches `done` when it has finished.
+void answerChooserLater(const std::string& keys, const std::string& done) {
+    const std::string script = "xdotool search --sync --name '^Open$' windowfocus --sync %@; sleep 0.3; " + keys +
+                               "; for i in 1 2 3 4 5 6; do sleep 0.5; xdotool search --name '^Open$' >/dev/null || "
+                               "break; xdotool search --name '^Open$' windowfocus %@ key Escape; done; touch '" +
+                               done + "'";
+    run("(timeout 20 sh -c \"" + script + "\" >/dev/null 2>&1 &)");
+}
+
+// Opens the chooser's location bar, types a path into it and accepts it.
+std::string chooserTypes(const std::string& path) {
+    return "xdotool key ctrl+l; sleep 0.5; xdotool type --delay 30 '" + path + "'; sleep 0.5; xdotool key Return";
+}
+
+TEST_F(WebViewWindowTest, TheFileChooserGivesOnePictureOrNothing) {
+    const std::string picture = folder.Path() + "/picture.png";
+    ASSERT_EQ(system(("convert -size 4x4 xc:red " + picture).c_str()), 0) << "ImageMagick made no picture";
+    writeFile(folder.Path() + "/notes.txt", "not a picture");
+    writeFile(folder.Path() + "/chooser.html",
+              "<!doctype html><html><body style='margin:0'><script>"
+              "function post(t) { window.webkit.messageHandlers.vortelune.postMessage(t); }"
+              "function files() { var f = document.getElementById('f').files; var n = [];"
+              "  for (var i = 0; i < f.length; ++i) n.push(f[i].name); return n.join(','); }"
+              "</script><input id='f' type='file' multiple onchange=\"post('chose:' + files())\""
+              " style='position:absolute; left:0; top:0; width:600px; height:300px'></body></html>");
+    auto* view = static_cast<kite2d::GLFWViewImpl*>(director->getOpenGLView());
+    const std::string window = std::to_string(reinterpret_cast<unsigned long>(view->getCocoaWindow()));
+    struct Case {
+        const char* what;
+        std::string keys;
+        std::string files; // what the page holds afterwards
+    };
+    const Case cases[] = {{"a picture", chooserTypes(picture), "picture.png"},
+                          {"a text file", chooserTypes(folder.Path() + "/notes.txt"), ""},
+                          {"Escape", "xdotool key Escape", ""}};
+    for (const Case& c : cases) {
+        // A fresh page each time, so no state of an earlier choice is left.
+        const int loads = finished;
+        webView->loadFile(folder.Path() + "/chooser.html");
+        ASSERT_TRUE(until([&] { return finished == loads + 1; })) << c.what;
+        settle(200);
+        const std::string done = folder.Path() + "/answered";
+        unlink(done.c_str());
+        answerChooserLater(c.keys, done);
+        run("xdotool mousemove --window " + window + " 100 100 click 1");
+        // Frames until the chooser has come and gone (bounded by the helper's
+        // time-out), then the page says what it holds.
+        ASSERT_TRUE(until([&] { return access(done.c_str(), F_OK) == 0; }, 25000)) << c.what << ": no answer";
+        received.clear();
+        webView->evaluateJS("post('holds:' + files())");
+        ASSERT_TRUE(until([&] { return !received.empty(); }, 25000)) << c.what;
+        EXPECT_EQ(received.back(), "holds:" + c.files) << c.what;
+    }
 }
 
 TEST_F(WebViewWindowTest, ARightClickShowsNoMenu) {
