@@ -9,7 +9,7 @@
 //
 //   vl_test_game_server [--seconds N] [--port P] [--video WxH] [--audio]
 //                       [--loss P] [--frame-loss P] [--duplicate P] [--reorder P] [--seed N]
-//                       [--hud] [--cha-after S]
+//                       [--hud] [--cha-after S] [--input STYLE]
 //   vl_test_game_server --help
 //
 // --video streams an H.264 clip of that size (made by ffmpeg with libx264 at
@@ -31,11 +31,17 @@
 // --cha-after S sends the challenge's end as the game event
 // {"event":"CHA","data":"\"score\":<score>"} S seconds after the client
 // identified (in two parts, as games send long events).
+// --input STYLE sends an input setup naming that control style after the
+// identification. Whether or not it is given, every input event the client
+// sends (over TCP and in the RTP input histories, decoded by the peer's own
+// codec) is printed as "server: input p0 j0 +0x10", "server: input p0 start+"
+// and so on, in the order a game would see them.
 #include "engine/QVPackets.h"
 #include "support/gameserver/AudioStream.h"
 #include "support/gameserver/ControlPeer.h"
 #include "support/gameserver/GameServer.h"
 #include "support/gameserver/GameServerSession.h"
+#include "support/gameserver/InputPeer.h"
 #include "support/gameserver/VideoStream.h"
 
 #include <chrono>
@@ -84,7 +90,7 @@ private:
 
 const char kUsage[] = "usage: %s [--seconds N] [--port P] [--video WxH] [--audio]\n"
                       "       [--loss P] [--frame-loss P] [--duplicate P] [--reorder P] [--seed N]\n"
-                      "       [--hud] [--cha-after S]\n"
+                      "       [--hud] [--cha-after S] [--input STYLE]\n"
                       "       %s --help\n";
 
 int Usage(const char* program, const char* problem) {
@@ -110,6 +116,7 @@ int main(int argc, char** argv) {
     bool audio = false;
     bool hud = false;
     long chaAfter = -1;
+    long inputStyle = -1;
     gameserver::ImpairmentOptions impairment;
     bool impaired = false;
     for (int i = 1; i < argc; ++i) {
@@ -136,6 +143,10 @@ int main(int argc, char** argv) {
             chaAfter = std::strtol(argv[++i], &end, 10);
             if (*end || chaAfter < 0 || chaAfter > 3600)
                 return Usage(argv[0], "--cha-after takes 0 to 3600 seconds");
+        } else if (!std::strcmp(argv[i], "--input") && hasValue) {
+            inputStyle = std::strtol(argv[++i], &end, 10);
+            if (*end || inputStyle < 0 || inputStyle > 65535)
+                return Usage(argv[0], "--input takes a control style, 0 to 65535");
         } else if (!std::strcmp(argv[i], "--audio")) {
             audio = true;
         } else if (!std::strcmp(argv[i], "--loss") && hasValue) {
@@ -205,7 +216,14 @@ int main(int argc, char** argv) {
     size_t framesSent = 0;
     auto lastFrame = std::chrono::steady_clock::now();
     gameserver::ControlPeer control(session);
-    server.SetFrameHandler(control.Handler(session.Handler()));
+    gameserver::InputPeer input(session, gameserver::SessionOptions());
+    if (inputStyle >= 0) {
+        gameserver::InputSetup setup;
+        setup.controlStyle = static_cast<uint16_t>(inputStyle);
+        input.SetSetupOnIdentification(setup);
+    }
+    server.SetFrameHandler(input.Handler(control.Handler(session.Handler())));
+    size_t inputEvents = 0;
     if (!server.Start(static_cast<uint16_t>(port)) || !session.StartRTP(0, kClientPortOffset)) {
         std::fprintf(stderr, "test game server: could not listen on loopback\n");
         return 1;
@@ -303,6 +321,10 @@ int main(int argc, char** argv) {
             handshake = true;
             std::printf("server: hello handshake done on the server's side\n");
         }
+        const std::vector<std::string> events = input.EventTexts();
+        for (size_t e = inputEvents; e < events.size(); ++e)
+            std::printf("server: input %s\n", events[e].c_str());
+        inputEvents = events.size();
         const size_t nowPings = session.PingReplies().size();
         if (nowPings != pings)
             std::printf("server: ping reply %zu from the client\n", nowPings);
