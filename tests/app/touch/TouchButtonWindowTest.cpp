@@ -370,6 +370,21 @@ TEST_F(TouchButtonTest, PressesComeThroughTheDispatcherAndStayOffTheGame) {
     Touch(EventTouch::EventCode::ENDED, 900, 300);
     EXPECT_EQ(scenetest::joined(journal), "") << "a touch beside the button";
 
+    // Back and the keyboard toggle run their callbacks on the press; back
+    // drops its highlight again.
+    int backs = 0, toggles = 0;
+    manager->AddBackButton([&backs] { ++backs; }, 0, 120);
+    manager->AddKeyboardButton([&toggles] { ++toggles; }, 0, 120);
+    Frames(1);
+    for (TouchButton* b : {manager->GetButtons()[1], manager->GetButtons()[2]}) {
+        const Vec2 at = b->GetWidget()->getPosition();
+        Touch(EventTouch::EventCode::BEGAN, at.x, at.y);
+        Touch(EventTouch::EventCode::ENDED, at.x, at.y);
+    }
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(toggles, 1);
+    EXPECT_FALSE(manager->GetButtons()[1]->GetWidget()->isHighlighted());
+
     // The scene's pointer path: a press that began on a button keeps its
     // moves and its release from the game, even off the button.
     struct Step {

@@ -294,10 +294,28 @@ TEST_F(VirtualJoystickDrawTest, RaysFollowTheFingerAndTheCircleStaysWhereItBegan
     EXPECT_GE(onCircle, 14) << "of 16 points around the start";
     EXPECT_LT(At(Vec2(now.x + 75, now.y)).b, 40) << "no circle around the finger's place";
 
-    // A second finger draws a second stick; the first lifted leaves one.
+    // Lifted: no rays.
     joystick->OnTouch(1, frame, now, kEnded);
     DrawFrame();
     EXPECT_EQ(At(Vec2(now.x + 40, now.y)), (Rgba{0, 0, 0, 255})) << "lifted: no rays";
+}
+
+TEST_F(VirtualJoystickDrawTest, TwoFingersOnTwoSticksDrawTwoSticks) {
+    ASSERT_NO_FATAL_FAILURE(Session(L"vj { count = 2; }"));
+    const Size frame = Director::getInstance()->getOpenGLView()->getFrameSize();
+    const Vec2 left(300, 300), right(frame.width - 300, 300);
+    joystick->OnTouch(1, frame, left, kBegan);
+    joystick->OnTouch(2, frame, right, kBegan);
+    ASSERT_EQ(native->getNumVJDrawDetails(), 2u);
+    DrawFrame();
+    for (const Vec2& finger : {left, right})
+        EXPECT_TRUE(vltest::Near(At(Vec2(finger.x + 40, finger.y)), Rgba{140, 185, 218, 255}, 3))
+            << "rays at " << finger.x << ": " << At(Vec2(finger.x + 40, finger.y));
+    // A third finger on a held half is ignored by the session: still two.
+    joystick->OnTouch(3, frame, Vec2(500, 300), kBegan);
+    EXPECT_EQ(native->getNumVJDrawDetails(), 2u);
+    DrawFrame();
+    EXPECT_EQ(At(Vec2(540, 300)), (Rgba{0, 0, 0, 255}));
 }
 
 } // namespace
