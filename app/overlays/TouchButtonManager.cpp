@@ -2,7 +2,8 @@
 
 #include "app/overlays/TouchOverlayHost.h"
 #include "app/scene/NativeUIMetrics.h"
-#include "osa/OSAStrings.h"
+#include "client/native/NativeText.h"
+#include "kite/base/StringUtils.h"
 #include "kite/ui/Button.h"
 #include "log/QVLog.h"
 #include "osa/QVPlatform.h"
@@ -30,8 +31,17 @@ TouchButtonManager* TouchButtonManager::NewFromJSON(const std::wstring& layout, 
         QVLogLine(INFO, "No touch button layout - so no touch buttons.");
         return new TouchButtonManager(host, TOUCH_BUTTON_LAYOUT_EMPTY, style);
     }
-    const std::string text = toString(layout);
-    const TouchButtonLayoutText parsed = ParseTouchButtonLayout(text);
+    // As UTF-8 (wchar_t holds UTF-32 here): the locale's narrowing would
+    // turn a whole layout with one accented label into nothing.
+    std::string text;
+    TouchButtonLayoutText parsed;
+    if (kite2d::StringUtils::UTF32ToUTF8(std::u32string(layout.begin(), layout.end()), text)) {
+        parsed = ParseTouchButtonLayout(text);
+    } else {
+        parsed.status = TouchButtonLayoutText::NOT_JSON;
+        parsed.error = "not Unicode text";
+        text = VorteluneConnection::NarrowForLog(layout);
+    }
     if (parsed.status != TouchButtonLayoutText::PARSED) {
         QVLogLine(WARNING, "Could not create touch button manager: JSON did not parse: Error: '%s' : String : '%s'",
                   parsed.error.c_str(), text.c_str());

@@ -247,6 +247,24 @@ TEST_F(TouchButtonTest, MapButtonReplacesTheTemplatesIndexOnlyWithAWholeFireButt
     EXPECT_TRUE(log.Contains("mapbutton 40 is not a fire button")) << log.Dump();
 }
 
+TEST_F(TouchButtonTest, LayoutTextsAreUnicode) {
+    // An accented label keeps its layout; a text that is not Unicode is
+    // refused whole.
+    manager.reset(TouchButtonManager::NewFromJSON(
+        L"{\"controls\": {\"generic\": {\"css\": \"game-controls-diamond\"}, \"buttons\": "
+        L"{\"fire1Button\": {\"label\": \"D\u00e9fense \u6a5f\U0001F3AE\"}}}}",
+        &touchHost, GAME_STYLE_NONE));
+    EXPECT_EQ(FireButtons().size(), 1u) << log.Dump();
+    std::wstring bad = L"{\"controls\": {\"generic\": {\"css\": \"game-controls-diamond\"}, \"buttons\": "
+                       L"{\"fire1Button\": {\"label\": \"x\"}}}}";
+    bad[40] = static_cast<wchar_t>(0xD800);
+    log.Clear();
+    manager.reset(TouchButtonManager::NewFromJSON(bad, &touchHost, GAME_STYLE_NONE));
+    EXPECT_EQ(manager->GetLayoutTemplate(), TOUCH_BUTTON_LAYOUT_UNUSABLE);
+    EXPECT_TRUE(FireButtons().empty());
+    EXPECT_TRUE(log.Contains("JSON did not parse: Error: 'not Unicode text'")) << log.Dump();
+}
+
 TEST_F(TouchButtonTest, MenuButtonsSitInARowAlongTheTop) {
     struct Case {
         GameStyle style;
