@@ -167,18 +167,19 @@ bool TouchButtonManager::PointIsWithinAnyButton(const kite2d::Vec2& point) const
                        [&point](const TouchButton* b) { return b->PointIsWithinButton(point); });
 }
 
-bool TouchButtonManager::TakesPointerEvent(int id, const kite2d::Vec2& point, int type) {
+bool TouchButtonManager::TakesPointerEvent(int id, bool mouse, const kite2d::Vec2& point, int type) {
+    const std::pair<bool, int> key(mouse, id);
     if (type == 1) {
         if (PointIsWithinAnyButton(point)) {
-            m_pressesOnButtons.insert(id);
+            m_pressesOnButtons.insert(key);
             return true;
         }
-        m_pressesOnButtons.erase(id);
+        m_pressesOnButtons.erase(key);
         return false;
     }
-    const bool owned = m_pressesOnButtons.count(id) != 0;
+    const bool owned = m_pressesOnButtons.count(key) != 0;
     if (type == -1)
-        m_pressesOnButtons.erase(id);
+        m_pressesOnButtons.erase(key);
     return owned;
 }
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TouchOverlayHost;
@@ -63,8 +64,10 @@ public:
     // For the scene's pointer path: true when the event belongs to a press
     // that began on a button (the began event itself included), so that
     // none of it, moves and release included, reaches the game. `id` is the
-    // touch id (0 for the mouse); type 1 began, 0 moved, -1 ended.
-    bool TakesPointerEvent(int id, const kite2d::Vec2& point, int type);
+    // touch id (0 for the mouse), `mouse` whether the event is the mouse's:
+    // a left click reaches the scene both as touch 0 and as the mouse, and
+    // each keeps its own press; type 1 began, 0 moved, -1 ended.
+    bool TakesPointerEvent(int id, bool mouse, const kite2d::Vec2& point, int type);
     // The latest last-touch time of any button; 0 with none.
     uint32_t GetLastTouchTime() const;
     // Any thread: queue Cancelled for every button / an empty task.
@@ -90,7 +93,7 @@ private:
     std::vector<TouchButton*> m_buttons; // owned
     std::vector<TouchButton*> m_startButtons; // not owned
     KeyboardButton* m_keyboardButton = nullptr;
-    std::set<int> m_pressesOnButtons; // pointer ids whose press began on a button
+    std::set<std::pair<bool, int>> m_pressesOnButtons; // (mouse, id) of presses begun on a button
     // Queued tasks hold a weak reference; the manager's deletion expires it
     // (both on the kite thread).
     std::shared_ptr<TouchButtonManager*> m_self;

@@ -406,19 +406,39 @@ TEST_F(TouchButtonTest, PressesComeThroughTheDispatcherAndStayOffTheGame) {
     // The scene's pointer path: a press that began on a button keeps its
     // moves and its release from the game, even off the button.
     struct Step {
-        int id, type;
+        int id;
+        bool mouse;
+        int type;
         float x, y;
         bool taken;
     };
     const Step steps[] = {
-        {0, 1, 300, 300, true},  {0, 0, 800, 600, true},   {0, -1, 800, 600, true},  {0, 1, 800, 600, false},
-        {0, 0, 300, 300, false}, {0, -1, 300, 300, false}, {1, 1, 300, 300, true},   {2, 1, 900, 100, false},
-        {2, 0, 300, 300, false}, {1, -1, 900, 100, true},  {2, -1, 300, 300, false}, {1, 0, 300, 300, false},
+        {0, false, 1, 300, 300, true},
+        {0, false, 0, 800, 600, true},
+        {0, false, -1, 800, 600, true},
+        {0, false, 1, 800, 600, false},
+        {0, false, 0, 300, 300, false},
+        {0, false, -1, 300, 300, false},
+        {1, false, 1, 300, 300, true},
+        {2, false, 1, 900, 100, false},
+        {2, false, 0, 300, 300, false},
+        {1, false, -1, 900, 100, true},
+        {2, false, -1, 300, 300, false},
+        {1, false, 0, 300, 300, false},
+        // A left click comes as touch 0 and as the mouse: each event twice,
+        // and both releases are kept from the game.
+        {0, false, 1, 300, 300, true},
+        {0, true, 1, 300, 300, true},
+        {0, false, 0, 700, 300, true},
+        {0, true, 0, 700, 300, true},
+        {0, false, -1, 700, 300, true},
+        {0, true, -1, 700, 300, true},
+        {0, true, 0, 300, 300, false},
     };
     for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
         const Step& s = steps[i];
-        EXPECT_EQ(manager->TakesPointerEvent(s.id, Vec2(s.x, s.y), s.type), s.taken)
-            << "step " << i << ": pointer " << s.id << " type " << s.type;
+        EXPECT_EQ(manager->TakesPointerEvent(s.id, s.mouse, Vec2(s.x, s.y), s.type), s.taken)
+            << "step " << i << ": " << (s.mouse ? "mouse " : "touch ") << s.id << " type " << s.type;
     }
 }
 
