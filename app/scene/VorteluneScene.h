@@ -40,12 +40,14 @@
 #include "kite/ui/EditBoxDelegate.h"
 
 #include "client/input/InputTypes.h"
+#include "client/native/NativeFrameGeometry.h"
 #include "client/services/MetricsRecords.h"
 #include "engine/QVInputBase.h" // INPUT_FORM
 #include "osa/CritSect.h"
 #include "osa/OSAEvent.h"
 #include "osa/OSAGuid.h"
 #include "osa/OSAThread.h"
+#include "osa/OSATimeProvider.h"
 #include "osa/WORMCritSect.h"
 
 #include <atomic>
@@ -60,7 +62,9 @@ namespace kite2d {
 class EventDispatcher;
 class EventListener;
 class EventListenerController;
+class Mat4;
 class Node;
+class Renderer;
 class Sprite;
 class Texture2D;
 namespace ui {
@@ -261,12 +265,124 @@ public:
     std::wstring storeName;
     // END messages to the page
 
+    // BEGIN frame pacing and the game picture (VorteluneSceneFrame*.cpp)
+    // The Director's four frame hooks, kite thread. DoLoopPause paces the
+    // loop: it polls the controllers in the states that need it, waits (on
+    // wakeEvent) until the next picture is due, running one queued task per
+    // wait step, uploads the newest picture and places the game sprite.
+    void DoLoopPause() override;
+    void directorDrawBegin() override; // drawBeginTime
+    void bufferSwapReady() override; // swapReadyTime
+    // Records the display steps of the frame now on screen.
+    void bufferHasSwapped() override;
+    // The virtual joystick, the base draw, then the per-frame update queued
+    // for the kite thread. Runs on every Director frame, drawn or not.
+    void draw(kite2d::Renderer* renderer, const kite2d::Mat4& transform, uint32_t flags) override;
+    // The per-frame update the draw queues.
+    void RunPerFrameUpdate();
+
+    // The native client's new-frame callback: any thread (the engine's or
+    // "TestcardThread"); only queues work. `userData` is unused.
+    static void newFrameAvailableCallback(uint16_t frame, void* userData);
+    void newFrameAvailable(uint16_t frame);
+    // Kite thread: the newest picture from the native client into the game
+    // texture (under a read scope of nativeLock).
+    void UpdateGameTexture();
+    // Kite thread: one handed-over picture (frameBuffer, `geometry`) into
+    // the game texture; `native`, when given, records the upload step.
+    // False when nothing was uploaded (the same frame, an empty buffer, a
+    // buffer whose size is not width x height x 4, no texture could be made).
+    bool UploadGameFrame(const VorteluneConnection::NativeFrameGeometry& geometry,
+                         VorteluneConnection::NativeVN* native);
+    // A new RGBA8888 texture of the geometry's size, nearest-neighbour
+    // filtered, holding one reference for the caller. From exactly
+    // width x height x 4 bytes, or black from an empty buffer; null (with a
+    // line) for any other length or a side of 0.
+    static kite2d::Texture2D* createTexture(const std::vector<uint8_t>& pixels,
+                                            const VorteluneConnection::NativeFrameGeometry& geometry);
+    // Kite thread: places the picture and, when the UI size changed, the
+    // overlays; scales "NativeNode" to the window.
+    void ScaleGameToScreen(const VorteluneConnection::NativeFrameGeometry& geometry);
+    // The game sprite's scale and position for the UI size: the source's
+    // aspect kept, fitted into the space above a shown virtual keyboard.
+    // A geometry of no height or aspect, or a UI of no height, changes
+    // nothing.
+    void RecalculateNativeGameView(const kite2d::Size& ui, const VorteluneConnection::NativeFrameGeometry& geometry);
+    // Any thread: queues the swap-interval change (0: the free swap) for the
+    // kite thread.
+    void SetSwapInterval(int interval);
+    // The free swap's longest wait in ms for a session state at a monitor
+    // rate: one and a half refresh periods while connecting or running, one
+    // while ready, counting in, paused or complete. A rate below 1 (Xvfb
+    // reads 0) is taken as 60.
+    static uint32_t FreeSwapWaitMs(int state, float monitorFps);
+    // The monitor rate the pacing and the native client are given: the GL
+    // view's, or 60 when it reads below 1 or there is no view.
+    static float MonitorFPS();
+
+    // Tests: the pacing clock (borrowed; null: the accurate ms clock). Its
+    // OnWait hears every wait before it starts.
+    OSATimeProvider* pacingClock = nullptr;
+    // Tests: called in bufferSwapReady, when the frame's picture is in the
+    // back buffer.
+    std::function<void()> beforeSwapForTests;
+    // The geometry of the last handed-over picture (kite thread).
+    VorteluneConnection::NativeFrameGeometry frameGeometry;
+    // The frame number last refused for its buffer, so it is logged once.
+    uint32_t refusedFrame = 0xFFFFFFFF;
+    kite2d::Size lastGameViewUI{-1, -1}; // the UI size RecalculateNativeGameView last logged
+    // The shown virtual keyboard's node (one with a parent), or null.
+    kite2d::Node* virtualKeyboardNode() const;
+    // Tests: a node standing in for the virtual keyboard's (not retained).
+    kite2d::Node* virtualKeyboardNodeForTests = nullptr;
+    // END frame pacing and the game picture
+
+    // BEGIN game-session set-up and teardown (VorteluneSceneSession*.cpp)
+    // Kite thread: a session request (a "vortelune" command "server...",
+    // "noServer..." or "nativeCreationError..."). Creates the native client
+    // and queues the game view's set-up; a request while a session runs or
+    // starts gets "N13" and stops that session.
+    void CreateGameView(const std::wstring& request);
+    // Kite thread, from anywhere: shows the web view and queues the
+    // session's teardown (once: a second call before it ran does nothing).
+    void stopGameSession();
+    // Logs, stops the session, sends the page an "error" and sets
+    // NOT_RUNNING.
+    void reportErrorAndAbort(const std::wstring& code, const std::wstring& message, const std::wstring& debugInfo);
+    // Queues the hiding of the web view for the game.
+    void hideWebview();
+    void hideWebviewOnKiteThread();
+    // The session request's command name ("server", "noServer", ...): the
+    // text after "vortelune://" up to the first '=' or '&'.
+    static std::wstring SessionCommandName(const std::wstring& request);
+    static const char* StateName(int state);
+    // Swaps the first and third byte of every pixel of a 32-bit image of
+    // exactly width x height x 4 bytes; false (nothing changed) otherwise.
+    static bool SwapRedAndBlue(unsigned char* pixels, size_t length, int width, int height, int bitsPerPixel);
+
+    // Tests: how the native client is made (null: the real constructor).
+    using NativeClientFactory = std::function<VorteluneConnection::NativeVN*(
+        const std::wstring& url, const std::wstring& inputMap, GameStyle style, PlatformController* controller,
+        float displayFrameRate, KeyboardType keyboard, COSAEvent* healthEvent)>;
+    static void SetNativeClientFactoryForTests(NativeClientFactory factory);
+
+    // The queued parts: the game view around a new client (which it
+    // publishes, or frees), and the teardown (t0: when stopGameSession ran,
+    // accurate ms clock).
+    void BuildGameView(std::unique_ptr<VorteluneConnection::NativeVN>& native, const std::wstring& request,
+                       const kite2d::Size& ui, const std::wstring& layout);
+    void TearDownGameSession(uint32_t t0);
+
+    bool teardownQueued = false; // a stopGameSession's teardown has not run yet
+    int debugFontSize = 14;
+    // END game-session set-up and teardown
+
     // ---- operations whose bodies belong to the session, state-machine,
     // input and metrics areas (until they land: VorteluneScenePending.cpp)
     void pauseGame();
     void endGame();
-    void stopGameSession();
     void initKeyListener();
+    void initTouch();
     void initController();
     void GrabGamepad();
     static void metricsThreadProcStatic(void* scene);
@@ -348,7 +464,7 @@ public:
     std::map<INPUT_FORM, uint32_t> inputFormTimes;
     LocalSettings* settings = nullptr; // owned
     uint32_t startHeldSince = 0;
-    int redrawMode = 1;
+    std::atomic<int> redrawMode{1}; // read by the engine thread's new-frame callback
     int swapInterval = 0;
     OSAGuid deviceGuid; // the setting "DeviceUuid"
     OSAGuid clientRunGuid; // new for every run

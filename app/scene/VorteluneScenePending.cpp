@@ -7,15 +7,14 @@
 
 #include "log/QVLog.h"
 
-// Session state machine and teardown: without a session there is nothing
-// to pause, end or stop.
+// Session state machine: until it lands nothing pauses or ends a game.
 void VorteluneScene::pauseGame() {}
 void VorteluneScene::endGame() {}
-void VorteluneScene::stopGameSession() {}
 
 // Input.
 void VorteluneScene::initKeyListener() {}
 void VorteluneScene::initController() {}
+void VorteluneScene::initTouch() {}
 void VorteluneScene::GrabGamepad() {}
 
 // Debug tools.

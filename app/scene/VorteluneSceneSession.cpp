@@ -1,0 +1,491 @@
+// A game session's set-up and teardown: the session request's options, the
+// native client's creation, the game view built around it (picture, input,
+// overlays) with the web view hidden, and everything of the session taken
+// down again when it ends. Kite thread throughout; the heavy parts run as
+// queued kite-thread tasks.
+
+#include "app/scene/VorteluneScene.h"
+
+#include "app/overlays/ConnectionStrengthIndicator.h"
+#include "app/overlays/TouchButtonManager.h"
+#include "app/overlays/VirtualJoystick.h"
+#include "app/scene/NativeUIMetrics.h"
+
+#include "kite/2d/Sprite.h"
+#include "kite/base/Director.h"
+#include "kite/base/EventDispatcher.h"
+#include "kite/base/EventListener.h"
+#include "kite/platform/Application.h"
+#include "kite/platform/GLFWAdditions.h"
+#include "kite/platform/GLFWViewImpl.h"
+#include "kite/renderer/Texture2D.h"
+#include "kite/ui/EditBox.h"
+#include "kite/ui/Text.h"
+#include "kite/ui/WebView.h"
+
+#include "client/native/NativeVN.h"
+#include "client/services/CurlSession.h"
+#include "client/services/MetricsRecords.h"
+#include "client/services/QVLogNetworkDestination.h"
+#include "client/settings/LocalSettings.h"
+#include "log/QVLog.h"
+#include "osa/OSAClock.h"
+#include "osa/OSAStrings.h"
+
+#include <memory>
+
+using VorteluneConnection::NativeFrameGeometry;
+using VorteluneConnection::NativeVN;
+
+namespace {
+
+const wchar_t* const kScheme = L"vortelune://";
+const char* const kNoInputTimeoutKey = "noInputTimeout";
+const char* const kDisconnectPicture = "testcard.png";
+
+VorteluneScene::NativeClientFactory& nativeClientFactory() {
+    static VorteluneScene::NativeClientFactory factory; // kite thread
+    return factory;
+}
+
+} // namespace
+
+void VorteluneScene::SetNativeClientFactoryForTests(NativeClientFactory factory) {
+    nativeClientFactory() = std::move(factory);
+}
+
+// ---- small helpers
+
+std::wstring VorteluneScene::SessionCommandName(const std::wstring& request) {
+    std::wstring command = WstringBeginsWith(request, kScheme) ? request.substr(std::wcslen(kScheme)) : request;
+    return command.substr(0, command.find_first_of(L"=&"));
+}
+
+const char* VorteluneScene::StateName(int value) {
+    static const char* const names[] = {
+        "NOT_RUNNING",           "CONNECTED_PRE_AUDIO",   "READY_TO_START",  "SHOWING_INTRO_ANIM_COUNT",
+        "SHOWING_INTRO_ANIM_GO", "STARTED_START_PRESSED", "STARTED_RUNNING", "STARTED_PAUSED",
+        "CHALLENGE_COMPLETE"};
+    return value >= 0 && value <= CHALLENGE_COMPLETE ? names[value] : "UNKNOWN";
+}
+
+bool VorteluneScene::SwapRedAndBlue(unsigned char* pixels, size_t length, int width, int height, int bitsPerPixel) {
+    if (pixels == nullptr || width <= 0 || height <= 0 || bitsPerPixel != 32 ||
+        length != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        return false;
+    for (size_t i = 0; i < length; i += 4)
+        std::swap(pixels[i], pixels[i + 2]);
+    return true;
+}
+
+// ---- the request
+
+void VorteluneScene::CreateGameView(const std::wstring& request) {
+    // 1. The URLs carry the session's tokens: the line names the commands.
+    if (state != NOT_RUNNING) {
+        QVLogLine(ERROR,
+                  "Request to connect to a session - but we are already running/waiting for one: %d (%s) / '%s'. "
+                  "This request will be ignored. ('%s')",
+                  static_cast<int>(state), StateName(state), toString(SessionCommandName(sessionURL)).c_str(),
+                  toString(SessionCommandName(request)).c_str());
+        reportErrorAndAbort(L"N13", L"Session request failed", L"Session requested while waiting for existing session");
+        return;
+    }
+    // 2. A teardown that has not run yet still holds the old client.
+    {
+        WORMCritSectScopeRead hold(nativeLock);
+        if (nativeSession != nullptr)
+            return;
+    }
+    // 3.
+    sessionURL = WstringBeginsWith(request, kScheme) ? request.substr(std::wcslen(kScheme)) : request;
+    // 4.
+    const kite2d::Size ui = GetNativeUISize();
+    autostartDisabled = false;
+    pointerCaptured = false;
+    pointerEnabled = false;
+    firstCapture = true;
+
+    // 5.
+    auto option = [&request](const wchar_t* name) { return decodeURL(NativeVN::GetURLOption(request, name)); };
+    const std::wstring inputMap = option(L"control");
+    const std::wstring layout = option(L"gameProfile");
+    const bool waitForStart = !option(L"waitForStart").empty();
+    std::wstring metrics = option(L"metrics");
+    if (metrics.empty())
+        metrics = option(L"diagnostics");
+    std::wstring format = option(L"metricsFormat");
+    if (format.empty())
+        format = option(L"diagnosticsFormat");
+    if (!format.empty())
+        metricsOutputFormat = metricsFormat(toString(format).c_str());
+    std::wstring address = option(L"metricsURL");
+    if (address.empty())
+        address = option(L"diagnosticsURL");
+    if (!address.empty())
+        metricsURL = toString(address);
+    else if (metricsURL.empty())
+        metricsURL = getDefaultMetricsURL(metricsOutputFormat);
+    stateTime = OSA_ReadMillisecondTimer();
+
+    const std::wstring style = option(L"challengeStyle");
+    if (style == L"intro") {
+        gameStyle = GAME_STYLE_INTRO;
+    } else if (style == L"challenge") {
+        QVLogLine(ERROR, "CreateGameView: non-compliant challengeStyle parameter 'challenge' should be 'intro'");
+        gameStyle = GAME_STYLE_INTRO;
+    } else if (style == L"tournament") {
+        gameStyle = GAME_STYLE_TOURNAMENT;
+    } else if (style == L"test") {
+        gameStyle = GAME_STYLE_TEST;
+        // The connection test object of an earlier test is forgotten here
+        // once the connection tests land.
+    } else {
+        if (!style.empty())
+            QVLogLine(ERROR, "CreateGameView: invalid challengeStyle parameter (%s)", toString(style).c_str());
+        gameStyle = GAME_STYLE_NONE;
+    }
+
+    // 6.
+    std::wstring url = request;
+    if (gameStyle == GAME_STYLE_TEST)
+        url += L"&noaudio=true";
+    autostartDisabled = waitForStart;
+    if (metrics == L"false")
+        metricsOutputFormat = METRICS_FORMAT_NONE;
+
+    // 7.
+    const float fps = MonitorFPS();
+    std::unique_ptr<NativeVN> native;
+    if (nativeClientFactory())
+        native.reset(nativeClientFactory()(url, inputMap, gameStyle, platformController, fps, KEYBOARD_TYPE_ANSI,
+                                           &metricsEvent));
+    else
+        native = std::make_unique<NativeVN>(url, inputMap, gameStyle, platformController, fps, KEYBOARD_TYPE_ANSI,
+                                            &metricsEvent);
+    // 8.
+    lastMouseTime = OSA_ReadMillisecondTimer();
+    // 9.
+    if (native == nullptr || native->HaveError()) {
+        const std::wstring code = native ? native->GetErrorCode() : L"N01";
+        const std::wstring message = native ? native->GetError() : L"The native client could not be made";
+        native.reset();
+        reportErrorAndAbort(code, message, request);
+        return;
+    }
+    // 10.
+    native->GetSessionInfo(server, sessionId, gameId, userId, requestId);
+    if (eventHubLog != nullptr) {
+        eventHubLog->SetUserId(userId);
+        eventHubLog->SetSessionId(server); // the records' session field names the server
+        eventHubLog->SetGameId(gameId);
+        eventHubLog->SetRequestId(requestId);
+    }
+    // 11.
+    frameInvalidTimerRunning = false;
+    state = CONNECTED_PRE_AUDIO;
+    // 12.
+    const std::wstring noVblank = option(L"noVblank");
+    SetSwapInterval(noVblank.empty() || noVblank == L"true" ? 0 : 1);
+
+    // 13. Until it publishes the client the task owns it; a task the queue
+    // drops unrun frees it.
+    auto owned = std::make_shared<std::unique_ptr<NativeVN>>(std::move(native));
+    const std::weak_ptr<void> alive = lifeToken();
+    if (!PerformFunctionInKiteThread([this, alive, owned, request, ui, layout] {
+            if (isStillTheScene(alive))
+                BuildGameView(*owned, request, ui, layout);
+        })) {
+        QVLogLine(ERROR, "CreateGameView: the game view could not be queued; the session is dropped");
+        state = NOT_RUNNING;
+    }
+}
+
+void VorteluneScene::reportErrorAndAbort(const std::wstring& code, const std::wstring& message,
+                                         const std::wstring& debugInfo) {
+    QVLogLine(ERROR, "Could not start game: Code: '%s', Message: '%s'", toString(code).c_str(),
+              toString(message).c_str());
+    stopGameSession();
+    sendErrorMessageToWebview(code, message, debugInfo);
+    state = NOT_RUNNING;
+}
+
+// ---- the game view
+
+void VorteluneScene::BuildGameView(std::unique_ptr<NativeVN>& native, const std::wstring& request,
+                                   const kite2d::Size& ui, const std::wstring& layout) {
+    if (!native)
+        return;
+    auto option = [&request](const wchar_t* name) { return decodeURL(NativeVN::GetURLOption(request, name)); };
+
+    // 1. The save-status callback goes to the engine client here once save
+    // states land.
+
+    // 2. A first picture whose buffer does not fit its size is not used:
+    // the texture starts black.
+    frameGeometry = native->WaitForVideoFrame(frameBuffer, VIDEO_FORMAT_RGBA);
+    QVLogLine(IMPORTANT, "Video bitmap created");
+    if (gameTexture != nullptr)
+        gameTexture->release();
+    gameTexture = createTexture(frameBuffer, frameGeometry);
+    if (gameTexture == nullptr)
+        gameTexture = createTexture(std::vector<uint8_t>(), frameGeometry);
+    uploadedFrame = 0;
+    displayedFrame = 0;
+    refusedFrame = 0xFFFFFFFF;
+
+    // 3.
+    QVLogLine(IMPORTANT, "Creating splash screen");
+    if (gameSprite != nullptr)
+        removeChild(gameSprite, true);
+    gameSprite = gameTexture ? kite2d::Sprite::createWithTexture(gameTexture) : kite2d::Sprite::create();
+    if (gameSprite != nullptr) {
+        gameSprite->setName("GameTexture");
+        ScaleGameToScreen(frameGeometry);
+        addChild(gameSprite, SCREEN_LAYER_GAME, "GameTexture");
+    }
+
+    // 4.
+    QVLogLine(IMPORTANT, "Enabling controls");
+    initTouch();
+    initController();
+
+    // 5.
+    if (!autostartDisabled)
+        hideWebview();
+
+    // 6. The debug edit boxes are made here when "controlEdit" is "true",
+    // once the debug tools land.
+    debugFontSize = ui.width > 2100 ? 36 : (ui.width > 1500 ? 24 : 14);
+
+    // 7.
+    native->touchVibrationEnabled = option(L"rumble") == L"true";
+
+    // 8. With "showLagGraph" "true" the profiler is set up and shown here,
+    // and in every case old profiler sessions are pruned and the debug items
+    // placed, once the profiler lands.
+    showLagGraph = option(L"showLagGraph") == L"true";
+
+    // 9. The touch buttons (TouchButtonManager::NewFromJSON with the layout,
+    // the scene's overlay host and the game style; the start button in style
+    // 0) and the HUD roots at the HUD layer (the tournament HUD in style 2,
+    // the challenge HUD in styles 1 and 2) are made here once the scene holds
+    // its overlay host and HUDs.
+    (void)layout;
+    const int referenceHeight = static_cast<int>(GetUIReferenceHeight());
+    int buttonOffset = 0;
+    switch (gameStyle) {
+    case GAME_STYLE_NONE:
+    case GAME_STYLE_TEST: break;
+    case GAME_STYLE_TOURNAMENT:
+    case GAME_STYLE_INTRO: buttonOffset = referenceHeight; break;
+    default: QVLogLine(ERROR, "Unrecognised game style for touch button setup"); break;
+    }
+    (void)buttonOffset; // the keyboard and back buttons' top offset
+
+    // 10. The avatar is placed beside the indicator here once the scene
+    // holds it.
+    delete connectionIndicator;
+    connectionIndicator = new ConnectionStrengthIndicator(this, SCREEN_LAYER_HUD, 4, referenceHeight);
+    connectionIndicator->Recalculate(ui);
+
+    // 11., 12. The keyboard button with the virtual keyboard (when the map
+    // needs one) and the back button join the touch buttons here.
+
+    // 13. The picture shown when the server goes, in the engine's byte
+    // order (blue first): loaded and swapped once per scene.
+    if (disconnectImage.getData() == nullptr) {
+        if (disconnectImage.initWithImageFile(kDisconnectPicture) &&
+            !SwapRedAndBlue(disconnectImage.getData(), static_cast<size_t>(disconnectImage.getDataLen()),
+                            disconnectImage.getWidth(), disconnectImage.getHeight(), disconnectImage.getBitPerPixel()))
+            QVLogLine(ERROR, "%s is not a %d x %d picture of 4 bytes a pixel; no disconnect picture",
+                      kDisconnectPicture, disconnectImage.getWidth(), disconnectImage.getHeight());
+    }
+    if (disconnectImage.getData() != nullptr && disconnectImage.getBitPerPixel() == 32 &&
+        static_cast<size_t>(disconnectImage.getDataLen()) ==
+            static_cast<size_t>(disconnectImage.getWidth()) * disconnectImage.getHeight() * 4)
+        native->setDisconnectImage(disconnectImage.getData(), disconnectImage.getWidth(), disconnectImage.getHeight());
+
+    // 14. The controller debug view is set up here when
+    // "showControllerDebug" is "true", once the scene holds it.
+    showControllerDebug = option(L"showControllerDebug") == L"true";
+
+    // 15.
+    WORMCritSectScopeWrite publish(nativeLock);
+    if (nativeSession != nullptr) {
+        QVLogLine(CRITICAL, "CreateGameView: A session has sprung into life while I was making one. This will make a "
+                            "tremendous mess and should never happen, but aborting new session and leaving old "
+                            "session alone");
+        native.reset();
+        return;
+    }
+    nativeSession = native.release();
+    // The write scope is held to the end; nothing below reads the lock.
+    nativeSession->SetNewFrameAvailableCallback(&VorteluneScene::newFrameAvailableCallback, this);
+    QVLogLine(VERY_IMPORTANT, "CreateGameView: Native game session created");
+}
+
+// ---- hiding the web view
+
+void VorteluneScene::hideWebview() {
+    // 1.
+    const std::string noInputTimeout =
+        settings ? settings->readSetting(kNoInputTimeoutKey, SETTING_UNENCRYPTED) : std::string();
+    if (!noInputTimeout.empty()) {
+        QVLogLine(IMPORTANT, "Local setting set: Disabling the server input timeout (by sending occasional coin "
+                             "inputs)");
+        fakeCoin = true;
+    }
+    // 2. hideWebviewOnKiteThread takes the read scope itself: the lock's
+    // read side is not taken twice by one thread.
+    const std::weak_ptr<void> alive = lifeToken();
+    PerformFunctionInKiteThread([this, alive] {
+        if (!isStillTheScene(alive))
+            return;
+        hideWebviewOnKiteThread();
+        focusMode = 2;
+    });
+}
+
+void VorteluneScene::hideWebviewOnKiteThread() {
+    kite2d::Director* director = kite2d::Director::getInstance();
+    kite2d::Application* application = kite2d::Application::getInstance();
+    // 1. The test style keeps the page up while the game draws.
+    if (gameStyle == GAME_STYLE_TEST) {
+        if (application != nullptr)
+            application->WebviewHideSkipped();
+        if (director != nullptr)
+            director->setFramesToDraw(-1);
+        return;
+    }
+    // 2.
+    if (focusMode != 1) {
+        QVLogLine(WARNING, "Hide webview: Requested, but we're not showing the webview. (%d)", focusMode);
+        return;
+    }
+    // 3.
+    focusMode = 2;
+    if (application != nullptr)
+        application->WebviewHidden();
+    if (webView != nullptr) {
+        webView->setFocus(false);
+        RemoveChildLayer(webView, true);
+        webView->setFocus(false);
+    }
+    // 4.
+    {
+        WORMCritSectScopeRead hold(nativeLock);
+        if (nativeSession != nullptr)
+            nativeSession->unmute();
+        if (director != nullptr)
+            director->setFramesToDraw(-1);
+        GrabGamepad();
+        focusMode = 2;
+    }
+    // 5. The node hierarchy is logged here once the debug tools land.
+    LogGeneralClientDetails();
+    SendWebviewHidden();
+    // 6.
+    auto* view = director ? dynamic_cast<kite2d::GLFWViewImpl*>(director->getOpenGLView()) : nullptr;
+    if (view != nullptr && view->getWindow() != nullptr)
+        vlglfwLockFirstResponder(view->getWindow());
+}
+
+// ---- the end of a session
+
+void VorteluneScene::stopGameSession() {
+    if (teardownQueued) {
+        QVLogLine(WARNING, "stopGameSession: the session's teardown is already queued; nothing more to do.");
+        return;
+    }
+    // 1.
+    const uint32_t t0 = OSA_ReadAccurateMillisecondTimer();
+    // 2.
+    showWebView();
+    // 3.
+    {
+        WORMCritSectScopeRead hold(nativeLock);
+        if (nativeSession != nullptr)
+            nativeSession->SetNewFrameAvailableCallback(nullptr, nullptr);
+    }
+    // 4.
+    const std::weak_ptr<void> alive = lifeToken();
+    teardownQueued = PerformFunctionInKiteThread([this, alive, t0] {
+        if (isStillTheScene(alive))
+            TearDownGameSession(t0);
+    });
+}
+
+void VorteluneScene::TearDownGameSession(uint32_t t0) {
+    teardownQueued = false;
+    // 1.
+    for (kite2d::EventListener** listener : {&mouseListener, &touchListener}) {
+        if (*listener == nullptr)
+            continue;
+        if (eventDispatcher != nullptr)
+            eventDispatcher->removeEventListener(*listener);
+        (*listener)->release();
+        *listener = nullptr;
+    }
+    // 2. The challenge animation is cleaned up and the virtual keyboard
+    // removed here once the scene holds them.
+    // 3. (The virtual keyboard's sprites go here once they land.)
+    delete virtualJoystick;
+    virtualJoystick = nullptr;
+    // 4.
+    for (kite2d::Node** node :
+         {reinterpret_cast<kite2d::Node**>(&inputMapEditBox), reinterpret_cast<kite2d::Node**>(&inputMapResultText),
+          reinterpret_cast<kite2d::Node**>(&swapIntervalEditBox)}) {
+        if (*node != nullptr)
+            RemoveChildLayer(*node, true);
+        *node = nullptr;
+    }
+    // 5.
+    delete touchButtons;
+    touchButtons = nullptr;
+    delete connectionIndicator;
+    connectionIndicator = nullptr;
+    // 6. The challenge and tournament HUDs' roots leave "NativeNode" and the
+    // HUDs are reset here once the scene holds them.
+
+    // 7.
+    kite2d::Director* director = kite2d::Director::getInstance();
+    {
+        WORMCritSectScopeWrite hold(nativeLock);
+        if (nativeSession != nullptr) {
+            delete nativeSession; // its destructor stops its threads
+            nativeSession = nullptr;
+        }
+        sendGameFinished();
+        if (director != nullptr)
+            director->setFramesToDraw(1); // one more frame clears the picture
+        // X refuses the focus to a window that is not on screen.
+        if (webView != nullptr && webView->getParent() != nullptr && webView->isVisible())
+            webView->setFocus(true);
+        if (eventHubLog != nullptr) {
+            eventHubLog->SetUserId("");
+            eventHubLog->SetSessionId("");
+        }
+    }
+    // 8.
+    QVLogLine(IMPORTANT, "Shifting to NOT_RUNNING from %d", static_cast<int>(state));
+    state = NOT_RUNNING;
+    // 9.
+    if (gameSprite != nullptr) {
+        RemoveChildLayer(gameSprite, true);
+        gameSprite = nullptr;
+    }
+    if (gameTexture != nullptr) {
+        gameTexture->release();
+        gameTexture = nullptr;
+    }
+    uploadedFrame = 0;
+    displayedFrame = 0;
+    frameGeometry = NativeFrameGeometry();
+    // 10. The profiler takes the session's identity for its file and is
+    // destroyed here, and the controller debug view with it, once they land.
+    // 11. (The virtual keyboard is removed again here.)
+    // 12.
+    QVLogLine(IMPORTANT, "All game-session sprites destroyed. Game session cleared in %d ms",
+              static_cast<int>(OSA_ReadAccurateMillisecondTimer() - t0));
+}
