@@ -8,6 +8,7 @@
 #include "app/overlays/ConnectionStrengthIndicator.h"
 #include "app/overlays/TouchButtonManager.h"
 #include "app/overlays/VirtualJoystick.h"
+#include "app/overlays/VirtualKeyboardSprites.h"
 #include "app/scene/NativeUIMetrics.h"
 
 #include "kite/2d/Sprite.h"
@@ -175,9 +176,10 @@ void VorteluneScene::draw(kite2d::Renderer* renderer, const kite2d::Mat4& transf
 }
 
 void VorteluneScene::RunPerFrameUpdate() {
-    // UpdateVKeyboard (virtual keyboard), UpdateHUD and UpdateFrame (the
-    // session state machine) and ControllerDebugManager::Update with the
-    // platform controller run here, in that order, once their areas land.
+    // UpdateVKeyboard (the virtual keyboard), then UpdateHUD and UpdateFrame
+    // (the session's state machine) are called here, in that order, once
+    // they land.
+    controllerDebug.Update(platformController);
 }
 
 // ---- new pictures
@@ -285,23 +287,25 @@ kite2d::Texture2D* VorteluneScene::createTexture(const std::vector<uint8_t>& pix
 void VorteluneScene::ScaleGameToScreen(const NativeFrameGeometry& g) {
     // 1.
     const kite2d::Size ui = GetNativeUISize();
-    // 2. The virtual keyboard's sprites are placed again here
-    // (VirtualKeyboardSprites::Recalculate(ui)) once they land.
+    // 2.
+    if (virtualKeyboard != nullptr)
+        virtualKeyboard->Recalculate(ui);
     // 3.
     RecalculateNativeGameView(ui, g);
     // 4.
     if (static_cast<int>(ui.width) != static_cast<int>(visibleSizeCache.width) ||
         static_cast<int>(ui.height) != static_cast<int>(visibleSizeCache.height)) {
-        // The challenge and tournament HUDs (RecalculatePosition), the debug
-        // items (recalculateDebugItemPosition), the challenge animation and
-        // the avatar (Recalculate) are placed here, in that order, once the
-        // scene holds them.
+        challengeHUD.RecalculatePosition(ui);
+        tournamentHUD.RecalculatePosition(ui);
+        // The debug items are placed here (recalculateDebugItemPosition)
+        // once the debug tools land.
+        challengeAnimation.Recalculate(ui);
+        avatarDisplay.Recalculate(ui);
         if (touchButtons != nullptr)
             touchButtons->Recalculate(ui);
         if (connectionIndicator != nullptr)
             connectionIndicator->Recalculate(ui);
-        // The profiler hears the old and new sizes here
-        // (DebugGraphManager::OnResize) once it lands.
+        profiler.OnResize(visibleSizeCache, ui);
         visibleSizeCache = ui;
     }
     // 5.
@@ -348,8 +352,8 @@ void VorteluneScene::RecalculateNativeGameView(const kite2d::Size& ui, const Nat
 
 kite2d::Node* VorteluneScene::virtualKeyboardNode() const {
     kite2d::Node* node = virtualKeyboardNodeForTests;
-    // The virtual keyboard's own node (VirtualKeyboardSprites) is asked here
-    // once the keyboard lands.
+    if (node == nullptr && virtualKeyboard != nullptr)
+        node = virtualKeyboard->GetBase();
     return node != nullptr && node->getParent() != nullptr ? node : nullptr;
 }
 

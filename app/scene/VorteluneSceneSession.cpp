@@ -9,6 +9,7 @@
 #include "app/overlays/ConnectionStrengthIndicator.h"
 #include "app/overlays/TouchButtonManager.h"
 #include "app/overlays/VirtualJoystick.h"
+#include "app/overlays/VirtualKeyboardSprites.h"
 #include "app/scene/NativeUIMetrics.h"
 
 #include "kite/2d/Sprite.h"
@@ -261,36 +262,63 @@ void VorteluneScene::BuildGameView(std::unique_ptr<NativeVN>& native, const std:
     // 7.
     native->touchVibrationEnabled = option(L"rumble") == L"true";
 
-    // 8. With "showLagGraph" "true" the profiler is set up and shown here,
-    // and in every case old profiler sessions are pruned and the debug items
-    // placed, once the profiler lands.
+    // 8. (The lag graph's own debug items are set up with the debug tools.)
     showLagGraph = option(L"showLagGraph") == L"true";
+    if (showLagGraph) {
+        profiler.Setup(this, ui);
+        profiler.ToggleVisibility();
+    }
+    profiler.PruneOldSessions();
+    // The debug items are placed here (recalculateDebugItemPosition) once
+    // the debug tools land.
 
-    // 9. The touch buttons (TouchButtonManager::NewFromJSON with the layout,
-    // the scene's overlay host and the game style; the start button in style
-    // 0) and the HUD roots at the HUD layer (the tournament HUD in style 2,
-    // the challenge HUD in styles 1 and 2) are made here once the scene holds
-    // its overlay host and HUDs.
-    (void)layout;
+    // 9.
+    delete touchButtons;
+    touchButtons = TouchButtonManager::NewFromJSON(layout, &overlayHost, gameStyle);
     const int referenceHeight = static_cast<int>(GetUIReferenceHeight());
     int buttonOffset = 0;
+    auto showHUD = [this](NativeHUD& hud, const kite2d::Size& size) {
+        hud.Setup(size);
+        if (hud.GetRootObject() != nullptr)
+            AddChildLayer(hud.GetRootObject(), SCREEN_LAYER_HUD, "");
+        return hud.GetRootObject() != nullptr;
+    };
     switch (gameStyle) {
     case GAME_STYLE_NONE:
-    case GAME_STYLE_TEST: break;
+        if (touchButtons != nullptr)
+            touchButtons->AddStartButton(referenceHeight);
+        break;
     case GAME_STYLE_TOURNAMENT:
-    case GAME_STYLE_INTRO: buttonOffset = referenceHeight; break;
+        if (!showHUD(tournamentHUD, ui))
+            QVLogLine(ERROR, "Could not show tournament HUD! Missing graphic?");
+        showHUD(challengeHUD, ui);
+        buttonOffset = referenceHeight;
+        break;
+    case GAME_STYLE_INTRO:
+        showHUD(challengeHUD, ui);
+        buttonOffset = referenceHeight;
+        break;
+    case GAME_STYLE_TEST: break;
     default: QVLogLine(ERROR, "Unrecognised game style for touch button setup"); break;
     }
-    (void)buttonOffset; // the keyboard and back buttons' top offset
 
-    // 10. The avatar is placed beside the indicator here once the scene
-    // holds it.
+    // 10.
     delete connectionIndicator;
     connectionIndicator = new ConnectionStrengthIndicator(this, SCREEN_LAYER_HUD, 4, referenceHeight);
+    avatarDisplay.Recalculate(ui);
     connectionIndicator->Recalculate(ui);
 
-    // 11., 12. The keyboard button with the virtual keyboard (when the map
-    // needs one) and the back button join the touch buttons here.
+    // 11., 12. The buttons' actions (the virtual keyboard's toggle, the back
+    // press of the session's state machine) are given here once they land;
+    // until then the buttons show and do nothing.
+    if (native->IsVirtualKeyboardNeeded()) {
+        if (touchButtons != nullptr)
+            touchButtons->AddKeyboardButton([] {}, buttonOffset, referenceHeight);
+        delete virtualKeyboard;
+        virtualKeyboard = new VirtualKeyboardSprites();
+    }
+    if (touchButtons != nullptr)
+        touchButtons->AddBackButton([] {}, buttonOffset, referenceHeight);
 
     // 13. The picture shown when the server goes, in the engine's byte
     // order (blue first): loaded and swapped once per scene.
@@ -306,9 +334,10 @@ void VorteluneScene::BuildGameView(std::unique_ptr<NativeVN>& native, const std:
             static_cast<size_t>(disconnectImage.getWidth()) * disconnectImage.getHeight() * 4)
         native->setDisconnectImage(disconnectImage.getData(), disconnectImage.getWidth(), disconnectImage.getHeight());
 
-    // 14. The controller debug view is set up here when
-    // "showControllerDebug" is "true", once the scene holds it.
+    // 14.
     showControllerDebug = option(L"showControllerDebug") == L"true";
+    if (showControllerDebug)
+        controllerDebug.Setup(this);
 
     // 15.
     WORMCritSectScopeWrite publish(nativeLock);
@@ -427,11 +456,14 @@ void VorteluneScene::TearDownGameSession(uint32_t t0) {
         (*listener)->release();
         *listener = nullptr;
     }
-    // 2. The challenge animation is cleaned up and the virtual keyboard
-    // removed here once the scene holds them.
-    // 3. (The virtual keyboard's sprites go here once they land.)
+    // 2. (The virtual keyboard is taken off the screen here, removeVKeyboard,
+    // once it lands.)
+    challengeAnimation.Cleanup(overlayHost);
+    // 3.
     delete virtualJoystick;
     virtualJoystick = nullptr;
+    delete virtualKeyboard;
+    virtualKeyboard = nullptr;
     // 4.
     for (kite2d::Node** node :
          {reinterpret_cast<kite2d::Node**>(&inputMapEditBox), reinterpret_cast<kite2d::Node**>(&inputMapResultText),
@@ -445,8 +477,12 @@ void VorteluneScene::TearDownGameSession(uint32_t t0) {
     touchButtons = nullptr;
     delete connectionIndicator;
     connectionIndicator = nullptr;
-    // 6. The challenge and tournament HUDs' roots leave "NativeNode" and the
-    // HUDs are reset here once the scene holds them.
+    // 6.
+    for (NativeHUD* hud : {static_cast<NativeHUD*>(&challengeHUD), static_cast<NativeHUD*>(&tournamentHUD)}) {
+        if (hud->GetRootObject() != nullptr)
+            RemoveChildLayer(hud->GetRootObject(), true);
+        hud->Reset();
+    }
 
     // 7.
     kite2d::Director* director = kite2d::Director::getInstance();
@@ -482,9 +518,11 @@ void VorteluneScene::TearDownGameSession(uint32_t t0) {
     uploadedFrame = 0;
     displayedFrame = 0;
     frameGeometry = NativeFrameGeometry();
-    // 10. The profiler takes the session's identity for its file and is
-    // destroyed here, and the controller debug view with it, once they land.
-    // 11. (The virtual keyboard is removed again here.)
+    // 10.
+    profiler.SetSessionName(userId + "_" + server + "_" + gameId);
+    profiler.Destroy(this);
+    controllerDebug.Destroy(this);
+    // 11. (removeVKeyboard again, once it lands.)
     // 12.
     QVLogLine(IMPORTANT, "All game-session sprites destroyed. Game session cleared in %d ms",
               static_cast<int>(OSA_ReadAccurateMillisecondTimer() - t0));

@@ -8,9 +8,6 @@
 
 #include "SessionTestSupport.h"
 
-#include "app/overlays/ConnectionStrengthIndicator.h"
-
-#include "kite/2d/Sprite.h"
 #include "kite/platform/GLView.h"
 
 #include "client/native/NativeVN.h"
@@ -102,8 +99,7 @@ protected:
     std::atomic<int> sent{0};
 };
 
-// Where an overlay over the game sits, in screenshot pixels (top-left
-// origin).
+// Where overlays over the game sit, in screenshot pixels (top-left origin).
 struct Box {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
@@ -183,18 +179,11 @@ TEST_F(ServerSession, TheClipShowsInItsPlaceAndNearlyEveryFrameIsUploadedAndPres
         sessiontest::Screenshot(&w2, &h2, dir ? std::string(dir) + "/session-clip-2.png" : "");
     ASSERT_FALSE(one.empty());
     ASSERT_EQ(one.size(), two.size());
-    // The connection-strength indicator shows in the top-right corner.
-    Box indicator;
-    if (scene->connectionIndicator != nullptr)
-        if (kite2d::Sprite* bars = scene->connectionIndicator->GetShownSprite()) {
-            const kite2d::Vec2 a = bars->convertToWorldSpace(kite2d::Vec2::ZERO);
-            const kite2d::Vec2 b = bars->convertToWorldSpace(kite2d::Vec2(bars->getContentSize()));
-            indicator =
-                Box{static_cast<int>(std::min(a.x, b.x)) - 3, static_cast<int>(frame.height - std::max(a.y, b.y)) - 3,
-                    static_cast<int>(std::max(a.x, b.x)) + 3, static_cast<int>(frame.height - std::min(a.y, b.y)) + 3};
-        }
+    // The touch buttons and the connection-strength indicator sit along
+    // the top, over the black beside the picture.
+    const Box overlays{0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height / 4)};
     int inside = 0, outsideLit = 0;
-    CountChanges(one, two, w, static_cast<int>(frame.width), static_cast<int>(frame.height), left, right, indicator,
+    CountChanges(one, two, w, static_cast<int>(frame.width), static_cast<int>(frame.height), left, right, overlays,
                  &inside, &outsideLit);
     EXPECT_GT(inside, 2000) << "the moving pattern changed inside the picture";
     EXPECT_EQ(outsideLit, 0) << "black beside the picture";
