@@ -371,6 +371,15 @@ void VorteluneScene::hideWebview() {
     PerformFunctionInKiteThread([this, alive] {
         if (!isStillTheScene(alive))
             return;
+        // A session stopped between its set-up and this task has shown the
+        // page again and gone: the page stays.
+        {
+            WORMCritSectScopeRead hold(nativeLock);
+            if (nativeSession == nullptr) {
+                QVLogLine(WARNING, "Hide webview: the session has ended; the web view stays.");
+                return;
+            }
+        }
         hideWebviewOnKiteThread();
         focusMode = 2;
     });

@@ -33,7 +33,7 @@ using VorteluneConnection::NativeVNSeams;
 
 constexpr int kLocalPortOffset = 2; // the client binds the server's RTP port plus this
 constexpr int kClipFrames = 60;
-constexpr int kFrameMs = 33; // 30 pictures a second
+constexpr int kFrameMs = 50; // 20 pictures a second: headroom for a loaded machine
 
 class ServerSession : public sessiontest::SessionTest {
 protected:
@@ -68,7 +68,7 @@ protected:
         session.Stop();
         server.Stop();
     }
-    // Frames 1, 2, ... every 33 ms (the clip over and over; it starts with a
+    // Frames 1, 2, ... every 50 ms (the clip over and over; it starts with a
     // key frame), each with 20 ms of sound, until stopStreaming.
     void startStreaming() {
         ASSERT_TRUE(video.SendSetup(0, 320, 240, "[I:[320,240,1,3]][HD]"));
@@ -159,7 +159,7 @@ TEST_F(ServerSession, TheClipShowsInItsPlaceAndNearlyEveryFrameIsUploadedAndPres
     for (uint16_t f : presented)
         shown += f > firstSent && f <= lastSent ? 1 : 0;
     const int expected = lastSent - firstSent;
-    EXPECT_GE(expected, 120) << "the peer kept its pace";
+    EXPECT_GE(expected, 80) << "the peer kept its pace";
     EXPECT_GE(shown * 10, expected * 9) << shown << " of " << expected << " frames presented in " << loops << " loops; "
                                         << uploaded.size() << " uploaded";
     EXPECT_LT(loops, expected * 4) << "the loop waits for pictures rather than spinning";

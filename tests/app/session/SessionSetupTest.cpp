@@ -162,6 +162,20 @@ TEST_F(TestcardSession, ASecondRequestGetsN13AndStopsTheFirst) {
     EXPECT_TRUE(pageShown());
 }
 
+TEST_F(TestcardSession, AStopBeforeTheGameViewWasBuiltLeavesThePageUpAndNoSession) {
+    ASSERT_NO_FATAL_FAILURE(startScene());
+    scene->CreateGameView(kTestcard);
+    scene->stopGameSession(); // the set-up task has not run yet
+    ASSERT_TRUE(waitForTeardown(5000));
+    ASSERT_TRUE(waitForPageMessages("gameFinished", 1, 5000));
+    RunFramesFor(500);
+    EXPECT_TRUE(pageShown()) << "focusMode " << scene->focusMode;
+    EXPECT_EQ(pageMessageCount("webviewHidden"), 0);
+    EXPECT_EQ(pageMessageCount("gameFinished"), 1);
+    EXPECT_FALSE(sessionPublished());
+    EXPECT_EQ(scene->gameSprite, nullptr);
+}
+
 TEST_F(TestcardSession, ACreationFailureSendsItsCodeAndMessageAndLeavesNoSession) {
     ASSERT_NO_FATAL_FAILURE(startScene());
     const std::wstring request = L"vortelune://nativeCreationError&nativeCreationError=N04";
