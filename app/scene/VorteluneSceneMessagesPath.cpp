@@ -27,7 +27,8 @@ Json Parse(const std::string& text, std::string* error) {
         if (value.is_null() && error)
             *error = "the text is the literal null";
         return value;
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // A syntax error, or a number beyond the double range (out_of_range).
         if (error)
             *error = e.what();
         return Json(Json::value_t::discarded);

@@ -294,6 +294,7 @@ TEST(JsonValidityTest, ParsesAsJsonAndIsNotNull) {
         {"{'a':1}", false},
         {"{\"a\":\"\xFF\"}", false}, // not UTF-8
         {"{\"a\":\"line\nbreak\"}", false}, // raw control character in a string
+        {"{\"n\":1e999}", false}, // beyond the double range: refused, not thrown
     };
     for (const auto& c : cases) {
         std::string error = "left over";
@@ -330,6 +331,7 @@ TEST(SendPathTest, InvalidTextsAreLoggedAndDropped) {
         {"empty", L"", "parse error"},
         {"not UTF-8", L"{\"type\": \"x\",\"v\": \"\xFF\"}", "UTF-8"},
         {"beyond a byte", L"{\"type\": \"x\",\"v\": \"\u2028\"}", "above U+00FF"},
+        {"number overflow", L"{\"type\":\"connectionTestResults\",\"metrics\":{\"rtt\":1e999}}", "overflow"},
     };
     for (const auto& c : cases) {
         vltest::LogCapture log;
