@@ -43,6 +43,7 @@
 #include "client/native/NativeFrameGeometry.h"
 #include "client/services/MetricsRecords.h"
 #include "engine/QVInputBase.h" // INPUT_FORM
+#include "log/QVLogLevel.h"
 #include "osa/CritSect.h"
 #include "osa/OSAEvent.h"
 #include "osa/OSAGuid.h"
@@ -386,8 +387,44 @@ public:
     void initController();
     void GrabGamepad();
     static void metricsThreadProcStatic(void* scene);
-    // The debug tools' edit boxes (the other notifications stay empty).
+
+    // BEGIN debug tools (VorteluneSceneDebug*.cpp)
+    // Kite thread. The input-map and swap-interval edit boxes a session
+    // with "controlEdit=true" shows over the game, the profiler's feed, and
+    // the scene graph dumped to the log.
+
+    // Return in a debug box: the input-map box's text, its line ends made
+    // CR LF, is parsed as the session's input map ("Parsed OK" or the
+    // parser's error under the box; without a native client the result is
+    // left as it was); the swap-interval box's leading digits (none: 0,
+    // above 255: 255) go to SetSwapInterval. Other boxes: nothing.
     void editBoxReturn(kite2d::ui::EditBox* editBox) override;
+    // The two boxes and the result text at SCREEN_LAYER_DEBUG, in the
+    // debug font size; the input-map box shows `inputMap`, the swap box
+    // `swapInterval`. Nothing when they already exist.
+    void CreateDebugEditBoxes(const std::wstring& inputMap, int fontSize);
+    // Takes them off the scene (the session's teardown); nothing when absent.
+    void RemoveDebugEditBoxes();
+    // Stacks the boxes and the text down from the top-left corner of the UI
+    // (points); nothing without the input-map box and its text.
+    void recalculateDebugItemPosition(const kite2d::Size& ui);
+    // With showLagGraph: the profiler over the scene at the UI size, and
+    // every overlay placed again at the next picture scaling.
+    void SetupLagGraphStuff();
+    // After a swap that completed a frame's record, under the caller's read
+    // scope of nativeLock with a native client: the step durations of the
+    // newest input and the frame on screen, handed to the profiler by a
+    // queued task that reads the engine client under its own read scope.
+    void UpdateLagBarTexture();
+    // "Kite Node Hierarchy" then the scene's nodes, one line each, indented
+    // by a tab per depth; nothing (no node visited) when the logger would
+    // drop the level.
+    void LogNodeHierarchy(QVLogLevel level);
+    void LogNode(QVLogLevel level, kite2d::Node* node, unsigned depth);
+    // Every CR made CR LF, then CR LF LF made CR LF: lone CRs and CR LF
+    // pairs both end as one CR LF; lone LFs stay.
+    static std::string NormaliseLineEnds(const std::string& text);
+    // END debug tools
 
     // What the overlays need of the scene (its layers, its kite-thread
     // queue, the session under the "Native" lock), as their interface.

@@ -17,9 +17,6 @@ void VorteluneScene::initController() {}
 void VorteluneScene::initTouch() {}
 void VorteluneScene::GrabGamepad() {}
 
-// Debug tools.
-void VorteluneScene::editBoxReturn(kite2d::ui::EditBox*) {}
-
 // Metrics thread: sleeps until told to stop. Runs on "MetricsThread".
 void VorteluneScene::metricsThreadProcStatic(void* argument) {
     QVLogRegisterThread("MetricsThread");

@@ -134,6 +134,11 @@ public:
     // width x height 32-bit pixels (format 1), copied by the engine.
     void setDisconnectImage(const unsigned char* pixels, int width, int height);
 
+    // The engine client, or null after a failed construction or shutdown.
+    // Borrowed: callers hold the scene's "Native" read scope while they use
+    // it, since the teardown deletes it with this object.
+    CQVEngineClient* GetEngineClient() const { return m_engine.get(); }
+
     // --- frame timings ---
     void RecordFrameEvent(uint16_t frame, VIDEO_DECODE_EVENT_STEP step, uint32_t time);
     void bufferEvent(VIDEO_DECODE_EVENT_STEP step, uint32_t time);
