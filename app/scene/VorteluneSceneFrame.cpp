@@ -15,6 +15,7 @@
 #include "kite/base/Director.h"
 #include "kite/platform/GLView.h"
 #include "kite/renderer/Texture2D.h"
+#include "kite/ui/EditBox.h"
 
 #include "client/controller/PlatformController.h"
 #include "client/native/NativeVN.h"
@@ -23,6 +24,7 @@
 #include "osa/OSAClock.h"
 
 #include <cmath>
+#include <string>
 
 using VorteluneConnection::NativeFrameGeometry;
 using VorteluneConnection::NativeVN;
@@ -159,9 +161,13 @@ void VorteluneScene::bufferHasSwapped() {
         nativeSession->RecordFrameEvent(displayedFrame, GL_DRAW_BEGIN, drawBeginTime);
         nativeSession->RecordFrameEvent(displayedFrame, GL_BUFFER_PRESWAP, swapReadyTime);
     }
-    nativeSession->RecordFrameEvent(displayedFrame, GL_BUFFER_SWAP, OSA_ReadAccurateMillisecondTimer());
-    // The lag graph (UpdateLagBarTexture) is fed here once the debug tools
-    // land.
+    // The engine client says whether this swap completed the frame's record
+    // (false for an old frame); only a completed record feeds the lag graph.
+    CQVEngineClient* engine = nativeSession->GetEngineClient();
+    const bool completed = engine != nullptr && engine->RecordFrameEventTime(displayedFrame, GL_BUFFER_SWAP,
+                                                                             OSA_ReadAccurateMillisecondTimer());
+    if (completed && showLagGraph)
+        UpdateLagBarTexture();
 }
 
 void VorteluneScene::draw(kite2d::Renderer* renderer, const kite2d::Mat4& transform, uint32_t flags) {
@@ -297,8 +303,7 @@ void VorteluneScene::ScaleGameToScreen(const NativeFrameGeometry& g) {
         static_cast<int>(ui.height) != static_cast<int>(visibleSizeCache.height)) {
         challengeHUD.RecalculatePosition(ui);
         tournamentHUD.RecalculatePosition(ui);
-        // The debug items are placed here (recalculateDebugItemPosition)
-        // once the debug tools land.
+        recalculateDebugItemPosition(ui);
         challengeAnimation.Recalculate(ui);
         avatarDisplay.Recalculate(ui);
         if (touchButtons != nullptr)
@@ -383,8 +388,9 @@ void VorteluneScene::SetSwapInterval(int interval) {
         } else {
             QVLogLine(IMPORTANT, "SetSwapInterval : reporting vsync enabled with swapInterval of %d", inForce);
         }
-        // 4. The swap-interval debug edit box shows the value here once the
-        // debug tools land.
+        // 4.
+        if (swapIntervalEditBox != nullptr)
+            swapIntervalEditBox->setText(std::to_string(interval).c_str());
         swapInterval = interval;
     });
 }

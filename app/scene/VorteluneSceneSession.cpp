@@ -255,22 +255,22 @@ void VorteluneScene::BuildGameView(std::unique_ptr<NativeVN>& native, const std:
     if (!autostartDisabled)
         hideWebview();
 
-    // 6. The debug edit boxes are made here when "controlEdit" is "true",
-    // once the debug tools land.
+    // 6.
     debugFontSize = ui.width > 2100 ? 36 : (ui.width > 1500 ? 24 : 14);
+    if (option(L"controlEdit") == L"true")
+        CreateDebugEditBoxes(option(L"control"), debugFontSize);
 
     // 7.
     native->touchVibrationEnabled = option(L"rumble") == L"true";
 
-    // 8. (The lag graph's own debug items are set up with the debug tools.)
+    // 8.
     showLagGraph = option(L"showLagGraph") == L"true";
     if (showLagGraph) {
-        profiler.Setup(this, ui);
+        SetupLagGraphStuff();
         profiler.ToggleVisibility();
     }
     profiler.PruneOldSessions();
-    // The debug items are placed here (recalculateDebugItemPosition) once
-    // the debug tools land.
+    recalculateDebugItemPosition(ui);
 
     // 9.
     delete touchButtons;
@@ -420,7 +420,8 @@ void VorteluneScene::hideWebviewOnKiteThread() {
         GrabGamepad();
         focusMode = 2;
     }
-    // 5. The node hierarchy is logged here once the debug tools land.
+    // 5.
+    LogNodeHierarchy(IMPORTANT);
     LogGeneralClientDetails();
     SendWebviewHidden();
     // 6.

@@ -6,10 +6,12 @@
 
 #include "SceneTestSupport.h"
 
+#include "kite/platform/GLView.h"
 #include "kite/ui/EditBox.h"
 #include "kite/ui/Text.h"
 
 #include "client/native/NativeVN.h"
+#include "client/services/QVLogNetworkDestination.h"
 #include "log/QVLog.h"
 
 #include "support/common/LogCapture.h"
@@ -109,7 +111,7 @@ TEST_F(SceneDebugTest, BoxesAreMadeOnceAndStackedFromTheTopLeft) {
 }
 
 TEST_F(SceneDebugTest, InputMapBoxParsesTheNormalisedTextAndShowsTheResult) {
-    NativeVN* native = publishSession();
+    publishSession();
     scene->CreateDebugEditBoxes(L"map { k.A -> k.B; }", 14);
     scene->recalculateDebugItemPosition(kite2d::Size(1280, 720));
     kite2d::ui::EditBox* box = scene->inputMapEditBox;
@@ -117,40 +119,52 @@ TEST_F(SceneDebugTest, InputMapBoxParsesTheNormalisedTextAndShowsTheResult) {
     ASSERT_NE(box, nullptr);
     ASSERT_NE(result, nullptr);
 
-    struct Case {
+    const struct {
         std::string typed;
         std::string normalised; // the box's text afterwards: what the parser got
-        bool parses;
+    } cases[] = {
+        {"map { k.A -> k.B; }", "map { k.A -> k.B; }"},
+        {"map {\r k.A -> k.B;\r}", "map {\r\n k.A -> k.B;\r\n}"},
+        {"map {\r\n k.A -> k.B;\r\n}", "map {\r\n k.A -> k.B;\r\n}"},
+        {"map {\n k.A -> k.B;\n}", "map {\n k.A -> k.B;\n}"},
+        {"map {\r\r\n k.A -> k.B; }", "map {\r\n\r\n k.A -> k.B; }"},
+        {"map {\r\n\n k.A -> k.B; }", "map {\r\n\n k.A -> k.B; }"},
+        {"a\r\r\r", "a\r\n\r\n\r\n"},
+        {"", ""},
+        // The session's input target parses with recovery: a faulty
+        // directive is dropped and the rest of the map applies.
+        {"map { k.Rx -> k.B; }", "map { k.Rx -> k.B; }"},
     };
-    const Case cases[] = {
-        {"map { k.A -> k.B; }", "map { k.A -> k.B; }", true},
-        {"map {\r k.A -> k.B;\r}", "map {\r\n k.A -> k.B;\r\n}", true},
-        {"map {\r\n k.A -> k.B;\r\n}", "map {\r\n k.A -> k.B;\r\n}", true},
-        {"map {\n k.A -> k.B;\n}", "map {\n k.A -> k.B;\n}", true},
-        {"map {\r\r\n k.A -> k.B; }", "map {\r\n\r\n k.A -> k.B; }", true},
-        {"map {\r\n\n k.A -> k.B; }", "map {\r\n k.A -> k.B; }", true},
-        {"map { k.Rx -> k.B; }", "map { k.Rx -> k.B; }", false},
-        {"map {\r k.Rx -> k.B; }", "map {\r\n k.Rx -> k.B; }", false},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE("typed \"" + Visible(c.typed) + "\"");
         log.Clear();
+        result->setString("before");
         typeInto(box, c.typed);
         EXPECT_EQ(Visible(box->getText()), Visible(c.normalised));
-        EXPECT_EQ(VorteluneScene::NormaliseLineEnds(c.typed), c.normalised);
+        EXPECT_EQ(Visible(VorteluneScene::NormaliseLineEnds(c.typed)), Visible(c.normalised));
         EXPECT_TRUE(log.Contains("Edit Box: Updating input string to '" + c.typed + "'")) << log.Dump();
-        if (c.parses) {
-            EXPECT_EQ(result->getString(), "Parsed OK");
-        } else {
-            // The same parser, asked again, gives the text shown.
-            const std::wstring error = native->ResetInputMapper(std::wstring(c.normalised.begin(), c.normalised.end()));
-            ASSERT_FALSE(error.empty());
-            EXPECT_EQ(result->getString(), std::string(error.begin(), error.end()));
-        }
+        EXPECT_TRUE(log.Contains("Input parser: Version")) << "the parser was not run:\n" << log.Dump();
+        EXPECT_EQ(result->getString(), "Parsed OK");
         const kite2d::Size t = result->getContentSize();
         EXPECT_FLOAT_EQ(result->getPositionX(), t.width / 2 + 20);
         EXPECT_FLOAT_EQ(result->getPositionY(), box->getPositionY() - 50 - t.height);
     }
+}
+
+TEST_F(SceneDebugTest, InputMapBoxShowsTheErrorTheClientAnswers) {
+    // A client whose set-up failed is not connected: its answer is an error.
+    auto failed = std::make_unique<NativeVN>(L"vortelune://noServer&frameRate=0&nativeCreationError=N05", L"",
+                                             GAME_STYLE_NONE, nullptr, 60.0f, KEYBOARD_TYPE_UNKNOWN, nullptr);
+    ASSERT_FALSE(failed->IsConnected());
+    {
+        WORMCritSectScopeWrite hold(scene->nativeLock);
+        scene->nativeSession = failed.release();
+    }
+    scene->CreateDebugEditBoxes(L"", 14);
+    scene->recalculateDebugItemPosition(kite2d::Size(1280, 720));
+    typeInto(scene->inputMapEditBox, "map {\r k.A -> k.B; }");
+    EXPECT_EQ(scene->inputMapResultText->getString(), "ERROR: Not connected to server");
+    EXPECT_EQ(Visible(scene->inputMapEditBox->getText()), Visible("map {\r\n k.A -> k.B; }"));
 }
 
 TEST_F(SceneDebugTest, InputMapBoxWithoutAClientKeepsTheTextAndTheResult) {
@@ -161,21 +175,31 @@ TEST_F(SceneDebugTest, InputMapBoxWithoutAClientKeepsTheTextAndTheResult) {
     EXPECT_EQ(scene->inputMapResultText->getString(), "Loaded Control String");
 }
 
-TEST_F(SceneDebugTest, SwapIntervalBoxHandsOverTheLeadingDigitsClamped) {
+TEST_F(SceneDebugTest, SwapIntervalBoxSetsTheRedrawModeOfTheIntervalInForce) {
     scene->CreateDebugEditBoxes(L"", 14);
     ASSERT_NE(scene->swapIntervalEditBox, nullptr);
+    // The window's swap follows any interval but 0 (redraw on the swap, 1);
+    // 0 leaves the free swap (redraw when a picture arrives, 2). 256 would
+    // be 0 if it were wrapped to a byte.
     const struct {
         const char* typed;
         int interval;
-    } cases[] = {{"1", 1}, {"0", 0}, {"abc", 0}, {"2x", 2}, {"", 0}, {"255", 255}, {"300", 255}, {"99999999999", 255}};
+        int redrawMode;
+    } cases[] = {{"1", 1, 1}, {"0", 0, 2},     {"abc", 0, 2},   {"2x", 2, 1},
+                 {"", 0, 2},  {"255", 255, 1}, {"256", 255, 1}, {"99999999999", 255, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
         scene->swapInterval = -1;
+        scene->redrawMode = 0;
         log.Clear();
         typeInto(scene->swapIntervalEditBox, c.typed);
         EXPECT_TRUE(log.Contains("Edit Box: Updating vsync to '" + std::to_string(c.interval) + "'")) << log.Dump();
         ASSERT_TRUE(RunFramesUntil([&] { return scene->swapInterval == c.interval; }, 2000))
             << "swap interval " << scene->swapInterval << ", expected " << c.interval;
+        EXPECT_EQ(scene->redrawMode, c.redrawMode);
+        EXPECT_EQ(scene->swapIntervalEditBox->getText(), std::to_string(c.interval));
+        ASSERT_NE(director->getOpenGLView(), nullptr);
+        EXPECT_EQ(director->getOpenGLView()->getSwapInterval(), c.interval != 0);
     }
     // Return in a box that is not one of the scene's changes nothing.
     auto* other = kite2d::ui::EditBox::create(kite2d::Size(100, 20), "");
@@ -240,12 +264,14 @@ TEST_F(SceneDebugTest, NodeDumpListsTheTreeByTabDepthOnlyWhenTheLevelIsLogged) {
 
     // Below the logger's threshold: nothing written, no node visited.
     QVLogRemoveDestination(&log);
+    QVLogRemoveDestination(scene->eventHubLog);
     {
         vltest::LogCapture quiet(VERY_IMPORTANT);
         ASSERT_FALSE(QVLogIsWorthLogging(IMPORTANT)) << "another destination takes IMPORTANT lines";
         scene->LogNodeHierarchy(IMPORTANT);
         EXPECT_TRUE(quiet.Messages().empty()) << quiet.Dump();
     }
+    QVLogAddDestination(scene->eventHubLog);
     QVLogAddDestination(&log);
     EXPECT_EQ(leaf->asked, 1) << "the dump walked the tree below the threshold";
     EXPECT_EQ(layer->asked, 1);
