@@ -378,10 +378,174 @@ public:
     int debugFontSize = 14;
     // END game-session set-up and teardown
 
-    // ---- operations whose bodies belong to the session, state-machine,
-    // input and metrics areas (until they land: VorteluneScenePending.cpp)
+    // BEGIN session states (VorteluneSceneStates*.cpp)
+    // What the states ask of a session's native client (NativeVN's calls of
+    // the same names). The scene's own answer wraps nativeSession; tests
+    // install a stand-in (sessionClientForTests).
+    class SessionClient {
+    public:
+        virtual ~SessionClient() = default;
+        virtual bool HaveError() = 0;
+        virtual std::wstring GetErrorCode() = 0;
+        virtual std::wstring GetError() = 0;
+        virtual bool IsStreamLive() = 0;
+        virtual bool CheckEventQueue(std::wstring& text) = 0;
+        virtual bool ReadControllerBack() = 0;
+        virtual int ReadControllerKeyboard() = 0;
+        virtual bool ReadControllerDebug() = 0;
+        virtual bool ReadHostControllerStart() = 0;
+        virtual int GetCursorType() = 0;
+        virtual bool ShouldSendInitialStart() = 0;
+        virtual void StartButtonEvent(int player, bool pressed) = 0;
+        virtual void CoinButtonEvent(int player, bool pressed) = 0;
+        virtual void PauseGame() = 0;
+        virtual void ResumeGame(int resumeType) = 0; // 0 normal, 1 after an intro count
+        virtual void ClientTakeOverPauseControl() = 0;
+        virtual void ClientRelinquishPauseControl() = 0;
+        virtual void BeginHUDTimers() = 0;
+        virtual void SuspendGameControllerPoll() = 0;
+        virtual void ResumeGameControllerPoll() = 0;
+        virtual std::wstring ResetInputMapper(const std::wstring& inputMap) = 0;
+        virtual int GetConnectionHealth() = 0; // 0..4, -1 unknown
+    };
+    // The session's client, or null when there is none. The caller holds a
+    // read scope of nativeLock for as long as it uses the answer.
+    SessionClient* sessionClient();
+    SessionClient* sessionClientForTests = nullptr; // borrowed
+    // The ms clock of the states (tests: stateClockForTests).
+    uint32_t stateNow() const;
+    std::function<uint32_t()> stateClockForTests;
+
+    // The one way `state` changes: logs the transition, restarts stateTime
+    // around a pause, and suspends the native client's controller poll in
+    // the states where the scene polls or nothing plays.
+    void setGameReadyState(StartGameStage s);
+    // The state's name ("NOT_RUNNING", ...); "Unknown state" above 8.
+    static const char* getStateName(StartGameStage s);
+    // The per-frame session driver and the overlays' update (kite thread,
+    // from the per-frame update).
+    void UpdateFrame();
+    void UpdateHUD();
+    // The page's start: hides the web view and starts or resumes the game
+    // in the states where a start makes sense; refused (logged) otherwise.
+    void requestGameStart();
+    void lockAndStartGame();
+    void startGame();
+    // The back action while playing, and the window going to the
+    // background: pauses, shows the web view, "gamePaused" then "gameReady".
     void pauseGame();
+    // "gamePaused" and the stream paused.
+    void pauseGameSession();
+    void resumePlay();
+    void takeOverPauseControl();
+    void relinquishPauseControl();
+    void createIntroAnim();
+    static void resumeDuringChallengeAnimStatic();
+    static void challengeIntroComplete();
+    void finishCurrentAnim();
+    // A challenge's end event: CHALLENGE_COMPLETE, "challengeEnd", the
+    // outro, then the end of the game.
+    void endChallenge(bool scored);
+    void backPressed();
+    static void backPressedCallback();
+    static void endGameCallback();
+
+    // The challenge animations and HUDs, until the scene embeds them: the
+    // intro (resume at "GO", finished at its end; answers its length in
+    // ms), the outro (finished at its end; its length), the clean-up, the
+    // HUDs' forced redraw and their update from the native client's data
+    // display. Unset: the intro resumes and ends at once, the outro is 0 ms.
+    struct ChallengeOverlays {
+        std::function<int(std::function<void()> resume, std::function<void()> finished)> intro;
+        std::function<int(std::function<void()> finished)> outro;
+        std::function<void()> cleanup;
+        std::function<void()> redrawHUDs;
+        std::function<void()> updateHUDs;
+    };
+    ChallengeOverlays challengeOverlays;
+
+    // The frame update's own clocks (ms clock; 0 with its flag clear: not
+    // started).
+    bool coinClockStarted = false;
+    uint32_t lastCoinTime = 0, coinReleaseTime = 0;
+    bool coinReleasePending = false;
+    bool keyboardClockStarted = false;
+    uint32_t lastKeyboardToggle = 0;
+    bool debugClockStarted = false;
+    uint32_t lastDebugToggle = 0;
+    // The held start has counted as back once in this hold.
+    bool startHeldActedOn = false;
+    // END session states
+
+    // BEGIN the page's commands (VorteluneSceneCommand*.cpp)
+    // One entry of the command table: the name after "vortelune://" and
+    // its handler, given the scene and the whole (widened) command text.
+    struct PageCommand {
+        const wchar_t* name;
+        void (*run)(VorteluneScene& scene, const std::wstring& command);
+    };
+    // The table in matching order: the first entry whose name follows
+    // "vortelune://" at the start of the text runs (so "kochavaJSON" is
+    // tried before "kochava", and "quitNow" runs quit).
+    static const std::vector<PageCommand>& PageCommands();
+    // The entry the text runs, or null (any thread; pure).
+    static const PageCommand* FindPageCommand(const std::wstring& command);
+    // Whether a command may run from a page at `pageURL` (its main frame):
+    // a page of the start address's origin (scheme, host and port), or a
+    // file under `resourcesDir` (the bundled pages). *origin gets the
+    // page's origin for the refusal line. Any thread; pure.
+    static bool IsTrustedCommandPage(const std::string& pageURL, const std::wstring& startAddress,
+                                     const std::string& resourcesDir, std::string* origin);
+    // The log form of a command text: its name and the names of its
+    // parameters, never their values ("vortelune://server?{user, session}").
+    static std::string DescribeCommandForLog(const std::string& text);
+    // Runs one command text as the page's script callback would, after the
+    // page check (kite thread).
+    static void RunPageCommand(const std::string& text);
+    // control: the "control" parameter, decoded, becomes the session's input
+    // map (under a read scope of nativeLock; needs a native client).
+    void modifyControlMap(const std::wstring& text);
+    // endgame: stops a running session (stopGameSession); without a native
+    // client or in NOT_RUNNING it only logs.
     void endGame();
+    // END the page's commands
+
+    // BEGIN operations of later areas the commands and the session states
+    // call (empty until their areas fill them: VorteluneSceneCommandPending.cpp)
+    static void LogUIMessage(const std::wstring& command); // logMessage
+    static void SendTestLogMessage(); // testLogging
+    void SetLoggingDetails(const std::wstring& command); // configureLogging
+    void SetMetricsDetails(const std::wstring& command); // configureMetrics
+    void saveGame(const std::wstring& command); // saveState
+    void setViewMode(const std::wstring& command);
+    void BeginPlatformServiceLogin(); // platformLogin
+    void RequestPlatformToken(const std::wstring& command); // platformToken
+    void SetStoredValue(const std::wstring& command);
+    void ClearStoredValue(const std::wstring& command);
+    void makePurchase(const std::wstring& command); // payment
+    void openURL(const std::wstring& command);
+    void bringToFront();
+    void RequestStoreCatalogue(); // storeCatalogue
+    void StoreCustomerInfoRequest(const std::wstring& command); // getStoreCustomerInfo
+    void KochavaJSONEvent(const std::wstring& command);
+    void KochavaEvent(const std::wstring& command);
+    void KochavaIdentityLink(const std::wstring& command); // identityLink
+    void SetFakeStore(const std::wstring& command); // fakeStore
+    void BandwidthMeasure(const std::wstring& command);
+    void UpdateUserDetails(const std::wstring& command);
+    void UpdateTournamentPosition(const std::wstring& command);
+    // Scene input: the last touch or mouse time (ms clock); the virtual
+    // keyboard's toggle (a TYPING_MODE_TRIGGER).
+    uint32_t GetLastTouchOrMouseTime();
+    void KeyboardPressed(int trigger);
+    // Connection tests: one step of the executor (made on first use) with
+    // the ms clock; the end of a test (an event of the native client).
+    void StepConnectionTest(uint32_t now);
+    void endConnectionTest();
+    // END operations of later areas
+
+    // ---- operations whose bodies belong to the input and metrics areas
+    // (until they land: VorteluneScenePending.cpp)
     void initKeyListener();
     void initTouch();
     void initController();

@@ -182,9 +182,10 @@ void VorteluneScene::draw(kite2d::Renderer* renderer, const kite2d::Mat4& transf
 }
 
 void VorteluneScene::RunPerFrameUpdate() {
-    // UpdateVKeyboard (the virtual keyboard), then UpdateHUD and UpdateFrame
-    // (the session's state machine) are called here, in that order, once
-    // they land.
+    // UpdateVKeyboard (the virtual keyboard) joins before these once it
+    // lands.
+    UpdateHUD();
+    UpdateFrame();
     controllerDebug.Update(platformController);
 }
 

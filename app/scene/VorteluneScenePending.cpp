@@ -1,15 +1,11 @@
-// Bodies of scene operations that belong to other areas (the session's
-// set-up and state machine, input, metrics), kept as the least that start-up
-// and the front end need until those areas land. Each area deletes its
-// operations here when it brings their real bodies.
+// Bodies of scene operations that belong to other areas (input, metrics),
+// kept as the least that start-up and the front end need until those areas
+// land. Each area deletes its operations here when it brings their real
+// bodies.
 
 #include "app/scene/VorteluneScene.h"
 
 #include "log/QVLog.h"
-
-// Session state machine: until it lands nothing pauses or ends a game.
-void VorteluneScene::pauseGame() {}
-void VorteluneScene::endGame() {}
 
 // Input.
 void VorteluneScene::initKeyListener() {}

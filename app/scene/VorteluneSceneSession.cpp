@@ -184,7 +184,7 @@ void VorteluneScene::CreateGameView(const std::wstring& request) {
     }
     // 11.
     frameInvalidTimerRunning = false;
-    state = CONNECTED_PRE_AUDIO;
+    setGameReadyState(CONNECTED_PRE_AUDIO);
     // 12.
     const std::wstring noVblank = option(L"noVblank");
     SetSwapInterval(noVblank.empty() || noVblank == L"true" ? 0 : 1);
@@ -198,7 +198,7 @@ void VorteluneScene::CreateGameView(const std::wstring& request) {
                 BuildGameView(*owned, request, ui, layout);
         })) {
         QVLogLine(ERROR, "CreateGameView: the game view could not be queued; the session is dropped");
-        state = NOT_RUNNING;
+        setGameReadyState(NOT_RUNNING);
     }
 }
 
@@ -208,7 +208,7 @@ void VorteluneScene::reportErrorAndAbort(const std::wstring& code, const std::ws
               toString(message).c_str());
     stopGameSession();
     sendErrorMessageToWebview(code, message, debugInfo);
-    state = NOT_RUNNING;
+    setGameReadyState(NOT_RUNNING);
 }
 
 // ---- the game view
@@ -515,7 +515,7 @@ void VorteluneScene::TearDownGameSession(uint32_t t0) {
     }
     // 8.
     QVLogLine(IMPORTANT, "Shifting to NOT_RUNNING from %d", static_cast<int>(state));
-    state = NOT_RUNNING;
+    setGameReadyState(NOT_RUNNING);
     // 9.
     if (gameSprite != nullptr) {
         RemoveChildLayer(gameSprite, true);

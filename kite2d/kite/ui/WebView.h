@@ -72,6 +72,16 @@ public:
     void onExit() override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
+    // Valid inside the JavaScript callback: the address of the page in the
+    // view's main frame when the text was sent, and whether the sender is
+    // known to be that frame (a script message is; an interface-scheme
+    // navigation may come from any frame of the page).
+    struct JSCallbackSource {
+        std::string pageURL;
+        bool fromMainFrame = false;
+    };
+    const JSCallbackSource& getJSCallbackSource() const { return _jsCallbackSource; }
+
     // For tests and diagnostics: the platform half (never null after create).
     WebViewImpl* getImpl() const { return _impl.get(); }
 
@@ -89,6 +99,7 @@ private:
     ktWebViewCallback _onDidFinishLoading;
     ktWebViewCallback _onDidFailLoading;
     ktWebViewCallback _onJSCallback;
+    JSCallbackSource _jsCallbackSource;
     std::unique_ptr<WebViewImpl> _impl;
 };
 

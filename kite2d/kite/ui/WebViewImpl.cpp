@@ -45,6 +45,7 @@ WebViewImpl::WebViewImpl(WebView* webView) : _wrapper(new platform::WebKitViewWr
             callback(_webView, url);
     };
     _wrapper->onJsCallback = [this](const std::string& text) {
+        _webView->_jsCallbackSource = {_wrapper->callbackSource.pageUrl, _wrapper->callbackSource.fromMainFrame};
         auto callback = _webView->_onJSCallback;
         if (callback)
             callback(_webView, text);

@@ -1,6 +1,7 @@
-// How a command text from the page is logged before it is matched: whole,
-// or cut to 30 bytes in every line when it carries an access signature; and
-// refused without a scene.
+// How a command text from the page is logged before it is matched: by its
+// command and parameter names, never their values, and cut to 30 bytes in
+// every line when it carries an access signature; and refused without a
+// scene.
 
 #include "app/scene/VorteluneScene.h"
 
@@ -19,9 +20,10 @@ TEST(WebCommandLog, TokensStayOutOfTheCallbackLineAndNoSceneRefusesTheCommand) {
     const std::string sas = "vortelune://configureLogging?url=https%3A%2F%2Fhub&sas=SharedAccessSignature%20sr%3Dx";
     const Case cases[] = {
         {"vortelune://deviceInfo", "Callback: 'vortelune://deviceInfo'"},
-        {sas, "Callback (Redacted) '" + sas.substr(0, 30) + "...'"},
-        {"vortelune://x?SharedAccessSignature", "Callback (Redacted) 'vortelune://x?SharedAccessSign...'"},
-        {"vortelune://x?sharedaccesssignature", "Callback: 'vortelune://x?sharedaccesssignature'"},
+        {sas, "Callback (Redacted) 'vortelune://configureLogging?{...'"},
+        {"vortelune://x?SharedAccessSignature", "Callback (Redacted) 'vortelune://x?{SharedAccessSig...'"},
+        {"vortelune://x?sharedaccesssignature", "Callback: 'vortelune://x?{sharedaccesssignature}'"},
+        {"vortelune://server?user=alice&session=s1", "Callback: 'vortelune://server?{user, session}'"},
         {"vortelune://logMessage?level=4&message=hello", ""},
     };
     for (const Case& c : cases) {
@@ -30,8 +32,9 @@ TEST(WebCommandLog, TokensStayOutOfTheCallbackLineAndNoSceneRefusesTheCommand) {
         VorteluneScene::webviewCallback(nullptr, c.text);
         const std::vector<std::string> messages = log.Messages();
         const bool secret = c.text.find("SharedAccessSignature") != std::string::npos;
+        const std::string named = VorteluneScene::DescribeCommandForLog(c.text);
         const std::string refusal = "Attempt to call webview callback with no scene! : '" +
-                                    (secret ? c.text.substr(0, 30) + "..." : c.text) + "'";
+                                    (secret ? named.substr(0, 30) + "..." : named) + "'";
         if (c.line.empty()) {
             ASSERT_EQ(messages.size(), 1u) << log.Dump();
             EXPECT_EQ(messages[0], refusal);
@@ -40,8 +43,10 @@ TEST(WebCommandLog, TokensStayOutOfTheCallbackLineAndNoSceneRefusesTheCommand) {
             EXPECT_EQ(messages[0], c.line);
             EXPECT_EQ(messages[1], refusal);
         }
-        for (const std::string& line : log.Lines())
+        for (const std::string& line : log.Lines()) {
             EXPECT_EQ(line.find("SharedAccessSignature"), std::string::npos) << line;
+            EXPECT_EQ(line.find("alice"), std::string::npos) << line;
+        }
     }
 }
 

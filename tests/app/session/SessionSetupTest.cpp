@@ -128,7 +128,9 @@ TEST_F(TestcardSession, TheCardIsDrawnInPlaceAndTheTeardownRunsOnceInOrder) {
     for (const std::string& line : log.Lines())
         timed = timed || std::regex_search(line, std::regex("Game session cleared in [0-9]+ ms$"));
     EXPECT_TRUE(timed) << "the teardown's last line gives the time taken";
-    EXPECT_TRUE(log.Contains("Shifting to NOT_RUNNING from 1"));
+    // The test card is live at once: the state machine has started the game.
+    EXPECT_TRUE(log.Contains("Shifting to NOT_RUNNING from 6") || log.Contains("Shifting to NOT_RUNNING from 5"))
+        << log.Dump();
 }
 
 TEST_F(TestcardSession, ASecondRequestGetsN13AndStopsTheFirst) {

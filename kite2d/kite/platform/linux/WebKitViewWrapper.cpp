@@ -102,6 +102,13 @@ struct WebKitViewWrapper::State {
     };
     std::map<unsigned long, KeySelection> withheldKeys;
 
+    // For refusal lines: an origin names no user and holds no token.
+    std::string mainFrameOrigin() const {
+        const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+        const std::string origin = uri ? originOf(uri) : std::string();
+        return origin.empty() ? std::string("(none)") : origin;
+    }
+
     bool mainFrameTrusted() const {
         const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
         if (!uri)
@@ -124,7 +131,8 @@ namespace {
 void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
     auto* state = static_cast<WebKitViewWrapper::State*>(data);
     if (!state->mainFrameTrusted()) {
-        log("WebView: a script message from an untrusted page was dropped");
+        QVLogLine(ERROR, "WebView: a script message from an untrusted page was dropped (origin '%s')",
+                  state->mainFrameOrigin().c_str());
         return;
     }
     JSCValue* value = webkit_javascript_result_get_js_value(result);
@@ -135,6 +143,8 @@ void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
     char* text = jsc_value_to_string(value);
     std::string body = text ? text : "";
     g_free(text);
+    const char* page = webkit_web_view_get_uri(state->view);
+    state->owner->callbackSource = {page ? page : "", true};
     auto callback = state->owner->onJsCallback;
     if (callback)
         callback(body);
@@ -156,11 +166,14 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     }
     // New-window requests come from whatever frame named a target: refused.
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !state->mainFrameTrusted()) {
-        log("WebView: an interface-scheme navigation from an untrusted page was dropped");
+        QVLogLine(ERROR, "WebView: an interface-scheme navigation from an untrusted page was dropped (origin '%s')",
+                  state->mainFrameOrigin().c_str());
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
     g_object_ref(decision);
+    const char* page = webkit_web_view_get_uri(state->view);
+    state->owner->callbackSource = {page ? page : "", false};
     auto callback = state->owner->onJsCallback;
     if (callback)
         callback(url);
@@ -491,20 +504,25 @@ void WebKitViewWrapper::setFocus(bool focus) {
     if (!_view)
         return;
     GdkWindow* gdkWindow = gtk_widget_get_window(_state->window);
-    Display* display = gdk_x11_display_get_xdisplay(gdk_window_get_display(gdkWindow));
+    GdkDisplay* gdkDisplay = gdk_window_get_display(gdkWindow);
+    Display* display = gdk_x11_display_get_xdisplay(gdkDisplay);
+    // X refuses the focus (BadMatch) to a window that is not viewable, as
+    // while the application window is minimised; GDK would end the process
+    // on that error.
+    gdk_x11_display_error_trap_push(gdkDisplay);
     if (focus) {
         withholdKeys(false);
         gtk_widget_grab_focus(GTK_WIDGET(_state->view));
         XSetInputFocus(display, gdk_x11_window_get_xid(gdkWindow), RevertToParent, CurrentTime);
-        XFlush(display);
     } else if (_parentWindow != 0) {
         // X gives keys to the focus window's descendant under the pointer:
         // the page covers the whole game window, so it must also stop
         // taking them.
         withholdKeys(true);
         XSetInputFocus(display, _parentWindow, RevertToParent, CurrentTime);
-        XFlush(display);
     }
+    XFlush(display);
+    gdk_x11_display_error_trap_pop_ignored(gdkDisplay);
 }
 
 void WebKitViewWrapper::setVisible(bool visible) {

@@ -36,6 +36,16 @@ public:
     std::function<void(const std::string& url)> didFailLoading;
     std::function<void(const std::string& text)> onJsCallback;
 
+    // Where the text handed to onJsCallback came from, valid while it runs:
+    // the address of the page in the view's main frame, and whether the
+    // sender is known to be that frame (script messages: always; scheme
+    // navigations: WebKitGTK names no frame, so false).
+    struct CallbackSource {
+        std::string pageUrl;
+        bool fromMainFrame = false;
+    };
+    CallbackSource callbackSource;
+
     WebKitViewWrapper();
     ~WebKitViewWrapper();
     WebKitViewWrapper(const WebKitViewWrapper&) = delete;

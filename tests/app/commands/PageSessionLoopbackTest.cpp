@@ -1,0 +1,274 @@
+// The page runs a real session: command texts posted by the page served by
+// the python HTTP peer (through window.webkit.messageHandlers.vortelune, or
+// as a link navigation) reach the scene through WebKitGTK, the native client
+// connects on loopback to the test game server streaming an H.264 clip made
+// by ffmpeg, and the page hears the session's messages (posted back to the
+// peer). Commands from a page of another origin change nothing.
+
+#include "../session/SessionTestSupport.h"
+
+#include "kite/platform/Application.h"
+#include "kite/platform/GLFWViewImpl.h"
+#include "kite/ui/WebView.h"
+
+#include "client/native/NativeVN.h"
+
+#include "support/gameserver/AudioStream.h"
+#include "support/gameserver/GameServer.h"
+#include "support/gameserver/GameServerSession.h"
+#include "support/gameserver/VideoStream.h"
+#include "support/common/RunCommand.h"
+#include "support/xserver/PrivateXServer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using VorteluneConnection::NativeVN;
+using VorteluneConnection::NativeVNSeams;
+
+constexpr int kLocalPortOffset = 4; // the client binds the server's RTP port plus this
+constexpr int kClipFrames = 60;
+constexpr int kFrameMs = 33;
+
+std::string jsString(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    return out + "'";
+}
+
+class PageSession : public sessiontest::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        gameserver::ClipOptions o;
+        o.frames = kClipFrames;
+        o.x264Params = "aud=1:keyint=30";
+        gameserver::Bytes annexB;
+        if (!gameserver::MakeH264Clip(o, &annexB))
+            GTEST_SKIP() << "ffmpeg with libx264 could not make the clip";
+        units = gameserver::SplitAccessUnits(annexB);
+        ASSERT_EQ(units.size(), static_cast<size_t>(kClipFrames));
+        ASSERT_TRUE(sound.Encoder().Ok());
+        server.SetFrameHandler(session.Handler());
+        ASSERT_TRUE(server.Start());
+        ASSERT_TRUE(session.StartRTP(0, kLocalPortOffset));
+        VorteluneScene::SetNativeClientFactoryForTests([](const std::wstring& url, const std::wstring& map,
+                                                          GameStyle style, PlatformController* controller, float fps,
+                                                          KeyboardType keyboard, COSAEvent* health) {
+            NativeVNSeams seams;
+            seams.rtpLocalPortOffset = kLocalPortOffset;
+            return new NativeVN(url, map, style, controller, fps, keyboard, health, seams);
+        });
+    }
+    void TearDown() override {
+        stopStreaming();
+        SessionTest::TearDown();
+        VorteluneScene::SetNativeClientFactoryForTests(nullptr);
+        session.Stop();
+        server.Stop();
+    }
+    void startStreaming() {
+        ASSERT_TRUE(video.SendSetup(0, 320, 240, "[I:[320,240,1,3]][HD]"));
+        ASSERT_TRUE(sound.SendSetup());
+        streamer = std::thread([this] {
+            const auto start = std::chrono::steady_clock::now();
+            for (uint16_t f = 1; !stop.load() && f < 1000; ++f) {
+                video.SendFrame(f, units[static_cast<size_t>(f - 1) % units.size()]);
+                sound.SendPackets(sound.Encoder().EncodeAll(std::vector<int16_t>(960 * 2, 800)), false, 2);
+                std::this_thread::sleep_until(start + std::chrono::milliseconds(kFrameMs * f));
+            }
+        });
+    }
+    void stopStreaming() {
+        stop.store(true);
+        if (streamer.joinable())
+            streamer.join();
+    }
+    // The page posts a command text, as the front end does.
+    void pagePosts(const std::string& command) {
+        scene->webView->evaluateJS("window.webkit.messageHandlers.vortelune.postMessage(" + jsString(command) + ");");
+    }
+    // The page follows a link to a command text.
+    void pageFollowsLink(const std::string& command) {
+        scene->webView->evaluateJS("var a = document.createElement('a'); a.href = " + jsString(command) +
+                                   "; document.body.appendChild(a); a.click();");
+    }
+    std::string sessionRequest(const std::string& extra = "") const {
+        return "vortelune://server=127.0.0.1&port=" + std::to_string(server.Port()) + "&sessionId=s1&userId=u1" + extra;
+    }
+    // The page's post reaches the scene inside the frames' event pump.
+    bool waitForClient() {
+        return scenetest::RunFramesUntil([&] { return session.WaitForClientId(std::chrono::milliseconds(1)); }, 10000);
+    }
+    bool waitForState(VorteluneScene::StartGameStage s, int limitMs) {
+        return scenetest::RunFramesUntil([&] { return scene->state == s; }, limitMs);
+    }
+    // The page message types in order, for an assertion message.
+    std::string typesSoFar() const {
+        std::string text;
+        for (const auto& m : pageMessages())
+            text += (text.empty() ? "" : ",") + m.value("type", std::string("?"));
+        return text;
+    }
+    int indexOf(const std::string& type) const {
+        const auto all = pageMessages();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].value("type", std::string()) == type)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    gameserver::GameServer server;
+    gameserver::GameServerSession session;
+    gameserver::VideoStreamer video{session};
+    gameserver::AudioStreamer sound{session};
+    std::vector<gameserver::Bytes> units;
+    std::thread streamer;
+    std::atomic<bool> stop{false};
+};
+
+TEST_F(PageSession, APostedRequestRunsTheGameAndAnEndgameLinkShowsThePageAgain) {
+    ASSERT_NO_FATAL_FAILURE(startScene());
+    pagePosts(sessionRequest());
+    ASSERT_TRUE(waitForClient()) << log.Dump();
+    ASSERT_NO_FATAL_FAILURE(startStreaming());
+    ASSERT_TRUE(waitForPageMessages("gameRunning", 1, 15000)) << typesSoFar();
+    EXPECT_LT(indexOf("gameReady"), indexOf("gameRunning")) << typesSoFar();
+    EXPECT_GE(indexOf("gameReady"), 0) << typesSoFar();
+    ASSERT_TRUE(waitForState(VorteluneScene::STARTED_RUNNING, 5000)) << scene->state;
+    ASSERT_TRUE(waitForPicture(10000));
+
+    // The moving clip shows in the middle of the window.
+    int w = 0, h = 0;
+    const char* dir = std::getenv("VL_SAVE_PICTURES");
+    const std::vector<uint8_t> shot =
+        sessiontest::Screenshot(&w, &h, dir ? std::string(dir) + "/page-session-running.png" : "");
+    ASSERT_FALSE(shot.empty());
+    int lit = 0;
+    for (int y = h / 2 - 50; y < h / 2 + 50; ++y)
+        for (int x = 590; x < 690; ++x) {
+            const size_t i = (static_cast<size_t>(y) * w + x) * 3;
+            lit += shot[i] + shot[i + 1] + shot[i + 2] > 60 ? 1 : 0;
+        }
+    EXPECT_GT(lit, 1000) << "the clip's picture in the middle of the screen";
+
+    pageFollowsLink("vortelune://endgame");
+    ASSERT_TRUE(waitForPageMessages("gameFinished", 1, 10000)) << typesSoFar();
+    ASSERT_TRUE(waitForTeardown(10000));
+    EXPECT_EQ(scene->state, VorteluneScene::NOT_RUNNING);
+    EXPECT_EQ(scene->focusMode, 1) << "the page has the input again";
+}
+
+TEST_F(PageSession, WaitForStartHoldsReadyUntilThePageStartsTheGame) {
+    ASSERT_NO_FATAL_FAILURE(startScene());
+    pagePosts(sessionRequest("&waitForStart=1"));
+    ASSERT_TRUE(waitForClient()) << log.Dump();
+    ASSERT_NO_FATAL_FAILURE(startStreaming());
+    ASSERT_TRUE(waitForPageMessages("gamePaused", 1, 15000)) << typesSoFar();
+    EXPECT_GE(indexOf("gameReady"), 0) << typesSoFar();
+    EXPECT_LT(indexOf("gameReady"), indexOf("gamePaused")) << typesSoFar();
+    scenetest::RunFramesFor(1000);
+    EXPECT_EQ(scene->state, VorteluneScene::READY_TO_START);
+    EXPECT_EQ(pageMessageCount("gameRunning"), 0);
+
+    pagePosts("vortelune://startGame");
+    ASSERT_TRUE(waitForPageMessages("gameRunning", 1, 5000)) << typesSoFar();
+    EXPECT_TRUE(waitForState(VorteluneScene::STARTED_RUNNING, 5000)) << scene->state;
+    scene->stopGameSession();
+    EXPECT_TRUE(waitForTeardown(10000));
+}
+
+TEST_F(PageSession, CommandsFromAnotherOriginChangeNothing) {
+    ASSERT_NO_FATAL_FAILURE(startScene());
+    // A second peer: another port of 127.0.0.1 is another origin.
+    vltest::TempDir otherPages("vl-commands-other");
+    std::ofstream(otherPages.Path() + "/other.html")
+        << "<!doctype html><html><body style='background:#3a0ca3'><script>"
+           "function post(t) { try { window.webkit.messageHandlers.vortelune.postMessage(t); } catch (e) {} }"
+           "post('vortelune://deviceInfo');"
+           "</script></body></html>";
+    vltest::PythonHttpPeer other;
+    ASSERT_TRUE(other.Start("", "", otherPages.Path()));
+    const std::string otherPage = other.Url("/pages/other.html");
+
+    // An iframe of the other origin inside the trusted page.
+    const size_t before = pageMessages().size();
+    scene->webView->evaluateJS("var f = document.createElement('iframe'); f.src = " + jsString(otherPage) +
+                               "; document.body.appendChild(f);");
+    scenetest::RunFramesFor(1500);
+    EXPECT_EQ(pageMessages().size(), before) << typesSoFar();
+    EXPECT_EQ(pageMessageCount("init"), 0);
+
+    // The whole view navigated to the other origin: its posts and links are
+    // dropped with a line naming the origin.
+    scene->webView->evaluateJS("location.href = " + jsString(otherPage) + ";");
+    scenetest::RunFramesFor(1500);
+    pagePosts(sessionRequest());
+    pageFollowsLink("vortelune://quit");
+    scenetest::RunFramesFor(1500);
+    EXPECT_EQ(scene->nativeSession, nullptr);
+    EXPECT_EQ(scene->state, VorteluneScene::NOT_RUNNING);
+    EXPECT_FALSE(log.Contains("Callback:")) << log.Dump();
+    const std::string origin = "http://127.0.0.1:" + std::to_string(other.Port());
+    EXPECT_TRUE(log.Contains("WebView: a script message from an untrusted page was dropped (origin '" + origin + "')"))
+        << log.Dump();
+    EXPECT_TRUE(log.Contains("WebView: an interface-scheme navigation from an untrusted page was dropped (origin '" +
+                             origin + "')"))
+        << log.Dump();
+    other.Stop();
+}
+
+// The window's minimise and restore reach the scene as the program's
+// delegate passes them on.
+class ForwardingApplication : public kite2d::Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {
+        if (VorteluneScene* scene = VorteluneScene::getVorteluneScene())
+            scene->applicationDidEnterBackground();
+    }
+    void applicationWillEnterForeground() override {
+        if (VorteluneScene* scene = VorteluneScene::getVorteluneScene())
+            scene->applicationWillEnterForeground();
+    }
+};
+
+TEST_F(PageSession, MinimisingARunningGamePausesItAndShowsThePage) {
+    ForwardingApplication application;
+    std::string why;
+    ASSERT_TRUE(vltest::EnsureWindowManager(&why)) << why;
+    ASSERT_NO_FATAL_FAILURE(startScene());
+    pagePosts(sessionRequest());
+    ASSERT_TRUE(waitForClient()) << log.Dump();
+    ASSERT_NO_FATAL_FAILURE(startStreaming());
+    ASSERT_TRUE(waitForState(VorteluneScene::STARTED_RUNNING, 15000)) << scene->state << " " << typesSoFar();
+    const int readyBefore = pageMessageCount("gameReady");
+
+    auto* view = dynamic_cast<kite2d::GLFWViewImpl*>(director->getOpenGLView());
+    ASSERT_NE(view, nullptr);
+    const std::string window = std::to_string(reinterpret_cast<uintptr_t>(view->getCocoaWindow()));
+    ASSERT_TRUE(vltest::RunCommand("xdotool windowminimize --sync " + window, nullptr));
+    ASSERT_TRUE(waitForPageMessages("gamePaused", 1, 10000)) << typesSoFar();
+    EXPECT_TRUE(waitForPageMessages("gameReady", readyBefore + 1, 5000)) << typesSoFar();
+    EXPECT_EQ(scene->state, VorteluneScene::STARTED_PAUSED);
+    EXPECT_TRUE(log.Contains("Application entered background"));
+    EXPECT_TRUE(scenetest::RunFramesUntil([&] { return scene->focusMode == 1; }, 3000)) << "the page shows again";
+
+    vltest::RunCommand("xdotool windowactivate --sync " + window + " 2>/dev/null || xdotool windowmap " + window,
+                       nullptr);
+    scenetest::RunFramesFor(300);
+    scene->stopGameSession();
+    EXPECT_TRUE(waitForTeardown(10000));
+}
+
+} // namespace
