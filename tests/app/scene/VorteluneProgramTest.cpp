@@ -302,4 +302,38 @@ TEST_F(ProgramTest, MinimisingWithNoSessionOnlyShowsThePage) {
     EXPECT_EQ(run.stop(), 0) << run.output();
 }
 
+TEST_F(ProgramTest, QuitFromTheFrontEndEndsTheProgramButNotFromAnotherOrigin) {
+    // The front end's page posts quit once it is on screen.
+    const char* const quitter = "<!doctype html><html><body style=\"margin:0;height:100vh;background:#3a0ca3\">"
+                                "<script>setTimeout(function() {"
+                                " window.webkit.messageHandlers.vortelune.postMessage('vortelune://quit'); }, 2500);"
+                                "</script></body></html>";
+    vltest::TempDir pages("vl-pages");
+    pages.WriteFile("quit.html", quitter);
+    vltest::PythonHttpPeer peer;
+    ASSERT_TRUE(peer.Start("", "", pages.Path()));
+    vltest::TempDir otherPages("vl-pages-other");
+    otherPages.WriteFile("quit.html", quitter);
+    vltest::PythonHttpPeer other;
+    ASSERT_TRUE(other.Start("", "", otherPages.Path()));
+
+    {
+        // A front end that sends the view to another origin, whose page
+        // posts quit: refused, the program runs on.
+        pages.WriteFile("away.html", "<!doctype html><html><body><script>location.href = '" +
+                                         other.Url("/pages/quit.html") + "';</script></body></html>");
+        ProgramRun run;
+        run.start({"--start-address", peer.Url("/pages/away.html"), "--log-level", "4"});
+        ASSERT_TRUE(run.waitForOutput(
+            "an untrusted page was dropped (origin 'http://127.0.0.1:" + std::to_string(other.Port()) + "')", 20000))
+            << run.output();
+        EXPECT_EQ(run.waitForExit(1000), -1) << run.output();
+        EXPECT_EQ(run.stop(), 0) << run.output();
+    }
+    ProgramRun run;
+    run.start({"--start-address", peer.Url("/pages/quit.html"), "--log-level", "4"});
+    EXPECT_EQ(run.waitForExit(20000), 0) << run.output();
+    EXPECT_NE(run.lineWith("Callback: 'vortelune://quit'"), "") << run.output();
+}
+
 } // namespace
