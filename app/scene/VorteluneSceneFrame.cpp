@@ -199,12 +199,13 @@ void VorteluneScene::newFrameAvailableCallback(uint16_t frame, void* /*userData*
 void VorteluneScene::newFrameAvailable(uint16_t frame) {
     QVLogLine(static_cast<QVLogLevel>(LOG_ENGINE_TRACE), "New frame available: %d", frame);
     // The application's new-frame hook does nothing on this platform.
+    // Not on the kite thread: only the atomic mode is read here, and the
+    // task finds the scene again when it runs.
     const int mode = redrawMode.load();
     if (mode == 0 || mode == 2) {
-        const std::weak_ptr<void> alive = lifeToken();
-        PerformFunctionInKiteThread([this, alive] {
-            if (isStillTheScene(alive))
-                UpdateGameTexture();
+        PerformFunctionInKiteThread([] {
+            if (VorteluneScene* scene = getVorteluneScene())
+                scene->UpdateGameTexture();
         });
     }
 }
