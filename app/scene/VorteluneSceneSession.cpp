@@ -433,6 +433,10 @@ void VorteluneScene::hideWebviewOnKiteThread() {
 // ---- the end of a session
 
 void VorteluneScene::stopGameSession() {
+    // The scene's destructor frees the session itself; nothing it queued
+    // could run.
+    if (!_lifeToken)
+        return;
     if (teardownQueued) {
         QVLogLine(WARNING, "stopGameSession: the session's teardown is already queued; nothing more to do.");
         return;
