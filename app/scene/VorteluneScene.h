@@ -35,6 +35,7 @@
 #include "app/scene/StoreTypes.h"
 
 #include "kite/2d/Scene.h"
+#include "kite/base/EventKeyboard.h"
 #include "kite/math/Size.h"
 #include "kite/platform/Image.h"
 #include "kite/ui/EditBoxDelegate.h"
@@ -44,6 +45,7 @@
 #include "client/services/MetricsRecords.h"
 #include "engine/QVInputBase.h" // INPUT_FORM
 #include "log/QVLogLevel.h"
+#include "engine/QVKeyCode.h"
 #include "osa/CritSect.h"
 #include "osa/OSAEvent.h"
 #include "osa/OSAGuid.h"
@@ -60,6 +62,10 @@
 #include <vector>
 
 namespace kite2d {
+class Controller;
+class Event;
+class EventMouse;
+class Touch;
 class EventDispatcher;
 class EventListener;
 class EventListenerController;
@@ -93,6 +99,10 @@ class QVLogEventHubDestination;
 class TouchButtonManager;
 class VirtualJoystick;
 class VirtualKeyboardSprites;
+
+// An engine key code (kite2d::EventKeyboard::KeyCode by its number) as the
+// streaming engine's; NONE, logged, for one the table lacks. Any thread.
+eQVKeyCode convertKeypress(int engineKeyCode);
 
 // Z-orders of the layers under the scene's "NativeNode".
 enum SCREEN_LAYERS : int {
@@ -534,22 +544,117 @@ public:
     void BandwidthMeasure(const std::wstring& command);
     void UpdateUserDetails(const std::wstring& command);
     void UpdateTournamentPosition(const std::wstring& command);
-    // Scene input: the last touch or mouse time (ms clock); the virtual
-    // keyboard's toggle (a TYPING_MODE_TRIGGER).
-    uint32_t GetLastTouchOrMouseTime();
-    void KeyboardPressed(int trigger);
     // Connection tests: one step of the executor (made on first use) with
     // the ms clock; the end of a test (an event of the native client).
     void StepConnectionTest(uint32_t now);
     void endConnectionTest();
     // END operations of later areas
 
-    // ---- operations whose bodies belong to the input and metrics areas
-    // (until they land: VorteluneScenePending.cpp)
+    // BEGIN scene input (VorteluneSceneInput.cpp)
+    // Kite thread, called by the engine's event dispatcher.
+
+    // The keyboard listener on the scene; once, from init.
     void initKeyListener();
+    // Presses and releases into the global key state (client/input/KeyState.h)
+    // by convertKeypress. Releasing Escape runs backPressed first and stops
+    // the event there.
+    void onKeyPressed(kite2d::EventKeyboard::KeyCode code, kite2d::Event* event);
+    void onKeyReleased(kite2d::EventKeyboard::KeyCode code, kite2d::Event* event);
+    // The mouse and touch listeners (retained in mouseListener,
+    // touchListener; the session teardown removes them) and the virtual
+    // joystick. From the game view's set-up; a second call adds nothing.
     void initTouch();
+    bool onTouchBegan(kite2d::Touch* touch, kite2d::Event* event);
+    bool onTouchMoved(kite2d::Touch* touch, kite2d::Event* event);
+    bool onTouchEnded(kite2d::Touch* touch, kite2d::Event* event);
+    // While the pointer is captured, a middle press flips pointerEnabled;
+    // neither it nor its release reaches the game.
+    bool onMouseDown(kite2d::EventMouse* event);
+    bool onMouseMove(kite2d::EventMouse* event);
+    bool onMouseUp(kite2d::EventMouse* event);
+    // One pointer event (touch, or null with a mouse event; type 1 began, 0
+    // moved, -1 ended) to the touch buttons, the virtual keyboard, the
+    // virtual joystick or the game, in that order; true when used. Holds a
+    // read scope of nativeLock. A press begun on a touch button keeps its
+    // moves and release from the game; a window of no size sends nothing.
+    bool onTouch(kite2d::Touch* touch, kite2d::Event* event, int type);
+    // With the engine's controller back end only: queues the controller
+    // listener's set-up and starts discovery. From init and the game view.
     void initController();
+    void onControllerButtonPressed(kite2d::Controller* controller, int button, kite2d::Event* event);
+    void onControllerButtonReleased(kite2d::Controller* controller, int button, kite2d::Event* event);
+    void onControllerAxis(kite2d::Controller* controller, int axis, kite2d::Event* event);
+    void onControllerConnected(kite2d::Controller* controller, kite2d::Event* event);
+    void onControllerDisconnected(kite2d::Controller* controller, kite2d::Event* event);
+    void initFocusListener();
+    // lastInputForm and its time in inputFormTimes.
+    void setLastInput(INPUT_FORM form);
+    bool HasInputForm(INPUT_FORM form) const;
+    // Ms clock (inputClock): the latest touch-button or touch use; with the
+    // mouse too (the idle cursor).
+    uint32_t GetLastTouchTime() const;
+    uint32_t GetLastTouchOrMouseTime();
+    // gamepadOwner 2 keeps the display awake; 1 lets it sleep. A grab while
+    // held, or a release while not held, is logged and changes nothing.
     void GrabGamepad();
+    void ReleaseGamepad();
+    // focusMode 1 (the page has the input) / 2 (the game has it).
+    void GamepadToUIMode();
+    void GamepadToGameMode();
+
+    // Tests: replaces Escape's back action (empty: backPressed).
+    std::function<void()> backKeyAction;
+    // Tests: the clock of the input times (borrowed; null: the accurate ms
+    // clock).
+    OSATimeProvider* inputClock = nullptr;
+    uint32_t InputNowMs() const;
+    // The middle press that toggled the pointer is held; its release is
+    // kept from the game.
+    bool middleToggleHeld = false;
+    // The mouse's pointer key for the touch buttons (touch ids are 0 and
+    // up, and the left click also arrives as touch 0).
+    static constexpr int kMousePointerKey = -1;
+    // END scene input
+
+    // BEGIN scene virtual keyboard (VorteluneSceneKeyboard*.cpp)
+    // Kite thread. trigger: 1 typing input only (nothing shown), 2 the
+    // keyboard touch button, else a controller's request.
+
+    void AddAKeyboard(int trigger);
+    // The keyboard touch button's action: KeyboardPressed(2) while the
+    // scene exists.
+    static void KeyboardPressedCallback();
+    // Hides an active keyboard, else shows it.
+    void KeyboardPressed(int trigger);
+    void ShowVirtualKeyboard(int trigger);
+    // Typing input off at once; the keyboard slides out and is removed.
+    void HideVirtualKeyboard();
+    // Per frame: the slide (0.05 a frame), the controller's direction bits
+    // and press bit, the key pictures. Opens scopes of nativeLock itself:
+    // call it with none open.
+    void UpdateVKeyboard();
+    // Pointer input, position normalised to the window (x from the left, y
+    // from the bottom), type 1 began, 0 moved, -1 ended; the caller holds a
+    // read scope of nativeLock. Presses the key under the point where the
+    // keyboard is now (also while it slides); nothing in the upper half.
+    void UpdateVKeyboard(float x, float y, int spare, int type);
+    // Releases the held key, removes the picture, back to game input. Call
+    // it without holding the write scope of nativeLock.
+    void removeVKeyboard();
+    // Presses the key of that index (first releasing a held one, so no key
+    // stays down), or with -1 releases the held key; a left shift it sent
+    // down goes up with the key. The caller holds a scope of nativeLock.
+    void UpdateVKeyboardState(int keyIndex);
+    // The key pictures for caps lock, the shift latch and the held key.
+    void UpdateVKeyboardSpriteState();
+    // A left shift the keyboard sent down with the held key.
+    bool virtualKeyboardShiftDown = false;
+    // A pointer press on a key is down (until a pointer release).
+    bool virtualKeyboardPointerDown = false;
+    // END scene virtual keyboard
+
+    // ---- operations whose bodies belong to the metrics area (until it
+    // lands: VorteluneScenePending.cpp)
     static void metricsThreadProcStatic(void* scene);
 
     // BEGIN debug tools (VorteluneSceneDebug*.cpp)

@@ -39,7 +39,3 @@ void VorteluneScene::SetFakeStore(const std::wstring&) {}
 void VorteluneScene::BandwidthMeasure(const std::wstring&) {}
 void VorteluneScene::StepConnectionTest(uint32_t) {}
 void VorteluneScene::endConnectionTest() {}
-
-// Scene input and the virtual keyboard.
-uint32_t VorteluneScene::GetLastTouchOrMouseTime() { return lastMouseTime; }
-void VorteluneScene::KeyboardPressed(int) {}

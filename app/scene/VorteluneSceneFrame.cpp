@@ -182,8 +182,7 @@ void VorteluneScene::draw(kite2d::Renderer* renderer, const kite2d::Mat4& transf
 }
 
 void VorteluneScene::RunPerFrameUpdate() {
-    // UpdateVKeyboard (the virtual keyboard) joins before these once it
-    // lands.
+    UpdateVKeyboard();
     UpdateHUD();
     UpdateFrame();
     controllerDebug.Update(platformController);

@@ -7,12 +7,6 @@
 
 #include "log/QVLog.h"
 
-// Input.
-void VorteluneScene::initKeyListener() {}
-void VorteluneScene::initController() {}
-void VorteluneScene::initTouch() {}
-void VorteluneScene::GrabGamepad() {}
-
 // Metrics thread: sleeps until told to stop. Runs on "MetricsThread".
 void VorteluneScene::metricsThreadProcStatic(void* argument) {
     QVLogRegisterThread("MetricsThread");

@@ -308,12 +308,12 @@ void VorteluneScene::BuildGameView(std::unique_ptr<NativeVN>& native, const std:
     avatarDisplay.Recalculate(ui);
     connectionIndicator->Recalculate(ui);
 
-    // 11., 12. The buttons' actions (the virtual keyboard's toggle, the back
-    // press of the session's state machine) are given here once they land;
-    // until then the buttons show and do nothing.
+    // 11., 12. The buttons' actions (the back press of the session's state
+    // machine is given here once it lands; until then that button does
+    // nothing).
     if (native->IsVirtualKeyboardNeeded()) {
         if (touchButtons != nullptr)
-            touchButtons->AddKeyboardButton([] {}, buttonOffset, referenceHeight);
+            touchButtons->AddKeyboardButton(&VorteluneScene::KeyboardPressedCallback, buttonOffset, referenceHeight);
         delete virtualKeyboard;
         virtualKeyboard = new VirtualKeyboardSprites();
     }
@@ -470,8 +470,8 @@ void VorteluneScene::TearDownGameSession(uint32_t t0) {
         (*listener)->release();
         *listener = nullptr;
     }
-    // 2. (The virtual keyboard is taken off the screen here, removeVKeyboard,
-    // once it lands.)
+    // 2.
+    removeVKeyboard();
     challengeAnimation.Cleanup(overlayHost);
     // 3.
     delete virtualJoystick;
@@ -536,7 +536,8 @@ void VorteluneScene::TearDownGameSession(uint32_t t0) {
     profiler.SetSessionName(userId + "_" + server + "_" + gameId);
     profiler.Destroy(this);
     controllerDebug.Destroy(this);
-    // 11. (removeVKeyboard again, once it lands.)
+    // 11.
+    removeVKeyboard();
     // 12.
     QVLogLine(IMPORTANT, "All game-session sprites destroyed. Game session cleared in %d ms",
               static_cast<int>(OSA_ReadAccurateMillisecondTimer() - t0));
