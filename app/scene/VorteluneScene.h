@@ -611,9 +611,6 @@ public:
     // The middle press that toggled the pointer is held; its release is
     // kept from the game.
     bool middleToggleHeld = false;
-    // The mouse's pointer key for the touch buttons (touch ids are 0 and
-    // up, and the left click also arrives as touch 0).
-    static constexpr int kMousePointerKey = -1;
     // END scene input
 
     // BEGIN scene virtual keyboard (VorteluneSceneKeyboard*.cpp)

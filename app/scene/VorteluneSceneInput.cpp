@@ -268,16 +268,11 @@ bool VorteluneScene::onTouch(kite2d::Touch* touch, kite2d::Event* event, int typ
 
     kite2d::Vec2 position, viewPoint;
     int id = 0;
-    // The touch buttons key presses by pointer; the left click reaches the
-    // scene both as touch 0 and as a mouse event, so the mouse gets a key of
-    // its own (touch 0's release must not end the mouse's press).
-    int buttonKey = 0;
     uint32_t buttons = 1;
     if (touch != nullptr) {
         position = touch->getLocation();
         viewPoint = touch->getLocationInView();
         id = touch->getId();
-        buttonKey = id;
     } else if (isMouse) {
         auto* mouse = static_cast<kite2d::EventMouse*>(event);
         position = mouse->getLocation();
@@ -286,7 +281,6 @@ bool VorteluneScene::onTouch(kite2d::Touch* touch, kite2d::Event* event, int typ
         position.y = frame.height - position.y;
         // Window pixels from the top, as a touch's view point.
         viewPoint = kite2d::Vec2(position.x, frame.height - position.y);
-        buttonKey = kMousePointerKey;
         buttons = static_cast<uint32_t>(MouseButtons(mouse->getMouseButton()));
     } else {
         QVLogLine(WARNING, "VorteluneScene::onTouch() received null touch which wasn't from a mouse");
@@ -303,7 +297,7 @@ bool VorteluneScene::onTouch(kite2d::Touch* touch, kite2d::Event* event, int typ
 
     // A press that began on a touch button belongs to the button to its
     // release, moves included.
-    if (touchButtons != nullptr && touchButtons->TakesPointerEvent(buttonKey, position, type))
+    if (touchButtons != nullptr && touchButtons->TakesPointerEvent(id, isMouse, position, type))
         return false;
 
     UpdateVKeyboard(viewPoint.x / frame.width, (frame.height - viewPoint.y) / frame.height, 0, type);
