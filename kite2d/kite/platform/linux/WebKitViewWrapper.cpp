@@ -43,6 +43,31 @@ const char* const kBridgeRelay =
     "  event.stopImmediatePropagation();"
     "  window.webkit.messageHandlers.vortelune.postMessage(event.data.body);"
     "}, true);";
+// decide-policy names no frame, so a sub-frame's interface-scheme navigation
+// (link or location assignment) looks like the top frame's. Every document
+// gets a frame-src policy that lets the frames inside it show only web, file
+// and local addresses: WebKit refuses any other navigation of a sub-frame
+// before asking us (a frame's own navigations fall under its parent's
+// policy, so nested frames are covered too), and the refusal is reported to
+// the bridge world, which only logs it. Added from the bridge world, so the
+// page cannot intercept it; a policy once added cannot be taken back.
+const char* const kRefusedHandlerName = "vortelune-refused";
+const char* const kFramePolicy = "(function() {"
+                                 "  document.addEventListener('securitypolicyviolation', function(event) {"
+                                 "    if (event.effectiveDirective === 'frame-src')"
+                                 "      window.webkit.messageHandlers['vortelune-refused'].postMessage('');"
+                                 "  }, true);"
+                                 "  function add() {"
+                                 "    var meta = document.createElement('meta');"
+                                 "    meta.httpEquiv = 'Content-Security-Policy';"
+                                 "    meta.content = 'frame-src * http: https: file: data: blob: about:';"
+                                 "    document.head.appendChild(meta);"
+                                 "  }"
+                                 "  if (document.head) { add(); return; }"
+                                 "  var watch = new MutationObserver(function() {"
+                                 "    if (document.head) { watch.disconnect(); add(); } });"
+                                 "  watch.observe(document, { childList: true, subtree: true });"
+                                 "})();";
 const char* const kContextMenuBlocker =
     "document.getElementsByTagName('body')[0].setAttribute('oncontextmenu', 'event.preventDefault();');";
 const char* const kPlatformMessage = "{\"type\":\"setPlatform\",\"platformType\":\"OSX\"}";
@@ -148,6 +173,10 @@ void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
     auto callback = state->owner->onJsCallback;
     if (callback)
         callback(body);
+}
+
+void onFrameRefused(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
+    log("WebView: a sub-frame navigation outside the web (an interface-scheme call?) was refused");
 }
 
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
@@ -289,6 +318,8 @@ WebKitViewWrapper::~WebKitViewWrapper() {
     g_signal_handlers_disconnect_by_data(_state->view, _state.get());
     g_signal_handlers_disconnect_by_data(_state->content, _state.get());
     webkit_user_content_manager_unregister_script_message_handler_in_world(_state->content, kHandlerName, kBridgeWorld);
+    webkit_user_content_manager_unregister_script_message_handler_in_world(_state->content, kRefusedHandlerName,
+                                                                           kBridgeWorld);
     webkit_user_content_manager_remove_all_scripts(_state->content);
     gtk_widget_destroy(_state->window); // also destroys the view it holds
     _state->window = nullptr;
@@ -319,15 +350,23 @@ bool WebKitViewWrapper::setupWebView() {
 
     g_signal_connect(state->content, "script-message-received::vortelune", G_CALLBACK(onScriptMessage), state);
     webkit_user_content_manager_register_script_message_handler_in_world(state->content, kHandlerName, kBridgeWorld);
+    g_signal_connect(state->content, "script-message-received::vortelune-refused", G_CALLBACK(onFrameRefused), state);
+    webkit_user_content_manager_register_script_message_handler_in_world(state->content, kRefusedHandlerName,
+                                                                         kBridgeWorld);
     WebKitUserScript* standIn = webkit_user_script_new(kPageStandIn, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     WebKitUserScript* relay =
         webkit_user_script_new_for_world(kBridgeRelay, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
+    WebKitUserScript* framePolicy =
+        webkit_user_script_new_for_world(kFramePolicy, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
     webkit_user_content_manager_add_script(state->content, standIn);
     webkit_user_content_manager_add_script(state->content, relay);
+    webkit_user_content_manager_add_script(state->content, framePolicy);
     webkit_user_script_unref(standIn);
     webkit_user_script_unref(relay);
+    webkit_user_script_unref(framePolicy);
     g_signal_connect(state->view, "decide-policy", G_CALLBACK(onDecidePolicy), state);
     g_signal_connect(state->view, "load-changed", G_CALLBACK(onLoadChanged), state);
     g_signal_connect(state->view, "load-failed", G_CALLBACK(onLoadFailed), state);

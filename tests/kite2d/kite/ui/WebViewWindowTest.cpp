@@ -15,6 +15,7 @@
 #include "kite/ui/WebViewImpl.h"
 
 #include "WindowSceneTestSupport.h"
+#include "support/common/LogCapture.h"
 #include "support/common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +319,78 @@ TEST_F(WebViewWindowTest, AnUntrustedPageOrFrameReachesNothing) {
     settle(300);
     EXPECT_FALSE(receivedText("frame direct"));
     EXPECT_FALSE(receivedText("frame relayed"));
+}
+
+// Interface-scheme navigations of the trusted page: the top frame's reach
+// the callback; a sub-frame's, of the same origin or another port, are
+// refused and logged, by link click and by location assignment alike.
+TEST_F(WebViewWindowTest, OnlyTheTopFramesSchemeNavigationsReachTheCallback) {
+    writeFile(folder.Path() + "/page.html", kBridgePage);
+    // The frame reports to the top page only after trying, so "frame
+    // loaded" arriving means its navigation was asked for already. "?nest"
+    // holds a frame of its own origin that follows the link.
+    writeFile(folder.Path() + "/frame.html",
+              "<!doctype html><body><a id=\"l\" href=\"vortelune://fromFrame\">x</a><script>"
+              "if (location.search === '?nest') {"
+              "  var f = document.createElement('iframe'); f.src = 'frame.html?click'; document.body.appendChild(f);"
+              "} else {"
+              "  if (location.search === '?click') document.getElementById('l').click();"
+              "  else location.href = 'vortelune://fromFrame';"
+              "  top.postMessage('frame-loaded', '*');"
+              "}</script></body>");
+    HttpServer front, other;
+    ASSERT_TRUE(front.start(folder.Path()));
+    ASSERT_TRUE(other.start(folder.Path()));
+    webView->setJavascriptInterfaceScheme("vortelune");
+    enum Where { Top, SameOriginFrame, OtherPortFrame };
+    struct Case {
+        const char* name;
+        Where where;
+        const char* how; // "click", "assign" or (frames) "nest"
+        bool reaches;
+    };
+    const Case cases[] = {
+        {"top frame, link", Top, "click", true},
+        {"top frame, location", Top, "assign", true},
+        {"same-origin iframe, link", SameOriginFrame, "click", false},
+        {"same-origin iframe, location", SameOriginFrame, "assign", false},
+        {"other-port iframe, link", OtherPortFrame, "click", false},
+        {"other-port iframe, location", OtherPortFrame, "assign", false},
+        {"iframe inside an other-port iframe, link", OtherPortFrame, "nest", false},
+    };
+    const char* const refusal = "sub-frame navigation outside the web";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vltest::LogCapture logs(NONE);
+        received.clear();
+        const int loads = finished;
+        webView->loadURL(front.url("/page.html"));
+        ASSERT_TRUE(until([&] { return finished == loads + 1 && receivedText(kPlatformEcho); }));
+        std::string expected;
+        if (c.where == Top) {
+            expected = "vortelune://quitNow?x=1";
+            webView->evaluateJS(std::string(c.how) == "click" ? "document.getElementById('quit').click()"
+                                                              : "location.href = 'vortelune://quitNow?x=1'");
+        } else {
+            expected = "vortelune://fromFrame";
+            const HttpServer& host = c.where == SameOriginFrame ? front : other;
+            webView->evaluateJS("document.getElementById('other').src = '" +
+                                host.url(std::string("/frame.html?") + c.how) + "'");
+            ASSERT_TRUE(until([&] { return receivedText("frame loaded"); })) << "the frame did not run";
+        }
+        if (c.reaches) {
+            EXPECT_TRUE(until([&] { return receivedText(expected); }, 5000)) << "no callback for " << expected;
+        } else {
+            EXPECT_TRUE(until([&] { return logs.Contains(refusal); }, 5000)) << "no refusal logged:\n" << logs.Dump();
+            settle(300);
+            EXPECT_FALSE(receivedText(expected)) << "a sub-frame's navigation reached the callback";
+        }
+        EXPECT_EQ(logs.Contains(refusal), !c.reaches) << logs.Dump();
+        webView->evaluateJS("post('still:' + location.href)");
+        EXPECT_TRUE(until([&] { return receivedText("still:" + front.url("/page.html")); }, 5000))
+            << "the page navigated away";
+    }
+    EXPECT_EQ(failed, 0);
 }
 
 TEST_F(WebViewWindowTest, RemovingTheWebViewFromItsOwnCallbackIsSafe) {
