@@ -126,6 +126,10 @@ struct WebKitViewWrapper::State {
         std::vector<std::vector<unsigned char>> masks;
     };
     std::map<unsigned long, KeySelection> withheldKeys;
+    // A clean load gives up when it has not finished in time: the GLib
+    // source of that limit, and whether it fired (its cancel is a failure).
+    guint loadTimer = 0;
+    bool loadTimedOut = false;
 
     // For refusal lines: an origin names no user and holds no token.
     std::string mainFrameOrigin() const {
@@ -212,6 +216,25 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     return TRUE;
 }
 
+unsigned g_cleanLoadTimeoutMs = 60000;
+
+void stopLoadTimer(WebKitViewWrapper::State* state) {
+    if (state->loadTimer != 0)
+        g_source_remove(state->loadTimer);
+    state->loadTimer = 0;
+}
+
+gboolean onLoadTimeout(gpointer data) {
+    auto* state = static_cast<WebKitViewWrapper::State*>(data);
+    state->loadTimer = 0;
+    if (state->view && webkit_web_view_is_loading(state->view)) {
+        log("WebView: a page load gave up after %u ms", g_cleanLoadTimeoutMs);
+        state->loadTimedOut = true;
+        webkit_web_view_stop_loading(state->view);
+    }
+    return G_SOURCE_REMOVE;
+}
+
 void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* state = static_cast<WebKitViewWrapper::State*>(data);
     if (event == WEBKIT_LOAD_STARTED) {
@@ -223,6 +246,10 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     }
     if (event != WEBKIT_LOAD_FINISHED)
         return;
+    // A cancelled older load finishes after the newer one began: the
+    // limit is the newer one's until nothing loads any more.
+    if (!webkit_web_view_is_loading(view))
+        stopLoadTimer(state);
     if (state->loadFailed || state->inErrorPage)
         return; // load-failed reported it already
     webkit_web_view_evaluate_javascript(view, kContextMenuBlocker, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -237,10 +264,13 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError* error, gpointer data) {
     auto* state = static_cast<WebKitViewWrapper::State*>(data);
     state->loadFailed = true;
+    const bool timedOut = state->loadTimedOut;
+    state->loadTimedOut = false;
     // Loads WebKit cancelled itself (a policy decision, a newer load) are
-    // not failures.
-    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-        g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    // not failures; the cancel of a load that ran out of time is.
+    if (!timedOut &&
+        (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+         g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)))
         return FALSE;
     log("WebView: a page failed to load (%s)", error ? error->message : "unknown error");
     std::string url = failingUri ? failingUri : "";
@@ -312,7 +342,10 @@ gboolean onFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, g
 
 WebKitViewWrapper::WebKitViewWrapper() : _state(new State) { _state->owner = this; }
 
+void WebKitViewWrapper::setCleanLoadTimeoutMs(unsigned milliseconds) { g_cleanLoadTimeoutMs = milliseconds; }
+
 WebKitViewWrapper::~WebKitViewWrapper() {
+    stopLoadTimer(_state.get());
     if (!_state->window)
         return;
     g_signal_handlers_disconnect_by_data(_state->view, _state.get());
@@ -401,6 +434,8 @@ void WebKitViewWrapper::loadData(const std::string& data, const std::string& mim
     _state->errorPageUri.clear();
     webkit_web_view_load_bytes(_state->view, bytes, mimeType.c_str(), encoding.c_str(),
                                baseURL.empty() ? nullptr : baseURL.c_str());
+    stopLoadTimer(_state.get());
+    _state->loadTimedOut = false;
     g_bytes_unref(bytes);
 }
 
@@ -410,6 +445,8 @@ void WebKitViewWrapper::loadHTMLString(const std::string& html, const std::strin
     _state->trustedOrigin = originOf(baseURL);
     _state->errorPageUri.clear();
     webkit_web_view_load_html(_state->view, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
+    stopLoadTimer(_state.get());
+    _state->loadTimedOut = false;
 }
 
 void WebKitViewWrapper::loadUrl(const std::string& url, bool cleanCachedData) {
@@ -422,6 +459,11 @@ void WebKitViewWrapper::loadUrl(const std::string& url, bool cleanCachedData) {
     }
     _state->errorPageUri.clear();
     webkit_web_view_load_uri(_state->view, url.c_str());
+    // After the load began: the newer load's cancel of the older is no time-out.
+    stopLoadTimer(_state.get());
+    _state->loadTimedOut = false;
+    if (cleanCachedData)
+        _state->loadTimer = g_timeout_add(g_cleanLoadTimeoutMs, onLoadTimeout, _state.get());
 }
 
 void WebKitViewWrapper::loadFile(const std::string& path) {
@@ -436,6 +478,8 @@ void WebKitViewWrapper::loadFile(const std::string& path) {
     _state->errorPageUri.clear();
     webkit_web_view_load_uri(_state->view, uri);
     g_free(uri);
+    stopLoadTimer(_state.get());
+    _state->loadTimedOut = false;
 }
 
 void WebKitViewWrapper::evaluateJS(const std::string& js) {

@@ -17,8 +17,9 @@
 // and dropped (scheme navigations cancelled, never navigating). Script
 // messages come only from the top frame: the message handler lives in a
 // script world of its own, reached through a top-frame relay. WebKitGTK's
-// navigation decisions name no frame, so a sub-frame's interface-scheme
-// navigation inside a trusted page is not told apart. Bodies and scheme
+// navigation decisions name no frame: sub-frames are kept to web schemes by
+// a frame-src rule that world adds to every page, so a sub-frame's
+// interface-scheme navigation is refused before it is decided. Bodies and scheme
 // URLs are not logged (they carry tokens).
 
 #include <cstdint>
@@ -62,8 +63,11 @@ public:
                   const std::string& baseURL);
     void loadHTMLString(const std::string& html, const std::string& baseURL);
     // cleanCachedData: reload ignoring local cache (WebKit's memory and disk
-    // caches are cleared first) with a 60 s time-out.
+    // caches are cleared first) with a 60 s time-out, after which the load is
+    // stopped and reported as failed. Any later loadUrl replaces that limit.
     void loadUrl(const std::string& url, bool cleanCachedData);
+    // The clean load's time-out for every view (tests shorten it).
+    static void setCleanLoadTimeoutMs(unsigned milliseconds);
     // An absolute path.
     void loadFile(const std::string& path);
     // Result and errors are dropped.

@@ -26,6 +26,9 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -602,6 +605,57 @@ TEST_F(WebViewWindowTest, MainFrameLoadFailuresAreReportedOnce) {
     settle(300);
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(finished, 0);
+}
+
+// A loopback port that takes connections (the kernel's backlog) and never
+// answers: a load from it hangs until someone gives up.
+class SilentPort {
+public:
+    bool open() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd_ < 0)
+            return false;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        return bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(fd_, 8) == 0 &&
+               getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+               (port_ = ntohs(address.sin_port)) != 0;
+    }
+    ~SilentPort() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/slow.html"; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(WebViewWindowTest, ACleanLoadGivesUpAfterItsTimeOutAndAPlainOneWaits) {
+    SilentPort silent;
+    ASSERT_TRUE(silent.open());
+    kite2d::platform::WebKitViewWrapper::setCleanLoadTimeoutMs(400);
+
+    webView->loadURL(silent.url(), false);
+    settle(1500);
+    EXPECT_EQ(failed, 0) << "a plain load has no time-out of its own";
+
+    webView->loadURL(silent.url(), true);
+    EXPECT_TRUE(until([&] { return failed >= 1; }, 10000)) << "the clean load never gave up";
+    settle(600);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(finished, 0);
+
+    // A newer load takes the limit away from the one it replaced.
+    failed = 0;
+    webView->loadURL(silent.url(), true);
+    webView->loadURL(silent.url(), false);
+    settle(1500);
+    EXPECT_EQ(failed, 0);
+    kite2d::platform::WebKitViewWrapper::setCleanLoadTimeoutMs(60000);
 }
 
 } // namespace
