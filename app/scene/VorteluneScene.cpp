@@ -217,11 +217,8 @@ VorteluneScene::~VorteluneScene() {
         nativeNode = nullptr;
     }
     stopGameSession();
-    {
-        CritSectScope hold(&bandwidthLock);
-        delete bandwidthMeter;
-        bandwidthMeter = nullptr;
-    }
+    EndBandwidthMeasurement(); // before the meter pointer and its lock go
+    FreeConnectionTest();
     if (eventHubLog != nullptr) {
         QVLogRemoveDestination(eventHubLog);
         delete eventHubLog;

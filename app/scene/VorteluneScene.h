@@ -90,8 +90,11 @@ class NativeVN;
 } // namespace VorteluneConnection
 
 class BandwidthMeter;
-class ConnectionStrengthIndicator;
+class CQVInputSink;
+namespace vortelune {
 class ConnectionTestExecutor;
+} // namespace vortelune
+class ConnectionStrengthIndicator;
 class KiteController;
 class LocalSettings;
 class PlatformController;
@@ -520,12 +523,66 @@ public:
     void endGame();
     // END the page's commands
 
-    // BEGIN operations of later areas the commands and the session states
-    // call (empty until their areas fill them: VorteluneSceneCommandPending.cpp)
-    static void LogUIMessage(const std::wstring& command); // logMessage
-    static void SendTestLogMessage(); // testLogging
+    // ---- Telemetry settings, the metrics thread, connection tests and
+    // bandwidth measurement (VorteluneSceneTelemetry*.cpp,
+    // VorteluneSceneConnectionTest*.cpp)
+    // BEGIN telemetry and connection tests
+
+    // The page's level names ("FATAL" 7 ... "TRACE" 1, case-sensitive); any
+    // other text, the empty one included, is 4.
+    static int MapUILogLevel(const std::string& name);
+    // Whether a telemetry address may be used: https, or http to this
+    // machine (127.0.0.0/8, localhost, [::1]) only.
+    static bool IsAllowedTelemetryAddress(const std::string& url);
+
     void SetLoggingDetails(const std::wstring& command); // configureLogging
     void SetMetricsDetails(const std::wstring& command); // configureMetrics
+    // logMessage: works without a scene; the text goes out as one line.
+    static void LogUIMessage(const std::wstring& command);
+    static void SendTestLogMessage(); // testLogging
+
+    // The metrics settings as the metrics thread sees them: copied whole
+    // under metricsSettingsLock. Call after changing metricsOutputFormat,
+    // metricsURL or metricsSAS on the kite thread.
+    struct MetricsSettings {
+        METRICS_FORMAT format = METRICS_FORMAT_LINE;
+        std::string url, sas;
+    };
+    void PublishMetricsSettings();
+    MetricsSettings CurrentMetricsSettings(); // any thread
+
+    // Paused and unreliable flags of a record (now and stateTime on the
+    // plain ms clock).
+    static void MetricsPauseFlags(StartGameStage state, uint32_t stateTime, uint32_t now, bool* paused,
+                                  bool* unreliable);
+    static void metricsThreadProcStatic(void* scene);
+    void metricsThreadProc(); // "MetricsThread"
+    // Tests: the clock the metrics thread reads (null: the OS clocks). Set
+    // before the scene is made.
+    static void SetMetricsClockForTests(OSATimeProvider* clock);
+
+    // Frame update of a test-style session (now: the plain ms clock): makes
+    // the script on the first frame with an engine client, then advances it.
+    void StepConnectionTest(uint32_t now);
+    // The same with the input sink given (tests; null: no script yet).
+    void StepConnectionTestWith(uint32_t now, CQVInputSink* client);
+    // The first game event of a test session: results to the page, then the
+    // game ends. Frees the script.
+    void endConnectionTest();
+    // Frees the script of a session (set-up and teardown).
+    void FreeConnectionTest();
+    void BandwidthMeasure(const std::wstring& command); // bandwidthMeasure
+    // Cancels a running measurement and waits (bounded) for its completion.
+    void EndBandwidthMeasurement();
+
+    CritSect metricsSettingsLock{"MetricsSettings"};
+    MetricsSettings publishedMetrics; // under metricsSettingsLock
+    struct MeasurementDone; // completion flag shared with the meter's thread
+    std::shared_ptr<MeasurementDone> bandwidthDone; // under bandwidthLock
+    // END telemetry and connection tests
+
+    // BEGIN operations of later areas the commands and the session states
+    // call (empty until their areas fill them: VorteluneSceneCommandPending.cpp)
     void saveGame(const std::wstring& command); // saveState
     void setViewMode(const std::wstring& command);
     void BeginPlatformServiceLogin(); // platformLogin
@@ -541,13 +598,8 @@ public:
     void KochavaEvent(const std::wstring& command);
     void KochavaIdentityLink(const std::wstring& command); // identityLink
     void SetFakeStore(const std::wstring& command); // fakeStore
-    void BandwidthMeasure(const std::wstring& command);
     void UpdateUserDetails(const std::wstring& command);
     void UpdateTournamentPosition(const std::wstring& command);
-    // Connection tests: one step of the executor (made on first use) with
-    // the ms clock; the end of a test (an event of the native client).
-    void StepConnectionTest(uint32_t now);
-    void endConnectionTest();
     // END operations of later areas
 
     // BEGIN scene input (VorteluneSceneInput.cpp)
@@ -650,10 +702,6 @@ public:
     bool virtualKeyboardPointerDown = false;
     // END scene virtual keyboard
 
-    // ---- operations whose bodies belong to the metrics area (until it
-    // lands: VorteluneScenePending.cpp)
-    static void metricsThreadProcStatic(void* scene);
-
     // BEGIN debug tools (VorteluneSceneDebug*.cpp)
     // Kite thread. The input-map and swap-interval edit boxes a session
     // with "controlEdit=true" shows over the game, the profiler's feed, and
@@ -737,12 +785,12 @@ public:
     COSAThread metricsThread; // "MetricsThread"
     COSAEvent metricsEvent;
     std::atomic<uint8_t> metricsStop{0}; // any thread; 1 ends the metrics thread
-    uint32_t metricsIntervalMs = 10000;
+    std::atomic<uint32_t> metricsIntervalMs{10000}; // read by the metrics thread
     METRICS_FORMAT metricsOutputFormat = METRICS_FORMAT_LINE;
     std::string metricsURL, metricsSAS;
     uint32_t stateTime = 0;
     bool fakeCoin = false;
-    ConnectionTestExecutor* connectionTest = nullptr; // owned
+    vortelune::ConnectionTestExecutor* connectionTest = nullptr; // owned
     COSAEvent wakeEvent; // any thread signals it: wakes the frame pacing
     bool autostartDisabled = false;
     GameStyle gameStyle = GAME_STYLE_NONE;

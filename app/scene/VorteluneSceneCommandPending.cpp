@@ -1,16 +1,10 @@
 // Scene operations the page's commands and the session states call whose
-// areas have not filled them yet (logging and metrics, stored values and
+// areas have not filled them yet (stored values and
 // platform commands, the store, save state and user details, scene input,
-// the virtual keyboard, connection tests). Each area deletes
+// the virtual keyboard). Each area deletes
 // its operations here when it brings their real bodies. Kite thread.
 
 #include "app/scene/VorteluneScene.h"
-
-// Logging and metrics.
-void VorteluneScene::LogUIMessage(const std::wstring&) {}
-void VorteluneScene::SendTestLogMessage() {}
-void VorteluneScene::SetLoggingDetails(const std::wstring&) {}
-void VorteluneScene::SetMetricsDetails(const std::wstring&) {}
 
 // Save state and user details.
 void VorteluneScene::saveGame(const std::wstring&) {}
@@ -35,7 +29,3 @@ void VorteluneScene::KochavaEvent(const std::wstring&) {}
 void VorteluneScene::KochavaIdentityLink(const std::wstring&) {}
 void VorteluneScene::SetFakeStore(const std::wstring&) {}
 
-// Connection tests and bandwidth.
-void VorteluneScene::BandwidthMeasure(const std::wstring&) {}
-void VorteluneScene::StepConnectionTest(uint32_t) {}
-void VorteluneScene::endConnectionTest() {}

@@ -139,8 +139,6 @@ void VorteluneScene::CreateGameView(const std::wstring& request) {
         gameStyle = GAME_STYLE_TOURNAMENT;
     } else if (style == L"test") {
         gameStyle = GAME_STYLE_TEST;
-        // The connection test object of an earlier test is forgotten here
-        // once the connection tests land.
     } else {
         if (!style.empty())
             QVLogLine(ERROR, "CreateGameView: invalid challengeStyle parameter (%s)", toString(style).c_str());
@@ -154,6 +152,8 @@ void VorteluneScene::CreateGameView(const std::wstring& request) {
     autostartDisabled = waitForStart;
     if (metrics == L"false")
         metricsOutputFormat = METRICS_FORMAT_NONE;
+    FreeConnectionTest(); // one left by a test that ended before any game event
+    PublishMetricsSettings();
 
     // 7.
     const float fps = MonitorFPS();
@@ -461,6 +461,7 @@ void VorteluneScene::stopGameSession() {
 
 void VorteluneScene::TearDownGameSession(uint32_t t0) {
     teardownQueued = false;
+    FreeConnectionTest(); // the script holds the engine client that goes now
     // 1.
     for (kite2d::EventListener** listener : {&mouseListener, &touchListener}) {
         if (*listener == nullptr)

@@ -24,7 +24,8 @@ TEST(WebCommandLog, TokensStayOutOfTheCallbackLineAndNoSceneRefusesTheCommand) {
         {"vortelune://x?SharedAccessSignature", "Callback (Redacted) 'vortelune://x?{SharedAccessSig...'"},
         {"vortelune://x?sharedaccesssignature", "Callback: 'vortelune://x?{sharedaccesssignature}'"},
         {"vortelune://server?user=alice&session=s1", "Callback: 'vortelune://server?{user, session}'"},
-        {"vortelune://logMessage?level=4&message=hello", ""},
+        // The page's own line comes first, scene or not.
+        {"vortelune://logMessage?level=4&message=hello", "UI : hello"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,0 +1,210 @@
+// The page's logging, metrics and bandwidth commands in the main scene,
+// given through the bridge's callback as the page gives them, against the
+// python HTTP peer and its TLS form (signed by a test CA made here) on
+// loopback.
+
+#include "SessionTestSupport.h"
+
+#include "client/services/CurlSession.h"
+#include "client/services/QVLogNetworkDestination.h"
+#include "log/QVLog.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kSecret = "c2VjcmV0LXNpZ25hdHVyZQ";
+
+class TelemetrySceneTest : public sessiontest::SessionTest {
+protected:
+    void command(const std::string& text) { VorteluneScene::webviewCallback(nullptr, text); }
+
+    // The TLS peer, trusted through the test CA handed to the network API.
+    void startTlsPeer() {
+        std::string why;
+        ASSERT_TRUE(certs.Create(certDir.Path(), &why)) << why;
+        ASSERT_TRUE(tls.Start(certs.certFile, certs.keyFile));
+        initNativeNetworkAPI(certs.caFile);
+    }
+    std::vector<nlohmann::json> tlsRequests(const std::string& prefix) const {
+        std::vector<nlohmann::json> out;
+        const nlohmann::json all = nlohmann::json::parse(tls.Requests(certs.caFile), nullptr, false);
+        if (!all.is_array())
+            return out;
+        for (const auto& r : all)
+            if (r["path"].get<std::string>().rfind(prefix, 0) == 0)
+                out.push_back(r);
+        return out;
+    }
+    std::string sas() const { return std::string("SharedAccessSignature sr=hub&sig=") + kSecret + "&se=1"; }
+    std::string configureLogging(const std::string& level, const std::string& sasValue) const {
+        return "vortelune://configureLogging?url=" + vltest::UrlEscape(tls.Url("/eventhub/messages")) +
+               "&sas=" + vltest::UrlEscape(sasValue) + "&environment=test&region=eun&buildNumber=7&buildHash=ab" +
+               (level.empty() ? "" : "&logLevel=" + level);
+    }
+    std::vector<nlohmann::json> bandwidthResults() const {
+        std::vector<nlohmann::json> out;
+        for (const auto& m : pageMessages())
+            if (m.is_object() && m.value("type", "") == "bandwidthMeasureResults")
+                out.push_back(m);
+        return out;
+    }
+
+    vltest::TempDir certDir{"vl-telemetry-certs"};
+    vltest::TestCertificates certs;
+    vltest::PythonHttpPeer tls;
+};
+
+TEST_F(TelemetrySceneTest, ConfigureLoggingSendsFromTheNamedLevelWithTheSignatureOnlyInTheHeader) {
+    startScene();
+    startTlsPeer();
+    ASSERT_NE(scene->eventHubLog, nullptr);
+
+    const struct {
+        const char* name;
+        int level;
+    } levels[] = {{"FATAL", 7}, {"warn", 4}, {"", 4}, {"WARN", 3}};
+    for (const auto& c : levels) {
+        command(configureLogging(c.name, sas()));
+        EXPECT_EQ(scene->eventHubLog->GetConfig().level, c.level) << "logLevel '" << c.name << "'";
+    }
+    EXPECT_EQ(scene->eventHubLog->GetConfig().sas, sas());
+
+    QVLogLine(WARNING, "telemetry probe at warning");
+    QVLogLine(INFO, "telemetry probe at info");
+    QVLogLine(ERROR, "telemetry probe at error"); // flushes at once
+    QVLog::Flush();
+    std::vector<nlohmann::json> posts;
+    ASSERT_TRUE(scenetest::RunFramesUntil(
+        [&] {
+            posts = tlsRequests("/eventhub/messages");
+            for (const auto& p : posts)
+                if (p["body"].get<std::string>().find("probe at error") != std::string::npos)
+                    return true;
+            return false;
+        },
+        10000))
+        << "no Event Hub record reached the TLS peer";
+    bool sawWarning = false;
+    for (const auto& p : posts) {
+        const std::string body = p["body"].get<std::string>();
+        EXPECT_EQ(vltest::RequestHeader(p, "Authorization"), sas());
+        EXPECT_EQ(body.find(kSecret), std::string::npos) << body;
+        EXPECT_EQ(body.find("probe at info"), std::string::npos) << body;
+        sawWarning = sawWarning || body.find("probe at warning") != std::string::npos;
+    }
+    EXPECT_TRUE(sawWarning);
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
+}
+
+TEST_F(TelemetrySceneTest, RefusedLoggingAndMetricsSettingsKeepTheOldOnes) {
+    startScene();
+    startTlsPeer();
+    command(configureLogging("ERROR", sas()));
+    const EventHubDetails before = scene->eventHubLog->GetConfig();
+    ASSERT_EQ(before.level, 6);
+
+    command(configureLogging("TRACE", ""));
+    EXPECT_TRUE(log.Contains("Logging config: invalid")) << log.Dump();
+    command("vortelune://configureLogging?url=" + vltest::UrlEscape("http://logs.example.net/x") +
+            "&sas=" + vltest::UrlEscape(sas()) + "&logLevel=TRACE");
+    EXPECT_TRUE(log.Contains("Logging config: refused")) << log.Dump();
+    EXPECT_EQ(scene->eventHubLog->GetConfig().level, 6);
+    EXPECT_EQ(scene->eventHubLog->GetConfig().url, before.url);
+
+    const std::string metricsSas = std::string("SharedAccessSignature sig=") + kSecret;
+    command("vortelune://configureMetrics?url=" + vltest::UrlEscape(tls.Url("/metrics/in")) +
+            "&sas=" + vltest::UrlEscape(metricsSas));
+    VorteluneScene::MetricsSettings settings = scene->CurrentMetricsSettings();
+    EXPECT_EQ(settings.format, METRICS_FORMAT_EVENTHUB);
+    EXPECT_EQ(settings.url, tls.Url("/metrics/in"));
+    EXPECT_EQ(settings.sas, metricsSas);
+    EXPECT_TRUE(log.Contains("Configured metrics for EVENT_HUB_METRICS (" + tls.Url("/metrics/in") + ")"))
+        << log.Dump();
+
+    command("vortelune://configureMetrics?url=" + vltest::UrlEscape("ftp://127.0.0.1/x") + "&sas=other");
+    settings = scene->CurrentMetricsSettings();
+    EXPECT_EQ(settings.url, tls.Url("/metrics/in"));
+    EXPECT_EQ(settings.sas, metricsSas);
+    EXPECT_TRUE(log.Contains("Metrics config: refused")) << log.Dump();
+
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
+}
+
+TEST_F(TelemetrySceneTest, LogMessageAndTestLoggingThroughTheBridge) {
+    startScene();
+    command("vortelune://logMessage?level=ERROR&message=page%20said%0Ahi");
+    EXPECT_TRUE(log.Contains("UI : page said\\nhi")) << log.Dump();
+    EXPECT_FALSE(log.Contains("Callback: 'vortelune://logMessage")) << log.Dump();
+    command("vortelune://testLogging");
+    EXPECT_TRUE(log.Contains("End Logging Message Test : Issued 8 messages")) << log.Dump();
+}
+
+TEST_F(TelemetrySceneTest, BandwidthMeasureReportsExactSizeAndIgnoresASecondRequest) {
+    startScene();
+    const std::string slow = peer.Url("/file/400000?rate=800000"); // half a second
+    command("vortelune://bandwidthMeasure?url=" + vltest::UrlEscape(slow));
+    command("vortelune://bandwidthMeasure?url=" + vltest::UrlEscape(peer.Url("/file/10")));
+    ASSERT_TRUE(scenetest::RunFramesUntil([&] { return bandwidthResults().size() >= 1; }, 10000)) << log.Dump();
+    scenetest::RunFramesFor(300);
+    auto results = bandwidthResults();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]["bytesDownloaded"], 400000);
+    EXPECT_EQ(results[0]["cancelled"], false) << results[0].dump();
+    EXPECT_TRUE(log.Contains("BandwidthMeasure cancelled=false bytesDownloaded=400000 duration=")) << log.Dump();
+
+    // cancel=TRUE is not a cancel: it measures.
+    command("vortelune://bandwidthMeasure?cancel=TRUE&url=" + vltest::UrlEscape(peer.Url("/file/1234")));
+    ASSERT_TRUE(scenetest::RunFramesUntil([&] { return bandwidthResults().size() >= 2; }, 10000));
+    EXPECT_EQ(bandwidthResults()[1]["bytesDownloaded"], 1234);
+
+    // A cancel with nothing running sends nothing.
+    command("vortelune://bandwidthMeasure?cancel=true");
+    scenetest::RunFramesFor(200);
+    EXPECT_EQ(bandwidthResults().size(), 2u);
+}
+
+TEST_F(TelemetrySceneTest, BandwidthCancelGivesTheBytesSoFarAndOtherSchemesReadNothing) {
+    startScene();
+    command("vortelune://bandwidthMeasure?url=" + vltest::UrlEscape(peer.Url("/file/4000000?rate=400000")));
+    scenetest::RunFramesFor(500);
+    command("vortelune://bandwidthMeasure?cancel=true");
+    ASSERT_TRUE(scenetest::RunFramesUntil([&] { return bandwidthResults().size() >= 1; }, 10000)) << log.Dump();
+    const auto cancelled = bandwidthResults()[0];
+    EXPECT_EQ(cancelled["cancelled"], true) << cancelled.dump();
+    EXPECT_GT(cancelled["bytesDownloaded"].get<long>(), 0) << cancelled.dump();
+    EXPECT_LT(cancelled["bytesDownloaded"].get<long>(), 4000000) << cancelled.dump();
+
+    const char* const others[] = {"file:///etc/hostname", "ftp://127.0.0.1:1/x"};
+    size_t expected = 1;
+    for (const char* url : others) {
+        command(std::string("vortelune://bandwidthMeasure?url=") + vltest::UrlEscape(url));
+        ++expected;
+        ASSERT_TRUE(scenetest::RunFramesUntil([&] { return bandwidthResults().size() >= expected; }, 10000)) << url;
+        const auto r = bandwidthResults().back();
+        EXPECT_EQ(r["cancelled"], true) << url << " " << r.dump();
+        EXPECT_EQ(r["bytesDownloaded"], 0) << url << " " << r.dump();
+    }
+}
+
+// The scene goes in the fixture's teardown, with the download still running.
+class TelemetrySceneEndTest : public TelemetrySceneTest {
+protected:
+    void TearDown() override {
+        TelemetrySceneTest::TearDown();
+        EXPECT_TRUE(log.Contains("BandwidthMeasure cancelled=true")) << log.Dump();
+    }
+};
+
+TEST_F(TelemetrySceneEndTest, TheScenesEndCancelsARunningMeasurementAndWaitsForIt) {
+    startScene();
+    command("vortelune://bandwidthMeasure?url=" + vltest::UrlEscape(peer.Url("/file/50000000?rate=100000")));
+    scenetest::RunFramesFor(300);
+    EXPECT_FALSE(log.Contains("BandwidthMeasure cancelled="));
+}
+
+} // namespace
