@@ -168,10 +168,12 @@ public:
     std::string DiagGetFrameDeliveredFPS();
     std::string DiagGetMsSinceLastInput();
 
-    // Save-status callback of the save request (success, reason); assigned
-    // by the owner directly.
+    // Save-status callback of the save request (success, reason); set by
+    // the owner through SetSaveStatusCallback (any thread: under the save
+    // lock, which the engine thread reads it under).
     using SaveStatusCallback = void (*)(bool success, const wchar_t* reason);
     SaveStatusCallback m_pSaveStatusCallback = nullptr;
+    void SetSaveStatusCallback(SaveStatusCallback callback);
 
     // --- engine operations (engine thread) ---
     void ProcessEngineIdle() override;

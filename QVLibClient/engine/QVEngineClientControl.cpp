@@ -138,6 +138,11 @@ bool CQVEngineClient::IsSavePending() {
     return m_bSavePending;
 }
 
+void CQVEngineClient::SetSaveStatusCallback(SaveStatusCallback callback) {
+    CritSectScope scope(&m_saveLock);
+    m_pSaveStatusCallback = callback;
+}
+
 std::wstring CQVEngineClient::GetSaveFailureReason() {
     CritSectScope scope(&m_saveLock);
     return m_saveFailureReason;

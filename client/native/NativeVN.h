@@ -131,6 +131,10 @@ public:
     void ClientRelinquishPauseControl();
     bool SendSaveRequest(const std::wstring& request, int number);
     std::string GetSaveError();
+    // The engine client's save-answer callback (called on an engine thread
+    // with the result and its reason); null clears it. Nothing without an
+    // engine client.
+    void SetSaveStatusCallback(void (*callback)(bool success, const wchar_t* reason));
     // width x height 32-bit pixels (format 1), copied by the engine.
     void setDisconnectImage(const unsigned char* pixels, int width, int height);
 

@@ -159,6 +159,11 @@ std::string NativeVN::GetSaveError() {
     return toString(m_engine->GetSaveFailureReason());
 }
 
+void NativeVN::SetSaveStatusCallback(void (*callback)(bool success, const wchar_t* reason)) {
+    if (m_engine)
+        m_engine->SetSaveStatusCallback(callback);
+}
+
 void NativeVN::setDisconnectImage(const unsigned char* pixels, int width, int height) {
     if (m_engine)
         m_engine->setDisconnectImage(pixels, width, height);
