@@ -446,6 +446,78 @@ public:
     void startGame();
     // The back action while playing, and the window going to the
     // background: pauses, shows the web view, "gamePaused" then "gameReady".
+
+    // BEGIN stored values, store and save state
+    // The page's platform commands (VorteluneSceneStored.cpp), its store
+    // commands (VorteluneSceneStore.cpp, app/store/StoreManager.h) and save
+    // state with the user's details (VorteluneSceneSave.cpp). Each takes the
+    // whole command text; kite thread unless it says otherwise.
+
+    // setStoredValue: name as it stands, value decoded, into the plain
+    // store; "liveLoggingURL" and "liveLoggingLevel" are refused. A name
+    // that marks a secret (IsProtectedSettingName) goes to the keychain
+    // store and is logged by name only.
+    void SetStoredValue(const std::wstring& command);
+    // clearStoredValue: removes the name from the plain store (and from the
+    // keychain store for a secret's name).
+    void ClearStoredValue(const std::wstring& command);
+    // True when the key's name holds token, password, secret, sas, auth or
+    // credential in any case. Pure.
+    static bool IsProtectedSettingName(const std::string& name);
+    // setViewMode: stored under "viewMode" for the next start's window.
+    void setViewMode(const std::wstring& command);
+    // openURL: the decoded address to the desktop's browser, when it is an
+    // http or https address with a host; anything else is refused (logged).
+    void openURL(const std::wstring& command);
+    // Brings the window to the front (nothing without a GL view).
+    void bringToFront();
+    // platformLogin / platformToken: answered at once as unsupported.
+    void BeginPlatformServiceLogin();
+    void RequestPlatformToken(const std::wstring& command);
+    // Runs the block once on the kite thread after `seconds`; nothing
+    // without a scene, and nothing when it falls due after the scene went.
+    static void waitFor(float seconds, std::function<void()> block);
+
+    // payment: answered at once with process_error for its id.
+    void makePurchase(const std::wstring& command);
+    void RequestStoreCatalogue(); // storeCatalogue
+    void StoreCustomerInfoRequest(const std::wstring& command); // getStoreCustomerInfo
+    // kochava, kochavaJSON, identityLink: to the store manager.
+    void KochavaEvent(const std::wstring& command);
+    void KochavaJSONEvent(const std::wstring& command);
+    void KochavaIdentityLink(const std::wstring& command);
+    // fakeStore: storeName becomes the decoded parameter (empty: the
+    // store manager's name again).
+    void SetFakeStore(const std::wstring& command);
+
+    // saveState: the save request for player 0 under a read scope of
+    // nativeLock; every failure ends in one "saveStateResult" "false".
+    void saveGame(const std::wstring& command);
+    // {"sessionId":"..","slot":"..","region":".."}, each value
+    // percent-encoded; slot "1" and region "eun" when empty. Pure (needs
+    // initNativeNetworkAPI).
+    static std::string SaveRequestText(const std::string& sessionId, const std::wstring& slot,
+                                       const std::wstring& region);
+    // The engine client's save answer (any thread): to SaveStateResult
+    // while the scene exists, else dropped. EngineSaveStatusCallback has
+    // the engine's callback form (CQVEngineClient::SaveStatusCallback), for
+    // the session set-up to install.
+    static void SaveStatusCallback(bool success, const std::wstring& message);
+    static void EngineSaveStatusCallback(bool success, const wchar_t* reason);
+    // Any thread: queues "saveStateResult" for the kite thread.
+    void SaveStateResult(bool success, const std::wstring& message);
+    // updateUserDetails: the decoded avatar to avatarDisplay (queued).
+    void UpdateUserDetails(const std::wstring& command);
+    // updateTournamentPosition: the position's leading digits as the
+    // tournament HUD's rank (queued); an empty or out-of-range position is
+    // logged and changes nothing.
+    void UpdateTournamentPosition(const std::wstring& command);
+    // The leading decimal digits (0 when none); false past unsigned range.
+    static bool ParseTournamentPosition(const std::wstring& text, unsigned* rank);
+    // END stored values, store and save state
+
+    // ---- operations whose bodies belong to the session, state-machine,
+    // input and metrics areas (until they land: VorteluneScenePending.cpp)
     void pauseGame();
     // "gamePaused" and the stream paused.
     void pauseGameSession();
@@ -580,27 +652,6 @@ public:
     struct MeasurementDone; // completion flag shared with the meter's thread
     std::shared_ptr<MeasurementDone> bandwidthDone; // under bandwidthLock
     // END telemetry and connection tests
-
-    // BEGIN operations of later areas the commands and the session states
-    // call (empty until their areas fill them: VorteluneSceneCommandPending.cpp)
-    void saveGame(const std::wstring& command); // saveState
-    void setViewMode(const std::wstring& command);
-    void BeginPlatformServiceLogin(); // platformLogin
-    void RequestPlatformToken(const std::wstring& command); // platformToken
-    void SetStoredValue(const std::wstring& command);
-    void ClearStoredValue(const std::wstring& command);
-    void makePurchase(const std::wstring& command); // payment
-    void openURL(const std::wstring& command);
-    void bringToFront();
-    void RequestStoreCatalogue(); // storeCatalogue
-    void StoreCustomerInfoRequest(const std::wstring& command); // getStoreCustomerInfo
-    void KochavaJSONEvent(const std::wstring& command);
-    void KochavaEvent(const std::wstring& command);
-    void KochavaIdentityLink(const std::wstring& command); // identityLink
-    void SetFakeStore(const std::wstring& command); // fakeStore
-    void UpdateUserDetails(const std::wstring& command);
-    void UpdateTournamentPosition(const std::wstring& command);
-    // END operations of later areas
 
     // BEGIN scene input (VorteluneSceneInput.cpp)
     // Kite thread, called by the engine's event dispatcher.

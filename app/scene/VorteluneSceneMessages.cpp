@@ -9,6 +9,7 @@
 #include "app/scene/NativeUIMetrics.h"
 #include "app/scene/VorteluneSceneMessagePath.h"
 #include "app/scene/VorteluneSceneMessageTexts.h"
+#include "app/store/StoreManager.h"
 #include "client/controller/PlatformController.h"
 #include "client/native/NativeVN.h"
 #include "log/QVLog.h"
@@ -24,9 +25,9 @@ bool VorteluneScene::IsValidJSON(const std::string& text, std::string* error) {
 }
 
 std::wstring VorteluneScene::GetStore() {
-    // The website's own store until the store bridge names another.
+    // The store manager's name until fakeStore names another.
     if (storeName.empty())
-        storeName = L"vortelune";
+        storeName = StoreManager::GetStoreManager()->GetStoreName();
     return storeName;
 }
 

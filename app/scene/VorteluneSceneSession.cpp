@@ -219,8 +219,8 @@ void VorteluneScene::BuildGameView(std::unique_ptr<NativeVN>& native, const std:
         return;
     auto option = [&request](const wchar_t* name) { return decodeURL(NativeVN::GetURLOption(request, name)); };
 
-    // 1. The save-status callback goes to the engine client here once save
-    // states land.
+    // 1. Save answers come back on an engine thread through the scene.
+    native->SetSaveStatusCallback(&VorteluneScene::EngineSaveStatusCallback);
 
     // 2. A first picture whose buffer does not fit its size is not used:
     // the texture starts black.

@@ -53,7 +53,7 @@ bool startsWithScheme(const std::string& url, const char* scheme) {
 bool isDesktopOpenableURL(const std::string& url) {
     for (char c : url) {
         const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7f)
+        if (byte < 0x20 || byte == 0x7f)
             return false;
     }
     for (const char* scheme : {"http", "https"}) {

@@ -11,7 +11,8 @@ namespace kite2d {
 
 // True for an address that may be handed over: an http or https address
 // with a host part ("scheme://" and more), or a mailto address with a
-// recipient; the scheme in any case; no control characters or blanks.
+// recipient; the scheme in any case; no control characters (blanks pass:
+// the address is one argument, never split).
 // Local files, desktop entries and other schemes are refused: the address
 // can come from the web page, and xdg-open would open or launch them.
 bool isDesktopOpenableURL(const std::string& url);

@@ -122,11 +122,11 @@ TEST_F(DesktopURLOpenerTest, OnlyWebAndMailAddressesAreHandedOver) {
     EXPECT_TRUE(log.Contains("openURL: refused")) << log.Dump();
 
     const char* accepted[] = {"https://example.com", "HTTP://Example.com/x", "mailto:help@example.com",
-                              "https://例え.jp/パス"};
+                              "https://例え.jp/パス", "https://example.com/a b"};
     for (const char* url : accepted)
         EXPECT_TRUE(openURLWithDesktop(url)) << "refused: " << url;
-    const std::vector<std::string> records = calls(4);
-    EXPECT_EQ(records.size(), 4u) << "refused addresses must start no opener";
+    const std::vector<std::string> records = calls(5);
+    EXPECT_EQ(records.size(), 5u) << "refused addresses must start no opener";
 }
 
 TEST_F(DesktopURLOpenerTest, MissingXdgOpenIsAFailure) {
