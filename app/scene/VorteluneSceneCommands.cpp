@@ -165,11 +165,11 @@ void runSimulatePause(VorteluneScene& scene, const std::wstring&) { scene.backPr
 void runUpdateUserDetails(VorteluneScene& scene, const std::wstring& command) { scene.UpdateUserDetails(command); }
 void runGetPushServiceID(VorteluneScene&, const std::wstring&) {
     QVLogLine(ERROR, "You can't enable device notifications on non-Android platforms");
-    VorteluneScene::SendPushStatus("none", "unsupported", nullptr, nullptr);
+    VorteluneScene::SendPushStatus("none", "unsupported", "", "unsupported");
 }
 void runUnregisterPushServiceID(VorteluneScene&, const std::wstring&) {
     QVLogLine(ERROR, "Resetting push notifications not yet supported");
-    VorteluneScene::SendPushStatus("none", "unsupported", nullptr, nullptr);
+    VorteluneScene::SendPushStatus("none", "unsupported", "", "unsupported");
 }
 void runUpdateTournamentPosition(VorteluneScene& scene, const std::wstring& command) {
     scene.UpdateTournamentPosition(command);

@@ -48,7 +48,15 @@ TEST_F(SessionTest, NoLineOfAnyCommandHoldsAParameterValue) {
     };
     for (const char* command : commands)
         VorteluneScene::RunPageCommand(command);
+    // The stored-value and openURL handlers' own lines name what they store
+    // and open (a secret-named key's value never: tests/app/storage).
+    const char* const handlerLines[] = {"Setting Stored Value '", "opening URL '", "openURL: "};
     for (const std::string& line : log.Messages()) {
+        bool handlerLine = false;
+        for (const char* start : handlerLines)
+            handlerLine = handlerLine || line.rfind(start, 0) == 0;
+        if (handlerLine)
+            continue;
         EXPECT_EQ(line.find("VALUEA"), std::string::npos) << line;
         EXPECT_EQ(line.find("VALUEB"), std::string::npos) << line;
     }

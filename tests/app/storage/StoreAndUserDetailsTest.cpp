@@ -7,6 +7,7 @@
 #include "FakeStoreManager.h"
 #include "StorageTestSupport.h"
 
+#include "client/settings/LocalSettings.h"
 #include "kite/2d/Sprite.h"
 
 #include "support/common/RunCommand.h"
@@ -209,6 +210,38 @@ TEST_F(StoreAndUserDetailsTest, UserDetailsShowAPictureClearOnEmptyAndIgnoreOthe
 
     scene->UpdateUserDetails(Command("updateUserDetails?avatar="));
     EXPECT_TRUE(RunFramesUntil([&] { return !shown(); }, 3000)) << "the empty avatar did not clear it";
+}
+
+} // namespace
+
+namespace {
+
+// The same operations reached through the page's command table.
+TEST_F(StoreAndUserDetailsTest, ThePagesCommandsReachTheirHandlers) {
+    startWithPage();
+    if (HasFatalFailure())
+        return;
+    VorteluneScene::RunPageCommand("vortelune://setStoredValue?name=viaTable&value=a%20b");
+    VorteluneScene::RunPageCommand("vortelune://platformLogin");
+    VorteluneScene::RunPageCommand("vortelune://getPushServiceID");
+    VorteluneScene::RunPageCommand("vortelune://storeCatalogue");
+    VorteluneScene::RunPageCommand("vortelune://fakeStore?fakeStore=t%20s");
+    VorteluneScene::RunPageCommand("vortelune://deviceInfo");
+    VorteluneScene::RunPageCommand("vortelune://updateTournamentPosition?position=31");
+    VorteluneScene::RunPageCommand("vortelune://saveState");
+    const std::vector<nlohmann::json> json = parsed(5);
+    ASSERT_EQ(json.size(), 5u) << log.Dump();
+    EXPECT_EQ(LocalSettings::readSettingUnencrypted("viaTable"), "a b");
+    EXPECT_EQ(json[0].value("type", ""), "platformLogin");
+    EXPECT_EQ(
+        messages(5)[1],
+        R"({"type": "pushServiceDetails", "service": "none", "status": "unsupported", "id": "", "error": "unsupported"})");
+    EXPECT_EQ(json[2].value("type", ""), "storeCatalogue");
+    EXPECT_EQ(json[3].value("store", ""), "t s");
+    EXPECT_EQ(json[4].value("type", ""), "saveStateResult");
+    EXPECT_EQ(json[4].value("message", ""), "No Native Session");
+    EXPECT_EQ(scene->tournamentHUD.GetRank(), 31u);
+    EXPECT_FALSE(log.Contains("Unrecognised vortelune command")) << log.Dump();
 }
 
 } // namespace
