@@ -79,11 +79,15 @@ TEST_F(TelemetrySceneTest, ConfigureLoggingSendsFromTheNamedLevelWithTheSignatur
     std::vector<nlohmann::json> posts;
     ASSERT_TRUE(scenetest::RunFramesUntil(
         [&] {
+            // Batches may arrive in either order.
             posts = tlsRequests("/eventhub/messages");
-            for (const auto& p : posts)
-                if (p["body"].get<std::string>().find("probe at error") != std::string::npos)
-                    return true;
-            return false;
+            bool error = false, warning = false;
+            for (const auto& p : posts) {
+                const std::string body = p["body"].get<std::string>();
+                error = error || body.find("probe at error") != std::string::npos;
+                warning = warning || body.find("probe at warning") != std::string::npos;
+            }
+            return error && warning;
         },
         10000))
         << "no Event Hub record reached the TLS peer";
