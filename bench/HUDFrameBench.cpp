@@ -13,12 +13,9 @@
 #include "app/scene/NativeUIMetrics.h"
 #include "kite/2d/Node.h"
 #include "kite/base/AutoreleasePool.h"
-#include "kite/base/Configuration.h"
 #include "kite/base/Director.h"
-#include "kite/platform/linux/FileUtilsLinux.h"
 
-#include "support/gl/GLTestContext.h"
-
+#include "EngineOnResources.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -55,16 +52,8 @@ struct Stage {
 
 private:
     Stage() {
-        if (!vltest::EnsureGLContext(&error))
+        if (!vlbench::StartEngineOnResources(VL_RESOURCES_DIR, &error))
             return;
-        Director::getInstance();
-        Configuration::getInstance()->gatherGPUInfo();
-        auto* files = dynamic_cast<FileUtilsLinux*>(FileUtils::getInstance());
-        if (files == nullptr) {
-            error = "no Linux file utilities";
-            return;
-        }
-        files->setResourceDirectory(VL_RESOURCES_DIR);
         FakeNativeUIParameters(Size(1280, 720), 0, FAKE_UI_NO_TOUCH);
         hud = new ChallengeHUD();
         hud->Setup(Size(1280, 720));

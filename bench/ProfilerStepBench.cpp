@@ -14,13 +14,10 @@
 
 #include "kite/2d/Node.h"
 #include "kite/base/AutoreleasePool.h"
-#include "kite/base/Configuration.h"
 #include "kite/base/Director.h"
 #include "kite/platform/GL.h"
-#include "kite/platform/linux/FileUtilsLinux.h"
 
-#include "support/gl/GLTestContext.h"
-
+#include "EngineOnResources.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -49,16 +46,8 @@ struct Stage {
 
 private:
     Stage() {
-        if (!vltest::EnsureGLContext(&error))
+        if (!vlbench::StartEngineOnResources(VL_RESOURCES_DIR, &error))
             return;
-        Director::getInstance();
-        Configuration::getInstance()->gatherGPUInfo();
-        auto* files = dynamic_cast<FileUtilsLinux*>(FileUtils::getInstance());
-        if (files == nullptr) {
-            error = "not the Linux file utilities";
-            return;
-        }
-        files->setResourceDirectory(VL_RESOURCES_DIR);
         scene = Node::create("ProfilerBenchScene");
         scene->retain();
         DebugGraphManager::Services services;
