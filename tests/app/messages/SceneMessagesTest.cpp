@@ -4,14 +4,11 @@
 // static senders without a scene, and messages before the web view exists,
 // are logged and dropped.
 
-#include "EchoPage.h"
-#include "SceneTestSupport.h"
+#include "EchoSceneTest.h"
 
 #include "app/scene/NativeUIMetrics.h"
 #include "kite/ui/WebView.h"
 #include "osa/OSAStrings.h"
-
-#include "support/common/TempDir.h"
 
 #include <fstream>
 #include <string>
@@ -21,38 +18,20 @@ namespace {
 
 using scenetest::RunFramesFor;
 using scenetest::RunFramesUntil;
-using scenetest::SceneTest;
 
-class SceneMessagesTest : public SceneTest {
+class SceneMessagesTest : public echopage::EchoSceneTest {
 protected:
-    void SetUp() override {
-        SceneTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ResetNativeUIParametersForTests();
-        std::ofstream(pages.Path() + "/echo.html") << echopage::kPage;
-        ASSERT_TRUE(peer.Start("", "", pages.Path()));
-        VorteluneScene::setStartAddressOverride(toWstring(peer.Url("/pages/echo.html")));
-    }
-    void TearDown() override {
-        SceneTest::TearDown();
-        peer.Stop();
-        ResetNativeUIParametersForTests();
-    }
+    SceneMessagesTest() : echopage::EchoSceneTest("vl-echo-pages") {}
 
     // The scene with its page loaded: the web view's setPlatform (number 0)
     // has come back. What the scene sent before that is lost, as on a real
     // start.
     void startWithPage() {
-        ASSERT_NE(makeScene(), nullptr);
-        ASSERT_TRUE(RunFramesUntil([&] { return echoes().count(0) == 1; }, 15000)) << "the echo page never loaded\n"
-                                                                                   << log.Dump();
+        echopage::EchoSceneTest::startWithPage();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(echoes()[0], echopage::kSetPlatform);
     }
-    std::map<int, std::string> echoes() const { return echopage::Posted(peer, "echo"); }
-
-    vltest::TempDir pages{"vl-echo-pages"};
-    vltest::PythonHttpPeer peer;
 };
 
 TEST_F(SceneMessagesTest, EverySenderReachesThePageWithTheScenesValues) {

@@ -3,8 +3,7 @@
 // peer on 127.0.0.1 records what the page's messageFromNative was given),
 // and a command text as the page would write it.
 
-#include "EchoPage.h"
-#include "SceneTestSupport.h"
+#include "EchoSceneTest.h"
 
 #include "app/scene/NativeUIMetrics.h"
 #include "osa/OSAStrings.h"
@@ -38,31 +37,10 @@ inline std::string Encode(const std::string& text) {
 
 inline std::wstring Command(const std::string& text) { return toWstring("vortelune://" + text); }
 
-class EchoSceneTest : public scenetest::SceneTest {
+class EchoSceneTest : public echopage::EchoSceneTest {
 protected:
-    void SetUp() override {
-        SceneTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ResetNativeUIParametersForTests();
-        std::ofstream(pages.Path() + "/echo.html") << echopage::kPage;
-        ASSERT_TRUE(peer.Start("", "", pages.Path()));
-        VorteluneScene::setStartAddressOverride(toWstring(peer.Url("/pages/echo.html")));
-    }
-    void TearDown() override {
-        SceneTest::TearDown();
-        peer.Stop();
-        ResetNativeUIParametersForTests();
-    }
-    // The scene with its page loaded (the web view's own setPlatform, echo
-    // 0, has come back).
-    void startWithPage() {
-        ASSERT_NE(makeScene(), nullptr);
-        ASSERT_TRUE(scenetest::RunFramesUntil([&] { return echoes().count(0) == 1; }, 15000))
-            << "the echo page never loaded\n"
-            << log.Dump();
-    }
-    std::map<int, std::string> echoes() const { return echopage::Posted(peer, "echo"); }
+    EchoSceneTest() : echopage::EchoSceneTest("vl-storage-pages") {}
+
     // Messages after the page's load, in arrival order, waiting (bounded)
     // until `count` of them have come.
     std::vector<std::string> messages(size_t count, int limitMs = 10000) {
@@ -83,9 +61,6 @@ protected:
                 out.push_back(nlohmann::json::parse(text, nullptr, false));
         return out;
     }
-
-    vltest::TempDir pages{"vl-storage-pages"};
-    vltest::PythonHttpPeer peer;
 };
 
 } // namespace storagetest
