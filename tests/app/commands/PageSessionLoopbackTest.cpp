@@ -5,18 +5,12 @@
 // by ffmpeg, and the page hears the session's messages (posted back to the
 // peer). Commands from a page of another origin change nothing.
 
-#include "../session/SessionTestSupport.h"
+#include "../session/LoopbackSessionTest.h"
 
 #include "kite/platform/Application.h"
 #include "kite/platform/GLFWViewImpl.h"
 #include "kite/ui/WebView.h"
 
-#include "client/native/NativeVN.h"
-
-#include "support/gameserver/AudioStream.h"
-#include "support/gameserver/GameServer.h"
-#include "support/gameserver/GameServerSession.h"
-#include "support/gameserver/VideoStream.h"
 #include "support/common/RunCommand.h"
 #include "support/xserver/PrivateXServer.h"
 
@@ -30,11 +24,7 @@
 
 namespace {
 
-using VorteluneConnection::NativeVN;
-using VorteluneConnection::NativeVNSeams;
-
 constexpr int kLocalPortOffset = 4; // the client binds the server's RTP port plus this
-constexpr int kClipFrames = 60;
 constexpr int kFrameMs = 33;
 
 std::string jsString(const std::string& text) {
@@ -44,56 +34,10 @@ std::string jsString(const std::string& text) {
     return out + "'";
 }
 
-class PageSession : public sessiontest::SessionTest {
+class PageSession : public sessiontest::LoopbackSessionTest {
 protected:
-    void SetUp() override {
-        SessionTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        gameserver::ClipOptions o;
-        o.frames = kClipFrames;
-        o.x264Params = "aud=1:keyint=30";
-        gameserver::Bytes annexB;
-        if (!gameserver::MakeH264Clip(o, &annexB))
-            GTEST_SKIP() << "ffmpeg with libx264 could not make the clip";
-        units = gameserver::SplitAccessUnits(annexB);
-        ASSERT_EQ(units.size(), static_cast<size_t>(kClipFrames));
-        ASSERT_TRUE(sound.Encoder().Ok());
-        server.SetFrameHandler(session.Handler());
-        ASSERT_TRUE(server.Start());
-        ASSERT_TRUE(session.StartRTP(0, kLocalPortOffset));
-        VorteluneScene::SetNativeClientFactoryForTests([](const std::wstring& url, const std::wstring& map,
-                                                          GameStyle style, PlatformController* controller, float fps,
-                                                          KeyboardType keyboard, COSAEvent* health) {
-            NativeVNSeams seams;
-            seams.rtpLocalPortOffset = kLocalPortOffset;
-            return new NativeVN(url, map, style, controller, fps, keyboard, health, seams);
-        });
-    }
-    void TearDown() override {
-        stopStreaming();
-        SessionTest::TearDown();
-        VorteluneScene::SetNativeClientFactoryForTests(nullptr);
-        session.Stop();
-        server.Stop();
-    }
-    void startStreaming() {
-        ASSERT_TRUE(video.SendSetup(0, 320, 240, "[I:[320,240,1,3]][HD]"));
-        ASSERT_TRUE(sound.SendSetup());
-        streamer = std::thread([this] {
-            const auto start = std::chrono::steady_clock::now();
-            for (uint16_t f = 1; !stop.load() && f < 1000; ++f) {
-                video.SendFrame(f, units[static_cast<size_t>(f - 1) % units.size()]);
-                sound.SendPackets(sound.Encoder().EncodeAll(std::vector<int16_t>(960 * 2, 800)), false, 2);
-                std::this_thread::sleep_until(start + std::chrono::milliseconds(kFrameMs * f));
-            }
-        });
-    }
-    void stopStreaming() {
-        stop.store(true);
-        if (streamer.joinable())
-            streamer.join();
-    }
+    PageSession() : LoopbackSessionTest(kLocalPortOffset, kFrameMs) {}
+
     // The page posts a command text, as the front end does.
     void pagePosts(const std::string& command) {
         scene->webView->evaluateJS("window.webkit.messageHandlers.vortelune.postMessage(" + jsString(command) + ");");
@@ -127,14 +71,6 @@ protected:
                 return static_cast<int>(i);
         return -1;
     }
-
-    gameserver::GameServer server;
-    gameserver::GameServerSession session;
-    gameserver::VideoStreamer video{session};
-    gameserver::AudioStreamer sound{session};
-    std::vector<gameserver::Bytes> units;
-    std::thread streamer;
-    std::atomic<bool> stop{false};
 };
 
 TEST_F(PageSession, APostedRequestRunsTheGameAndAnEndgameLinkShowsThePageAgain) {

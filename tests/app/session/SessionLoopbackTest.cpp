@@ -6,16 +6,9 @@
 // it and are black outside), and nearly every frame that arrives is uploaded
 // and presented.
 
-#include "SessionTestSupport.h"
+#include "LoopbackSessionTest.h"
 
 #include "kite/platform/GLView.h"
-
-#include "client/native/NativeVN.h"
-
-#include "support/gameserver/AudioStream.h"
-#include "support/gameserver/GameServer.h"
-#include "support/gameserver/GameServerSession.h"
-#include "support/gameserver/VideoStream.h"
 
 #include <gtest/gtest.h>
 
@@ -28,75 +21,12 @@
 
 namespace {
 
-using VorteluneConnection::NativeVN;
-using VorteluneConnection::NativeVNSeams;
-
 constexpr int kLocalPortOffset = 2; // the client binds the server's RTP port plus this
-constexpr int kClipFrames = 60;
 constexpr int kFrameMs = 50; // 20 pictures a second: headroom for a loaded machine
 
-class ServerSession : public sessiontest::SessionTest {
+class ServerSession : public sessiontest::LoopbackSessionTest {
 protected:
-    void SetUp() override {
-        SessionTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        gameserver::ClipOptions o;
-        o.frames = kClipFrames;
-        o.x264Params = "aud=1:keyint=30";
-        gameserver::Bytes annexB;
-        if (!gameserver::MakeH264Clip(o, &annexB))
-            GTEST_SKIP() << "ffmpeg with libx264 could not make the clip";
-        units = gameserver::SplitAccessUnits(annexB);
-        ASSERT_EQ(units.size(), static_cast<size_t>(kClipFrames));
-        ASSERT_TRUE(sound.Encoder().Ok());
-        server.SetFrameHandler(session.Handler());
-        ASSERT_TRUE(server.Start());
-        ASSERT_TRUE(session.StartRTP(0, kLocalPortOffset));
-        VorteluneScene::SetNativeClientFactoryForTests([](const std::wstring& url, const std::wstring& map,
-                                                          GameStyle style, PlatformController* controller, float fps,
-                                                          KeyboardType keyboard, COSAEvent* health) {
-            NativeVNSeams seams;
-            seams.rtpLocalPortOffset = kLocalPortOffset;
-            return new NativeVN(url, map, style, controller, fps, keyboard, health, seams);
-        });
-    }
-    void TearDown() override {
-        stopStreaming();
-        SessionTest::TearDown();
-        VorteluneScene::SetNativeClientFactoryForTests(nullptr);
-        session.Stop();
-        server.Stop();
-    }
-    // Frames 1, 2, ... every 50 ms (the clip over and over; it starts with a
-    // key frame), each with 20 ms of sound, until stopStreaming.
-    void startStreaming() {
-        ASSERT_TRUE(video.SendSetup(0, 320, 240, "[I:[320,240,1,3]][HD]"));
-        ASSERT_TRUE(sound.SendSetup());
-        streamer = std::thread([this] {
-            const auto start = std::chrono::steady_clock::now();
-            for (uint16_t f = 1; !stop.load() && f < 1000; ++f) {
-                video.SendFrame(f, units[static_cast<size_t>(f - 1) % units.size()]);
-                sound.SendPackets(sound.Encoder().EncodeAll(std::vector<int16_t>(960 * 2, 800)), false, 2);
-                sent.store(f);
-                std::this_thread::sleep_until(start + std::chrono::milliseconds(kFrameMs * f));
-            }
-        });
-    }
-    void stopStreaming() {
-        stop.store(true);
-        if (streamer.joinable())
-            streamer.join();
-    }
-
-    gameserver::GameServer server;
-    gameserver::GameServerSession session;
-    gameserver::VideoStreamer video{session};
-    gameserver::AudioStreamer sound{session};
-    std::vector<gameserver::Bytes> units;
-    std::thread streamer;
-    std::atomic<bool> stop{false};
-    std::atomic<int> sent{0};
+    ServerSession() : LoopbackSessionTest(kLocalPortOffset, kFrameMs) {}
 };
 
 // Where overlays over the game sit, in screenshot pixels (top-left origin).
