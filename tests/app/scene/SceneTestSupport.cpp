@@ -33,17 +33,6 @@ private:
 
 ::testing::Environment* const g_home = ::testing::AddGlobalTestEnvironment(new TemporaryHome);
 
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
 } // namespace
 
 bool RunFramesUntil(const std::function<bool()>& done, int limitMs) {
@@ -60,20 +49,6 @@ bool RunFramesUntil(const std::function<bool()>& done, int limitMs) {
 
 void RunFramesFor(int ms) {
     RunFramesUntil([] { return false; }, ms);
-}
-
-std::string ScreenPixel(int x, int y) {
-    const std::string out = run("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-                                " -depth 8 txt:- 2>/dev/null");
-    const auto open = out.find('(', out.find('\n'));
-    const auto close = out.find(')', open);
-    if (open == std::string::npos || close == std::string::npos)
-        return "";
-    std::string clean;
-    for (char c : out.substr(open + 1, close - open - 1))
-        if (c != ' ')
-            clean += c;
-    return clean;
 }
 
 void SceneTest::SetUp() {

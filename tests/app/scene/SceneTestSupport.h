@@ -12,6 +12,7 @@
 #include "kite/base/Director.h"
 
 #include "support/common/LogCapture.h"
+#include "support/xserver/ScreenPixel.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ void RunFramesFor(int ms);
 
 // The colour of one root-window pixel (import), "r,g,b"; "" when it cannot
 // be read.
-std::string ScreenPixel(int x, int y);
+using vltest::ScreenPixel;
 
 class SceneTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "support/common/TempDir.h"
 #include "support/http/TestServers.h"
 #include "support/xserver/PrivateXServer.h"
+#include "support/xserver/ScreenPixel.h"
 
 #include "osa/OSAClock.h"
 
@@ -54,20 +55,6 @@ bool waitUntil(const std::function<bool()>& done, int limitMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
-}
-
-std::string screenPixel(int x, int y) {
-    const std::string out = shell("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-                                  " -depth 8 txt:- 2>/dev/null");
-    const auto open = out.find('(', out.find('\n'));
-    const auto close = out.find(')', open);
-    if (open == std::string::npos || close == std::string::npos)
-        return "";
-    std::string clean;
-    for (char c : out.substr(open + 1, close - open - 1))
-        if (c != ' ')
-            clean += c;
-    return clean;
 }
 
 // The ids of the top-level windows whose name is exactly `name`.
@@ -213,7 +200,7 @@ protected:
         return found.size() == 1 ? found[0] : std::string();
     }
     bool screenShows(const char* colour, int limitMs) {
-        return waitUntil([&] { return screenPixel(640, 400) == colour; }, limitMs);
+        return waitUntil([&] { return vltest::ScreenPixel(640, 400) == colour; }, limitMs);
     }
 };
 
@@ -262,7 +249,8 @@ TEST_F(ProgramTest, AServedFrontEndShowsOneSecondAfterItsViewIsMade) {
     run.start({"--start-address", peer.Url("/pages/front.html"), "--log-level", "4"});
 
     ASSERT_TRUE(run.waitForOutput("Showing web view : '" + peer.Url("/pages/front.html") + "'", 15000)) << run.output();
-    ASSERT_TRUE(screenShows(kServedPageColour, 15000)) << "screen: " << screenPixel(640, 400) << "\n" << run.output();
+    ASSERT_TRUE(screenShows(kServedPageColour, 15000)) << "screen: " << vltest::ScreenPixel(640, 400) << "\n"
+                                                       << run.output();
     const uint32_t seenAt = OSA_ReadAccurateMillisecondTimer();
     EXPECT_FALSE(peer.RequestsUnder("/pages/front.html").empty());
     // The log's first field is the same millisecond clock.
@@ -278,7 +266,8 @@ TEST_F(ProgramTest, AClosedPortShowsTheFailurePage) {
     ProgramRun run;
     const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/";
     run.start({"--start-address", address, "--log-level", "4"});
-    EXPECT_TRUE(screenShows(kFailurePageColour, 20000)) << "screen: " << screenPixel(640, 400) << "\n" << run.output();
+    EXPECT_TRUE(screenShows(kFailurePageColour, 20000)) << "screen: " << vltest::ScreenPixel(640, 400) << "\n"
+                                                        << run.output();
     EXPECT_NE(run.lineWith("Navigation Failed: 404 '" + address + "'"), "") << run.output();
     EXPECT_EQ(run.stop(), 0) << run.output();
 }
@@ -290,14 +279,15 @@ TEST_F(ProgramTest, MinimisingWithNoSessionOnlyShowsThePage) {
     run.start({"--start-address", "ms-appx-web:///testpage.html", "--log-level", "3"});
     const std::string window = programWindow();
     ASSERT_FALSE(window.empty()) << run.output();
-    ASSERT_TRUE(screenShows(kTestPageColour, 15000)) << "screen: " << screenPixel(640, 400) << "\n" << run.output();
+    ASSERT_TRUE(screenShows(kTestPageColour, 15000)) << "screen: " << vltest::ScreenPixel(640, 400) << "\n"
+                                                     << run.output();
 
     shell("xdotool windowminimize " + window);
     ASSERT_TRUE(run.waitForOutput("Application entered background", 10000)) << run.output();
     EXPECT_TRUE(run.waitForOutput("Request to show a web view we're already showing. Ignored.", 5000)) << run.output();
 
     shell("xdotool windowactivate --sync " + window + " 2>/dev/null || xdotool windowmap " + window);
-    EXPECT_TRUE(screenShows(kTestPageColour, 10000)) << "screen: " << screenPixel(640, 400);
+    EXPECT_TRUE(screenShows(kTestPageColour, 10000)) << "screen: " << vltest::ScreenPixel(640, 400);
     EXPECT_EQ(run.output().find("Navigation Failed"), std::string::npos) << run.output();
     EXPECT_EQ(run.stop(), 0) << run.output();
 }
