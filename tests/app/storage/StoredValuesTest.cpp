@@ -26,8 +26,9 @@ std::map<std::string, std::string> PlistOnDisk(std::string* why) {
     const std::string script = "import plistlib,json,sys\n"
                                "d=plistlib.load(open(sys.argv[1],'rb'))\n"
                                "print(json.dumps({k:str(v) for k,v in d.items()}))\n";
-    std::ofstream("/tmp/vl-storage-plist.py") << script;
-    if (!vltest::RunCommand("/usr/bin/python3 /tmp/vl-storage-plist.py '" + path + "'", &out)) {
+    const vltest::TempDir scripts("vl-storage-plist");
+    const std::string reader = scripts.WriteFile("read.py", script);
+    if (!vltest::RunCommand("/usr/bin/python3 " + reader + " '" + path + "'", &out)) {
         *why = "plistlib could not read " + path + ": " + out;
         return {};
     }
