@@ -47,12 +47,10 @@ asan_env=(env ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_add
 drop_build build-asan
 
 # The tests labelled "threaded" (a folder sets VL_TEST_LABELS) run once more
-# under ThreadSanitizer; any report fails its test. Only the modules that hold
-# such tests are built here: a folder that labels its tests joins this list.
-TSAN_MODULES="QVLibClient/osa;QVLibClient/log;QVLibClient/transport/rtp;QVLibClient/transport;QVLibClient/coder"
-TSAN_MODULES+=";QVLibClient/engine;client"
+# under ThreadSanitizer; any report fails its test. This build makes only
+# those tests and what they link (vl_test leaves the others out).
 section "build (thread sanitizer)"
-configure build-tsan -DVL_TSAN=ON -DVL_BENCH=OFF "-DVL_MODULES=$TSAN_MODULES"
+configure build-tsan -DVL_TSAN=ON -DVL_BENCH=OFF
 cmake --build build-tsan -j "$JOBS"
 section "tests (thread sanitizer, label threaded)"
 # Timing tests (real-time audio, lag bounds) can miss under this sanitizer's
