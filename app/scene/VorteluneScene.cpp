@@ -149,6 +149,7 @@ VorteluneScene::VorteluneScene() : _lifeToken(std::make_shared<int>(0)) {
         QVLogRegisterThread("KiteThread");
     });
     avatarDisplay.SetResizedCallback(&VorteluneScene::AvatarResizedCallback);
+    plugChallengeOverlays();
 }
 
 bool VorteluneScene::init() {

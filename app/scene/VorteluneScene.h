@@ -535,11 +535,13 @@ public:
     static void backPressedCallback();
     static void endGameCallback();
 
-    // The challenge animations and HUDs, until the scene embeds them: the
-    // intro (resume at "GO", finished at its end; answers its length in
-    // ms), the outro (finished at its end; its length), the clean-up, the
-    // HUDs' forced redraw and their update from the native client's data
-    // display. Unset: the intro resumes and ends at once, the outro is 0 ms.
+    // The challenge animations and HUDs: the intro (resume at "GO",
+    // finished at its end; answers its length in ms), the outro (finished
+    // at its end; its length), the clean-up, the HUDs' forced redraw and
+    // their update from the native client's data display (under the read
+    // scope of nativeLock). The scene's own overlays fill them at
+    // construction (plugChallengeOverlays); tests may swap them. Unset: the
+    // intro resumes and ends at once, the outro is 0 ms.
     struct ChallengeOverlays {
         std::function<int(std::function<void()> resume, std::function<void()> finished)> intro;
         std::function<int(std::function<void()> finished)> outro;
@@ -548,6 +550,7 @@ public:
         std::function<void()> updateHUDs;
     };
     ChallengeOverlays challengeOverlays;
+    void plugChallengeOverlays(); // VorteluneSceneChallengeOverlays.cpp
 
     // The frame update's own clocks (ms clock; 0 with its flag clear: not
     // started).

@@ -6,6 +6,7 @@
 #include "app/scene/VorteluneScene.h"
 
 #include "app/overlays/ConnectionStrengthIndicator.h"
+#include "app/overlays/ControllerReadGate.h"
 #include "app/overlays/TouchButtonManager.h"
 #include "app/overlays/VirtualJoystick.h"
 #include "app/overlays/VirtualKeyboardSprites.h"
@@ -185,7 +186,13 @@ void VorteluneScene::RunPerFrameUpdate() {
     UpdateVKeyboard();
     UpdateHUD();
     UpdateFrame();
-    controllerDebug.Update(platformController);
+    {
+        // The session's polling thread may be scanning the same controllers:
+        // the view reads between its scans.
+        WORMCritSectScopeRead hold(nativeLock);
+        InputTargetReadGate gate(nativeSession != nullptr ? nativeSession->inputTarget : nullptr);
+        controllerDebug.Update(platformController, nativeSession != nullptr ? &gate : nullptr);
+    }
 }
 
 // ---- new pictures
