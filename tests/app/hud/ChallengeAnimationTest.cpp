@@ -135,9 +135,6 @@ TEST_F(ChallengeAnimations, TheOutroReadsChallengeOverAndFinishesAtFiveSeconds) 
 }
 
 TEST_F(ChallengeAnimations, FontSizesFollowThePixelHeightUpTo196ThenTheLabelScales) {
-    struct Case {
-        int pixelHeight;
-    };
     for (int pixelHeight : {20, 100, 150, 200, 288, 400, 1000}) {
         SCOPED_TRACE(testing::Message() << "pixel height " << pixelHeight);
         Label* label = Label::createWithTTF("3", "fonts/Quantify.ttf", 96);

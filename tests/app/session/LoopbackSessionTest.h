@@ -47,7 +47,7 @@ protected:
         units = gameserver::SplitAccessUnits(annexB);
         ASSERT_EQ(units.size(), static_cast<size_t>(kClipFrames));
         ASSERT_TRUE(sound.Encoder().Ok());
-        server.SetFrameHandler(session.Handler());
+        server.SetFrameHandler(frameHandler());
         ASSERT_TRUE(server.Start());
         ASSERT_TRUE(session.StartRTP(0, m_localPortOffset));
         const int offset = m_localPortOffset;
@@ -59,6 +59,9 @@ protected:
             return new VorteluneConnection::NativeVN(url, map, style, controller, fps, keyboard, health, seams);
         });
     }
+    // What answers the client's frames; a fixture may layer a peer of its
+    // own over the session's (called once, in SetUp).
+    virtual gameserver::FrameLink::FrameHandler frameHandler() { return session.Handler(); }
     void TearDown() override {
         stopStreaming();
         SessionTest::TearDown();
