@@ -266,6 +266,7 @@ VorteluneScene::~VorteluneScene() {
     delete settings;
     settings = nullptr;
 
+    RemoveDebugBoxTapListener(); // not tied to a node: the dispatcher would keep it
     if (webView != nullptr) {
         webView->setOnJSCallback(nullptr);
         webView->setOnDidFailLoading(nullptr);

@@ -792,6 +792,24 @@ public:
     // Every CR made CR LF, then CR LF LF made CR LF: lone CRs and CR LF
     // pairs both end as one CR LF; lone LFs stay.
     static std::string NormaliseLineEnds(const std::string& text);
+    // A pointer press that begins on a debug box is the box's to its
+    // release: true for its events (press, moves, release), which the
+    // game must not get. (x, y) in GL points; type 1 press, 0 move, -1
+    // release, as onTouch's.
+    bool DebugBoxTakesPointerEvent(int id, bool mouse, float x, float y, int type);
+    // Whether the GL point lies on the input-map or swap-interval box.
+    bool PointIsOnDebugBox(float x, float y) const;
+    // While the game is shown the window holds the keyboard (the
+    // first-responder lock), which would keep a box from opening its text
+    // field: a touch begun on a box lifts the lock for that tap, and a task
+    // queued at its end puts it back while the game is still shown (the
+    // open field keeps the X focus it took until typing ends).
+    void InstallDebugBoxTapListener();
+    void RemoveDebugBoxTapListener();
+    kite2d::EventListener* debugBoxTapListener = nullptr; // retained; runs before the boxes' own
+    bool debugBoxLiftedLock = false;
+    bool debugBoxMouseHeld = false;
+    std::vector<int> debugBoxTouchesHeld;
     // END debug tools
 
     // What the overlays need of the scene (its layers, its kite-thread

@@ -8,7 +8,13 @@
 #include "app/profiler/ProfilerStepVectors.h"
 #include "app/scene/NativeUIMetrics.h"
 
+#include "kite/base/Director.h"
+#include "kite/base/EventDispatcher.h"
+#include "kite/base/EventListenerTouch.h"
 #include "kite/base/StringUtils.h"
+#include "kite/base/Touch.h"
+#include "kite/platform/GLFWAdditions.h"
+#include "kite/platform/GLFWViewImpl.h"
 #include "kite/ui/EditBox.h"
 #include "kite/ui/Text.h"
 
@@ -17,6 +23,7 @@
 #include "osa/OSAStrings.h"
 #include "osa/TimingTracker.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -38,6 +45,12 @@ std::string BoxTextFromWide(const std::wstring& text) {
     if (!kite2d::StringUtils::UTF32ToUTF8(std::u32string(text.begin(), text.end()), narrow))
         return toString(text);
     return narrow;
+}
+
+GLFWwindow* GameWindow() {
+    kite2d::Director* director = kite2d::Director::getInstance();
+    auto* view = director != nullptr ? dynamic_cast<kite2d::GLFWViewImpl*>(director->getOpenGLView()) : nullptr;
+    return view != nullptr ? view->getWindow() : nullptr;
 }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -107,9 +120,11 @@ void VorteluneScene::CreateDebugEditBoxes(const std::wstring& inputMap, int font
         swapIntervalEditBox->setPosition(kite2d::Vec2(0, -200));
         swapIntervalEditBox->setText(std::to_string(swapInterval).c_str());
     }
+    InstallDebugBoxTapListener();
 }
 
 void VorteluneScene::RemoveDebugEditBoxes() {
+    RemoveDebugBoxTapListener();
     if (inputMapEditBox != nullptr) {
         inputMapEditBox->setDelegate(nullptr);
         RemoveChildLayer(inputMapEditBox, true);
@@ -123,6 +138,107 @@ void VorteluneScene::RemoveDebugEditBoxes() {
         swapIntervalEditBox->setDelegate(nullptr);
         RemoveChildLayer(swapIntervalEditBox, true);
         swapIntervalEditBox = nullptr;
+    }
+}
+
+bool VorteluneScene::PointIsOnDebugBox(float x, float y) const {
+    for (kite2d::ui::EditBox* box : {inputMapEditBox, swapIntervalEditBox}) {
+        if (box == nullptr || !box->isVisible())
+            continue;
+        const kite2d::Vec2 local = box->convertToNodeSpace(kite2d::Vec2(x, y));
+        const kite2d::Size size = box->getContentSize();
+        if (local.x >= 0 && local.y >= 0 && local.x < size.width && local.y < size.height)
+            return true;
+    }
+    return false;
+}
+
+bool VorteluneScene::DebugBoxTakesPointerEvent(int id, bool mouse, float x, float y, int type) {
+    auto held = std::find(debugBoxTouchesHeld.begin(), debugBoxTouchesHeld.end(), id);
+    const bool wasHeld = mouse ? debugBoxMouseHeld : held != debugBoxTouchesHeld.end();
+    if (type == 1) {
+        if (wasHeld)
+            return true; // a second press before the release
+        if (!PointIsOnDebugBox(x, y))
+            return false;
+        if (mouse)
+            debugBoxMouseHeld = true;
+        else
+            debugBoxTouchesHeld.push_back(id);
+        return true;
+    }
+    if (!wasHeld)
+        return false;
+    if (type == -1) {
+        if (mouse)
+            debugBoxMouseHeld = false;
+        else
+            debugBoxTouchesHeld.erase(held);
+    }
+    return true;
+}
+
+void VorteluneScene::InstallDebugBoxTapListener() {
+    kite2d::Director* director = kite2d::Director::getInstance();
+    kite2d::EventDispatcher* dispatcher = director != nullptr ? director->getEventDispatcher() : nullptr;
+    if (debugBoxTapListener != nullptr || dispatcher == nullptr)
+        return;
+    auto* listener = kite2d::EventListenerTouchOneByOne::create();
+    if (listener == nullptr)
+        return;
+    // It only watches: the boxes' own listeners still get the touch.
+    listener->setSwallowTouches(false);
+    const std::weak_ptr<void> alive = lifeToken();
+    listener->onTouchBegan = [this, alive](kite2d::Touch* touch, kite2d::Event*) {
+        if (!isStillTheScene(alive) || touch == nullptr)
+            return false;
+        const kite2d::Vec2 at = touch->getLocation();
+        if (!PointIsOnDebugBox(at.x, at.y))
+            return false;
+        GLFWwindow* window = GameWindow();
+        if (window != nullptr && vlglfwIsFirstResponderLocked() == GLFW_TRUE) {
+            vlglfwUnlockFirstResponder(window);
+            debugBoxLiftedLock = true;
+        }
+        return true;
+    };
+    auto tapEnded = [this, alive](kite2d::Touch*, kite2d::Event*) {
+        if (!isStillTheScene(alive) || !debugBoxLiftedLock)
+            return;
+        // Queued: the box opens its field when this same touch end reaches
+        // its own listener, after this one.
+        PerformFunctionInKiteThread([this, alive] {
+            if (!isStillTheScene(alive) || !debugBoxLiftedLock)
+                return;
+            debugBoxLiftedLock = false;
+            GLFWwindow* window = GameWindow();
+            if (window != nullptr && focusMode == 2)
+                vlglfwLockFirstResponder(window);
+        });
+    };
+    listener->onTouchEnded = tapEnded;
+    listener->onTouchCancelled = tapEnded;
+    // Below zero: before every listener of the scene graph, the boxes' too.
+    dispatcher->addEventListenerWithFixedPriority(listener, -1);
+    listener->retain();
+    debugBoxTapListener = listener;
+}
+
+void VorteluneScene::RemoveDebugBoxTapListener() {
+    debugBoxMouseHeld = false;
+    debugBoxTouchesHeld.clear();
+    if (debugBoxTapListener == nullptr)
+        return;
+    kite2d::Director* director = kite2d::Director::getInstance();
+    if (kite2d::EventDispatcher* dispatcher = director != nullptr ? director->getEventDispatcher() : nullptr)
+        dispatcher->removeEventListener(debugBoxTapListener);
+    debugBoxTapListener->release();
+    debugBoxTapListener = nullptr;
+    if (debugBoxLiftedLock) {
+        debugBoxLiftedLock = false;
+        GLFWwindow* window = GameWindow();
+        if (window != nullptr && focusMode == 2)
+            vlglfwLockFirstResponder(window);
     }
 }
 

@@ -480,13 +480,7 @@ void VorteluneScene::TearDownGameSession(uint32_t t0) {
     delete virtualKeyboard;
     virtualKeyboard = nullptr;
     // 4.
-    for (kite2d::Node** node :
-         {reinterpret_cast<kite2d::Node**>(&inputMapEditBox), reinterpret_cast<kite2d::Node**>(&inputMapResultText),
-          reinterpret_cast<kite2d::Node**>(&swapIntervalEditBox)}) {
-        if (*node != nullptr)
-            RemoveChildLayer(*node, true);
-        *node = nullptr;
-    }
+    RemoveDebugEditBoxes();
     // 5.
     delete touchButtons;
     touchButtons = nullptr;

@@ -1,0 +1,266 @@
+// The debug tools in a session the front-end page starts (a real WebKitGTK
+// view posting the command text) against the test game server on loopback,
+// driven as a developer drives them: xdotool clicks and typing on the
+// engine's own GLFW window of the private Xvfb. The game server's own input
+// decoder shows what the game gets.
+
+#include "../session/LoopbackSessionTest.h"
+
+#include "kite/platform/GLFWAdditions.h"
+#include "kite/platform/GLViewImpl.h"
+#include "kite/platform/linux/EditBoxTextFields.h"
+#include "kite/ui/EditBox.h"
+#include "kite/ui/EditBoxImplMac.h"
+#include "kite/ui/Text.h"
+#include "kite/ui/UIHelper.h"
+#include "kite/ui/WebView.h"
+
+#include "support/gameserver/InputPeer.h"
+#include "support/xserver/XdoTool.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using scenetest::RunFramesFor;
+using scenetest::RunFramesUntil;
+
+constexpr int kLocalPortOffset = 14; // the client binds the server's RTP port plus this
+constexpr int kFrameMs = 33;
+// Control styles the peer sets up: keys reach the game as engine key
+// codes, or the mouse is the game's mouse (buttons "ab", axes "a0"/"a1").
+constexpr uint16_t kKeyboardStyle = 8;
+constexpr uint16_t kMouseStyle = 3;
+// map { k.A -> k.B; }, percent-encoded as the page sends it.
+const char* const kRequestMap = "&control=map%20%7B%20k.A%20-%3E%20k.B%3B%20%7D";
+
+std::string jsString(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    return out + "'";
+}
+
+std::string join(const std::vector<std::string>& texts) {
+    std::string s;
+    for (const std::string& t : texts)
+        s += (s.empty() ? "" : "|") + t;
+    return s;
+}
+
+class PageDebugSession : public sessiontest::LoopbackSessionTest {
+protected:
+    PageDebugSession() : LoopbackSessionTest(kLocalPortOffset, kFrameMs) {}
+
+    gameserver::FrameLink::FrameHandler frameHandler() override { return input.Handler(session.Handler()); }
+
+    // The page posts the session request, as the front end does; the game
+    // runs in `style` with its first picture on screen.
+    void startSession(const std::string& options, uint16_t style) {
+        gameserver::InputSetup setup;
+        setup.controlStyle = style;
+        input.SetSetupOnIdentification(setup);
+        ASSERT_NO_FATAL_FAILURE(startScene());
+        const std::string request =
+            "vortelune://server=127.0.0.1&port=" + std::to_string(server.Port()) + "&sessionId=s1&userId=u1" + options;
+        scene->webView->evaluateJS("window.webkit.messageHandlers.vortelune.postMessage(" + jsString(request) + ");");
+        ASSERT_TRUE(RunFramesUntil([&] { return session.WaitForClientId(std::chrono::milliseconds(1)); }, 10000))
+            << log.Dump();
+        ASSERT_NO_FATAL_FAILURE(startStreaming());
+        ASSERT_TRUE(RunFramesUntil([&] { return scene->state == VorteluneScene::STARTED_RUNNING; }, 15000))
+            << scene->state;
+        ASSERT_TRUE(waitForPicture(10000));
+        ASSERT_TRUE(RunFramesUntil(
+            [&] {
+                WORMCritSectScopeRead hold(scene->nativeLock);
+                return scene->nativeSession != nullptr && scene->nativeSession->inputTarget->GetControlStyle() == style;
+            },
+            5000));
+        std::string why;
+        ASSERT_TRUE(vltest::XdoFocus(gameWindow(), &why)) << why;
+        RunFramesFor(100);
+        newEvents(0, 0);
+    }
+    unsigned long gameWindow() const {
+        auto* view = static_cast<kite2d::GLViewImpl*>(director->getOpenGLView());
+        return reinterpret_cast<unsigned long>(view->getCocoaWindow());
+    }
+    static kite2d::platform::EditBoxTextFields* fieldsOf(kite2d::ui::EditBox* box) {
+        auto* impl = box != nullptr ? dynamic_cast<kite2d::ui::EditBoxImplMac*>(box->getImpl()) : nullptr;
+        return impl != nullptr ? impl->fields() : nullptr;
+    }
+    static bool editing(kite2d::ui::EditBox* box) { return fieldsOf(box) != nullptr && fieldsOf(box)->isEditing(); }
+    // A left click with xdotool `fromLeft` window pixels in from the box's
+    // left edge, half-way down; then frames until its text field has the
+    // typing (true) or a while has passed.
+    bool clickOpens(kite2d::ui::EditBox* box, int fromLeft) {
+        const kite2d::Rect r = kite2d::ui::Helper::convertBoundingBoxToScreen(box);
+        std::string why;
+        if (!vltest::XdoClick(gameWindow(), static_cast<int>(r.origin.x) + fromLeft,
+                              static_cast<int>(r.origin.y + r.size.height / 2), 1, &why)) {
+            ADD_FAILURE() << why;
+            return false;
+        }
+        return RunFramesUntil([&] { return editing(box); }, 5000);
+    }
+    // Xdotool key names and texts, in order: a name in braces is a key
+    // ("{Tab}"), anything else is typed.
+    void keys(const std::vector<std::string>& strokes) {
+        std::string why;
+        for (const std::string& k : strokes) {
+            const bool named = k.size() > 2 && k.front() == '{' && k.back() == '}';
+            ASSERT_TRUE(named ? vltest::XdoKey(k.substr(1, k.size() - 2), vltest::XdoKeyAction::Tap, &why)
+                              : vltest::XdoType(k, 15, &why))
+                << why;
+            RunFramesFor(30);
+        }
+    }
+    // A key held down then let go, with frames between, so the input
+    // thread's poll sees both: the game's events for it.
+    std::string press(const std::string& key) {
+        std::string why;
+        EXPECT_TRUE(vltest::XdoKey(key, vltest::XdoKeyAction::Down, &why)) << why;
+        std::string got = join(newEvents(1));
+        EXPECT_TRUE(vltest::XdoKey(key, vltest::XdoKeyAction::Up, &why)) << why;
+        got += "|" + join(newEvents(1));
+        return got;
+    }
+    // The game's events since the last call, after frames until `count`
+    // more have come (bounded) and a little more.
+    std::vector<std::string> newEvents(size_t count, int settleMs = 60, int limitMs = 3000) {
+        RunFramesUntil([&] { return input.EventTexts().size() >= seen + count; }, limitMs);
+        RunFramesFor(settleMs);
+        const std::vector<std::string> all = input.EventTexts();
+        std::vector<std::string> out(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen, all.size())), all.end());
+        seen = all.size();
+        return out;
+    }
+    void endSession() {
+        scene->stopGameSession();
+        EXPECT_TRUE(waitForTeardown(10000));
+    }
+
+    gameserver::InputPeer input{session, gameserver::SessionOptions{}};
+    size_t seen = 0;
+};
+
+std::string visible(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
+TEST_F(PageDebugSession, AMapTypedIntoTheBoxReMapsTheNextKeyAtTheGame) {
+    ASSERT_NO_FATAL_FAILURE(startSession(std::string("&controlEdit=true") + kRequestMap, kKeyboardStyle));
+    ASSERT_NE(scene->inputMapEditBox, nullptr);
+    ASSERT_NE(scene->inputMapResultText, nullptr);
+    EXPECT_STREQ(scene->inputMapEditBox->getText(), "map { k.A -> k.B; }");
+    EXPECT_EQ(press("a"), "p0 k37+|p0 k37-") << "A is B by the request's map";
+
+    // Each map replaces the box's text (select all, type), ends with Tab
+    // and is the session's map for the keys pressed next. Return in the
+    // box is a new line; a CR comes through GTK's code-point entry. A bad
+    // directive is dropped with a logged error and the rest applies.
+    struct Case {
+        std::vector<std::string> strokes;
+        const char* boxText; // after the line ends were normalised
+        const char* logged;
+        std::vector<std::pair<std::string, std::string>> pressed; // key, the game's events
+    } cases[] = {
+        {{"map { k.A -> k.C; }"},
+         "map { k.A -> k.C; }",
+         "Edit Box: Updating input string to 'map { k.A -> k.C; }'",
+         {{"a", "p0 k38+|p0 k38-"}}},
+        {{"map {", "{Return}", "k.A -> k.D;", "{Return}", "}"},
+         "map {\nk.A -> k.D;\n}",
+         "Parsed input map",
+         {{"a", "p0 k39+|p0 k39-"}}},
+        {{"map {", "{ctrl+shift+u}", "d", "{space}", "k.S -> k.F; }"},
+         "map {\r\nk.S -> k.F; }",
+         "Parsed input map",
+         {{"s", "p0 k41+|p0 k41-"}, {"a", "p0 k36+|p0 k36-"}}},
+        {{"map { k.A -> k.Q; nonsense; k.S -> k.E; }"},
+         "map { k.A -> k.Q; nonsense; k.S -> k.E; }",
+         "Input parser error: Unknown setting name or mapping source",
+         {{"a", "p0 k52+|p0 k52-"}, {"s", "p0 k40+|p0 k40-"}}},
+    };
+    int clickX = 600;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(visible(c.boxText));
+        log.Clear();
+        scene->inputMapResultText->setString("");
+        clickX += 20; // a move to where the pointer already is would wait for ever
+        ASSERT_TRUE(clickOpens(scene->inputMapEditBox, clickX)) << "the field did not open";
+        EXPECT_EQ(join(newEvents(0, 100)), "") << "the game got the click";
+        ASSERT_NO_FATAL_FAILURE(keys({"{ctrl+a}"}));
+        ASSERT_NO_FATAL_FAILURE(keys(c.strokes));
+        ASSERT_NO_FATAL_FAILURE(keys({"{Tab}"}));
+        ASSERT_TRUE(RunFramesUntil([&] { return !editing(scene->inputMapEditBox); }, 3000));
+        EXPECT_EQ(scene->inputMapResultText->getString(), "Parsed OK");
+        EXPECT_EQ(visible(scene->inputMapEditBox->getText()), visible(c.boxText));
+        EXPECT_TRUE(log.Contains(c.logged)) << log.Dump();
+        EXPECT_EQ(join(newEvents(0, 100)), "") << "typing reached the game";
+        for (const auto& p : c.pressed)
+            EXPECT_EQ(press(p.first), p.second) << "key " << p.first;
+    }
+    endSession();
+}
+
+TEST_F(PageDebugSession, AClickOnABoxIsTheBoxsAndNotTheGames) {
+    ASSERT_NO_FATAL_FAILURE(startSession(std::string("&controlEdit=true") + kRequestMap, kMouseStyle));
+    ASSERT_NE(scene->inputMapEditBox, nullptr);
+    int clickX = 300;
+    for (kite2d::ui::EditBox* box : {scene->inputMapEditBox, scene->swapIntervalEditBox}) {
+        SCOPED_TRACE(box->getName());
+        ASSERT_TRUE(clickOpens(box, clickX += 20)) << "the field did not open";
+        const std::vector<std::string> on = newEvents(0, 200);
+        EXPECT_EQ(join(on).find("p0 ab +"), std::string::npos) << join(on);
+        ASSERT_NO_FATAL_FAILURE(keys({"{Tab}"}));
+        ASSERT_TRUE(RunFramesUntil([&] { return !editing(box); }, 3000));
+    }
+    // The game window holds the keyboard again once typing ended, and a
+    // click off the boxes is the game's.
+    EXPECT_EQ(vlglfwIsFirstResponderLocked(), GLFW_TRUE);
+    std::string why;
+    ASSERT_TRUE(vltest::XdoClick(gameWindow(), 700, 500, 1, &why)) << why;
+    const std::vector<std::string> off = newEvents(1, 200);
+    EXPECT_NE(join(off).find("p0 ab +0x10"), std::string::npos) << join(off);
+    endSession();
+}
+
+TEST_F(PageDebugSession, TheSwapBoxTypedGivesTheRedrawModeOfTheIntervalInForce) {
+    ASSERT_NO_FATAL_FAILURE(startSession("&controlEdit=true", kKeyboardStyle));
+    ASSERT_NE(scene->swapIntervalEditBox, nullptr);
+    // Any interval but 0 ties the swap to the display (redraw on the swap,
+    // 1); 0 leaves it free (redraw when a picture arrives, 2).
+    const struct {
+        const char* typed;
+        int interval;
+        int redrawMode;
+    } cases[] = {{"1", 1, 1}, {"0", 0, 2}, {"abc", 0, 2}, {"3", 3, 1}};
+    int clickX = 300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        scene->swapInterval = -1;
+        log.Clear();
+        clickX += 20; // a move to where the pointer already is would wait for ever
+        ASSERT_TRUE(clickOpens(scene->swapIntervalEditBox, clickX)) << "the field did not open";
+        ASSERT_NO_FATAL_FAILURE(keys({"{ctrl+a}", c.typed, "{Return}"}));
+        ASSERT_TRUE(RunFramesUntil([&] { return scene->swapInterval == c.interval; }, 3000))
+            << "swap interval " << scene->swapInterval << ", expected " << c.interval << "\n"
+            << log.Dump();
+        EXPECT_TRUE(log.Contains("Edit Box: Updating vsync to '" + std::to_string(c.interval) + "'"));
+        EXPECT_EQ(scene->redrawMode, c.redrawMode);
+        EXPECT_EQ(director->getOpenGLView()->getSwapInterval(), c.interval != 0);
+        EXPECT_EQ(scene->swapIntervalEditBox->getText(), std::to_string(c.interval));
+    }
+    EXPECT_EQ(join(newEvents(0, 100)), "") << "typing reached the game";
+    endSession();
+}
+
+} // namespace
