@@ -7,6 +7,11 @@
 // opens the bundled page NAME. Log lines at level N and above (default 3,
 // WARNING) go to standard output. Exit status: 0 after the window closed (or
 // SIGTERM/SIGINT), 1 when no window could be made, 2 for a bad command line.
+//
+// The developer program, vortelune-dev (developer build flavour), also takes
+// --rtp-port-offset N: its sessions bind the server's RTP port plus N, so
+// that a game server on this same host (the bundled test game server) can
+// be played.
 
 #include "app/scene/AppDelegate.h"
 #include "app/scene/VorteluneScene.h"
@@ -14,6 +19,10 @@
 #include "log/QVLog.h"
 #include "log/QVLogStdoutDestination.h"
 #include "osa/OSAStrings.h"
+
+#if defined(VL_DEVELOPER_PROGRAM)
+#include "client/native/NativeVN.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +34,11 @@ namespace {
 int usage(const char* program, const char* problem) {
     if (problem != nullptr)
         std::fprintf(stderr, "%s: %s\n", program, problem);
+#if defined(VL_DEVELOPER_PROGRAM)
+    std::fprintf(stderr, "usage: %s [--start-address ADDRESS] [--log-level 0-8] [--rtp-port-offset 0-1000]\n", program);
+#else
     std::fprintf(stderr, "usage: %s [--start-address ADDRESS] [--log-level 0-8]\n", program);
+#endif
     return 2;
 }
 
@@ -52,6 +65,21 @@ int main(int argc, char** argv) {
             if (end == value.c_str() || *end != '\0' || level < NONE || level > MAXIMUM)
                 return usage(argv[0], "the log level is a number from 0 to 8");
             logLevel = static_cast<int>(level);
+#if defined(VL_DEVELOPER_PROGRAM)
+        } else if (option == "--rtp-port-offset") {
+            char* end = nullptr;
+            const long offset = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != '\0' || offset < 0 || offset > 1000)
+                return usage(argv[0], "the RTP port offset is a number from 0 to 1000");
+            const int portOffset = static_cast<int>(offset);
+            VorteluneScene::SetNativeClientFactoryForTests(
+                [portOffset](const std::wstring& url, const std::wstring& map, GameStyle style,
+                             PlatformController* controller, float fps, KeyboardType keyboard, COSAEvent* health) {
+                    VorteluneConnection::NativeVNSeams seams;
+                    seams.rtpLocalPortOffset = portOffset;
+                    return new VorteluneConnection::NativeVN(url, map, style, controller, fps, keyboard, health, seams);
+                });
+#endif
         } else {
             return usage(argv[0], ("unknown option " + option).c_str());
         }

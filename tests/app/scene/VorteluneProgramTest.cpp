@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -107,7 +108,8 @@ public:
         ASSERT_TRUE(vltest::RunCommand(std::string(vltest::kSystemPython) + " -c " + quoted(script), nullptr));
     }
 
-    void start(const std::vector<std::string>& arguments, bool withDisplay = true) {
+    void start(const std::vector<std::string>& arguments, bool withDisplay = true,
+               const char* program = VL_VORTELUNE_PROGRAM) {
         _pid = fork();
         if (_pid == 0) {
             setenv("HOME", _home.Path().c_str(), 1);
@@ -120,11 +122,11 @@ public:
             if (!freopen(logFile.c_str(), "w", stdout) || !freopen(logFile.c_str(), "a", stderr))
                 _exit(126);
             std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(VL_VORTELUNE_PROGRAM));
+            argv.push_back(const_cast<char*>(program));
             for (const std::string& a : arguments)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(VL_VORTELUNE_PROGRAM, argv.data());
+            execv(program, argv.data());
             _exit(127);
         }
     }
@@ -325,5 +327,105 @@ TEST_F(ProgramTest, QuitFromTheFrontEndEndsTheProgramButNotFromAnotherOrigin) {
     EXPECT_EQ(run.waitForExit(20000), 0) << run.output();
     EXPECT_NE(run.lineWith("Callback: 'vortelune://quit'"), "") << run.output();
 }
+
+#if defined(VL_VORTELUNE_DEV_PROGRAM) && defined(VL_TEST_GAME_SERVER)
+
+// The bundled test game server as its own process; it prints "LISTEN <tcp>
+// RTP <rtp> OFFSET <n>" once it listens.
+class GameServerProcess {
+public:
+    GameServerProcess() : _dir("vl-game-server") {}
+    ~GameServerProcess() {
+        if (_pid > 0) {
+            kill(_pid, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+        }
+    }
+    bool start(const std::vector<std::string>& arguments) {
+        _pid = fork();
+        if (_pid == 0) {
+            const std::string logFile = _dir.File("server.log");
+            if (!freopen(logFile.c_str(), "w", stdout) || !freopen(logFile.c_str(), "a", stderr))
+                _exit(126);
+            std::vector<char*> argv{const_cast<char*>(VL_TEST_GAME_SERVER)};
+            for (const std::string& a : arguments)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(VL_TEST_GAME_SERVER, argv.data());
+            _exit(127);
+        }
+        return _pid > 0 &&
+               waitUntil(
+                   [&] { return std::sscanf(output().c_str(), "LISTEN %d RTP %*d OFFSET %d", &_port, &_offset) == 2; },
+                   30000);
+    }
+    std::string output() const {
+        std::ifstream in(_dir.File("server.log"));
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    int port() const { return _port; }
+    int offset() const { return _offset; }
+
+private:
+    vltest::TempDir _dir;
+    pid_t _pid = -1;
+    int _port = 0;
+    int _offset = 0;
+};
+
+// "r,g,b" with one channel high and the others low.
+bool isPure(const std::string& rgb, int channel) {
+    int c[3] = {0, 0, 0};
+    if (std::sscanf(rgb.c_str(), "%d,%d,%d", &c[0], &c[1], &c[2]) != 3)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (i == channel ? c[i] < 180 : c[i] > 70)
+            return false;
+    return true;
+}
+
+TEST_F(ProgramTest, TheDeveloperProgramPlaysTheGameThePageStartsOnThisHost) {
+    GameServerProcess server;
+    // The session runs once the sound has started: OpenAL Soft plays it on
+    // its null back end here.
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    ASSERT_TRUE(server.start({"--seconds", "40", "--video", "640x360", "--audio"})) << server.output();
+    vltest::TempDir pages("vl-pages");
+    pages.WriteFile("play.html", "<!doctype html><html><body style=\"margin:0;height:100vh;background:#3a0ca3\">"
+                                 "<script>setTimeout(function() { window.webkit.messageHandlers.vortelune"
+                                 ".postMessage('vortelune://server=127.0.0.1&port=" +
+                                     std::to_string(server.port()) +
+                                     "&sessionId=play&userId=player'); }, 1000);</script></body></html>");
+    vltest::PythonHttpPeer peer;
+    ASSERT_TRUE(peer.Start("", "", pages.Path()));
+    ProgramRun run;
+    run.start({"--start-address", peer.Url("/pages/play.html"), "--rtp-port-offset", std::to_string(server.offset()),
+               "--log-level", "4"},
+              true, VL_VORTELUNE_DEV_PROGRAM);
+
+    ASSERT_TRUE(run.waitForOutput("to STARTED_RUNNING (6)", 40000)) << run.output() << server.output();
+    // The clip's colour bars fill the window's width: green left of the
+    // middle, blue right of it (above the moving band and the squares).
+    EXPECT_TRUE(waitUntil(
+        [] { return isPure(vltest::ScreenPixel(320, 150), 1) && isPure(vltest::ScreenPixel(750, 150), 2); }, 15000))
+        << "screen: " << vltest::ScreenPixel(320, 150) << " and " << vltest::ScreenPixel(750, 150) << "\n"
+        << run.output();
+    EXPECT_EQ(run.stop(), 0) << run.output();
+}
+
+TEST_F(ProgramTest, OnlyTheDeveloperProgramTakesAnRTPPortOffset) {
+    ProgramRun release;
+    release.start({"--rtp-port-offset", "2"});
+    EXPECT_EQ(release.waitForExit(10000), 2) << release.output();
+    EXPECT_NE(release.output().find("unknown option --rtp-port-offset"), std::string::npos) << release.output();
+
+    ProgramRun developer;
+    developer.start({"--rtp-port-offset", "-1"}, true, VL_VORTELUNE_DEV_PROGRAM);
+    EXPECT_EQ(developer.waitForExit(10000), 2) << developer.output();
+    EXPECT_NE(developer.output().find("the RTP port offset is a number from 0 to 1000"), std::string::npos)
+        << developer.output();
+}
+
+#endif
 
 } // namespace
