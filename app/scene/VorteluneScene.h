@@ -294,6 +294,8 @@ public:
     void draw(kite2d::Renderer* renderer, const kite2d::Mat4& transform, uint32_t flags) override;
     // The per-frame update the draw queues.
     void RunPerFrameUpdate();
+    // Alive while a queued per-frame update has not yet run (kite thread).
+    std::weak_ptr<void> perFrameUpdatePending;
 
     // The native client's new-frame callback: any thread (the engine's or
     // "TestcardThread"); only queues work. `userData` is unused.

@@ -175,8 +175,17 @@ void VorteluneScene::draw(kite2d::Renderer* renderer, const kite2d::Mat4& transf
     if (virtualJoystick != nullptr)
         virtualJoystick->Draw();
     kite2d::Scene::draw(renderer, transform, flags);
+    // At most one update waits in the queue. Loop pauses that run no task
+    // (before a session exists) would otherwise leave a backlog that later
+    // loops work off two or three at a time, and the overlays would step
+    // more than once in one frame. The task holds the token until it has
+    // run or been dropped.
+    if (!perFrameUpdatePending.expired())
+        return;
+    const std::shared_ptr<void> pending = std::make_shared<char>(0);
+    perFrameUpdatePending = pending;
     const std::weak_ptr<void> alive = lifeToken();
-    PerformFunctionInKiteThread([this, alive] {
+    PerformFunctionInKiteThread([this, alive, pending] {
         if (isStillTheScene(alive))
             RunPerFrameUpdate();
     });

@@ -6,49 +6,23 @@
 // held key and its shift first; the hit test follows the keyboard while it
 // slides; trigger 1 switches to typing input with nothing shown.
 #include "InputSceneTestSupport.h"
+#include "KeyboardTestSupport.h"
 
 #include "app/overlays/VirtualKeyboardLayout.h"
 #include "app/overlays/VirtualKeyboardSprites.h"
-#include "client/input/KeyNames.h"
 #include "kite/2d/Sprite.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace inputtest;
+using keyboardtest::KeyboardMap;
+using keyboardtest::KeyNamed;
 using kite2d::EventTouch;
-
-// An input map whose virtual keyboard takes the given key codes (every key
-// of the keyboard when empty), each as itself.
-std::wstring KeyboardMap(std::vector<int> codes = {}, bool stickyShift = true) {
-    if (codes.empty())
-        for (const VirtualKeyboardKey& k : g_virtualKeyboardKeys)
-            if (k.code != 0)
-                codes.push_back(k.code);
-    std::wstring map = L"vkeymap { ";
-    if (!stickyShift)
-        map += L"shifttoggles = off; ";
-    for (int code : codes) {
-        const wchar_t* name =
-            KeyCodeName(VorteluneConnection::CVNInputTarget::TranslateKeyCode(static_cast<uint32_t>(code), 0));
-        if (name)
-            map += std::wstring(L"k.") + name + L" -> k." + name + L"; ";
-    }
-    return map + L"}";
-}
-
-// The first key with that label.
-int KeyNamed(const char* label) {
-    for (int i = 0; i < kVirtualKeyboardKeyCount; ++i)
-        if (std::strcmp(g_virtualKeyboardKeys[i].label, label) == 0)
-            return i;
-    return -1;
-}
 
 class SceneKeyboard : public InputSceneTest {
 protected:

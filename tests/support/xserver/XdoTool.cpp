@@ -33,8 +33,13 @@ bool Xdo(const std::string& arguments, std::string* why) {
 }
 
 bool XdoMoveTo(unsigned long window, int x, int y, std::string* why) {
-    return Xdo(
-        "mousemove --window " + std::to_string(window) + " --sync " + std::to_string(x) + " " + std::to_string(y), why);
+    // --sync waits for the pointer to move, until xdotool's own time-out
+    // when it is already there: a step beside the target first (same
+    // connection, so the server takes it before the synchronised move).
+    const std::string w = std::to_string(window);
+    return Xdo("mousemove --window " + w + " " + std::to_string(x > 0 ? x - 1 : x + 1) + " " + std::to_string(y) +
+                   " mousemove --window " + w + " --sync " + std::to_string(x) + " " + std::to_string(y),
+               why);
 }
 
 bool XdoClick(unsigned long window, int x, int y, int button, std::string* why) {
