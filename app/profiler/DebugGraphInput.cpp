@@ -122,6 +122,20 @@ void DebugGraphManager::ButtonTouchedCallback(kite2d::Ref* sender, TouchEventTyp
     }
 }
 
+bool DebugGraphManager::CoversPoint(float x, float y) const {
+    const Vec2 at(x, y);
+    if (m_titleBar != nullptr && m_titleBar->isVisible() &&
+        kite2d::utils::getCascadeBoundingBox(m_titleBar).containsPoint(at))
+        return true;
+    if (m_desktop != nullptr && m_desktop->isVisible()) {
+        const Vec2 local = m_desktop->convertToNodeSpace(at);
+        const kite2d::Size size = m_desktop->getContentSize();
+        if (local.x >= 0 && local.y >= 0 && local.x < size.width && local.y < size.height)
+            return true;
+    }
+    return false;
+}
+
 void DebugGraphManager::OnTouch(kite2d::Touch* touch, kite2d::Event* /*event*/, int phase) {
     if (touch == nullptr || m_titleBar == nullptr)
         return;

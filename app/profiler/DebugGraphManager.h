@@ -97,6 +97,10 @@ public:
 
     // Pointer input from the scene; phase 1 begin, -1 end, else a move.
     void OnTouch(kite2d::Touch* touch, kite2d::Event* event, int phase);
+    // Whether a GL point lies on what the overlay shows: the title bar and
+    // everything hanging from it while shown, the desktop button while
+    // shown. The scene keeps such presses from the game.
+    bool CoversPoint(float x, float y) const;
     // Keeps the overlay's distance from the top edge.
     void OnResize(const kite2d::Size& oldSize, const kite2d::Size& newSize);
     // Shown: hides it behind the desktop button; hidden: shows it.

@@ -794,11 +794,11 @@ public:
     // Every CR made CR LF, then CR LF LF made CR LF: lone CRs and CR LF
     // pairs both end as one CR LF; lone LFs stay.
     static std::string NormaliseLineEnds(const std::string& text);
-    // A pointer press that begins on a debug box is the box's to its
-    // release: true for its events (press, moves, release), which the
-    // game must not get. (x, y) in GL points; type 1 press, 0 move, -1
-    // release, as onTouch's.
-    bool DebugBoxTakesPointerEvent(int id, bool mouse, float x, float y, int type);
+    // A pointer press that begins on a debug box or on the shown profiler
+    // overlay is theirs to its release: true for its events (press, moves,
+    // release), which the game must not get. (x, y) in GL points; type 1
+    // press, 0 move, -1 release, as onTouch's.
+    bool DebugToolsTakePointerEvent(int id, bool mouse, float x, float y, int type);
     // Whether the GL point lies on the input-map or swap-interval box.
     bool PointIsOnDebugBox(float x, float y) const;
     // While the game is shown the window holds the keyboard (the

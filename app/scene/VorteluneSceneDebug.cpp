@@ -153,13 +153,13 @@ bool VorteluneScene::PointIsOnDebugBox(float x, float y) const {
     return false;
 }
 
-bool VorteluneScene::DebugBoxTakesPointerEvent(int id, bool mouse, float x, float y, int type) {
+bool VorteluneScene::DebugToolsTakePointerEvent(int id, bool mouse, float x, float y, int type) {
     auto held = std::find(debugBoxTouchesHeld.begin(), debugBoxTouchesHeld.end(), id);
     const bool wasHeld = mouse ? debugBoxMouseHeld : held != debugBoxTouchesHeld.end();
     if (type == 1) {
         if (wasHeld)
             return true; // a second press before the release
-        if (!PointIsOnDebugBox(x, y))
+        if (!PointIsOnDebugBox(x, y) && !profiler.CoversPoint(x, y))
             return false;
         if (mouse)
             debugBoxMouseHeld = true;

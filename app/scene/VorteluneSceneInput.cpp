@@ -290,9 +290,10 @@ bool VorteluneScene::onTouch(kite2d::Touch* touch, kite2d::Event* event, int typ
     // An iconified window has no size: nothing can be normalised to it.
     if (!UsableSize(frame))
         return false;
-    // A click on a debug edit box is the box's, not the game's.
-    if (DebugBoxTakesPointerEvent(id, isMouse, position.x, position.y, type))
-        return false;
+    // A click on a debug edit box or the profiler overlay is theirs, not
+    // the game's.
+    if (DebugToolsTakePointerEvent(id, isMouse, position.x, position.y, type))
+        return true;
 
     WORMCritSectScopeRead lock(nativeLock);
     if (nativeSession == nullptr)

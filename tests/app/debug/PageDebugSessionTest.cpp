@@ -6,9 +6,11 @@
 
 #include "../session/LoopbackSessionTest.h"
 
+#include "kite/2d/Sprite.h"
 #include "kite/platform/GLFWAdditions.h"
 #include "kite/platform/GLViewImpl.h"
 #include "kite/platform/linux/EditBoxTextFields.h"
+#include "kite/ui/Button.h"
 #include "kite/ui/EditBox.h"
 #include "kite/ui/EditBoxImplMac.h"
 #include "kite/ui/Text.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,11 +63,13 @@ protected:
 
     // The page posts the session request, as the front end does; the game
     // runs in `style` with its first picture on screen.
-    void startSession(const std::string& options, uint16_t style) {
+    void startSession(const std::string& options, uint16_t style, const std::function<void()>& beforeRequest = {}) {
         gameserver::InputSetup setup;
         setup.controlStyle = style;
         input.SetSetupOnIdentification(setup);
         ASSERT_NO_FATAL_FAILURE(startScene());
+        if (beforeRequest)
+            beforeRequest();
         const std::string request =
             "vortelune://server=127.0.0.1&port=" + std::to_string(server.Port()) + "&sessionId=s1&userId=u1" + options;
         scene->webView->evaluateJS("window.webkit.messageHandlers.vortelune.postMessage(" + jsString(request) + ");");
@@ -94,17 +99,26 @@ protected:
         return impl != nullptr ? impl->fields() : nullptr;
     }
     static bool editing(kite2d::ui::EditBox* box) { return fieldsOf(box) != nullptr && fieldsOf(box)->isEditing(); }
+    // A left click with xdotool at a window point (top-left origin).
+    bool click(int x, int y) {
+        std::string why;
+        const bool ok = vltest::XdoClick(gameWindow(), x, y, 1, &why);
+        EXPECT_TRUE(ok) << why;
+        return ok;
+    }
+    // A left click with xdotool on the middle of a node.
+    void clickOn(kite2d::Node* node) {
+        const kite2d::Rect r = kite2d::ui::Helper::convertBoundingBoxToScreen(node);
+        ASSERT_TRUE(click(static_cast<int>(r.getMidX()), static_cast<int>(r.getMidY())));
+        RunFramesFor(150);
+    }
     // A left click with xdotool `fromLeft` window pixels in from the box's
     // left edge, half-way down; then frames until its text field has the
     // typing (true) or a while has passed.
     bool clickOpens(kite2d::ui::EditBox* box, int fromLeft) {
         const kite2d::Rect r = kite2d::ui::Helper::convertBoundingBoxToScreen(box);
-        std::string why;
-        if (!vltest::XdoClick(gameWindow(), static_cast<int>(r.origin.x) + fromLeft,
-                              static_cast<int>(r.origin.y + r.size.height / 2), 1, &why)) {
-            ADD_FAILURE() << why;
+        if (!click(static_cast<int>(r.origin.x) + fromLeft, static_cast<int>(r.origin.y + r.size.height / 2)))
             return false;
-        }
         return RunFramesUntil([&] { return editing(box); }, 5000);
     }
     // Xdotool key names and texts, in order: a name in braces is a key
@@ -189,13 +203,11 @@ TEST_F(PageDebugSession, AMapTypedIntoTheBoxReMapsTheNextKeyAtTheGame) {
          "Input parser error: Unknown setting name or mapping source",
          {{"a", "p0 k52+|p0 k52-"}, {"s", "p0 k40+|p0 k40-"}}},
     };
-    int clickX = 600;
     for (const Case& c : cases) {
         SCOPED_TRACE(visible(c.boxText));
         log.Clear();
         scene->inputMapResultText->setString("");
-        clickX += 20; // a move to where the pointer already is would wait for ever
-        ASSERT_TRUE(clickOpens(scene->inputMapEditBox, clickX)) << "the field did not open";
+        ASSERT_TRUE(clickOpens(scene->inputMapEditBox, 600)) << "the field did not open";
         EXPECT_EQ(join(newEvents(0, 100)), "") << "the game got the click";
         ASSERT_NO_FATAL_FAILURE(keys({"{ctrl+a}"}));
         ASSERT_NO_FATAL_FAILURE(keys(c.strokes));
@@ -211,13 +223,59 @@ TEST_F(PageDebugSession, AMapTypedIntoTheBoxReMapsTheNextKeyAtTheGame) {
     endSession();
 }
 
+// The node dump's lines, from the one after "Kite Node Hierarchy" to the
+// next line of another kind, with their level.
+std::vector<std::pair<std::string, std::string>> nodeDump(const std::vector<std::string>& lines) {
+    std::vector<std::pair<std::string, std::string>> dump;
+    bool in = false;
+    for (const std::string& line : lines) {
+        if (line.find("MainThread") == std::string::npos)
+            continue;
+        const std::string message = vltest::LogCapture::MessageOf(line);
+        if (message == "Kite Node Hierarchy") {
+            in = true;
+            continue;
+        }
+        if (!in)
+            continue;
+        if (message.find(" - ") == std::string::npos || message.find(" scale ") == std::string::npos)
+            break;
+        const size_t level = line.find(" : QVLog : ");
+        const size_t start = line.rfind(" : ", level - 1);
+        std::string name = line.substr(start + 3, level - start - 3);
+        name.erase(0, name.find_first_not_of(' '));
+        dump.emplace_back(name, message);
+    }
+    return dump;
+}
+
+size_t tabs(const std::string& text) { return text.find_first_not_of('\t'); }
+
 TEST_F(PageDebugSession, AClickOnABoxIsTheBoxsAndNotTheGames) {
     ASSERT_NO_FATAL_FAILURE(startSession(std::string("&controlEdit=true") + kRequestMap, kMouseStyle));
     ASSERT_NE(scene->inputMapEditBox, nullptr);
-    int clickX = 300;
+
+    // Hiding the page for the game dumped the scene graph at IMPORTANT, a
+    // tab per depth, parents before their children.
+    const auto dump = nodeDump(log.Lines());
+    ASSERT_GT(dump.size(), 5u) << log.Dump();
+    EXPECT_EQ(dump[0].second.rfind("VorteluneScene - ", 0), 0u) << dump[0].second;
+    std::vector<std::string> layers;
+    size_t depth = 0;
+    for (const auto& line : dump) {
+        EXPECT_EQ(line.first, "IMPORTANT") << line.second;
+        EXPECT_LE(tabs(line.second), depth + 1) << "a node deeper than one below its parent: " << line.second;
+        depth = tabs(line.second);
+        if (depth == 2)
+            layers.push_back(line.second.substr(2, line.second.find(" - ") - 2));
+    }
+    EXPECT_TRUE(
+        std::any_of(dump.begin(), dump.end(), [](const auto& l) { return l.second.rfind("\tNativeNode - ", 0) == 0; }));
+    for (const char* layer : {"GameTexture", "InputStringEditBox", "InputStringValidationText", "SwapIntervalEditBox"})
+        EXPECT_NE(std::find(layers.begin(), layers.end(), layer), layers.end()) << layer << " not under NativeNode";
     for (kite2d::ui::EditBox* box : {scene->inputMapEditBox, scene->swapIntervalEditBox}) {
         SCOPED_TRACE(box->getName());
-        ASSERT_TRUE(clickOpens(box, clickX += 20)) << "the field did not open";
+        ASSERT_TRUE(clickOpens(box, 300)) << "the field did not open";
         const std::vector<std::string> on = newEvents(0, 200);
         EXPECT_EQ(join(on).find("p0 ab +"), std::string::npos) << join(on);
         ASSERT_NO_FATAL_FAILURE(keys({"{Tab}"}));
@@ -226,11 +284,69 @@ TEST_F(PageDebugSession, AClickOnABoxIsTheBoxsAndNotTheGames) {
     // The game window holds the keyboard again once typing ended, and a
     // click off the boxes is the game's.
     EXPECT_EQ(vlglfwIsFirstResponderLocked(), GLFW_TRUE);
-    std::string why;
-    ASSERT_TRUE(vltest::XdoClick(gameWindow(), 700, 500, 1, &why)) << why;
+    ASSERT_TRUE(click(700, 500));
     const std::vector<std::string> off = newEvents(1, 200);
     EXPECT_NE(join(off).find("p0 ab +0x10"), std::string::npos) << join(off);
     endSession();
+}
+
+TEST_F(PageDebugSession, ALagGraphSessionRecordsEveryPresentedFrameAndItsButtonsActOnClicks) {
+    // Counted at each swap from the request on: the frames whose first
+    // swap it is (a new picture uploaded since the last one shown).
+    int presented = 0;
+    ASSERT_NO_FATAL_FAILURE(startSession("&showLagGraph=true", kMouseStyle, [&] {
+        scene->beforeSwapForTests = [&] {
+            if (scene->uploadedFrame != 0 && scene->uploadedFrame != scene->displayedFrame)
+                ++presented;
+        };
+    }));
+    DebugGraphManager& profiler = scene->profiler;
+    ASSERT_TRUE(profiler.IsSetUp());
+    // It starts hidden behind the desktop button.
+    EXPECT_FALSE(profiler.TitleBar()->isVisible());
+    ASSERT_NE(profiler.DesktopButton(), nullptr);
+    EXPECT_TRUE(profiler.DesktopButton()->isVisible());
+
+    // One row for every frame presented, once the steps still queued have
+    // run (none is fed after showLagGraph is cleared); the engine's
+    // columns hold the stream's codec and display rates.
+    RunFramesFor(1500);
+    scene->beforeSwapForTests = nullptr;
+    scene->showLagGraph = false;
+    RunFramesFor(300);
+    EXPECT_GE(presented, 20) << "the server sends 30 frames a second";
+    EXPECT_EQ(profiler.StepCounter(), static_cast<uint32_t>(presented));
+    const uint32_t* row = profiler.History().Row(profiler.History().latestRow);
+    EXPECT_GT(row[18], 0u) << "codec frames a second";
+    EXPECT_GT(row[27], 0u) << "display frames a second";
+    scene->showLagGraph = true;
+    newEvents(0, 100);
+
+    // Desktop shows the overlay, pause and play swap, close hides it
+    // again; none of these clicks reaches the game.
+    clickOn(profiler.DesktopButton());
+    EXPECT_TRUE(profiler.TitleBar()->isVisible());
+    EXPECT_FALSE(profiler.DesktopButton()->isVisible());
+    ASSERT_FALSE(profiler.IsPaused());
+    kite2d::ui::Button* play = profiler.AttachedPlayButton();
+    clickOn(play);
+    EXPECT_TRUE(profiler.IsPaused());
+    EXPECT_NE(profiler.AttachedPlayButton(), play) << "the pause button in the play button's place";
+    clickOn(profiler.AttachedPlayButton());
+    EXPECT_FALSE(profiler.IsPaused());
+    EXPECT_EQ(profiler.AttachedPlayButton(), play);
+    clickOn(profiler.ToolbarButton("profilerClose"));
+    EXPECT_FALSE(profiler.TitleBar()->isVisible());
+    EXPECT_TRUE(profiler.DesktopButton()->isVisible());
+    const std::vector<std::string> onOverlay = newEvents(0, 200);
+    EXPECT_EQ(join(onOverlay).find("p0 ab +"), std::string::npos) << join(onOverlay);
+
+    // Where the overlay was, now hidden, the click is the game's.
+    ASSERT_TRUE(click(300, 60));
+    const std::vector<std::string> off = newEvents(1, 200);
+    EXPECT_NE(join(off).find("p0 ab +0x10"), std::string::npos) << join(off);
+    endSession();
+    EXPECT_FALSE(profiler.IsSetUp());
 }
 
 TEST_F(PageDebugSession, TheSwapBoxTypedGivesTheRedrawModeOfTheIntervalInForce) {
@@ -243,13 +359,11 @@ TEST_F(PageDebugSession, TheSwapBoxTypedGivesTheRedrawModeOfTheIntervalInForce) 
         int interval;
         int redrawMode;
     } cases[] = {{"1", 1, 1}, {"0", 0, 2}, {"abc", 0, 2}, {"3", 3, 1}};
-    int clickX = 300;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
         scene->swapInterval = -1;
         log.Clear();
-        clickX += 20; // a move to where the pointer already is would wait for ever
-        ASSERT_TRUE(clickOpens(scene->swapIntervalEditBox, clickX)) << "the field did not open";
+        ASSERT_TRUE(clickOpens(scene->swapIntervalEditBox, 300)) << "the field did not open";
         ASSERT_NO_FATAL_FAILURE(keys({"{ctrl+a}", c.typed, "{Return}"}));
         ASSERT_TRUE(RunFramesUntil([&] { return scene->swapInterval == c.interval; }, 3000))
             << "swap interval " << scene->swapInterval << ", expected " << c.interval << "\n"
