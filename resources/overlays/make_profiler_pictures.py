@@ -5,7 +5,10 @@ argument, then touches the stamp file given as the second.
 Rows are 32 points high and bars 512 wide (a 192-point name column, then
 the 320-column graph); toolbar buttons are 32 x 32 icons; the scrubber is a
 2 x 128 line that the overlay stretches to the rows' height; the legacy
-key is one swatch per step colour of the stacked bars.
+key is one swatch per step colour of the stacked bars. "vrt.png" is the
+nine-slice background of the scene's debug edit boxes (a "controlEdit"
+session's input-map and swap-interval boxes): a dark panel with a light
+edge, its middle stretched to the box.
 """
 import os
 import sys
@@ -78,6 +81,9 @@ def main(out):
         rgba = (v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff, 255)
         d.rectangle([4 + 34 * i, 8, 30 + 34 * i, 24], fill=rgba)
     pictures["graphkey.png"] = key
+    panel = Image.new("RGBA", (24, 24), (16, 20, 28, 210))
+    ImageDraw.Draw(panel).rectangle([0, 0, 23, 23], outline=EDGE)
+    pictures["vrt.png"] = panel
     for name, img in pictures.items():
         img.save(os.path.join(out, name))
 

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -273,6 +274,10 @@ TEST_F(PageDebugSession, AClickOnABoxIsTheBoxsAndNotTheGames) {
         std::any_of(dump.begin(), dump.end(), [](const auto& l) { return l.second.rfind("\tNativeNode - ", 0) == 0; }));
     for (const char* layer : {"GameTexture", "InputStringEditBox", "InputStringValidationText", "SwapIntervalEditBox"})
         EXPECT_NE(std::find(layers.begin(), layers.end(), layer), layers.end()) << layer << " not under NativeNode";
+    if (const char* dir = std::getenv("VL_SAVE_PICTURES")) {
+        int w = 0, h = 0;
+        sessiontest::Screenshot(&w, &h, std::string(dir) + "/page-debug-session-boxes.png");
+    }
     for (kite2d::ui::EditBox* box : {scene->inputMapEditBox, scene->swapIntervalEditBox}) {
         SCOPED_TRACE(box->getName());
         ASSERT_TRUE(clickOpens(box, 300)) << "the field did not open";
