@@ -862,13 +862,15 @@ public:
     std::atomic<uint32_t> metricsIntervalMs{10000}; // read by the metrics thread
     METRICS_FORMAT metricsOutputFormat = METRICS_FORMAT_LINE;
     std::string metricsURL, metricsSAS;
-    uint32_t stateTime = 0;
+    // The state machine writes these two on the kite thread; the metrics
+    // thread reads them (its paused and unreliable flags).
+    std::atomic<uint32_t> stateTime{0};
     bool fakeCoin = false;
     vortelune::ConnectionTestExecutor* connectionTest = nullptr; // owned
     COSAEvent wakeEvent; // any thread signals it: wakes the frame pacing
     bool autostartDisabled = false;
     GameStyle gameStyle = GAME_STYLE_NONE;
-    StartGameStage state = NOT_RUNNING;
+    std::atomic<StartGameStage> state{NOT_RUNNING}; // see stateTime
     uint32_t startPressTime = 0;
     kite2d::EventDispatcher* eventDispatcher = nullptr;
     kite2d::EventListener* touchListener = nullptr; // retained
