@@ -183,16 +183,22 @@ TEST_F(TelemetrySceneTest, BandwidthCancelGivesTheBytesSoFarAndOtherSchemesReadN
     EXPECT_GT(cancelled["bytesDownloaded"].get<long>(), 0) << cancelled.dump();
     EXPECT_LT(cancelled["bytesDownloaded"].get<long>(), 4000000) << cancelled.dump();
 
-    const char* const others[] = {"file:///etc/hostname", "ftp://127.0.0.1:1/x"};
+    // Only http and https are read, and redirects are not followed: the
+    // peer's download behind a redirect is never asked for.
+    const std::string toFile = peer.Url("/redirect?to=" + vltest::UrlEscape("file:///etc/hostname"));
+    const std::string toDownload = peer.Url("/redirect?to=" + vltest::UrlEscape(peer.Url("/file/777")));
+    const std::string urls[] = {"file:///etc/hostname", "ftp://127.0.0.1:1/x", toFile, toDownload};
     size_t expected = 1;
-    for (const char* url : others) {
-        command(std::string("vortelune://bandwidthMeasure?url=") + vltest::UrlEscape(url));
+    for (const std::string& url : urls) {
+        command("vortelune://bandwidthMeasure?url=" + vltest::UrlEscape(url));
         ++expected;
         ASSERT_TRUE(scenetest::RunFramesUntil([&] { return bandwidthResults().size() >= expected; }, 10000)) << url;
         const auto r = bandwidthResults().back();
         EXPECT_EQ(r["cancelled"], true) << url << " " << r.dump();
         EXPECT_EQ(r["bytesDownloaded"], 0) << url << " " << r.dump();
     }
+    EXPECT_EQ(peer.RequestsUnder("/redirect").size(), 2u);
+    EXPECT_TRUE(peer.RequestsUnder("/file/777").empty());
 }
 
 // The scene goes in the fixture's teardown, with the download still running.

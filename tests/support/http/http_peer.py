@@ -7,6 +7,7 @@ Prints "PORT <n>" once listening on an ephemeral port. Routes:
   /hang                                never answer (until stopped)
   /file/<bytes>[?rate=<bytes/s>]       a download of that size, optionally paced
   /nolength                            200 with a body and no Content-Length
+  /redirect?to=<url>                   302 to that address (any scheme)
   /_requests                           JSON list of the requests seen so far
   /pages/<name>                        the file <name> of --pages (a plain
                                        file name only; 404 otherwise)
@@ -93,6 +94,11 @@ class Handler(BaseHTTPRequestHandler):
             self._file(int(parts[1]), int(query.get("rate", ["0"])[0]))
         elif parts == ["nolength"]:
             self._send(200, b"some body bytes", length=False)
+        elif parts == ["redirect"]:
+            self.send_response(302)
+            self.send_header("Location", query.get("to", ["/"])[0])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
         elif len(parts) == 2 and parts[0] == "pages":
             self._page(parts[1])
         else:
