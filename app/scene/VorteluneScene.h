@@ -637,6 +637,10 @@ public:
     // Tests: the clock the metrics thread reads (null: the OS clocks). Set
     // before the scene is made.
     static void SetMetricsClockForTests(OSATimeProvider* clock);
+    // Tests: the interval the metrics thread starts with (0: 10000 ms), so
+    // a run need not wait ten seconds for a record. Set before the scene is
+    // made.
+    static void SetMetricsIntervalForTests(uint32_t ms);
 
     // Frame update of a test-style session (now: the plain ms clock): makes
     // the script on the first frame with an engine client, then advances it.

@@ -15,6 +15,7 @@
 namespace {
 
 std::atomic<OSATimeProvider*> s_metricsClock{nullptr};
+std::atomic<uint32_t> s_testIntervalMs{0};
 
 constexpr uint32_t kUnreliableAfterPauseMs = 5000;
 constexpr uint32_t kClockBackIntervals = 10;
@@ -32,6 +33,7 @@ uint32_t accurateNow() {
 } // namespace
 
 void VorteluneScene::SetMetricsClockForTests(OSATimeProvider* clock) { s_metricsClock.store(clock); }
+void VorteluneScene::SetMetricsIntervalForTests(uint32_t ms) { s_testIntervalMs.store(ms); }
 
 void VorteluneScene::PublishMetricsSettings() {
     CritSectScope hold(&metricsSettingsLock);
@@ -58,6 +60,8 @@ void VorteluneScene::metricsThreadProcStatic(void* scene) {
 
 void VorteluneScene::metricsThreadProc() {
     QVLogLine(IMPORTANT, "Starting Log Thread");
+    if (const uint32_t testInterval = s_testIntervalMs.load())
+        metricsIntervalMs.store(testInterval);
     uint32_t due = plainNow();
     while (metricsStop.load() == 0) {
         PerformFunctionInKiteThread([] {});
