@@ -1,67 +1,35 @@
-// The overlays in the scene's own sessions, each started by the page (a
-// real WebKitGTK view posting the command text) against the test game
-// server on loopback, which streams an H.264 clip made by ffmpeg and, as
-// the control peer, records the client's pause requests and sends HUD
-// items and the challenge's end as a game does. What the scene draws is
-// read back from GL before the swap (and saved when VL_SAVE_PICTURES names
-// a folder); the page's messages are read back from the page's peer.
+// The overlays in the scene's sessions started by the page: the challenge
+// intro's pause and resume as the game-server peer sees them, the grey-out
+// read back, the outro to "challengeEnd" and "gameFinished"; the peer's HUD
+// items and the page's tournament ranks; the page's avatar and the
+// connection indicator beside it.
 //
-// The challenge intro and outro run in real seconds (6 s and 5 s), as a
-// session runs them.
+// The intro and outro run in real seconds (6 s and 5 s), as a session runs
+// them.
 
-#include "../session/LoopbackSessionTest.h"
+#include "PageSessionFixture.h"
 
 #include "app/overlays/ConnectionStrengthIndicator.h"
 #include "kite/2d/Label.h"
 #include "kite/2d/Sprite.h"
 #include "kite/base/NodeSearch.h"
-#include "kite/ui/WebView.h"
 
 #include "support/common/RunCommand.h"
-#include "support/controllers/SDLVirtualPad.h"
-#include "support/gameserver/ControlPeer.h"
 
-#include <SDL2/SDL_gamecontroller.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 using namespace kite2d;
+using hudsessiontest::Encode;
 using std::chrono::milliseconds;
 
 namespace {
 
-constexpr int kLocalPortOffset = 14; // the client binds the server's RTP port plus this
-constexpr int kFrameMs = 33;
 constexpr uint8_t kTimeDown = 2, kInteger = 3;
-
-std::string jsString(const std::string& text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-    return out + "'";
-}
-
-// Percent-encodes all but letters and digits, as the front end encodes a
-// command's values.
-std::string Encode(const std::string& text) {
-    std::string out;
-    char hex[4];
-    for (unsigned char c : text) {
-        if (std::isalnum(c)) {
-            out += static_cast<char>(c);
-        } else {
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
 
 // Base64 of a w x h PNG of one opaque colour, saved by Pillow.
 std::string SolidPNG(int w, int h, const std::string& colour) {
@@ -76,66 +44,14 @@ std::string SolidPNG(int w, int h, const std::string& colour) {
     return out;
 }
 
-class PageHUDSession : public sessiontest::LoopbackSessionTest {
+class PageHUDSessionTest : public hudsessiontest::PageHUDSession {
 protected:
-    PageHUDSession() : LoopbackSessionTest(kLocalPortOffset, kFrameMs) {}
-
-    gameserver::FrameLink::FrameHandler frameHandler() override { return control.Handler(session.Handler()); }
-
-    void pagePosts(const std::string& command) {
-        scene->webView->evaluateJS("window.webkit.messageHandlers.vortelune.postMessage(" + jsString(command) + ");");
-    }
-    std::string sessionRequest(const std::string& extra) const {
-        return "vortelune://server=127.0.0.1&port=" + std::to_string(server.Port()) + "&sessionId=s1&userId=u1" + extra;
-    }
-    // The page starts a session with these options and the peer streams.
-    void startSession(const std::string& extra) {
-        ASSERT_NO_FATAL_FAILURE(startScene());
-        pagePosts(sessionRequest(extra));
-        ASSERT_TRUE(scenetest::RunFramesUntil([&] { return session.WaitForClientId(milliseconds(1)); }, 10000))
-            << log.Dump();
-        ASSERT_NO_FATAL_FAILURE(startStreaming());
-    }
-    bool waitForState(VorteluneScene::StartGameStage s, int limitMs) {
-        return scenetest::RunFramesUntil([&] { return scene->state == s; }, limitMs);
-    }
-    std::string typesSoFar() const {
-        std::string text;
-        for (const auto& m : pageMessages())
-            text += (text.empty() ? "" : ",") + m.value("type", std::string("?"));
-        return text;
-    }
-    int indexOf(const std::string& type) const {
-        const auto all = pageMessages();
-        for (size_t i = 0; i < all.size(); ++i)
-            if (all[i].value("type", std::string()) == type)
-                return static_cast<int>(i);
-        return -1;
-    }
-    // The next drawn frame, kept as PNG under VL_SAVE_PICTURES when set.
-    vltest::PixelBlock frameShot(const std::string& name) {
-        vltest::PixelBlock shot = captureFrame(3000);
-        EXPECT_GT(shot.width, 0) << "no frame was drawn";
-        if (const char* dir = std::getenv("VL_SAVE_PICTURES"))
-            vltest::SavePNG(shot, std::string(dir) + "/" + name + ".png");
-        return shot;
-    }
-    // A node's point in window pixels from the bottom left (the scene's
-    // points are the window's pixels).
-    static Vec2 OnScreen(Node* node, const Vec2& local) { return node->convertToWorldSpace(local); }
-    static Vec2 Centre(Node* node) {
-        return OnScreen(node, Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2));
-    }
-    static vltest::Rgba At(const vltest::PixelBlock& shot, const Vec2& p) {
-        return shot.at(static_cast<int>(p.x), static_cast<int>(p.y));
-    }
-
-    gameserver::ControlPeer control{session};
+    PageHUDSessionTest() : PageHUDSession(14) {}
 };
 
 // ---- the challenge intro and outro
 
-TEST_F(PageHUDSession, TheIntroHoldsTheGameUntilGoAndTheOutroEndsIt) {
+TEST_F(PageHUDSessionTest, TheIntroHoldsTheGameUntilGoAndTheOutroEndsIt) {
     ASSERT_NO_FATAL_FAILURE(startSession("&challengeStyle=intro"));
     ChallengeAnimation& anim = scene->challengeAnimation;
 
@@ -245,7 +161,7 @@ TEST_F(PageHUDSession, TheIntroHoldsTheGameUntilGoAndTheOutroEndsIt) {
 
 // ---- the HUDs
 
-TEST_F(PageHUDSession, ThePeersHUDItemsAndThePagesRanksShowInATournamentSession) {
+TEST_F(PageHUDSessionTest, ThePeersHUDItemsAndThePagesRanksShowInATournamentSession) {
     ASSERT_NO_FATAL_FAILURE(startSession("&challengeStyle=tournament"));
     ASSERT_TRUE(waitForState(VorteluneScene::STARTED_RUNNING, 20000)) << scene->state << " " << typesSoFar();
     ChallengeHUD& hud = scene->challengeHUD;
@@ -341,7 +257,7 @@ TEST_F(PageHUDSession, ThePeersHUDItemsAndThePagesRanksShowInATournamentSession)
 
 // ---- the avatar and the connection indicator
 
-TEST_F(PageHUDSession, ThePagesAvatarIsCutToACircleAndTheIndicatorMovesWithIt) {
+TEST_F(PageHUDSessionTest, ThePagesAvatarIsCutToACircleAndTheIndicatorMovesWithIt) {
     const std::string picture = SolidPNG(100, 100, "(200,30,40)");
     if (picture.empty())
         GTEST_SKIP() << "Pillow could not make the picture";
@@ -421,76 +337,6 @@ TEST_F(PageHUDSession, ThePagesAvatarIsCutToACircleAndTheIndicatorMovesWithIt) {
     frameShot("avatar-cleared");
     scene->stopGameSession();
     EXPECT_TRUE(waitForTeardown(10000));
-}
-
-// ---- the controller debug view
-
-// An SDL virtual gamepad while the session's polling thread scans it: each
-// button lights its own marker on the pad's panel.
-TEST_F(PageHUDSession, ASessionsControllerViewLightsEachButtonOfAnSDLGamepad) {
-    ASSERT_NO_FATAL_FAILURE(startScene());
-    // Attached while the kite thread (this one) is the only one pumping SDL.
-    vltest::SDLVirtualPad pad;
-    ASSERT_TRUE(pad.Attached()) << SDL_GetError();
-    pagePosts(sessionRequest("&showControllerDebug=true"));
-    ASSERT_TRUE(scenetest::RunFramesUntil([&] { return session.WaitForClientId(milliseconds(1)); }, 10000))
-        << log.Dump();
-    ASSERT_NO_FATAL_FAILURE(startStreaming());
-    ASSERT_TRUE(waitForState(VorteluneScene::STARTED_RUNNING, 15000)) << scene->state;
-    ControllerDebugManager& view = scene->controllerDebug;
-    constexpr int kPanel = 1; // gamepad index 0
-    ASSERT_NE(view.GetBacking(kPanel), nullptr) << log.Dump();
-    ASSERT_TRUE(scenetest::RunFramesUntil([&] { return view.GetBacking(kPanel)->getOpacity() == 255; }, 3000))
-        << "the pad's panel stayed dimmed";
-    EXPECT_EQ(view.GetBacking(kPanel + 1)->getOpacity(), 64);
-    const auto lit = [&] {
-        std::vector<int> on;
-        for (int m = 0; m < ControllerDebugManager::kLeftStickMarker; ++m)
-            if (Sprite* marker = view.GetMarker(kPanel, m))
-                if (marker->isVisible())
-                    on.push_back(m);
-        return on;
-    };
-    struct Case {
-        SDL_GameControllerButton button;
-        int marker;
-    };
-    // Start and back last: the back press pauses the game.
-    const Case cases[] = {
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, 0},
-        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1},
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 2},
-        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 3},
-        {SDL_CONTROLLER_BUTTON_A, 4},
-        {SDL_CONTROLLER_BUTTON_B, 5},
-        {SDL_CONTROLLER_BUTTON_X, 6},
-        {SDL_CONTROLLER_BUTTON_Y, 7},
-        {SDL_CONTROLLER_BUTTON_LEFTSTICK, 8},
-        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 9},
-        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 10},
-        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 11},
-        {SDL_CONTROLLER_BUTTON_START, 12},
-        {SDL_CONTROLLER_BUTTON_BACK, 13},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "SDL button " << c.button);
-        ASSERT_TRUE(pad.SetButton(c.button, true));
-        EXPECT_TRUE(scenetest::RunFramesUntil([&] { return lit() == std::vector<int>{c.marker}; }, 2000))
-            << lit().size() << " markers lit";
-        ASSERT_TRUE(pad.SetButton(c.button, false));
-        EXPECT_TRUE(scenetest::RunFramesUntil([&] { return lit().empty(); }, 2000));
-    }
-    // A full right trigger and a full left-stick push right.
-    ASSERT_TRUE(pad.SetAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767));
-    ASSERT_TRUE(pad.SetAxis(SDL_CONTROLLER_AXIS_LEFTX, 32767));
-    Sprite* stick = view.GetMarker(kPanel, ControllerDebugManager::kLeftStickMarker);
-    ASSERT_NE(stick, nullptr);
-    EXPECT_TRUE(
-        scenetest::RunFramesUntil([&] { return lit() == std::vector<int>{15} && stick->getOpacity() == 255; }, 2000));
-    frameShot("controller-view");
-    scene->stopGameSession();
-    EXPECT_TRUE(waitForTeardown(10000));
-    EXPECT_EQ(view.GetBacking(kPanel), nullptr);
 }
 
 } // namespace
