@@ -7,6 +7,7 @@
 #include "../session/LoopbackSessionTest.h"
 
 #include "kite/2d/Sprite.h"
+#include "kite/base/NodeSearch.h"
 #include "kite/platform/GLFWAdditions.h"
 #include "kite/platform/GLViewImpl.h"
 #include "kite/platform/linux/EditBoxTextFields.h"
@@ -299,7 +300,7 @@ TEST_F(PageDebugSession, ALagGraphSessionRecordsEveryPresentedFrameAndItsButtons
     // Counted at each swap from the request on: the frames whose first
     // swap it is (a new picture uploaded since the last one shown).
     int presented = 0;
-    ASSERT_NO_FATAL_FAILURE(startSession("&showLagGraph=true", kMouseStyle, [&] {
+    ASSERT_NO_FATAL_FAILURE(startSession("&showLagGraph=true&controlEdit=true", kMouseStyle, [&] {
         scene->beforeSwapForTests = [&] {
             if (scene->uploadedFrame != 0 && scene->uploadedFrame != scene->displayedFrame)
                 ++presented;
@@ -332,6 +333,13 @@ TEST_F(PageDebugSession, ALagGraphSessionRecordsEveryPresentedFrameAndItsButtons
     clickOn(profiler.DesktopButton());
     EXPECT_TRUE(profiler.TitleBar()->isVisible());
     EXPECT_FALSE(profiler.DesktopButton()->isVisible());
+    // The input-map box lies partly under the shown overlay: beside it, a
+    // click still opens the box.
+    const kite2d::Rect overlay = kite2d::utils::getCascadeBoundingBox(profiler.TitleBar());
+    ASSERT_LT(overlay.getMaxX() + 50, 1000) << overlay.getMaxX();
+    ASSERT_TRUE(clickOpens(scene->inputMapEditBox, static_cast<int>(overlay.getMaxX()) + 50));
+    ASSERT_NO_FATAL_FAILURE(keys({"{Tab}"}));
+    ASSERT_TRUE(RunFramesUntil([&] { return !editing(scene->inputMapEditBox); }, 3000));
     ASSERT_FALSE(profiler.IsPaused());
     kite2d::ui::Button* play = profiler.AttachedPlayButton();
     clickOn(play);
@@ -346,8 +354,12 @@ TEST_F(PageDebugSession, ALagGraphSessionRecordsEveryPresentedFrameAndItsButtons
     const std::vector<std::string> onOverlay = newEvents(0, 200);
     EXPECT_EQ(join(onOverlay).find("p0 ab +"), std::string::npos) << join(onOverlay);
 
-    // Where the overlay was, now hidden, the click is the game's.
-    ASSERT_TRUE(click(300, 60));
+    // Where the overlay's rows were (below the boxes), now hidden, the
+    // click is the game's.
+    const float frameHeight = director->getOpenGLView()->getFrameSize().height;
+    ASSERT_TRUE(overlay.containsPoint(kite2d::Vec2(300, frameHeight - 300)))
+        << overlay.origin.x << "," << overlay.origin.y << " " << overlay.size.width << " x " << overlay.size.height;
+    ASSERT_TRUE(click(300, 300));
     const std::vector<std::string> off = newEvents(1, 200);
     EXPECT_NE(join(off).find("p0 ab +0x10"), std::string::npos) << join(off);
     endSession();
