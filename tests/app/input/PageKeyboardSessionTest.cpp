@@ -183,12 +183,16 @@ protected:
         ASSERT_TRUE(vltest::XdoButton(1, down, &why)) << why;
     }
 
-    // The key events the game got since the last call.
-    Texts newKeys() {
+    // The key events the game got, all of them / since the last call.
+    Texts allKeys() const {
         Texts all;
         for (const gameserver::InputEvent& e : input.Events())
             if (e.kind == gameserver::InputEvent::Key)
                 all.push_back(e.Text());
+        return all;
+    }
+    Texts newKeys() {
+        const Texts all = allKeys();
         Texts out(all.begin() + static_cast<std::ptrdiff_t>(std::min(seenKeys, all.size())), all.end());
         seenKeys = all.size();
         return out;
@@ -197,27 +201,13 @@ protected:
     // little longer for any extra one, and answers them.
     Texts waitForKeys(size_t count, int limitMs = 4000) {
         const size_t want = seenKeys + count;
-        scenetest::RunFramesUntil(
-            [&] {
-                size_t keys = 0;
-                for (const gameserver::InputEvent& e : input.Events())
-                    keys += e.kind == gameserver::InputEvent::Key ? 1 : 0;
-                return keys >= want;
-            },
-            limitMs);
+        scenetest::RunFramesUntil([&] { return allKeys().size() >= want; }, limitMs);
         scenetest::RunFramesFor(150);
         return newKeys();
     }
     Texts keysWithin(int ms) {
         scenetest::RunFramesFor(ms);
         return newKeys();
-    }
-    Texts allKeys() const {
-        Texts all;
-        for (const gameserver::InputEvent& e : input.Events())
-            if (e.kind == gameserver::InputEvent::Key)
-                all.push_back(e.Text());
-        return all;
     }
 
     // GL read-back of the next drawn frame.
@@ -383,6 +373,11 @@ TEST_F(PageKeyboardSession, TheTouchButtonSlidesItInAndOutInTwentyFramesAndThePi
     std::vector<uint8_t> shot = sessiontest::Screenshot(&w, &h, savePath("page-keyboard-shown.png"));
     ASSERT_EQ(w, static_cast<int>(frame.width));
     ASSERT_EQ(h, static_cast<int>(frame.height));
+    const kite2d::Rect baseBox = worldBox(base);
+    EXPECT_NEAR(baseBox.getMinY(), 0.0f, 0.5f) << "on the bottom edge";
+    EXPECT_NEAR(baseBox.getMidX(), frame.width / 2, 0.5f);
+    EXPECT_NEAR(baseBox.size.width, frame.width * 0.85f, 0.5f);
+    EXPECT_NEAR(baseBox.size.height, frame.height / 2, 0.5f);
     // The base's rounded corners and outline aside: its margins below the
     // bottom row of keys and above the top row, and the screen beside it.
     const int left = static_cast<int>(w * 0.075f), right = static_cast<int>(w * 0.925f);
@@ -560,23 +555,30 @@ TEST_F(PageKeyboardSession, AGamepadOpensItMovesTheHighlightAndItsPressBitTypesT
     EXPECT_EQ(highlighted(), "ESC") << "the first enabled key";
 
     struct Step {
+        int column, row; // where the highlight is put first; -1: where it is
         int button;
         uint32_t bit;
         const char* expected;
     };
     const Step steps[] = {
-        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, VirtualKeyboardSprites::kDown, "`"},
+        {-1, -1, SDL_CONTROLLER_BUTTON_DPAD_DOWN, VirtualKeyboardSprites::kDown, "`"},
         // Off the left edge to the row's end, and back round.
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, VirtualKeyboardSprites::kLeft, "Backspace"},
-        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, VirtualKeyboardSprites::kRight, "`"},
-        // Up off the top row to the bottom one.
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, VirtualKeyboardSprites::kUp, "ESC"},
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, VirtualKeyboardSprites::kUp, "CONTROL"},
-        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, VirtualKeyboardSprites::kDown, "ESC"},
-        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, VirtualKeyboardSprites::kDown, "`"},
-        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, VirtualKeyboardSprites::kRight, "1"},
+        {-1, -1, SDL_CONTROLLER_BUTTON_DPAD_LEFT, VirtualKeyboardSprites::kLeft, "Backspace"},
+        {-1, -1, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, VirtualKeyboardSprites::kRight, "`"},
+        // From Backspace's second cell too.
+        {14, 1, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, VirtualKeyboardSprites::kRight, "`"},
+        // Up off the top row to the bottom one, down off the bottom to the top.
+        {-1, -1, SDL_CONTROLLER_BUTTON_DPAD_UP, VirtualKeyboardSprites::kUp, "ESC"},
+        {-1, -1, SDL_CONTROLLER_BUTTON_DPAD_UP, VirtualKeyboardSprites::kUp, "CONTROL"},
+        {-1, -1, SDL_CONTROLLER_BUTTON_DPAD_DOWN, VirtualKeyboardSprites::kDown, "ESC"},
+        // Up from either cell of Enter: Backspace, above its column.
+        {13, 2, SDL_CONTROLLER_BUTTON_DPAD_UP, VirtualKeyboardSprites::kUp, "Backspace"},
+        {13, 3, SDL_CONTROLLER_BUTTON_DPAD_UP, VirtualKeyboardSprites::kUp, "Backspace"},
+        {0, 1, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, VirtualKeyboardSprites::kRight, "1"},
     };
     for (const Step& s : steps) {
+        if (s.column >= 0)
+            scene->virtualKeyboard->SetHighlightedCell(s.column, s.row);
         const std::string from = highlighted();
         ASSERT_NO_FATAL_FAILURE(PadButton(s.button, true, s.bit));
         ASSERT_NO_FATAL_FAILURE(PadButton(s.button, false, s.bit));
@@ -591,6 +593,28 @@ TEST_F(PageKeyboardSession, AGamepadOpensItMovesTheHighlightAndItsPressBitTypesT
     ASSERT_NO_FATAL_FAILURE(PadButton(SDL_CONTROLLER_BUTTON_A, false, VirtualKeyboardSprites::kPress));
     EXPECT_EQ(waitForKeys(1), Texts{"p0 k12-"});
     EXPECT_EQ(keysWithin(200), Texts{});
+}
+
+TEST_F(PageKeyboardSession, WithOnlySpaceTheGamepadKeepsTheHighlightOnIt) {
+    ASSERT_NO_FATAL_FAILURE(StartSession(KeyboardMap({' '})));
+    ASSERT_NO_FATAL_FAILURE(AttachPad());
+    ASSERT_NO_FATAL_FAILURE(PadButton(SDL_CONTROLLER_BUTTON_RIGHTSTICK, true, 0));
+    ASSERT_NO_FATAL_FAILURE(PadButton(SDL_CONTROLLER_BUTTON_RIGHTSTICK, false, 0));
+    ASSERT_TRUE(scenetest::RunFramesUntil(
+        [&] { return scene->virtualKeyboardActive && scene->virtualKeyboard->slidePosition >= 1.0f; }, 3000));
+    EXPECT_EQ(highlighted(), "SPACE") << "the only enabled key";
+    const std::pair<int, uint32_t> moves[] = {{SDL_CONTROLLER_BUTTON_DPAD_UP, VirtualKeyboardSprites::kUp},
+                                              {SDL_CONTROLLER_BUTTON_DPAD_DOWN, VirtualKeyboardSprites::kDown},
+                                              {SDL_CONTROLLER_BUTTON_DPAD_LEFT, VirtualKeyboardSprites::kLeft},
+                                              {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, VirtualKeyboardSprites::kRight}};
+    for (const auto& m : moves) {
+        ASSERT_NO_FATAL_FAILURE(PadButton(m.first, true, m.second));
+        ASSERT_NO_FATAL_FAILURE(PadButton(m.first, false, m.second));
+        EXPECT_EQ(highlighted(), "SPACE") << "SDL button " << m.first;
+    }
+    ASSERT_NO_FATAL_FAILURE(PadButton(SDL_CONTROLLER_BUTTON_A, true, VirtualKeyboardSprites::kPress));
+    ASSERT_NO_FATAL_FAILURE(PadButton(SDL_CONTROLLER_BUTTON_A, false, VirtualKeyboardSprites::kPress));
+    EXPECT_EQ(waitForKeys(2), (Texts{"p0 k95+", "p0 k95-"})) << "the space bar";
 }
 
 TEST_F(PageKeyboardSession, APressWhileTheOtherDeviceHoldsAKeyReleasesItFirst) {
