@@ -22,7 +22,9 @@ namespace {
 
 class PageControllerViewSession : public hudsessiontest::PageHUDSession {
 protected:
-    PageControllerViewSession() : PageHUDSession(16) {}
+    // Few pictures: each one is a kite-thread task, and under
+    // ThreadSanitizer's slow frames they would hold up the view's updates.
+    PageControllerViewSession() : PageHUDSession(16, 100) {}
 };
 
 // An SDL virtual gamepad while the session's polling thread scans it: each
@@ -75,10 +77,10 @@ TEST_F(PageControllerViewSession, ASessionsControllerViewLightsEachButtonOfAnSDL
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "SDL button " << c.button);
         ASSERT_TRUE(pad.SetButton(c.button, true));
-        EXPECT_TRUE(scenetest::RunFramesUntil([&] { return lit() == std::vector<int>{c.marker}; }, 2000))
+        EXPECT_TRUE(scenetest::RunFramesUntil([&] { return lit() == std::vector<int>{c.marker}; }, 5000))
             << lit().size() << " markers lit";
         ASSERT_TRUE(pad.SetButton(c.button, false));
-        EXPECT_TRUE(scenetest::RunFramesUntil([&] { return lit().empty(); }, 2000));
+        EXPECT_TRUE(scenetest::RunFramesUntil([&] { return lit().empty(); }, 5000));
     }
     // A full right trigger and a full left-stick push right.
     ASSERT_TRUE(pad.SetAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767));
@@ -86,7 +88,7 @@ TEST_F(PageControllerViewSession, ASessionsControllerViewLightsEachButtonOfAnSDL
     Sprite* stick = view.GetMarker(kPanel, ControllerDebugManager::kLeftStickMarker);
     ASSERT_NE(stick, nullptr);
     EXPECT_TRUE(
-        scenetest::RunFramesUntil([&] { return lit() == std::vector<int>{15} && stick->getOpacity() == 255; }, 2000));
+        scenetest::RunFramesUntil([&] { return lit() == std::vector<int>{15} && stick->getOpacity() == 255; }, 5000));
     frameShot("controller-view");
     scene->stopGameSession();
     EXPECT_TRUE(waitForTeardown(10000));

@@ -53,8 +53,9 @@ inline std::string Encode(const std::string& text) {
 class PageHUDSession : public sessiontest::LoopbackSessionTest {
 protected:
     // The client binds the server's RTP port plus `localPortOffset` (each
-    // test program its own).
-    explicit PageHUDSession(int localPortOffset) : LoopbackSessionTest(localPortOffset, kFrameMs) {}
+    // test program its own); the peer sends a picture every `frameMs`.
+    explicit PageHUDSession(int localPortOffset, int frameMs = kFrameMs)
+        : LoopbackSessionTest(localPortOffset, frameMs) {}
 
     gameserver::FrameLink::FrameHandler frameHandler() override { return control.Handler(session.Handler()); }
 
