@@ -106,8 +106,15 @@ protected:
     static kite2d::Vec2 Centre(kite2d::Node* node) {
         return OnScreen(node, kite2d::Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2));
     }
+    // The shot's pixel at a window point; a point outside it fails the test.
     static vltest::Rgba At(const vltest::PixelBlock& shot, const kite2d::Vec2& p) {
-        return shot.at(static_cast<int>(p.x), static_cast<int>(p.y));
+        const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+        if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) {
+            ADD_FAILURE() << "(" << p.x << ", " << p.y << ") is outside the " << shot.width << " x " << shot.height
+                          << " frame";
+            return vltest::Rgba{};
+        }
+        return shot.at(x, y);
     }
 
     gameserver::ControlPeer control{session};
