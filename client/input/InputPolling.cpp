@@ -387,6 +387,7 @@ void CVNInputTarget::ZeroInputsLocked(int player) {
         CritSectScope scope(&info.mouseLock);
         info.cursorX = info.cursorY = 0.0f;
         info.mousePending = false;
+        info.pendingReleases = 0;
         info.wheel = 0;
     }
     info.realMouse.store(true);

@@ -95,6 +95,8 @@ public:
         float cursorX = 0, cursorY = 0; // normalised cursor
         bool mousePending = false;
         uint32_t pendingButtons = 0; // button n at bit n + 3
+        // Pressed and let go again before the send: released at the one after.
+        uint32_t pendingReleases = 0;
         int32_t currentX = 0, currentY = 0; // pixels
         int32_t wheel = 0; // sum of the wheel turns since the last send, saturating
 

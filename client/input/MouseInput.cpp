@@ -74,8 +74,20 @@ void CVNInputTarget::ProcessMouseInput(int player, bool real, uint32_t buttons, 
         info.realMouse.store(real);
     if (!info.mousePending)
         info.pendingButtons = ignored ? info.lastMouseButtons : 0;
-    if (!ignored)
-        info.pendingButtons |= buttons << 4; // button n at bit n + 3
+    if (!ignored) {
+        const uint32_t held = buttons << 4; // button n at bit n + 3
+        if (real) {
+            // Events arrive in bursts (one event pump a frame): a button held
+            // by an earlier event since the send and let go by this one must
+            // not stay pressed. Sent as pressed already, it is released now;
+            // pressed since, its press goes out first and the release next.
+            const uint32_t letGo = info.pendingButtons & ~held;
+            info.pendingButtons &= ~(letGo & info.lastMouseButtons);
+            info.pendingReleases |= letGo & ~info.lastMouseButtons;
+        }
+        info.pendingReleases &= ~held;
+        info.pendingButtons |= held;
+    }
     info.currentX = px;
     info.currentY = py;
     info.mousePending = true;
@@ -207,8 +219,11 @@ void CVNInputTarget::SendProcessedMouseData(int player) {
     info.lastMouseButtons = info.pendingButtons;
     info.lastSentX = info.currentX;
     info.lastSentY = info.currentY;
-    info.mousePending = false;
     info.wheel = 0;
+    // A click within one poll: its release waits for the next send.
+    info.pendingButtons &= ~info.pendingReleases;
+    info.mousePending = info.pendingReleases != 0;
+    info.pendingReleases = 0;
 }
 
 } // namespace VorteluneConnection

@@ -217,6 +217,44 @@ TEST_F(Pointer, MouseButtonsOfOnePollAllCountAndBadOnesAreRefused) {
     EXPECT_EQ(log.Count("out of range"), 6u) << log.Dump();
 }
 
+// The window's events come in bursts, one pump a frame: a click, or the
+// last drag and its release, can fall between two polls.
+TEST_F(Pointer, AButtonLetGoBeforeThePollIsReleased) {
+    struct Step {
+        int flags;
+        int phase;
+        uint32_t buttons;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> before; // polled once after
+        std::vector<Step> burst; // then these, within one poll
+        Texts sent; // by the two polls after the burst, in order
+    };
+    const Step down{kMouse, kBegan, 1}, drag{kMouse, kMoved, 1}, up{kMouse, kEnded, 1};
+    const Step touchDown{kPrimaryTouch, kBegan, 1}, touchUp{kPrimaryTouch, kEnded, 1};
+    const Case cases[] = {
+        {"a click", {}, {down, up}, {"p0 ab +0x10", "p0 ab -0x10"}},
+        {"a left click as touch 0 and the mouse", {}, {touchDown, down, touchUp, up}, {"p0 ab +0x10", "p0 ab -0x10"}},
+        {"a drag's last move and its release", {down}, {drag, up}, {"p0 ab -0x10"}},
+        {"a click, then pressed again", {}, {down, up, down}, {"p0 ab +0x10"}},
+    };
+    for (const Case& c : cases) {
+        MakeWith(L"", 3);
+        Touch(kMouse, 0.5f, 0.5f, kMoved, 0); // the axes are sent here
+        for (const Step& s : c.before)
+            Touch(s.flags, 0.5f, 0.5f, s.phase, s.buttons);
+        PollTake();
+        for (const Step& s : c.burst)
+            Touch(s.flags, 0.5f, 0.5f, s.phase, s.buttons);
+        Texts sent = PollTake();
+        for (const std::string& t : PollTake())
+            sent.push_back(t);
+        EXPECT_EQ(sent, c.sent) << c.what;
+        EXPECT_EQ(PollTake(), Texts{}) << c.what << ": nothing held";
+    }
+}
+
 TEST_F(Pointer, AbsoluteMouseWithoutAFrameUsesTheNormalisedPosition) {
     MakeWith(L"", 3);
     target->UpdateFrameGeometry(0, 0, 0.0f);
