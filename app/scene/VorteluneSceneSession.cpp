@@ -308,9 +308,8 @@ void VorteluneScene::BuildGameView(std::unique_ptr<NativeVN>& native, const std:
     avatarDisplay.Recalculate(ui);
     connectionIndicator->Recalculate(ui);
 
-    // 11., 12. The buttons' actions (the back press of the session's state
-    // machine is given here once it lands; until then that button does
-    // nothing).
+    // 11., 12. The keyboard toggle and the back button (the state machine's
+    // back action: pause while playing).
     if (native->IsVirtualKeyboardNeeded()) {
         if (touchButtons != nullptr)
             touchButtons->AddKeyboardButton(&VorteluneScene::KeyboardPressedCallback, buttonOffset, referenceHeight);
@@ -318,7 +317,7 @@ void VorteluneScene::BuildGameView(std::unique_ptr<NativeVN>& native, const std:
         virtualKeyboard = new VirtualKeyboardSprites();
     }
     if (touchButtons != nullptr)
-        touchButtons->AddBackButton([] {}, buttonOffset, referenceHeight);
+        touchButtons->AddBackButton(&VorteluneScene::backPressedCallback, buttonOffset, referenceHeight);
 
     // 13. The picture shown when the server goes, in the engine's byte
     // order (blue first): loaded and swapped once per scene.
