@@ -174,6 +174,21 @@ TEST(KiteThreadTest, OnlyTheMarkedThreadIsTheKiteThread) {
     MarkAsKiteThread();
     EXPECT_TRUE(IsThisKiteThread());
     EXPECT_FALSE(onOtherThread()) << "another thread claims to be the kite thread";
+
+    // A new scene marks the thread again while other threads ask (under
+    // ThreadSanitizer the mark must not race the question).
+    std::atomic<bool> done{false};
+    int claimed = 0;
+    std::thread asker([&] {
+        for (int i = 0; i < 20000 && !done.load(); ++i)
+            claimed += IsThisKiteThread() ? 1 : 0;
+    });
+    for (int i = 0; i < 2000; ++i)
+        MarkAsKiteThread();
+    done.store(true);
+    asker.join();
+    EXPECT_EQ(claimed, 0) << "another thread claimed to be the kite thread while it was marked again";
+    EXPECT_TRUE(IsThisKiteThread());
 }
 
 } // namespace
