@@ -188,12 +188,14 @@ protected:
         const std::string answer = influx.Query(
             "client_stats", "SELECT \"Paused\",\"Unreliable\",\"sessionid\"::tag,\"userid\"::tag,\"gameid\"::tag,"
                             "\"gameserverip\"::tag FROM \"client\"");
+        // An answer without points has no "series".
         const nlohmann::json result = nlohmann::json::parse(answer, nullptr, false);
         std::vector<nlohmann::json> out;
-        if (!result.is_object() || !result["results"].is_array() || result["results"].empty())
+        if (!result.is_object() || !result.contains("results") || !result["results"].is_array() ||
+            result["results"].empty() || !result["results"][0].contains("series"))
             return out;
         const nlohmann::json& series = result["results"][0]["series"];
-        if (series.is_array() && !series.empty())
+        if (series.is_array() && !series.empty() && series[0].contains("values"))
             for (const auto& v : series[0]["values"])
                 out.push_back(v);
         return out;
@@ -243,6 +245,7 @@ TEST_F(MetricsIntoInflux, OneRecordPerIntervalWithTheSessionsIdsAndItsPauseFlags
     expected.push_back({"6 s after the pause", 0, 0});
 
     const std::vector<nlohmann::json> got = points();
+    ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         const nlohmann::json& p = got[i];
         EXPECT_EQ(p[1].get<double>(), expected[i].paused) << expected[i].what << ": " << p.dump();
@@ -368,7 +371,7 @@ TEST_F(PageConfiguredTelemetry, LoggingAndMetricsFromThePageGoToTheTlsPeerWithTh
         EXPECT_EQ(vltest::RequestHeader(r, "Authorization"), sas());
         const std::string body = r["body"].get<std::string>();
         EXPECT_EQ(body.find(kSecret), std::string::npos) << body;
-        const nlohmann::json event = nlohmann::json::parse(body, nullptr, false);
+        nlohmann::json event = nlohmann::json::parse(body, nullptr, false);
         ASSERT_TRUE(event.is_object()) << body;
         EXPECT_EQ(event["table"], "client") << body;
         EXPECT_EQ(event["tags"]["sessionid"], "s1") << body;
