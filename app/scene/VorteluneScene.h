@@ -855,6 +855,9 @@ public:
     int gamepadOwner = 0; // 2: the native side holds the gamepads; 1: released to the page
     uint16_t uploadedFrame = 0; // 0: no valid frame
     uint16_t displayedFrame = 0;
+    // A new picture's upload task is queued and has not started: later
+    // pictures queue none (the task uploads the newest one). Any thread.
+    std::atomic<bool> uploadQueued{false};
     VorteluneConnection::NativeVN* nativeSession = nullptr; // owned; under nativeLock
     std::vector<uint8_t> frameBuffer; // 4 bytes per pixel
     std::string userId, sessionId, gameId, server, requestId;

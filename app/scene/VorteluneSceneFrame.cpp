@@ -216,12 +216,20 @@ void VorteluneScene::newFrameAvailable(uint16_t frame) {
     // The application's new-frame hook does nothing on this platform.
     // Not on the kite thread: only the atomic mode is read here, and the
     // task finds the scene again when it runs.
+    // One upload waits in the queue at most: the frame loop runs one task a
+    // frame while a picture waits, so a task per picture would pile up
+    // whenever pictures come faster than frames are drawn, and every page
+    // command queued behind them would wait longer and longer.
     const int mode = redrawMode.load();
-    if (mode == 0 || mode == 2) {
-        PerformFunctionInKiteThread([] {
-            if (VorteluneScene* scene = getVorteluneScene())
+    if ((mode == 0 || mode == 2) && !uploadQueued.exchange(true)) {
+        const bool queued = PerformFunctionInKiteThread([] {
+            if (VorteluneScene* scene = getVorteluneScene()) {
+                scene->uploadQueued = false;
                 scene->UpdateGameTexture();
+            }
         });
+        if (!queued)
+            uploadQueued = false;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "SceneTestSupport.h"
 
+#include "kite/base/Scheduler.h"
 #include "kite/renderer/Texture2D.h"
 
 #include "client/native/NativeVN.h"
@@ -149,6 +150,30 @@ TEST_F(PacingTest, QueuedTasksRunOneAWaitStepAndUseUpTheWait) {
     EXPECT_EQ(ranAt, (std::vector<uint32_t>{1000, 1010, 1020}));
     EXPECT_TRUE(clock.Waits().empty()) << "the tasks used the wait up; first wait " << clock.Waits().front();
     scene->state = VorteluneScene::NOT_RUNNING;
+}
+
+TEST_F(PacingTest, PicturesFasterThanFramesQueueOneUploadThatShowsTheNewest) {
+    ASSERT_NO_FATAL_FAILURE(publishTestcard());
+    auto queue = director->getScheduler()->getKiteThreadQueue();
+    ASSERT_NE(queue, nullptr);
+    for (int mode : {2, 0}) {
+        SCOPED_TRACE("redraw mode " + std::to_string(mode));
+        scene->redrawMode = mode;
+        quiet();
+        for (uint16_t frame = 1; frame <= 50; ++frame)
+            VorteluneScene::newFrameAvailableCallback(frame, nullptr);
+        EXPECT_EQ(queue->size(), 1u) << "fifty pictures before a frame";
+        bool after = false;
+        ASSERT_TRUE(VorteluneScene::PerformFunctionInKiteThread([&after] { after = true; }));
+        EXPECT_TRUE(queue->runOne()) << "more remain after the upload";
+        EXPECT_NE(scene->uploadedFrame, 0) << "the upload ran first";
+        queue->runOne();
+        EXPECT_TRUE(after) << "a task queued behind the pictures runs on the next step";
+        // Once the upload has run, the next picture queues one again.
+        VorteluneScene::newFrameAvailableCallback(51, nullptr);
+        EXPECT_EQ(queue->size(), 1u);
+    }
+    quiet();
 }
 
 TEST_F(PacingTest, TheDisplayTiedSwapUploadsTheNewestPictureAtTheWakeUp) {
