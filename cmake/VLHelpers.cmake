@@ -65,6 +65,12 @@ function(vl_test name)
   endif()
   set(props TIMEOUT ${A_TIMEOUT})
   if(A_LABELS)
+    # gtest_discover_tests flattens a list value: a second label would become
+    # a property name, and the test would silently lose it.
+    list(LENGTH A_LABELS label_count)
+    if(label_count GREATER 1)
+      message(FATAL_ERROR "vl_test(${name}): one label only, not '${A_LABELS}'")
+    endif()
     list(APPEND props LABELS "${A_LABELS}")
   endif()
   if(A_ENVIRONMENT)
