@@ -5,7 +5,7 @@
 // by ffmpeg, and the page hears the session's messages (posted back to the
 // peer). Commands from a page of another origin change nothing.
 
-#include "../session/LoopbackSessionTest.h"
+#include "../session/PageSessionTest.h"
 
 #include "kite/platform/Application.h"
 #include "kite/platform/GLFWViewImpl.h"
@@ -25,52 +25,10 @@
 namespace {
 
 constexpr int kLocalPortOffset = 4; // the client binds the server's RTP port plus this
-constexpr int kFrameMs = 33;
 
-std::string jsString(const std::string& text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-    return out + "'";
-}
-
-class PageSession : public sessiontest::LoopbackSessionTest {
+class PageSession : public sessiontest::PageSessionTest {
 protected:
-    PageSession() : LoopbackSessionTest(kLocalPortOffset, kFrameMs) {}
-
-    // The page posts a command text, as the front end does.
-    void pagePosts(const std::string& command) {
-        scene->webView->evaluateJS("window.webkit.messageHandlers.vortelune.postMessage(" + jsString(command) + ");");
-    }
-    // The page follows a link to a command text.
-    void pageFollowsLink(const std::string& command) {
-        scene->webView->evaluateJS("var a = document.createElement('a'); a.href = " + jsString(command) +
-                                   "; document.body.appendChild(a); a.click();");
-    }
-    std::string sessionRequest(const std::string& extra = "") const {
-        return "vortelune://server=127.0.0.1&port=" + std::to_string(server.Port()) + "&sessionId=s1&userId=u1" + extra;
-    }
-    // The page's post reaches the scene inside the frames' event pump.
-    bool waitForClient() {
-        return scenetest::RunFramesUntil([&] { return session.WaitForClientId(std::chrono::milliseconds(1)); }, 10000);
-    }
-    bool waitForState(VorteluneScene::StartGameStage s, int limitMs) {
-        return scenetest::RunFramesUntil([&] { return scene->state == s; }, limitMs);
-    }
-    // The page message types in order, for an assertion message.
-    std::string typesSoFar() const {
-        std::string text;
-        for (const auto& m : pageMessages())
-            text += (text.empty() ? "" : ",") + m.value("type", std::string("?"));
-        return text;
-    }
-    int indexOf(const std::string& type) const {
-        const auto all = pageMessages();
-        for (size_t i = 0; i < all.size(); ++i)
-            if (all[i].value("type", std::string()) == type)
-                return static_cast<int>(i);
-        return -1;
-    }
+    PageSession() : PageSessionTest(kLocalPortOffset) {}
 };
 
 TEST_F(PageSession, APostedRequestRunsTheGameAndAnEndgameLinkShowsThePageAgain) {
@@ -139,7 +97,7 @@ TEST_F(PageSession, CommandsFromAnotherOriginChangeNothing) {
 
     // An iframe of the other origin inside the trusted page.
     const size_t before = pageMessages().size();
-    scene->webView->evaluateJS("var f = document.createElement('iframe'); f.src = " + jsString(otherPage) +
+    scene->webView->evaluateJS("var f = document.createElement('iframe'); f.src = " + sessiontest::JsString(otherPage) +
                                "; document.body.appendChild(f);");
     scenetest::RunFramesFor(1500);
     EXPECT_EQ(pageMessages().size(), before) << typesSoFar();
@@ -147,7 +105,7 @@ TEST_F(PageSession, CommandsFromAnotherOriginChangeNothing) {
 
     // The whole view navigated to the other origin: its posts and links are
     // dropped with a line naming the origin.
-    scene->webView->evaluateJS("location.href = " + jsString(otherPage) + ";");
+    scene->webView->evaluateJS("location.href = " + sessiontest::JsString(otherPage) + ";");
     scenetest::RunFramesFor(1500);
     pagePosts(sessionRequest());
     pageFollowsLink("vortelune://quit");

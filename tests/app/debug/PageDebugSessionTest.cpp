@@ -4,7 +4,7 @@
 // engine's own GLFW window of the private Xvfb. The game server's own input
 // decoder shows what the game gets.
 
-#include "../session/LoopbackSessionTest.h"
+#include "../session/PageSessionTest.h"
 
 #include "kite/2d/Sprite.h"
 #include "kite/base/NodeSearch.h"
@@ -35,20 +35,12 @@ using scenetest::RunFramesFor;
 using scenetest::RunFramesUntil;
 
 constexpr int kLocalPortOffset = 14; // the client binds the server's RTP port plus this
-constexpr int kFrameMs = 33;
 // Control styles the peer sets up: keys reach the game as engine key
 // codes, or the mouse is the game's mouse (buttons "ab", axes "a0"/"a1").
 constexpr uint16_t kKeyboardStyle = 8;
 constexpr uint16_t kMouseStyle = 3;
 // map { k.A -> k.B; }, percent-encoded as the page sends it.
 const char* const kRequestMap = "&control=map%20%7B%20k.A%20-%3E%20k.B%3B%20%7D";
-
-std::string jsString(const std::string& text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-    return out + "'";
-}
 
 std::string join(const std::vector<std::string>& texts) {
     std::string s;
@@ -57,9 +49,9 @@ std::string join(const std::vector<std::string>& texts) {
     return s;
 }
 
-class PageDebugSession : public sessiontest::LoopbackSessionTest {
+class PageDebugSession : public sessiontest::PageSessionTest {
 protected:
-    PageDebugSession() : LoopbackSessionTest(kLocalPortOffset, kFrameMs) {}
+    PageDebugSession() : PageSessionTest(kLocalPortOffset) {}
 
     gameserver::FrameLink::FrameHandler frameHandler() override { return input.Handler(session.Handler()); }
 
@@ -72,29 +64,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startScene());
         if (beforeRequest)
             beforeRequest();
-        const std::string request =
-            "vortelune://server=127.0.0.1&port=" + std::to_string(server.Port()) + "&sessionId=s1&userId=u1" + options;
-        scene->webView->evaluateJS("window.webkit.messageHandlers.vortelune.postMessage(" + jsString(request) + ");");
-        ASSERT_TRUE(RunFramesUntil([&] { return session.WaitForClientId(std::chrono::milliseconds(1)); }, 10000))
-            << log.Dump();
-        ASSERT_NO_FATAL_FAILURE(startStreaming());
-        ASSERT_TRUE(RunFramesUntil([&] { return scene->state == VorteluneScene::STARTED_RUNNING; }, 15000))
-            << scene->state;
-        ASSERT_TRUE(waitForPicture(10000));
-        ASSERT_TRUE(RunFramesUntil(
-            [&] {
-                WORMCritSectScopeRead hold(scene->nativeLock);
-                return scene->nativeSession != nullptr && scene->nativeSession->inputTarget->GetControlStyle() == style;
-            },
-            5000));
+        pagePosts(sessionRequest(options));
+        ASSERT_NO_FATAL_FAILURE(connectAndStream());
+        ASSERT_NO_FATAL_FAILURE(waitForGameInStyle(style));
         std::string why;
         ASSERT_TRUE(vltest::XdoFocus(gameWindow(), &why)) << why;
         RunFramesFor(100);
         newEvents(0, 0);
-    }
-    unsigned long gameWindow() const {
-        auto* view = static_cast<kite2d::GLViewImpl*>(director->getOpenGLView());
-        return reinterpret_cast<unsigned long>(view->getCocoaWindow());
     }
     static kite2d::platform::EditBoxTextFields* fieldsOf(kite2d::ui::EditBox* box) {
         auto* impl = box != nullptr ? dynamic_cast<kite2d::ui::EditBoxImplMac*>(box->getImpl()) : nullptr;

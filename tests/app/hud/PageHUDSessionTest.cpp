@@ -24,7 +24,7 @@
 #include <vector>
 
 using namespace kite2d;
-using hudsessiontest::Encode;
+using sessiontest::UrlEncoded;
 using std::chrono::milliseconds;
 
 namespace {
@@ -274,7 +274,7 @@ TEST_F(PageHUDSessionTest, ThePagesAvatarIsCutToACircleAndTheIndicatorMovesWithI
 
     // Shown: the indicator is beside it in the very frame it appears.
     bool movedAtOnce = false;
-    pagePosts("vortelune://updateUserDetails?avatar=" + Encode(picture));
+    pagePosts("vortelune://updateUserDetails?avatar=" + UrlEncoded(picture));
     ASSERT_TRUE(scenetest::RunFramesUntil(
         [&] {
             if (avatar.GetAvatar() == nullptr)
@@ -312,7 +312,7 @@ TEST_F(PageHUDSessionTest, ThePagesAvatarIsCutToACircleAndTheIndicatorMovesWithI
 
     // Text that is no base64 keeps what is shown.
     log.Clear();
-    pagePosts("vortelune://updateUserDetails?avatar=" + Encode("@@@@"));
+    pagePosts("vortelune://updateUserDetails?avatar=" + UrlEncoded("@@@@"));
     ASSERT_TRUE(scenetest::RunFramesUntil(
         [&] { return log.Contains("UpdateUserDetails: Could not decode avatar data."); }, 5000))
         << log.Dump();

@@ -8,7 +8,7 @@
 //
 // Test thread only (it is the kite thread).
 
-#include "../session/LoopbackSessionTest.h"
+#include "../session/PageSessionTest.h"
 
 #include "kite/2d/Node.h"
 #include "kite/ui/WebView.h"
@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,71 +24,14 @@
 
 namespace hudsessiontest {
 
-constexpr int kFrameMs = 33;
-
-inline std::string jsString(const std::string& text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-    return out + "'";
-}
-
-// Percent-encodes all but letters and digits, as the front end encodes a
-// command's values.
-inline std::string Encode(const std::string& text) {
-    std::string out;
-    char hex[4];
-    for (unsigned char c : text) {
-        if (std::isalnum(c)) {
-            out += static_cast<char>(c);
-        } else {
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
-class PageHUDSession : public sessiontest::LoopbackSessionTest {
+class PageHUDSession : public sessiontest::PageSessionTest {
 protected:
     // The client binds the server's RTP port plus `localPortOffset` (each
     // test program its own); the peer sends a picture every `frameMs`.
-    explicit PageHUDSession(int localPortOffset, int frameMs = kFrameMs)
-        : LoopbackSessionTest(localPortOffset, frameMs) {}
+    explicit PageHUDSession(int localPortOffset, int frameMs = kFrameMs) : PageSessionTest(localPortOffset, frameMs) {}
 
     gameserver::FrameLink::FrameHandler frameHandler() override { return control.Handler(session.Handler()); }
 
-    void pagePosts(const std::string& command) {
-        scene->webView->evaluateJS("window.webkit.messageHandlers.vortelune.postMessage(" + jsString(command) + ");");
-    }
-    std::string sessionRequest(const std::string& extra) const {
-        return "vortelune://server=127.0.0.1&port=" + std::to_string(server.Port()) + "&sessionId=s1&userId=u1" + extra;
-    }
-    // The page starts a session with these options and the peer streams.
-    void startSession(const std::string& extra) {
-        ASSERT_NO_FATAL_FAILURE(startScene());
-        pagePosts(sessionRequest(extra));
-        ASSERT_TRUE(
-            scenetest::RunFramesUntil([&] { return session.WaitForClientId(std::chrono::milliseconds(1)); }, 10000))
-            << log.Dump();
-        ASSERT_NO_FATAL_FAILURE(startStreaming());
-    }
-    bool waitForState(VorteluneScene::StartGameStage s, int limitMs) {
-        return scenetest::RunFramesUntil([&] { return scene->state == s; }, limitMs);
-    }
-    std::string typesSoFar() const {
-        std::string text;
-        for (const auto& m : pageMessages())
-            text += (text.empty() ? "" : ",") + m.value("type", std::string("?"));
-        return text;
-    }
-    int indexOf(const std::string& type) const {
-        const auto all = pageMessages();
-        for (size_t i = 0; i < all.size(); ++i)
-            if (all[i].value("type", std::string()) == type)
-                return static_cast<int>(i);
-        return -1;
-    }
     // The next drawn frame, kept as PNG under VL_SAVE_PICTURES when set.
     vltest::PixelBlock frameShot(const std::string& name) {
         vltest::PixelBlock shot = captureFrame(3000);

@@ -6,7 +6,7 @@
 // gets the messages it posts back; the overlays are checked in GL read-backs.
 // A gamepad is an SDL virtual joystick read by the scene's own SDL back end.
 
-#include "../session/LoopbackSessionTest.h"
+#include "../session/PageSessionTest.h"
 
 #include "app/overlays/GamepadNotifications.h"
 #include "app/overlays/TouchButton.h"
@@ -42,29 +42,8 @@ namespace {
 using Texts = std::vector<std::string>;
 
 constexpr int kLocalPortOffset = 18; // the client binds the server's RTP port plus this
-constexpr int kFrameMs = 33;
 
-std::string jsString(const std::string& text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-    return out + "'";
-}
-
-// Every byte but letters and digits as %XX, as the front end sends options.
-std::string urlEncoded(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c)) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
+using sessiontest::UrlEncoded;
 
 std::string joined(const Texts& t) {
     std::string s;
@@ -97,9 +76,9 @@ bool litNear(const vltest::PixelBlock& shot, int x, int y) {
     return false;
 }
 
-class PageInput : public sessiontest::LoopbackSessionTest {
+class PageInput : public sessiontest::PageSessionTest {
 protected:
-    PageInput() : LoopbackSessionTest(kLocalPortOffset, kFrameMs) {}
+    PageInput() : PageSessionTest(kLocalPortOffset) {}
 
     gameserver::FrameLink::FrameHandler frameHandler() override {
         return input.Handler(control.Handler(session.Handler()));
@@ -113,13 +92,9 @@ protected:
             !frameSize().equals(m_initialFrame)) {
             resizeWindow(static_cast<int>(m_initialFrame.width), static_cast<int>(m_initialFrame.height));
         }
-        LoopbackSessionTest::TearDown();
+        PageSessionTest::TearDown();
     }
 
-    unsigned long window() const {
-        auto* view = static_cast<kite2d::GLFWViewImpl*>(director->getOpenGLView());
-        return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(view->getCocoaWindow()));
-    }
     GLFWwindow* glfwWindow() const {
         return static_cast<kite2d::GLFWViewImpl*>(director->getOpenGLView())->getWindow();
     }
@@ -130,7 +105,7 @@ protected:
             m_initialFrame = frameSize();
         if (static_cast<int>(frameSize().width) == width && static_cast<int>(frameSize().height) == height)
             return true; // no configure event would come
-        if (!vltest::Xdo("windowsize --sync " + std::to_string(window()) + " " + std::to_string(width) + " " +
+        if (!vltest::Xdo("windowsize --sync " + std::to_string(gameWindow()) + " " + std::to_string(width) + " " +
                          std::to_string(height)))
             return false;
         return scenetest::RunFramesUntil(
@@ -153,30 +128,15 @@ protected:
         if (scene == nullptr) {
             ASSERT_NO_FATAL_FAILURE(startScene());
         }
-        const std::string request = "vortelune://server=127.0.0.1&port=" + std::to_string(server.Port()) +
-                                    "&sessionId=s1&userId=u1&control=" + urlEncoded(map) +
-                                    "&gameProfile=" + urlEncoded(layout);
-        scene->webView->evaluateJS("window.webkit.messageHandlers.vortelune.postMessage(" + jsString(request) + ");");
-        ASSERT_TRUE(
-            scenetest::RunFramesUntil([&] { return session.WaitForClientId(std::chrono::milliseconds(1)); }, 10000))
-            << log.Dump();
-        ASSERT_NO_FATAL_FAILURE(startStreaming());
-        ASSERT_TRUE(scenetest::RunFramesUntil([&] { return scene->state == VorteluneScene::STARTED_RUNNING; }, 15000))
-            << scene->state;
-        ASSERT_TRUE(waitForPicture(10000));
-        ASSERT_TRUE(scenetest::RunFramesUntil(
-            [&] {
-                WORMCritSectScopeRead hold(scene->nativeLock);
-                return scene->nativeSession != nullptr && scene->nativeSession->inputTarget != nullptr &&
-                       scene->nativeSession->inputTarget->GetControlStyle() == style;
-            },
-            5000));
+        pagePosts(sessionRequest("&control=" + UrlEncoded(map) + "&gameProfile=" + UrlEncoded(layout)));
+        ASSERT_NO_FATAL_FAILURE(connectAndStream());
+        ASSERT_NO_FATAL_FAILURE(waitForGameInStyle(style));
         std::string why;
-        ASSERT_TRUE(vltest::XdoFocus(window(), &why)) << why;
+        ASSERT_TRUE(vltest::XdoFocus(gameWindow(), &why)) << why;
         // Off the centre, where a captured pointer has been put already: a
         // pointer that never moves leaves the game idle (cursor and buttons
         // hidden).
-        ASSERT_TRUE(vltest::XdoMoveTo(window(), static_cast<int>(frameSize().width / 2) + 31,
+        ASSERT_TRUE(vltest::XdoMoveTo(gameWindow(), static_cast<int>(frameSize().width / 2) + 31,
                                       static_cast<int>(frameSize().height / 2) + 17, &why))
             << why;
         scenetest::RunFramesFor(200);
@@ -231,7 +191,7 @@ protected:
     bool buttonsShown() {
         std::string why;
         const int x = static_cast<int>(frameSize().width / 2), y = static_cast<int>(frameSize().height / 2);
-        if (!vltest::XdoMoveTo(window(), x + 7, y, &why) || !vltest::XdoMoveTo(window(), x, y, &why))
+        if (!vltest::XdoMoveTo(gameWindow(), x + 7, y, &why) || !vltest::XdoMoveTo(gameWindow(), x, y, &why))
             return false;
         return scenetest::RunFramesUntil(
             [&] {
@@ -247,7 +207,7 @@ protected:
     void press(const kite2d::Vec2& at, bool down) {
         std::string why;
         if (down) {
-            ASSERT_TRUE(vltest::XdoMoveTo(window(), static_cast<int>(at.x), static_cast<int>(at.y), &why)) << why;
+            ASSERT_TRUE(vltest::XdoMoveTo(gameWindow(), static_cast<int>(at.x), static_cast<int>(at.y), &why)) << why;
         }
         ASSERT_TRUE(vltest::XdoButton(1, down, &why)) << why;
     }
@@ -315,7 +275,7 @@ TEST_F(PageInput, AbsoluteMouseClicksOnTheLetterBoxedPictureGiveItsOwnPosition) 
                                Point{x0, y0}, Point{x1, y0}, Point{x0, y1}, Point{x1, y1}}) {
             mark();
             std::string why;
-            ASSERT_TRUE(vltest::XdoMoveTo(window(), p.x, p.y, &why)) << why;
+            ASSERT_TRUE(vltest::XdoMoveTo(gameWindow(), p.x, p.y, &why)) << why;
             scenetest::RunFramesFor(60);
             ASSERT_TRUE(vltest::Xdo("click 1", &why)) << why;
             // The release of the left button ends the click.
@@ -350,7 +310,7 @@ TEST_F(PageInput, MiddleClicksFreeAndCatchACapturedPointerAndNeverReachTheGame) 
     ASSERT_NO_FATAL_FAILURE(runGame(3, "", "", 4));
     GLFWwindow* w = glfwWindow();
     const auto cursorIs = [&](int mode) { return glfwGetInputMode(w, GLFW_CURSOR) == mode; };
-    const std::string win = std::to_string(window());
+    const std::string win = std::to_string(gameWindow());
     std::string why;
     const auto middleClick = [&] { return vltest::Xdo("click --window " + win + " 2", &why); };
     const auto middleReached = [&] {
@@ -366,8 +326,8 @@ TEST_F(PageInput, MiddleClicksFreeAndCatchACapturedPointerAndNeverReachTheGame) 
         scenetest::RunFramesUntil([&] { return !scene->pointerEnabled && cursorIs(GLFW_CURSOR_NORMAL); }, 5000));
     scenetest::RunFramesFor(200);
     mark();
-    ASSERT_TRUE(vltest::XdoMoveTo(window(), 300, 200, &why)) << why;
-    ASSERT_TRUE(vltest::XdoMoveTo(window(), 900, 500, &why)) << why;
+    ASSERT_TRUE(vltest::XdoMoveTo(gameWindow(), 300, 200, &why)) << why;
+    ASSERT_TRUE(vltest::XdoMoveTo(gameWindow(), 900, 500, &why)) << why;
     scenetest::RunFramesFor(400);
     EXPECT_EQ(since(), Texts{}) << "a freed pointer is not the game's";
 
@@ -419,7 +379,7 @@ TEST_F(PageInput, TouchButtonsByClicksFireStartAndBackAndFollowAResize) {
     mark();
     std::string why;
     const kite2d::Vec2 start = windowPointOf(buttonsOf<StartButton>()[0]);
-    ASSERT_TRUE(vltest::XdoClick(window(), static_cast<int>(start.x), static_cast<int>(start.y), 1, &why)) << why;
+    ASSERT_TRUE(vltest::XdoClick(gameWindow(), static_cast<int>(start.x), static_cast<int>(start.y), 1, &why)) << why;
     ASSERT_TRUE(waitForText("p0 start-")) << joined(since());
     scenetest::RunFramesFor(100);
     EXPECT_EQ(since(), (Texts{"p0 start+", "p0 start-"}));
@@ -451,7 +411,7 @@ TEST_F(PageInput, TouchButtonsByClicksFireStartAndBackAndFollowAResize) {
     // Back pauses the game.
     const int paused = pageMessageCount("gamePaused");
     const kite2d::Vec2 back = windowPointOf(buttonsOf<BackButton>()[0]);
-    ASSERT_TRUE(vltest::XdoClick(window(), static_cast<int>(back.x), static_cast<int>(back.y), 1, &why)) << why;
+    ASSERT_TRUE(vltest::XdoClick(gameWindow(), static_cast<int>(back.x), static_cast<int>(back.y), 1, &why)) << why;
     ASSERT_NO_FATAL_FAILURE(expectPaused(paused));
     EXPECT_EQ(log.Count("Back touch button pressed"), 1u) << log.Dump();
     EXPECT_EQ(input.DecodeFailures(), 0u);
@@ -468,10 +428,10 @@ TEST_F(PageInput, DragsOnEachHalfMoveThatHalfsStickWithItsRaysUnderThePointer) {
     for (const Drag& d : {Drag{300, 400, 400, 400, "p0 j0 +0x8", "p0 j0 -0x8"},
                           Drag{1000, 400, 1000, 300, "p0 j1 +0x1", "p0 j1 -0x1"}}) {
         mark();
-        ASSERT_TRUE(vltest::XdoMoveTo(window(), d.fromX, d.fromY, &why)) << why;
+        ASSERT_TRUE(vltest::XdoMoveTo(gameWindow(), d.fromX, d.fromY, &why)) << why;
         ASSERT_TRUE(vltest::XdoButton(1, true, &why)) << why;
         scenetest::RunFramesFor(60);
-        ASSERT_TRUE(vltest::XdoMoveTo(window(), d.toX, d.toY, &why)) << why;
+        ASSERT_TRUE(vltest::XdoMoveTo(gameWindow(), d.toX, d.toY, &why)) << why;
         EXPECT_TRUE(waitForText(d.pressed)) << joined(since());
         ASSERT_TRUE(vltest::XdoButton(1, false, &why)) << why;
         EXPECT_TRUE(waitForText(d.released)) << joined(since());
@@ -489,10 +449,10 @@ TEST_F(PageInput, DragsOnEachHalfMoveThatHalfsStickWithItsRaysUnderThePointer) {
         // Held within the circle: farther, the stick's centre follows.
         const int sx = 40, sy = h / 2 - 50, px = 90, py = h / 2 - 10; // from the top
         mark();
-        ASSERT_TRUE(vltest::XdoMoveTo(window(), sx, sy, &why)) << why;
+        ASSERT_TRUE(vltest::XdoMoveTo(gameWindow(), sx, sy, &why)) << why;
         ASSERT_TRUE(vltest::XdoButton(1, true, &why)) << why;
         scenetest::RunFramesFor(60);
-        ASSERT_TRUE(vltest::XdoMoveTo(window(), px, py, &why)) << why;
+        ASSERT_TRUE(vltest::XdoMoveTo(gameWindow(), px, py, &why)) << why;
         ASSERT_TRUE(scenetest::RunFramesUntil([&] { return !since().empty(); }, 5000));
         scenetest::RunFramesFor(100);
         const vltest::PixelBlock shot = captureFrame(3000);
@@ -541,17 +501,17 @@ TEST_F(PageInput, DigitalPadsGiveEachDirectionAndLiftingReleasesOnlyThatPad) {
     };
     const kite2d::Vec2 c0 = padCentre(0);
     const float reach = 0.05f * frameSize().height; // inside the pad, past the dead zone
-    ASSERT_TRUE(vltest::XdoMoveTo(window(), static_cast<int>(c0.x), static_cast<int>(c0.y), &why)) << why;
+    ASSERT_TRUE(vltest::XdoMoveTo(gameWindow(), static_cast<int>(c0.x), static_cast<int>(c0.y), &why)) << why;
     ASSERT_TRUE(vltest::XdoButton(1, true, &why)) << why;
     scenetest::RunFramesFor(100);
     for (const Way& w : ways) {
         mark();
         const float len = std::hypot(w.dx, w.dy);
-        ASSERT_TRUE(vltest::XdoMoveTo(window(), static_cast<int>(std::lround(c0.x + reach * w.dx / len)),
+        ASSERT_TRUE(vltest::XdoMoveTo(gameWindow(), static_cast<int>(std::lround(c0.x + reach * w.dx / len)),
                                       static_cast<int>(std::lround(c0.y + reach * w.dy / len)), &why))
             << why;
         ASSERT_TRUE(scenetest::RunFramesUntil([&] { return since().size() >= w.bits.size(); }, 5000));
-        ASSERT_TRUE(vltest::XdoMoveTo(window(), static_cast<int>(c0.x), static_cast<int>(c0.y), &why)) << why;
+        ASSERT_TRUE(vltest::XdoMoveTo(gameWindow(), static_cast<int>(c0.x), static_cast<int>(c0.y), &why)) << why;
         ASSERT_TRUE(scenetest::RunFramesUntil([&] { return since().size() >= 2 * w.bits.size(); }, 5000));
         scenetest::RunFramesFor(100);
         std::set<std::string> pressed, released;
@@ -574,7 +534,7 @@ TEST_F(PageInput, DigitalPadsGiveEachDirectionAndLiftingReleasesOnlyThatPad) {
     finger(kite2d::EventTouch::EventCode::BEGAN, 1, c1.x, c1.y);
     finger(kite2d::EventTouch::EventCode::MOVED, 1, c1.x + reach, c1.y);
     ASSERT_TRUE(waitForText("p0 j1 +0x8")) << joined(since());
-    ASSERT_TRUE(vltest::XdoMoveTo(window(), static_cast<int>(c0.x + reach), static_cast<int>(c0.y), &why)) << why;
+    ASSERT_TRUE(vltest::XdoMoveTo(gameWindow(), static_cast<int>(c0.x + reach), static_cast<int>(c0.y), &why)) << why;
     ASSERT_TRUE(waitForText("p0 j0 +0x8")) << joined(since());
 
     // Lit segments: radius 5 for the held direction, 1 for the others, at
@@ -605,11 +565,12 @@ TEST_F(PageInput, DigitalPadsGiveEachDirectionAndLiftingReleasesOnlyThatPad) {
     // After a resize the pads are at their places in the new window.
     ASSERT_TRUE(resizeWindow(1280, 500));
     const kite2d::Vec2 moved = padCentre(0);
-    ASSERT_TRUE(vltest::XdoMoveTo(window(), static_cast<int>(moved.x), static_cast<int>(moved.y), &why)) << why;
+    ASSERT_TRUE(vltest::XdoMoveTo(gameWindow(), static_cast<int>(moved.x), static_cast<int>(moved.y), &why)) << why;
     ASSERT_TRUE(vltest::XdoButton(1, true, &why)) << why;
     scenetest::RunFramesFor(100);
     mark();
-    ASSERT_TRUE(vltest::XdoMoveTo(window(), static_cast<int>(moved.x + 0.05f * 500), static_cast<int>(moved.y), &why))
+    ASSERT_TRUE(
+        vltest::XdoMoveTo(gameWindow(), static_cast<int>(moved.x + 0.05f * 500), static_cast<int>(moved.y), &why))
         << why;
     ASSERT_TRUE(waitForText("p0 j0 +0x8")) << joined(since());
     scenetest::RunFramesFor(100);

@@ -7,7 +7,7 @@
 // GL and from the X server. A gamepad is an SDL virtual joystick inside
 // this process, seen by the scene's own SDL controller back end.
 
-#include "../session/LoopbackSessionTest.h"
+#include "../session/PageSessionTest.h"
 #include "KeyboardTestSupport.h"
 
 #include "app/overlays/TouchButtonManager.h"
@@ -40,7 +40,6 @@ using Texts = std::vector<std::string>;
 using vltest::Rgba;
 
 constexpr int kLocalPortOffset = 14; // the client binds the server's RTP port plus this
-constexpr int kFrameMs = 33;
 constexpr int kKeyboardControlStyle = 8;
 
 // Face colours of the key views (resources/overlays/make_touch_pictures.py).
@@ -49,12 +48,7 @@ const Rgba kNormal{230, 230, 230, 255}, kNormalPressed{120, 200, 120, 255}, kShi
 // The base picture's fill (40, 44, 52) at alpha 240 over the black screen.
 const Rgba kBase{38, 41, 49, 255};
 
-std::string jsString(const std::string& text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-    return out + "'";
-}
+using sessiontest::JsString;
 
 std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
@@ -79,9 +73,9 @@ Texts StillDown(const Texts& keyEvents) {
     return out;
 }
 
-class PageKeyboardSession : public sessiontest::LoopbackSessionTest {
+class PageKeyboardSession : public sessiontest::PageSessionTest {
 protected:
-    PageKeyboardSession() : LoopbackSessionTest(kLocalPortOffset, kFrameMs) {}
+    PageKeyboardSession() : PageSessionTest(kLocalPortOffset) {}
 
     gameserver::FrameLink::FrameHandler frameHandler() override { return input.Handler(session.Handler()); }
 
@@ -89,7 +83,7 @@ protected:
         gameserver::InputSetup setup;
         setup.controlStyle = kKeyboardControlStyle;
         input.SetSetupOnIdentification(setup);
-        LoopbackSessionTest::SetUp();
+        PageSessionTest::SetUp();
     }
     void TearDown() override {
         if (HasFailure())
@@ -100,7 +94,7 @@ protected:
             waitForTeardown(10000);
         }
         pad.reset();
-        LoopbackSessionTest::TearDown();
+        PageSessionTest::TearDown();
     }
 
     // The page posts the session request with `map` as its input map, as
@@ -109,24 +103,10 @@ protected:
     // the keyboard's touch button on screen.
     void StartSession(const std::wstring& map) {
         ASSERT_NO_FATAL_FAILURE(startScene());
-        const std::string request =
-            "vortelune://server=127.0.0.1&port=" + std::to_string(server.Port()) + "&sessionId=s1&userId=u1";
-        scene->webView->evaluateJS("window.webkit.messageHandlers.vortelune.postMessage(" + jsString(request) +
-                                   " + '&control=' + encodeURIComponent(" + jsString(narrow(map)) + "));");
-        ASSERT_TRUE(
-            scenetest::RunFramesUntil([&] { return session.WaitForClientId(std::chrono::milliseconds(1)); }, 10000))
-            << log.Dump();
-        ASSERT_NO_FATAL_FAILURE(startStreaming());
-        ASSERT_TRUE(scenetest::RunFramesUntil([&] { return scene->state == VorteluneScene::STARTED_RUNNING; }, 15000))
-            << scene->state;
-        ASSERT_TRUE(waitForPicture(10000));
-        ASSERT_TRUE(scenetest::RunFramesUntil(
-            [&] {
-                WORMCritSectScopeRead hold(scene->nativeLock);
-                return scene->nativeSession != nullptr &&
-                       scene->nativeSession->inputTarget->GetControlStyle() == kKeyboardControlStyle;
-            },
-            5000));
+        pagePostsExpression(JsString(sessionRequest()) + " + '&control=' + encodeURIComponent(" +
+                            JsString(narrow(map)) + ")");
+        ASSERT_NO_FATAL_FAILURE(connectAndStream());
+        ASSERT_NO_FATAL_FAILURE(waitForGameInStyle(kKeyboardControlStyle));
         ASSERT_NE(scene->virtualKeyboard, nullptr) << "the input map asks for the keyboard";
         ASSERT_NE(scene->virtualKeyboard->GetBase(), nullptr) << "the keyboard pictures are missing";
         ASSERT_NE(scene->touchButtons, nullptr);

@@ -5,7 +5,7 @@
 // the python TLS peer as Event Hub records. The connection test's script is
 // read by the peer's own input decoder and ended by the peer's game event.
 
-#include "../session/LoopbackSessionTest.h"
+#include "../session/PageSessionTest.h"
 
 #include "client/services/CurlSession.h"
 #include "client/services/MetricsRecords.h"
@@ -31,24 +31,14 @@
 namespace {
 
 constexpr int kLocalPortOffset = 16; // the client binds the server's RTP port plus this
-constexpr int kFrameMs = 33;
 constexpr uint32_t kDefaultIntervalMs = 10000;
 constexpr uint32_t kTestIntervalMs = 1000;
 const char* const kWoken = "Connection: Woken up";
 const char* const kSecret = "bWV0cmljcy1zaWduYXR1cmU";
 
-using Stage = VorteluneScene::StartGameStage;
-
-std::string jsString(const std::string& text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-    return out + "'";
-}
-
-class TelemetrySession : public sessiontest::LoopbackSessionTest {
+class TelemetrySession : public sessiontest::PageSessionTest {
 protected:
-    TelemetrySession() : LoopbackSessionTest(kLocalPortOffset, kFrameMs) {}
+    TelemetrySession() : PageSessionTest(kLocalPortOffset) {}
 
     gameserver::FrameLink::FrameHandler frameHandler() override {
         return input.Handler(control.Handler(session.Handler()));
@@ -57,53 +47,18 @@ protected:
         savedTopic = LOG_CONNECTION_QUALITY;
         LOG_CONNECTION_QUALITY = IMPORTANT; // one line per metrics cycle
         input.SetSetupOnIdentification(gameserver::InputSetup());
-        LoopbackSessionTest::SetUp();
+        PageSessionTest::SetUp();
     }
     void TearDown() override {
-        LoopbackSessionTest::TearDown();
+        PageSessionTest::TearDown();
         VorteluneScene::SetMetricsClockForTests(nullptr);
         VorteluneScene::SetMetricsIntervalForTests(0);
         LOG_CONNECTION_QUALITY = savedTopic;
     }
 
     void command(const std::string& text) { VorteluneScene::webviewCallback(nullptr, text); }
-    // The page posts a command text, as the front end does.
-    void pagePosts(const std::string& text) {
-        scene->webView->evaluateJS("window.webkit.messageHandlers.vortelune.postMessage(" + jsString(text) + ");");
-    }
     std::string sessionRequest(const std::string& extra) const {
-        return "vortelune://server=127.0.0.1&port=" + std::to_string(server.Port()) +
-               "&sessionId=s1&userId=u1&gameId=g7" + extra;
-    }
-    // The request reaches the client, which connects; then the clip streams.
-    void connectAndStream() {
-        ASSERT_TRUE(
-            scenetest::RunFramesUntil([&] { return session.WaitForClientId(std::chrono::milliseconds(1)); }, 10000))
-            << log.Dump();
-        ASSERT_NO_FATAL_FAILURE(startStreaming());
-    }
-    // Runs frames until the state is reached; `step` runs on every frame.
-    bool waitForState(Stage s, int limitMs, const std::function<void()>& step = nullptr) {
-        return scenetest::RunFramesUntil(
-            [&] {
-                if (step)
-                    step();
-                return scene->state == s;
-            },
-            limitMs);
-    }
-    std::string typesSoFar() const {
-        std::string text;
-        for (const auto& m : pageMessages())
-            text += (text.empty() ? "" : ",") + m.value("type", std::string("?"));
-        return text;
-    }
-    int indexOf(const std::string& type) const {
-        const auto all = pageMessages();
-        for (size_t i = 0; i < all.size(); ++i)
-            if (all[i].value("type", std::string()) == type)
-                return static_cast<int>(i);
-        return -1;
+        return PageSessionTest::sessionRequest("&gameId=g7" + extra);
     }
 
     gameserver::ControlPeer control{session};
