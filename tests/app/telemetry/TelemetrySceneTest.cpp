@@ -3,6 +3,7 @@
 // python HTTP peer and its TLS form (signed by a test CA made here) on
 // loopback.
 
+#include "EventHubPeer.h"
 #include "SessionTestSupport.h"
 
 #include "client/services/CurlSession.h"
@@ -17,33 +18,12 @@ namespace {
 
 const char* const kSecret = "c2VjcmV0LXNpZ25hdHVyZQ";
 
-class TelemetrySceneTest : public sessiontest::SessionTest {
+class TelemetrySceneTest : public sessiontest::SessionTest, protected telemetrytest::EventHubPeer {
 protected:
+    TelemetrySceneTest() : EventHubPeer(kSecret, "/eventhub/messages") {}
+
     void command(const std::string& text) { VorteluneScene::webviewCallback(nullptr, text); }
 
-    // The TLS peer, trusted through the test CA handed to the network API.
-    void startTlsPeer() {
-        std::string why;
-        ASSERT_TRUE(certs.Create(certDir.Path(), &why)) << why;
-        ASSERT_TRUE(tls.Start(certs.certFile, certs.keyFile));
-        initNativeNetworkAPI(certs.caFile);
-    }
-    std::vector<nlohmann::json> tlsRequests(const std::string& prefix) const {
-        std::vector<nlohmann::json> out;
-        const nlohmann::json all = nlohmann::json::parse(tls.Requests(certs.caFile), nullptr, false);
-        if (!all.is_array())
-            return out;
-        for (const auto& r : all)
-            if (r["path"].get<std::string>().rfind(prefix, 0) == 0)
-                out.push_back(r);
-        return out;
-    }
-    std::string sas() const { return std::string("SharedAccessSignature sr=hub&sig=") + kSecret + "&se=1"; }
-    std::string configureLogging(const std::string& level, const std::string& sasValue) const {
-        return "vortelune://configureLogging?url=" + vltest::UrlEscape(tls.Url("/eventhub/messages")) +
-               "&sas=" + vltest::UrlEscape(sasValue) + "&environment=test&region=eun&buildNumber=7&buildHash=ab" +
-               (level.empty() ? "" : "&logLevel=" + level);
-    }
     std::vector<nlohmann::json> bandwidthResults() const {
         std::vector<nlohmann::json> out;
         for (const auto& m : pageMessages())
@@ -51,10 +31,6 @@ protected:
                 out.push_back(m);
         return out;
     }
-
-    vltest::TempDir certDir{"vl-telemetry-certs"};
-    vltest::TestCertificates certs;
-    vltest::PythonHttpPeer tls;
 };
 
 TEST_F(TelemetrySceneTest, ConfigureLoggingSendsFromTheNamedLevelWithTheSignatureOnlyInTheHeader) {

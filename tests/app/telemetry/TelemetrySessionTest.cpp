@@ -6,6 +6,7 @@
 // read by the peer's own input decoder and ended by the peer's game event.
 
 #include "../session/PageSessionTest.h"
+#include "EventHubPeer.h"
 
 #include "client/services/CurlSession.h"
 #include "client/services/MetricsRecords.h"
@@ -242,34 +243,9 @@ TEST_F(MetricsIntoInflux, NoSessionOrFormatNoneSendsNothingButTheKiteTaskStillCo
 
 // ---- configured from the page: Event Hub records to the TLS peer
 
-class PageConfiguredTelemetry : public TelemetrySession {
+class PageConfiguredTelemetry : public TelemetrySession, protected telemetrytest::EventHubPeer {
 protected:
-    void startTlsPeer() {
-        std::string why;
-        ASSERT_TRUE(certs.Create(certDir.Path(), &why)) << why;
-        ASSERT_TRUE(tls.Start(certs.certFile, certs.keyFile));
-        initNativeNetworkAPI(certs.caFile);
-    }
-    std::vector<nlohmann::json> tlsRequests(const std::string& prefix) const {
-        std::vector<nlohmann::json> out;
-        const nlohmann::json all = nlohmann::json::parse(tls.Requests(certs.caFile), nullptr, false);
-        if (!all.is_array())
-            return out;
-        for (const auto& r : all)
-            if (r["path"].get<std::string>().rfind(prefix, 0) == 0)
-                out.push_back(r);
-        return out;
-    }
-    std::string sas() const { return std::string("SharedAccessSignature sr=hub&sig=") + kSecret + "&se=1"; }
-    std::string configureLogging(const std::string& level, const std::string& sasValue) const {
-        return "vortelune://configureLogging?url=" + vltest::UrlEscape(tls.Url("/eventhub/logs")) +
-               "&sas=" + vltest::UrlEscape(sasValue) + "&environment=test&region=eun&buildNumber=7&buildHash=ab" +
-               (level.empty() ? "" : "&logLevel=" + level);
-    }
-
-    vltest::TempDir certDir{"vl-telemetry-session-certs"};
-    vltest::TestCertificates certs;
-    vltest::PythonHttpPeer tls;
+    PageConfiguredTelemetry() : EventHubPeer(kSecret, "/eventhub/logs") {}
 };
 
 TEST_F(PageConfiguredTelemetry, LoggingAndMetricsFromThePageGoToTheTlsPeerWithTheSignatureInTheHeaderOnly) {
