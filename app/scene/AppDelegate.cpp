@@ -3,6 +3,7 @@
 #include "app/scene/VorteluneScene.h"
 
 #include "kite/base/Director.h"
+#include "kite/base/EventDispatcher.h"
 #include "kite/base/Scheduler.h"
 #include "kite/platform/GLViewImpl.h"
 
@@ -88,6 +89,13 @@ bool AppDelegate::applicationDidFinishLaunching() {
         return false;
     }
     director->runWithScene(_scene);
+    // The Director's reset lets go of the running scene and then purges the
+    // font and frame caches: the scene must be gone by then, or its labels
+    // give their atlases back to a cache that has already dropped them (and
+    // the atlases are never freed). The listener goes with the reset; it
+    // holds nothing of this object, which may be deleted first.
+    director->getEventDispatcher()->addCustomEventListener(
+        kite2d::Director::EVENT_RESET, [](kite2d::EventCustom*) { VorteluneScene::DestroyVorteluneScene(); });
 
     if (g_endOnSignals && director->getScheduler() != nullptr)
         director->getScheduler()->schedule(
@@ -104,15 +112,16 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
-    if (_scene != nullptr)
-        _scene->applicationDidEnterBackground();
+    // The scene itself, not _scene: the Director's reset may have destroyed it.
+    if (VorteluneScene* scene = VorteluneScene::getVorteluneScene())
+        scene->applicationDidEnterBackground();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
     if (kite2d::Director* director = kite2d::Director::getInstance())
         director->startAnimation();
-    if (_scene != nullptr)
-        _scene->applicationWillEnterForeground();
+    if (VorteluneScene* scene = VorteluneScene::getVorteluneScene())
+        scene->applicationWillEnterForeground();
 }
 
 void AppDelegate::NewFrameAvailable(unsigned /*frame*/) {}

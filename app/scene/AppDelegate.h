@@ -45,7 +45,8 @@ public:
     // Nothing on this platform.
     void NewFrameAvailable(unsigned frame) override;
 
-    // The running scene; null before applicationDidFinishLaunching.
+    // The scene made at launch; null before applicationDidFinishLaunching,
+    // and gone (not cleared) after the Director's reset.
     VorteluneScene* scene() const { return _scene; }
 
     // SIGTERM and SIGINT end the main loop as closing the window does
