@@ -168,19 +168,7 @@ bool TouchButtonManager::PointIsWithinAnyButton(const kite2d::Vec2& point) const
 }
 
 bool TouchButtonManager::TakesPointerEvent(int id, bool mouse, const kite2d::Vec2& point, int type) {
-    const std::pair<bool, int> key(mouse, id);
-    if (type == 1) {
-        if (PointIsWithinAnyButton(point)) {
-            m_pressesOnButtons.insert(key);
-            return true;
-        }
-        m_pressesOnButtons.erase(key);
-        return false;
-    }
-    const bool owned = m_pressesOnButtons.count(key) != 0;
-    if (type == -1)
-        m_pressesOnButtons.erase(key);
-    return owned;
+    return m_pressesOnButtons.Takes(id, mouse, type, [&] { return PointIsWithinAnyButton(point); });
 }
 
 uint32_t TouchButtonManager::GetLastTouchTime() const {
@@ -225,5 +213,5 @@ void TouchButtonManager::Clear() {
     m_buttons.clear();
     m_startButtons.clear();
     m_keyboardButton = nullptr;
-    m_pressesOnButtons.clear();
+    m_pressesOnButtons.Clear();
 }

@@ -11,6 +11,7 @@
 // call: they only queue a task for the kite thread, and a task that runs
 // after the manager was deleted does nothing.
 
+#include "app/overlays/PointerPressOwner.h"
 #include "app/overlays/TouchButton.h"
 #include "app/overlays/TouchButtonLayout.h"
 #include "client/input/InputTypes.h" // GameStyle
@@ -20,7 +21,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,7 +93,7 @@ private:
     std::vector<TouchButton*> m_buttons; // owned
     std::vector<TouchButton*> m_startButtons; // not owned
     KeyboardButton* m_keyboardButton = nullptr;
-    std::set<std::pair<bool, int>> m_pressesOnButtons; // (mouse, id) of presses begun on a button
+    PointerPressOwner m_pressesOnButtons; // presses begun on a button
     // Queued tasks hold a weak reference; the manager's deletion expires it
     // (both on the kite thread).
     std::shared_ptr<TouchButtonManager*> m_self;

@@ -24,6 +24,7 @@
 // front end, loading addresses, the failure page), VorteluneSceneMessages*.cpp
 // (messages to the page); later areas add theirs beside them.
 
+#include "app/overlays/PointerPressOwner.h"
 #include "app/overlays/AvatarDisplay.h"
 #include "app/overlays/ChallengeAnimation.h"
 #include "app/overlays/ChallengeHUD.h"
@@ -814,8 +815,7 @@ public:
     void RemoveDebugBoxTapListener();
     kite2d::EventListener* debugBoxTapListener = nullptr; // retained; runs before the boxes' own
     bool debugBoxLiftedLock = false;
-    bool debugBoxMouseHeld = false;
-    std::vector<int> debugBoxTouchesHeld;
+    PointerPressOwner debugBoxPresses;
     // END debug tools
 
     // What the overlays need of the scene (its layers, its kite-thread

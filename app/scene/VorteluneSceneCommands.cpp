@@ -10,6 +10,7 @@
 #include "kite/ui/WebView.h"
 
 #include "client/native/NativeVN.h"
+#include "client/native/SessionURL.h"
 #include "log/QVLog.h"
 #include "osa/OSAStrings.h"
 
@@ -68,16 +69,6 @@ std::string originOf(const std::string& url) {
     return scheme + "://" + host;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The path of a file address, percent escapes decoded; "" for anything
 // that is not a local file address or holds a NUL or a "." / ".." segment.
 std::string localFilePath(const std::string& url) {
@@ -89,15 +80,7 @@ std::string localFilePath(const std::string& url) {
     else
         return {};
     rest = rest.substr(0, rest.find_first_of("?#"));
-    std::string path;
-    for (size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 && hexValue(rest[i + 2]) >= 0) {
-            path += static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
-            i += 2;
-        } else {
-            path += rest[i];
-        }
-    }
+    const std::string path = VorteluneConnection::sessionurl::PercentDecode(rest);
     if (path.find('\0') != std::string::npos)
         return {};
     for (size_t start = 0; start <= path.size();) {

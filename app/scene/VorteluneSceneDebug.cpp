@@ -154,28 +154,8 @@ bool VorteluneScene::PointIsOnDebugBox(float x, float y) const {
 }
 
 bool VorteluneScene::DebugToolsTakePointerEvent(int id, bool mouse, float x, float y, int type) {
-    auto held = std::find(debugBoxTouchesHeld.begin(), debugBoxTouchesHeld.end(), id);
-    const bool wasHeld = mouse ? debugBoxMouseHeld : held != debugBoxTouchesHeld.end();
-    if (type == 1) {
-        if (wasHeld)
-            return true; // a second press before the release
-        if (!PointIsOnDebugBox(x, y) && !profiler.CoversPoint(x, y))
-            return false;
-        if (mouse)
-            debugBoxMouseHeld = true;
-        else
-            debugBoxTouchesHeld.push_back(id);
-        return true;
-    }
-    if (!wasHeld)
-        return false;
-    if (type == -1) {
-        if (mouse)
-            debugBoxMouseHeld = false;
-        else
-            debugBoxTouchesHeld.erase(held);
-    }
-    return true;
+    return debugBoxPresses.Takes(id, mouse, type,
+                                 [&] { return PointIsOnDebugBox(x, y) || profiler.CoversPoint(x, y); });
 }
 
 void VorteluneScene::InstallDebugBoxTapListener() {
@@ -225,8 +205,7 @@ void VorteluneScene::InstallDebugBoxTapListener() {
 }
 
 void VorteluneScene::RemoveDebugBoxTapListener() {
-    debugBoxMouseHeld = false;
-    debugBoxTouchesHeld.clear();
+    debugBoxPresses.Clear();
     if (debugBoxTapListener == nullptr)
         return;
     kite2d::Director* director = kite2d::Director::getInstance();

@@ -195,7 +195,7 @@ void VorteluneScene::RunPerFrameUpdate() {
     UpdateVKeyboard();
     UpdateHUD();
     UpdateFrame();
-    {
+    if (controllerDebug.IsShown()) {
         // The session's polling thread may be scanning the same controllers:
         // the view reads between its scans.
         WORMCritSectScopeRead hold(nativeLock);

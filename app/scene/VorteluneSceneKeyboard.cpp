@@ -215,6 +215,19 @@ void VorteluneScene::UpdateVKeyboardState(int keyIndex) {
         if (native != nullptr)
             native->KeyEvent(static_cast<uint32_t>(code), 0, down);
     };
+    // The held key goes up, the shift latch is used up, and the left shift
+    // goes up only if this press sent it down (caps lock with a key its caps
+    // flag exempts sends none).
+    auto releaseHeld = [&] {
+        send(keyboard.pressedKeyCode, false);
+        keyboard.pressedKeyCode = -1;
+        if (keyboard.capsLockOn || (keyboard.shiftLatched && sticky))
+            keyboard.shiftLatched = false;
+        if (virtualKeyboardShiftDown) {
+            virtualKeyboardShiftDown = false;
+            send(kVirtualKeyLeftShift, false);
+        }
+    };
 
     if (keyIndex == -1) {
         virtualKeyboardDirty = true;
@@ -223,16 +236,7 @@ void VorteluneScene::UpdateVKeyboardState(int keyIndex) {
             return;
         if (keyboard.shiftLatched && sticky && (held == kVirtualKeyLeftShift || held == kVirtualKeyRightShift))
             return;
-        send(held, false);
-        keyboard.pressedKeyCode = -1;
-        if (keyboard.capsLockOn || (keyboard.shiftLatched && sticky))
-            keyboard.shiftLatched = false;
-        // Only a shift this press sent down (caps lock with a key its caps
-        // flag exempts sends none).
-        if (virtualKeyboardShiftDown) {
-            virtualKeyboardShiftDown = false;
-            send(kVirtualKeyLeftShift, false);
-        }
+        releaseHeld();
         return;
     }
 
@@ -253,16 +257,8 @@ void VorteluneScene::UpdateVKeyboardState(int keyIndex) {
     }
     // The pointer and a controller can press together: the held key (and
     // its shift) goes up first, so no key stays down at the game.
-    if (keyboard.pressedKeyCode != -1 && keyboard.pressedKeyCode != kVirtualKeyCapsLock) {
-        send(keyboard.pressedKeyCode, false);
-        keyboard.pressedKeyCode = -1;
-        if (keyboard.capsLockOn || (keyboard.shiftLatched && sticky))
-            keyboard.shiftLatched = false;
-        if (virtualKeyboardShiftDown) {
-            virtualKeyboardShiftDown = false;
-            send(kVirtualKeyLeftShift, false);
-        }
-    }
+    if (keyboard.pressedKeyCode != -1 && keyboard.pressedKeyCode != kVirtualKeyCapsLock)
+        releaseHeld();
     if (keyboard.shiftLatched || (keyboard.capsLockOn && record->capsFlag == 0)) {
         send(kVirtualKeyLeftShift, true);
         virtualKeyboardShiftDown = true;

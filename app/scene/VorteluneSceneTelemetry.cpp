@@ -6,6 +6,7 @@
 #include "app/scene/VorteluneScene.h"
 
 #include "client/native/NativeVN.h"
+#include "client/native/SessionURL.h"
 #include "client/services/CurlSession.h"
 #include "client/services/QVLogNetworkDestination.h"
 #include "log/QVLog.h"
@@ -26,31 +27,6 @@ std::string lower(std::string text) {
 
 std::string decodedOption(const std::wstring& command, const wchar_t* name) {
     return toString(decodeURL(NativeVN::GetURLOption(command, name)));
-}
-
-// Percent escapes to bytes without the network API, which logMessage may
-// come before; a broken escape stays as it is.
-std::string percentDecoded(const std::string& text) {
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
-            out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 // The page's text on one log line: a line break cannot start a line of
@@ -168,7 +144,9 @@ void VorteluneScene::SetMetricsDetails(const std::wstring& command) {
 
 void VorteluneScene::LogUIMessage(const std::wstring& command) {
     const int level = MapUILogLevel(toString(NativeVN::GetURLOption(command, L"level")));
-    const std::string message = oneLine(percentDecoded(toString(NativeVN::GetURLOption(command, L"message"))));
+    const std::string message = oneLine(
+        // Not the network API's decoder, which logMessage may come before.
+        VorteluneConnection::sessionurl::PercentDecode(toString(NativeVN::GetURLOption(command, L"message"))));
     QVLogLine(level, "UI : %s", message.c_str());
 }
 

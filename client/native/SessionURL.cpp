@@ -76,27 +76,34 @@ std::wstring FindOption(const std::wstring& url, const std::wstring& name) {
     return std::wstring();
 }
 
-std::wstring PercentDecode(const std::wstring& text) {
+std::string PercentDecode(const std::string& text) {
     std::string bytes;
     bytes.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        const wchar_t c = text[i];
-        if (c > 255)
-            return text;
-        if (c == L'%' && i + 2 < text.size()) {
-            const int hi = HexValue(text[i + 1]);
-            const int lo = HexValue(text[i + 2]);
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int hi = HexValue(static_cast<unsigned char>(text[i + 1]));
+            const int lo = HexValue(static_cast<unsigned char>(text[i + 2]));
             if (hi >= 0 && lo >= 0) {
                 bytes.push_back(static_cast<char>(hi * 16 + lo));
                 i += 2;
                 continue;
             }
         }
-        bytes.push_back(static_cast<char>(c));
+        bytes.push_back(text[i]);
+    }
+    return bytes;
+}
+
+std::wstring PercentDecode(const std::wstring& text) {
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (wchar_t c : text) {
+        if (c > 255)
+            return text;
+        narrow.push_back(static_cast<char>(c));
     }
     std::wstring out;
-    out.reserve(bytes.size());
-    for (char b : bytes)
+    for (char b : PercentDecode(narrow))
         out.push_back(static_cast<wchar_t>(static_cast<unsigned char>(b)));
     return out;
 }

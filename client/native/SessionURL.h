@@ -24,6 +24,8 @@ std::wstring FindOption(const std::wstring& url, const std::wstring& name);
 // byte by byte (above 255 the text is returned unchanged: the URL is ASCII
 // in practice).
 std::wstring PercentDecode(const std::wstring& text);
+// The same on bytes (no network API needed, so usable before it starts).
+std::string PercentDecode(const std::string& text);
 
 // A decimal port 1..65535 with nothing before or after it.
 bool ParsePort(const std::wstring& text, uint16_t& port);
