@@ -52,7 +52,7 @@ TouchButton::~TouchButton() {
         return;
     // The widget may outlive the button (an action or the scene may still
     // hold it): it must not call back into a deleted button.
-    m_widget->addTouchEventListener(kite2d::ui::Widget::ccWidgetTouchCallback());
+    m_widget->addTouchEventListener(kite2d::ui::Widget::TouchCallback());
     m_widget->stopAllActions();
     m_widget->release();
 }

@@ -20,12 +20,12 @@ float bezierAt(float a, float b, float c, float d, float t) {
 
 // ---- BezierBy
 
-BezierBy* BezierBy::create(float duration, const _ccBezierConfig& config) {
+BezierBy* BezierBy::create(float duration, const _ktBezierConfig& config) {
     auto* action = new (std::nothrow) BezierBy();
     return autoreleasedOrNull(action, action && action->initWithDuration(duration, config));
 }
 
-bool BezierBy::initWithDuration(float duration, const _ccBezierConfig& config) {
+bool BezierBy::initWithDuration(float duration, const _ktBezierConfig& config) {
     ActionInterval::initWithDuration(duration);
     _config = config;
     return true;
@@ -34,7 +34,7 @@ bool BezierBy::initWithDuration(float duration, const _ccBezierConfig& config) {
 BezierBy* BezierBy::clone() const { return create(_duration, _config); }
 
 BezierBy* BezierBy::reverse() const {
-    _ccBezierConfig r;
+    _ktBezierConfig r;
     r.endPosition = -_config.endPosition;
     r.controlPoint_1 = _config.controlPoint_2 + (-_config.endPosition);
     r.controlPoint_2 = _config.controlPoint_1 + (-_config.endPosition);
@@ -50,7 +50,7 @@ void BezierBy::startWithTarget(Node* target) {
 void BezierBy::update(float time) {
     if (_target == nullptr)
         return;
-    const _ccBezierConfig& c = _config;
+    const _ktBezierConfig& c = _config;
     const float x = bezierAt(0.0f, c.controlPoint_1.x, c.controlPoint_2.x, c.endPosition.x, time);
     const float y = bezierAt(0.0f, c.controlPoint_1.y, c.controlPoint_2.y, c.endPosition.y, time);
     const Vec2 current = _target->getPosition();
@@ -62,12 +62,12 @@ void BezierBy::update(float time) {
 
 // ---- BezierTo
 
-BezierTo* BezierTo::create(float duration, const _ccBezierConfig& config) {
+BezierTo* BezierTo::create(float duration, const _ktBezierConfig& config) {
     auto* action = new (std::nothrow) BezierTo();
     return autoreleasedOrNull(action, action && action->initWithDuration(duration, config));
 }
 
-bool BezierTo::initWithDuration(float duration, const _ccBezierConfig& config) {
+bool BezierTo::initWithDuration(float duration, const _ktBezierConfig& config) {
     ActionInterval::initWithDuration(duration);
     _toConfig = config;
     return true;

@@ -12,7 +12,7 @@ namespace kite2d {
 
 // A curve from the start to endPosition, pulled towards the two control
 // points.
-struct _ccBezierConfig {
+struct _ktBezierConfig {
     Vec2 endPosition;
     Vec2 controlPoint_1;
     Vec2 controlPoint_2;
@@ -20,8 +20,8 @@ struct _ccBezierConfig {
 
 class BezierBy : public ActionInterval {
 public:
-    static BezierBy* create(float duration, const _ccBezierConfig& config);
-    bool initWithDuration(float duration, const _ccBezierConfig& config);
+    static BezierBy* create(float duration, const _ktBezierConfig& config);
+    bool initWithDuration(float duration, const _ktBezierConfig& config);
 
     BezierBy* clone() const override;
     // The same curve walked back to the start.
@@ -32,15 +32,15 @@ public:
 protected:
     BezierBy() = default;
 
-    _ccBezierConfig _config;
+    _ktBezierConfig _config;
     Vec2 _startPosition;
     Vec2 _previousPosition;
 };
 
 class BezierTo : public BezierBy {
 public:
-    static BezierTo* create(float duration, const _ccBezierConfig& config);
-    bool initWithDuration(float duration, const _ccBezierConfig& config);
+    static BezierTo* create(float duration, const _ktBezierConfig& config);
+    bool initWithDuration(float duration, const _ktBezierConfig& config);
 
     BezierTo* clone() const override;
     // Null.
@@ -50,7 +50,7 @@ public:
 protected:
     BezierTo() = default;
 
-    _ccBezierConfig _toConfig;
+    _ktBezierConfig _toConfig;
 };
 
 } // namespace kite2d

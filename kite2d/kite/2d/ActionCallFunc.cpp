@@ -13,7 +13,7 @@ CallFunc* CallFunc::create(const std::function<void()>& func) {
     return autoreleasedOrNull(action, action && action->initWithFunction(func));
 }
 
-CallFunc* CallFunc::create(Ref* target, SEL_CallFunc selector) {
+CallFunc* CallFunc::create(Ref* target, CallFuncSelector selector) {
     auto* action = new (std::nothrow) CallFunc();
     if (action != nullptr && action->initWithTarget(target))
         action->_callFunc = selector;
@@ -46,7 +46,7 @@ CallFunc::~CallFunc() {
 void CallFunc::execute() {
     if (_callFunc != nullptr) {
         Ref* receiver = _selectorTarget;
-        const SEL_CallFunc selector = _callFunc;
+        const CallFuncSelector selector = _callFunc;
         if (receiver != nullptr)
             (receiver->*selector)();
     } else if (_function) {
@@ -78,7 +78,7 @@ CallFuncN* CallFuncN::create(const std::function<void(Node*)>& func) {
     return autoreleasedOrNull(action, action && action->initWithFunction(func));
 }
 
-CallFuncN* CallFuncN::create(Ref* target, SEL_CallFuncN selector) {
+CallFuncN* CallFuncN::create(Ref* target, CallFuncNSelector selector) {
     auto* action = new (std::nothrow) CallFuncN();
     return autoreleasedOrNull(action, action && action->initWithTarget(target, selector));
 }
@@ -88,7 +88,7 @@ bool CallFuncN::initWithFunction(const std::function<void(Node*)>& func) {
     return true;
 }
 
-bool CallFuncN::initWithTarget(Ref* target, SEL_CallFuncN selector) {
+bool CallFuncN::initWithTarget(Ref* target, CallFuncNSelector selector) {
     CallFunc::initWithTarget(target);
     _callFuncN = selector;
     return true;
@@ -97,7 +97,7 @@ bool CallFuncN::initWithTarget(Ref* target, SEL_CallFuncN selector) {
 void CallFuncN::execute() {
     if (_callFuncN != nullptr) {
         Ref* receiver = _selectorTarget;
-        const SEL_CallFuncN selector = _callFuncN;
+        const CallFuncNSelector selector = _callFuncN;
         Node* target = _target;
         if (receiver != nullptr)
             (receiver->*selector)(target);
@@ -119,12 +119,12 @@ CallFuncN* CallFuncN::clone() const {
 
 // ---- __KTCallFuncND
 
-__KTCallFuncND* __KTCallFuncND::create(Ref* target, SEL_CallFuncND selector, void* data) {
+__KTCallFuncND* __KTCallFuncND::create(Ref* target, CallFuncNDSelector selector, void* data) {
     auto* action = new (std::nothrow) __KTCallFuncND();
     return autoreleasedOrNull(action, action && action->initWithTarget(target, selector, data));
 }
 
-bool __KTCallFuncND::initWithTarget(Ref* target, SEL_CallFuncND selector, void* data) {
+bool __KTCallFuncND::initWithTarget(Ref* target, CallFuncNDSelector selector, void* data) {
     CallFunc::initWithTarget(target);
     _callFuncND = selector;
     _data = data;
@@ -133,7 +133,7 @@ bool __KTCallFuncND::initWithTarget(Ref* target, SEL_CallFuncND selector, void* 
 
 void __KTCallFuncND::execute() {
     Ref* receiver = _selectorTarget;
-    const SEL_CallFuncND selector = _callFuncND;
+    const CallFuncNDSelector selector = _callFuncND;
     Node* target = _target;
     void* data = _data;
     if (selector != nullptr && receiver != nullptr)
@@ -149,12 +149,12 @@ __KTCallFuncND* __KTCallFuncND::clone() const {
 
 // ---- __KTCallFuncO
 
-__KTCallFuncO* __KTCallFuncO::create(Ref* target, SEL_CallFuncO selector, Ref* object) {
+__KTCallFuncO* __KTCallFuncO::create(Ref* target, CallFuncOSelector selector, Ref* object) {
     auto* action = new (std::nothrow) __KTCallFuncO();
     return autoreleasedOrNull(action, action && action->initWithTarget(target, selector, object));
 }
 
-bool __KTCallFuncO::initWithTarget(Ref* target, SEL_CallFuncO selector, Ref* object) {
+bool __KTCallFuncO::initWithTarget(Ref* target, CallFuncOSelector selector, Ref* object) {
     CallFunc::initWithTarget(target);
     _callFuncO = selector;
     setObject(object);
@@ -178,7 +178,7 @@ __KTCallFuncO::~__KTCallFuncO() {
 
 void __KTCallFuncO::execute() {
     Ref* receiver = _selectorTarget;
-    const SEL_CallFuncO selector = _callFuncO;
+    const CallFuncOSelector selector = _callFuncO;
     Ref* object = _object;
     if (selector != nullptr && receiver != nullptr)
         (receiver->*selector)(object);

@@ -19,16 +19,16 @@
 
 namespace kite2d {
 
-using SEL_CallFunc = void (Ref::*)();
-using SEL_CallFuncN = void (Ref::*)(Node*);
-using SEL_CallFuncND = void (Ref::*)(Node*, void*);
-using SEL_CallFuncO = void (Ref::*)(Ref*);
+using CallFuncSelector = void (Ref::*)();
+using CallFuncNSelector = void (Ref::*)(Node*);
+using CallFuncNDSelector = void (Ref::*)(Node*, void*);
+using CallFuncOSelector = void (Ref::*)(Ref*);
 
 class CallFunc : public ActionInstant {
 public:
     static CallFunc* create(const std::function<void()>& func);
     // `target` is retained while the action exists.
-    static CallFunc* create(Ref* target, SEL_CallFunc selector);
+    static CallFunc* create(Ref* target, CallFuncSelector selector);
 
     bool initWithFunction(const std::function<void()>& func);
     // Retains the new selector target (may be null), releases the previous.
@@ -49,17 +49,17 @@ protected:
     ~CallFunc() override;
 
     Ref* _selectorTarget = nullptr; // retained
-    SEL_CallFunc _callFunc = nullptr;
+    CallFuncSelector _callFunc = nullptr;
     std::function<void()> _function;
 };
 
 class CallFuncN : public CallFunc {
 public:
     static CallFuncN* create(const std::function<void(Node*)>& func);
-    static CallFuncN* create(Ref* target, SEL_CallFuncN selector);
+    static CallFuncN* create(Ref* target, CallFuncNSelector selector);
 
     bool initWithFunction(const std::function<void(Node*)>& func);
-    bool initWithTarget(Ref* target, SEL_CallFuncN selector);
+    bool initWithTarget(Ref* target, CallFuncNSelector selector);
 
     // With the action's target as the argument.
     void execute() override;
@@ -68,14 +68,14 @@ public:
 protected:
     CallFuncN() = default;
 
-    SEL_CallFuncN _callFuncN = nullptr;
+    CallFuncNSelector _callFuncN = nullptr;
     std::function<void(Node*)> _functionN;
 };
 
 class __KTCallFuncND : public CallFunc {
 public:
-    static __KTCallFuncND* create(Ref* target, SEL_CallFuncND selector, void* data);
-    bool initWithTarget(Ref* target, SEL_CallFuncND selector, void* data);
+    static __KTCallFuncND* create(Ref* target, CallFuncNDSelector selector, void* data);
+    bool initWithTarget(Ref* target, CallFuncNDSelector selector, void* data);
 
     // The member function with (the action's target, data), when set.
     void execute() override;
@@ -84,15 +84,15 @@ public:
 protected:
     __KTCallFuncND() = default;
 
-    SEL_CallFuncND _callFuncND = nullptr;
+    CallFuncNDSelector _callFuncND = nullptr;
     void* _data = nullptr; // not owned
 };
 
 class __KTCallFuncO : public CallFunc {
 public:
     // `object` is retained while the action holds it.
-    static __KTCallFuncO* create(Ref* target, SEL_CallFuncO selector, Ref* object);
-    bool initWithTarget(Ref* target, SEL_CallFuncO selector, Ref* object);
+    static __KTCallFuncO* create(Ref* target, CallFuncOSelector selector, Ref* object);
+    bool initWithTarget(Ref* target, CallFuncOSelector selector, Ref* object);
 
     Ref* getObject() const { return _object; }
     void setObject(Ref* object);
@@ -105,13 +105,13 @@ protected:
     __KTCallFuncO() = default;
     ~__KTCallFuncO() override;
 
-    SEL_CallFuncO _callFuncO = nullptr;
+    CallFuncOSelector _callFuncO = nullptr;
     Ref* _object = nullptr; // retained
 };
 
 } // namespace kite2d
 
-#define KT_CALLFUNC_SELECTOR(selector) static_cast<kite2d::SEL_CallFunc>(&selector)
-#define KT_CALLFUNCN_SELECTOR(selector) static_cast<kite2d::SEL_CallFuncN>(&selector)
-#define KT_CALLFUNCND_SELECTOR(selector) static_cast<kite2d::SEL_CallFuncND>(&selector)
-#define KT_CALLFUNCO_SELECTOR(selector) static_cast<kite2d::SEL_CallFuncO>(&selector)
+#define KT_CALLFUNC_SELECTOR(selector) static_cast<kite2d::CallFuncSelector>(&selector)
+#define KT_CALLFUNCN_SELECTOR(selector) static_cast<kite2d::CallFuncNSelector>(&selector)
+#define KT_CALLFUNCND_SELECTOR(selector) static_cast<kite2d::CallFuncNDSelector>(&selector)
+#define KT_CALLFUNCO_SELECTOR(selector) static_cast<kite2d::CallFuncOSelector>(&selector)

@@ -16,8 +16,8 @@ namespace kite2d {
 
 const int FontAtlas::CacheTextureWidth = 512;
 const int FontAtlas::CacheTextureHeight = 512;
-const char* FontAtlas::CMD_PURGE_FONTATLAS = "__cc_PURGE_FONTATLAS";
-const char* FontAtlas::CMD_RESET_FONTATLAS = "__cc_RESET_FONTATLAS";
+const char* FontAtlas::CMD_PURGE_FONTATLAS = "__kt_PURGE_FONTATLAS";
+const char* FontAtlas::CMD_RESET_FONTATLAS = "__kt_RESET_FONTATLAS";
 
 namespace {
 

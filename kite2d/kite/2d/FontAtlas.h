@@ -50,8 +50,8 @@ class FontAtlas : public Ref {
 public:
     static const int CacheTextureWidth; // 512
     static const int CacheTextureHeight; // 512
-    static const char* CMD_PURGE_FONTATLAS; // "__cc_PURGE_FONTATLAS"
-    static const char* CMD_RESET_FONTATLAS; // "__cc_RESET_FONTATLAS"
+    static const char* CMD_PURGE_FONTATLAS; // "__kt_PURGE_FONTATLAS"
+    static const char* CMD_RESET_FONTATLAS; // "__kt_RESET_FONTATLAS"
 
     using LetterDefinitions = std::unordered_map<char32_t, FontLetterDefinition>;
     // Page number to texture (retained), in page order.
@@ -95,8 +95,8 @@ public:
     // atlas gets a fresh empty page 0).
     void reset();
     void releaseTextures();
-    // TrueType atlases: reset, then "__cc_PURGE_FONTATLAS" and
-    // "__cc_RESET_FONTATLAS" through the Director's dispatcher with the atlas
+    // TrueType atlases: reset, then "__kt_PURGE_FONTATLAS" and
+    // "__kt_RESET_FONTATLAS" through the Director's dispatcher with the atlas
     // as user data; the labels give the atlas up on the first and take a new
     // one from the cache on the second. The cache forgets this atlas between
     // the two, so those new ones are fresh.

@@ -394,10 +394,10 @@ public:
     // Scheduling, on this node's scheduler with this node as target (paused
     // while the node is not running). Intervals and delays in seconds; a
     // timer fires repeat + 1 times, KT_REPEAT_FOREVER forever.
-    void schedule(SEL_SCHEDULE selector);
-    void schedule(SEL_SCHEDULE selector, float interval);
-    void schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay);
-    void scheduleOnce(SEL_SCHEDULE selector, float delay);
+    void schedule(ScheduleSelector selector);
+    void schedule(ScheduleSelector selector, float interval);
+    void schedule(ScheduleSelector selector, float interval, unsigned int repeat, float delay);
+    void scheduleOnce(ScheduleSelector selector, float delay);
     void schedule(const std::function<void(float)>& callback, const std::string& key);
     void schedule(const std::function<void(float)>& callback, float interval, const std::string& key);
     void schedule(const std::function<void(float)>& callback, float interval, unsigned int repeat, float delay,
@@ -409,10 +409,10 @@ public:
     // The handler is ignored.
     void scheduleUpdateWithPriorityScript(int handler, int priority);
     void unscheduleUpdate();
-    void unschedule(SEL_SCHEDULE selector);
+    void unschedule(ScheduleSelector selector);
     void unschedule(const std::string& key);
     void unscheduleAllCallbacks();
-    bool isScheduled(SEL_SCHEDULE selector) const;
+    bool isScheduled(ScheduleSelector selector) const;
     bool isScheduled(const std::string& key) const;
     void pauseSchedulerAndActions() { pause(); }
     void resumeSchedulerAndActions() { resume(); }

@@ -10,16 +10,16 @@ namespace kite2d {
 
 // What a node registers while it is not running waits for its onEnter.
 
-void Node::schedule(SEL_SCHEDULE selector) { schedule(selector, 0.0f, KT_REPEAT_FOREVER, 0.0f); }
+void Node::schedule(ScheduleSelector selector) { schedule(selector, 0.0f, KT_REPEAT_FOREVER, 0.0f); }
 
-void Node::schedule(SEL_SCHEDULE selector, float interval) { schedule(selector, interval, KT_REPEAT_FOREVER, 0.0f); }
+void Node::schedule(ScheduleSelector selector, float interval) { schedule(selector, interval, KT_REPEAT_FOREVER, 0.0f); }
 
-void Node::schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {
+void Node::schedule(ScheduleSelector selector, float interval, unsigned int repeat, float delay) {
     if (_scheduler)
         _scheduler->schedule(selector, this, interval, repeat, delay, !_running);
 }
 
-void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) { schedule(selector, 0.0f, 0, delay); }
+void Node::scheduleOnce(ScheduleSelector selector, float delay) { schedule(selector, 0.0f, 0, delay); }
 
 void Node::schedule(const std::function<void(float)>& callback, const std::string& key) {
     schedule(callback, 0.0f, key);
@@ -57,7 +57,7 @@ void Node::unscheduleUpdate() {
         _scheduler->unscheduleUpdate(this);
 }
 
-void Node::unschedule(SEL_SCHEDULE selector) {
+void Node::unschedule(ScheduleSelector selector) {
     if (selector == nullptr || _scheduler == nullptr)
         return;
     _scheduler->unschedule(selector, this);
@@ -73,7 +73,7 @@ void Node::unscheduleAllCallbacks() {
         _scheduler->unscheduleAllForTarget(this);
 }
 
-bool Node::isScheduled(SEL_SCHEDULE selector) const {
+bool Node::isScheduled(ScheduleSelector selector) const {
     return _scheduler != nullptr && _scheduler->isScheduled(selector, this);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // kite2d::EventCustom: a named notification ("director_after_draw", ...),
 // delivered to the custom listeners filed under that name. Names beginning
-// "__cc_" belong to the built-in listener kinds; listeners of those kinds
+// "__kt_" belong to the built-in listener kinds; listeners of those kinds
 // ignore a custom event that carries one.
 //
 // Kite thread only.

@@ -336,9 +336,9 @@ void EventDispatcher::removeEventListenersForType(EventListener::Type listenerTy
     case EventListener::Type::TOUCH_ALL_AT_ONCE:
         removeEventListenersForListenerID(EventListenerTouchAllAtOnce::LISTENER_ID);
         break;
-    case EventListener::Type::KEYBOARD: removeEventListenersForListenerID("__cc_keyboard"); break;
-    case EventListener::Type::MOUSE: removeEventListenersForListenerID("__cc_mouse"); break;
-    case EventListener::Type::ACCELERATION: removeEventListenersForListenerID("__cc_acceleration"); break;
+    case EventListener::Type::KEYBOARD: removeEventListenersForListenerID("__kt_keyboard"); break;
+    case EventListener::Type::MOUSE: removeEventListenersForListenerID("__kt_mouse"); break;
+    case EventListener::Type::ACCELERATION: removeEventListenersForListenerID("__kt_acceleration"); break;
     default: break;
     }
 }

@@ -15,11 +15,11 @@ namespace kite2d {
 
 namespace {
 
-const std::string KEYBOARD_ID = "__cc_keyboard";
-const std::string ACCELERATION_ID = "__cc_acceleration";
-const std::string MOUSE_ID = "__cc_mouse";
-const std::string FOCUS_ID = "__cc_focus_event";
-const std::string CONTROLLER_ID = "__cc_controller";
+const std::string KEYBOARD_ID = "__kt_keyboard";
+const std::string ACCELERATION_ID = "__kt_acceleration";
+const std::string MOUSE_ID = "__kt_mouse";
+const std::string FOCUS_ID = "__kt_focus_event";
+const std::string CONTROLLER_ID = "__kt_controller";
 const std::string NO_ID;
 
 // The depth of nested dispatches goes back down on every way out, also when a

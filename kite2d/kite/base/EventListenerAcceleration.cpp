@@ -4,7 +4,7 @@
 
 namespace kite2d {
 
-const std::string EventListenerAcceleration::LISTENER_ID = "__cc_acceleration";
+const std::string EventListenerAcceleration::LISTENER_ID = "__kt_acceleration";
 
 EventListenerAcceleration*
 EventListenerAcceleration::create(const std::function<void(Acceleration*, Event*)>& callback) {

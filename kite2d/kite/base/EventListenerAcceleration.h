@@ -1,6 +1,6 @@
 #pragma once
 // kite2d::EventListenerAcceleration: device acceleration
-// ("__cc_acceleration"). Nothing on the desktop produces acceleration events.
+// ("__kt_acceleration"). Nothing on the desktop produces acceleration events.
 //
 // Kite thread only.
 

@@ -18,7 +18,7 @@ EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
 bool EventListenerCustom::init(const ListenerID& listenerId, const std::function<void(EventCustom*)>& callback) {
     onCustomEvent = callback;
     auto forward = [this](Event* event) {
-        // Filed under a built-in ID ("__cc_keyboard", ...) a custom listener
+        // Filed under a built-in ID ("__kt_keyboard", ...) a custom listener
         // sees that kind's events, which are no EventCustom.
         if (event->getType() != Event::Type::CUSTOM)
             return;

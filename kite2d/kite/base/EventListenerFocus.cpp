@@ -6,7 +6,7 @@
 
 namespace kite2d {
 
-const std::string EventListenerFocus::LISTENER_ID = "__cc_focus_event";
+const std::string EventListenerFocus::LISTENER_ID = "__kt_focus_event";
 
 EventListenerFocus* EventListenerFocus::create() {
     auto* listener = new (std::nothrow) EventListenerFocus();
@@ -20,7 +20,7 @@ EventListenerFocus* EventListenerFocus::create() {
 
 bool EventListenerFocus::init() {
     auto forward = [this](Event* event) {
-        // A custom event named "__cc_focus_event" also lands here. An owner
+        // A custom event named "__kt_focus_event" also lands here. An owner
         // that emptied the callback after filing gets nothing instead of an
         // exception out of the dispatch.
         if (event->getType() != Event::Type::FOCUS || !onFocusChanged)

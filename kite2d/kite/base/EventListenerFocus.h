@@ -1,5 +1,5 @@
 #pragma once
-// kite2d::EventListenerFocus: focus changes among widgets ("__cc_focus_event").
+// kite2d::EventListenerFocus: focus changes among widgets ("__kt_focus_event").
 // A listener without onFocusChanged is refused; one emptied after it was
 // filed receives nothing.
 //

@@ -4,7 +4,7 @@
 
 namespace kite2d {
 
-const std::string EventListenerKeyboard::LISTENER_ID = "__cc_keyboard";
+const std::string EventListenerKeyboard::LISTENER_ID = "__kt_keyboard";
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
     auto* listener = new (std::nothrow) EventListenerKeyboard();
@@ -18,7 +18,7 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
 
 bool EventListenerKeyboard::init() {
     auto forward = [this](Event* event) {
-        // A custom event named "__cc_keyboard" also lands here.
+        // A custom event named "__kt_keyboard" also lands here.
         if (event->getType() != Event::Type::KEYBOARD)
             return;
         auto* keyboardEvent = static_cast<EventKeyboard*>(event);

@@ -1,5 +1,5 @@
 #pragma once
-// kite2d::EventListenerKeyboard: key presses and releases ("__cc_keyboard").
+// kite2d::EventListenerKeyboard: key presses and releases ("__kt_keyboard").
 // Either callback may be left empty; a listener with neither is refused.
 //
 // Kite thread only.

@@ -4,7 +4,7 @@
 
 namespace kite2d {
 
-const std::string EventListenerMouse::LISTENER_ID = "__cc_mouse";
+const std::string EventListenerMouse::LISTENER_ID = "__kt_mouse";
 
 EventListenerMouse* EventListenerMouse::create() {
     auto* listener = new (std::nothrow) EventListenerMouse();
@@ -18,7 +18,7 @@ EventListenerMouse* EventListenerMouse::create() {
 
 bool EventListenerMouse::init() {
     auto forward = [this](Event* event) {
-        // A custom event named "__cc_mouse" also lands here.
+        // A custom event named "__kt_mouse" also lands here.
         if (event->getType() != Event::Type::MOUSE)
             return;
         auto* mouseEvent = static_cast<EventMouse*>(event);

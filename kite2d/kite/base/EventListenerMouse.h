@@ -1,6 +1,6 @@
 #pragma once
 // kite2d::EventListenerMouse: mouse presses, releases, moves and scrolls
-// ("__cc_mouse"). Callbacks left empty are skipped; a listener with none is
+// ("__kt_mouse"). Callbacks left empty are skipped; a listener with none is
 // still accepted.
 //
 // Kite thread only.

@@ -4,8 +4,8 @@
 
 namespace kite2d {
 
-const std::string EventListenerTouchOneByOne::LISTENER_ID = "__cc_touch_one_by_one";
-const std::string EventListenerTouchAllAtOnce::LISTENER_ID = "__cc_touch_all_at_once";
+const std::string EventListenerTouchOneByOne::LISTENER_ID = "__kt_touch_one_by_one";
+const std::string EventListenerTouchAllAtOnce::LISTENER_ID = "__kt_touch_all_at_once";
 
 EventListenerTouchOneByOne::~EventListenerTouchOneByOne() = default;
 

@@ -2,13 +2,13 @@
 // The two touch listener kinds. The dispatcher calls their callbacks itself
 // (they have no forwarding callback):
 //
-// kite2d::EventListenerTouchOneByOne ("__cc_touch_one_by_one") sees each
+// kite2d::EventListenerTouchOneByOne ("__kt_touch_one_by_one") sees each
 // touch on its own. onTouchBegan answers whether it claims the touch; only
 // claimed touches reach its other three callbacks, until they end or are
 // cancelled. With swallowing on, a touch it claimed reaches no later
 // one-by-one listener and no all-at-once listener.
 //
-// kite2d::EventListenerTouchAllAtOnce ("__cc_touch_all_at_once") sees, per
+// kite2d::EventListenerTouchAllAtOnce ("__kt_touch_all_at_once") sees, per
 // event, the touches no one-by-one listener swallowed.
 //
 // Kite thread only.

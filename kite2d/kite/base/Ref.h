@@ -41,8 +41,8 @@ private:
 
 // Member function of a Ref taking the frame's time, as the scheduler's timers
 // and per-frame selectors call it.
-using SEL_SCHEDULE = void (Ref::*)(float);
+using ScheduleSelector = void (Ref::*)(float);
 
 } // namespace kite2d
 
-#define KT_SCHEDULE_SELECTOR(selector) static_cast<kite2d::SEL_SCHEDULE>(&selector)
+#define KT_SCHEDULE_SELECTOR(selector) static_cast<kite2d::ScheduleSelector>(&selector)

@@ -123,7 +123,7 @@ void Scheduler::schedule(const ktSchedulerFunc& callback, void* target, float in
     schedule(callback, target, interval, KT_REPEAT_FOREVER, 0.0f, paused, key);
 }
 
-void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay,
+void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval, unsigned int repeat, float delay,
                          bool paused) {
     if (auto* timer = findTimer<TimerTargetSelector>(findTimerEntry(target), [&](TimerTargetSelector* t) {
             return !t->isAborted() && t->getSelector() == selector;
@@ -136,7 +136,7 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uns
     scheduleTimer(timer, target, paused);
 }
 
-void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, bool paused) {
+void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval, bool paused) {
     schedule(selector, target, interval, KT_REPEAT_FOREVER, 0.0f, paused);
 }
 
@@ -170,7 +170,7 @@ void Scheduler::unschedule(const std::string& key, void* target) {
         unscheduleTimerAt(element, index);
 }
 
-void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
+void Scheduler::unschedule(ScheduleSelector selector, Ref* target) {
     if (target == nullptr || selector == nullptr)
         return;
     _hashSelectorEntry* element = findTimerEntry(target);
@@ -185,7 +185,7 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
                                           [&](TimerTargetCallback* t) { return t->getKey() == key; }) != nullptr;
 }
 
-bool Scheduler::isScheduled(SEL_SCHEDULE selector, const Ref* target) const {
+bool Scheduler::isScheduled(ScheduleSelector selector, const Ref* target) const {
     return findTimer<TimerTargetSelector>(
                findTimerEntry(target), [&](TimerTargetSelector* t) { return t->getSelector() == selector; }) != nullptr;
 }

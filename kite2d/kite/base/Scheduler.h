@@ -66,13 +66,13 @@ public:
     void schedule(const ktSchedulerFunc& callback, void* target, float interval, unsigned int repeat, float delay,
                   bool paused, const std::string& key);
     void schedule(const ktSchedulerFunc& callback, void* target, float interval, bool paused, const std::string& key);
-    void schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay, bool paused);
-    void schedule(SEL_SCHEDULE selector, Ref* target, float interval, bool paused);
+    void schedule(ScheduleSelector selector, Ref* target, float interval, unsigned int repeat, float delay, bool paused);
+    void schedule(ScheduleSelector selector, Ref* target, float interval, bool paused);
 
     void unschedule(const std::string& key, void* target);
-    void unschedule(SEL_SCHEDULE selector, Ref* target);
+    void unschedule(ScheduleSelector selector, Ref* target);
     bool isScheduled(const std::string& key, const void* target) const;
-    bool isScheduled(SEL_SCHEDULE selector, const Ref* target) const;
+    bool isScheduled(ScheduleSelector selector, const Ref* target) const;
 
     // Per-frame update. Again with the same priority: nothing changes (the old
     // callback and pause state stay); with another priority the old one is

@@ -64,15 +64,15 @@ protected:
 // Calls (target->*selector)(dt). The target is not retained.
 class TimerTargetSelector : public Timer {
 public:
-    bool initWithSelector(Scheduler* scheduler, SEL_SCHEDULE selector, Ref* target, float seconds, unsigned int repeat,
+    bool initWithSelector(Scheduler* scheduler, ScheduleSelector selector, Ref* target, float seconds, unsigned int repeat,
                           float delay);
-    SEL_SCHEDULE getSelector() const { return _selector; }
+    ScheduleSelector getSelector() const { return _selector; }
     void trigger(float dt) override;
     void cancel() override;
 
 private:
     Ref* _target = nullptr;
-    SEL_SCHEDULE _selector = nullptr;
+    ScheduleSelector _selector = nullptr;
 };
 
 // Calls callback(dt). The target is only an address.

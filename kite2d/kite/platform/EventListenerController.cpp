@@ -8,7 +8,7 @@
 
 namespace kite2d {
 
-const std::string EventListenerController::LISTENER_ID = "__cc_controller";
+const std::string EventListenerController::LISTENER_ID = "__kt_controller";
 
 EventListenerController* EventListenerController::create() {
     auto* listener = new (std::nothrow) EventListenerController();
@@ -22,7 +22,7 @@ EventListenerController* EventListenerController::create() {
 
 bool EventListenerController::init() {
     auto forward = [this](Event* event) {
-        // A custom event named "__cc_controller" also lands here.
+        // A custom event named "__kt_controller" also lands here.
         if (event->getType() != Event::Type::GAME_CONTROLLER)
             return;
         auto* controllerEvent = static_cast<EventController*>(event);

@@ -1,5 +1,5 @@
 #pragma once
-// kite2d::EventListenerController: game-controller events ("__cc_controller").
+// kite2d::EventListenerController: game-controller events ("__kt_controller").
 // Each callback is empty until set; a listener with none set is still filed
 // (it is always available). Controller listeners cannot be cloned: clone()
 // answers null.
@@ -26,7 +26,7 @@ class Controller;
 
 class EventListenerController : public EventListener {
 public:
-    static const std::string LISTENER_ID; // "__cc_controller"
+    static const std::string LISTENER_ID; // "__kt_controller"
 
     // Autoreleased; null when memory runs out.
     static EventListenerController* create();

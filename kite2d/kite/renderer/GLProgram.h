@@ -169,7 +169,7 @@ public:
     static const char* ATTRIBUTE_NAME_BINORMAL;
 
     // The text put in front of every shader's own text: one declaration a
-    // line, then "//CC INCLUDES END" and an empty line.
+    // line, then "//KT INCLUDES END" and an empty line.
     static const char* const BUILTIN_UNIFORM_BLOCK;
 
     // Compiled, linked and with its uniforms looked up, autoreleased; null

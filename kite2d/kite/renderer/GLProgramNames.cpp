@@ -87,6 +87,6 @@ const char* const GLProgram::BUILTIN_UNIFORM_BLOCK = "uniform mat4 KT_PMatrix;\n
                                                      "uniform sampler2D KT_Texture1;\n"
                                                      "uniform sampler2D KT_Texture2;\n"
                                                      "uniform sampler2D KT_Texture3;\n"
-                                                     "//CC INCLUDES END\n\n";
+                                                     "//KT INCLUDES END\n\n";
 
 } // namespace kite2d

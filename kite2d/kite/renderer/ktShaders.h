@@ -46,20 +46,20 @@ extern const char* const ktETC1ASPositionTextureColor_frag;
 extern const char* const ktETC1ASPositionTextureGray_frag;
 
 // 3D: meshes, skinning, lights, particles, sky box and terrain.
-extern const char* const cc3D_PositionTex_vert;
-extern const char* const cc3D_SkinPositionTex_vert;
-extern const char* const cc3D_PositionNormalTex_vert;
-extern const char* const cc3D_SkinPositionNormalTex_vert;
-extern const char* const cc3D_Color_frag;
-extern const char* const cc3D_ColorTex_frag;
-extern const char* const cc3D_ColorNormal_frag;
-extern const char* const cc3D_ColorNormalTex_frag;
-extern const char* const cc3D_Particle_vert;
-extern const char* const cc3D_Particle_tex_frag;
-extern const char* const cc3D_Particle_color_frag;
-extern const char* const cc3D_Skybox_vert;
-extern const char* const cc3D_Skybox_frag;
-extern const char* const cc3D_Terrain_vert;
-extern const char* const cc3D_Terrain_frag;
+extern const char* const kt3D_PositionTex_vert;
+extern const char* const kt3D_SkinPositionTex_vert;
+extern const char* const kt3D_PositionNormalTex_vert;
+extern const char* const kt3D_SkinPositionNormalTex_vert;
+extern const char* const kt3D_Color_frag;
+extern const char* const kt3D_ColorTex_frag;
+extern const char* const kt3D_ColorNormal_frag;
+extern const char* const kt3D_ColorNormalTex_frag;
+extern const char* const kt3D_Particle_vert;
+extern const char* const kt3D_Particle_tex_frag;
+extern const char* const kt3D_Particle_color_frag;
+extern const char* const kt3D_Skybox_vert;
+extern const char* const kt3D_Skybox_frag;
+extern const char* const kt3D_Terrain_vert;
+extern const char* const kt3D_Terrain_frag;
 
 } // namespace kite2d

@@ -507,20 +507,20 @@ constexpr auto kColorNormalTexFrag =
 
 } // namespace
 
-const char* const cc3D_PositionTex_vert = kPositionTexVert;
-const char* const cc3D_SkinPositionTex_vert = kSkinPositionTexVert.data();
-const char* const cc3D_PositionNormalTex_vert = kPositionNormalTexVert.data();
-const char* const cc3D_SkinPositionNormalTex_vert = kSkinPositionNormalTexVert.data();
-const char* const cc3D_Color_frag = kColorFrag;
-const char* const cc3D_ColorTex_frag = kColorTexFrag;
-const char* const cc3D_ColorNormal_frag = kColorNormalFrag.data();
-const char* const cc3D_ColorNormalTex_frag = kColorNormalTexFrag.data();
-const char* const cc3D_Particle_vert = kParticleVert;
-const char* const cc3D_Particle_tex_frag = kParticleTexFrag;
-const char* const cc3D_Particle_color_frag = kParticleColorFrag;
-const char* const cc3D_Skybox_vert = kSkyboxVert;
-const char* const cc3D_Skybox_frag = kSkyboxFrag;
-const char* const cc3D_Terrain_vert = kTerrainVert;
-const char* const cc3D_Terrain_frag = kTerrainFrag;
+const char* const kt3D_PositionTex_vert = kPositionTexVert;
+const char* const kt3D_SkinPositionTex_vert = kSkinPositionTexVert.data();
+const char* const kt3D_PositionNormalTex_vert = kPositionNormalTexVert.data();
+const char* const kt3D_SkinPositionNormalTex_vert = kSkinPositionNormalTexVert.data();
+const char* const kt3D_Color_frag = kColorFrag;
+const char* const kt3D_ColorTex_frag = kColorTexFrag;
+const char* const kt3D_ColorNormal_frag = kColorNormalFrag.data();
+const char* const kt3D_ColorNormalTex_frag = kColorNormalTexFrag.data();
+const char* const kt3D_Particle_vert = kParticleVert;
+const char* const kt3D_Particle_tex_frag = kParticleTexFrag;
+const char* const kt3D_Particle_color_frag = kParticleColorFrag;
+const char* const kt3D_Skybox_vert = kSkyboxVert;
+const char* const kt3D_Skybox_frag = kSkyboxFrag;
+const char* const kt3D_Terrain_vert = kTerrainVert;
+const char* const kt3D_Terrain_frag = kTerrainFrag;
 
 } // namespace kite2d

@@ -398,8 +398,8 @@ void ListView::selectedItemEvent(TouchEventType event) {
                                                                       : ListViewEventType::ON_SELECTED_ITEM_END);
     if (_listViewEventCallback)
         _listViewEventCallback(this, type);
-    if (_ccEventCallback)
-        _ccEventCallback(this, static_cast<int>(type));
+    if (_numberedEventCallback)
+        _numberedEventCallback(this, static_cast<int>(type));
 }
 
 void ListView::setCurSelectedIndex(ptrdiff_t itemIndex) {
@@ -409,7 +409,7 @@ void ListView::setCurSelectedIndex(ptrdiff_t itemIndex) {
     selectedItemEvent(TouchEventType::ENDED);
 }
 
-void ListView::addEventListenerListView(Ref* target, SEL_ListViewEvent selector) {
+void ListView::addEventListenerListView(Ref* target, ListViewEventSelector selector) {
     _listViewEventListener = target;
     _listViewEventSelector = selector;
 }

@@ -33,8 +33,8 @@ public:
     enum class MagneticType { NONE = 0, CENTER = 1, BOTH_END = 2, LEFT = 3, RIGHT = 4, TOP = 5, BOTTOM = 6 };
     enum class EventType { ON_SELECTED_ITEM_START = 0, ON_SELECTED_ITEM_END = 1 };
 
-    using ccListViewCallback = std::function<void(Ref*, EventType)>;
-    using SEL_ListViewEvent = void (Ref::*)(Ref*, ListViewEventType);
+    using ListViewCallback = std::function<void(Ref*, EventType)>;
+    using ListViewEventSelector = void (Ref::*)(Ref*, ListViewEventType);
 
     // Autoreleased vertical list; null when allocation or init fails.
     static ListView* create();
@@ -148,9 +148,9 @@ public:
     void setCurSelectedIndex(ptrdiff_t itemIndex);
 
     // ---- events (beside the scroll view's own, which keep working)
-    void addEventListenerListView(Ref* target, SEL_ListViewEvent selector);
+    void addEventListenerListView(Ref* target, ListViewEventSelector selector);
     using ScrollView::addEventListener;
-    void addEventListener(const ccListViewCallback& callback) { _listViewEventCallback = callback; }
+    void addEventListener(const ListViewCallback& callback) { _listViewEventCallback = callback; }
 
     // The fractions of an item's (and the view's) size that a magnetic type
     // brings together; (0, 0) for NONE.
@@ -192,8 +192,8 @@ protected:
     ptrdiff_t _curSelectedIndex = -1;
     bool _innerContainerDoLayoutDirty = true;
     Ref* _listViewEventListener = nullptr; // not owned
-    SEL_ListViewEvent _listViewEventSelector = nullptr;
-    ccListViewCallback _listViewEventCallback;
+    ListViewEventSelector _listViewEventSelector = nullptr;
+    ListViewCallback _listViewEventCallback;
 };
 
 } // namespace ui

@@ -214,13 +214,13 @@ void PageView::installTurningHook() {
     });
 }
 
-void PageView::addEventListenerPageView(Ref* target, SEL_PageViewEvent selector) {
+void PageView::addEventListenerPageView(Ref* target, PageViewEventSelector selector) {
     _pageViewEventListener = target;
     _pageViewEventSelector = selector;
     installTurningHook();
 }
 
-void PageView::addEventListener(const ccPageViewCallback& callback) {
+void PageView::addEventListener(const PageViewCallback& callback) {
     _pageViewEventCallback = callback;
     installTurningHook();
 }
@@ -234,8 +234,8 @@ void PageView::pageTurningEvent() {
         (_pageViewEventListener->*_pageViewEventSelector)(this, PageViewEventType::TURNING);
     if (_pageViewEventCallback)
         _pageViewEventCallback(this, EventType::TURNING);
-    if (_ccEventCallback)
-        _ccEventCallback(this, static_cast<int>(EventType::TURNING));
+    if (_numberedEventCallback)
+        _numberedEventCallback(this, static_cast<int>(EventType::TURNING));
 }
 
 // ---- indicator
@@ -343,7 +343,7 @@ void PageView::copySpecialProperties(Widget* widget) {
         return;
     ListView::copySpecialProperties(widget);
     _pageViewEventCallback = model->_pageViewEventCallback;
-    _ccEventCallback = model->_ccEventCallback;
+    _numberedEventCallback = model->_numberedEventCallback;
     _pageViewEventListener = model->_pageViewEventListener;
     _pageViewEventSelector = model->_pageViewEventSelector;
     // The scroll callback copied above is the model's hook, bound to the

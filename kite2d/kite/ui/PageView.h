@@ -27,8 +27,8 @@ class PageView : public ListView {
 public:
     enum class EventType { TURNING = 0 };
 
-    using ccPageViewCallback = std::function<void(Ref*, EventType)>;
-    using SEL_PageViewEvent = void (Ref::*)(Ref*, PageViewEventType);
+    using PageViewCallback = std::function<void(Ref*, EventType)>;
+    using PageViewEventSelector = void (Ref::*)(Ref*, PageViewEventType);
 
     // Autoreleased horizontal page view; null when allocation or init
     // fails.
@@ -79,8 +79,8 @@ public:
     float getAutoScrollStopEpsilon() const override { return _autoScrollStopEpsilon; }
 
     // ---- events: each takes over the scroll view's typed callback
-    void addEventListenerPageView(Ref* target, SEL_PageViewEvent selector);
-    void addEventListener(const ccPageViewCallback& callback);
+    void addEventListenerPageView(Ref* target, PageViewEventSelector selector);
+    void addEventListener(const PageViewCallback& callback);
     using ListView::addEventListener;
 
     // ---- the indicator (the dots)
@@ -137,8 +137,8 @@ protected:
     Vec2 _indicatorPositionAsAnchorPoint{0.5f, 0.1f};
     ptrdiff_t _currentPageIndex = -1;
     Ref* _pageViewEventListener = nullptr; // not owned
-    SEL_PageViewEvent _pageViewEventSelector = nullptr;
-    ccPageViewCallback _pageViewEventCallback;
+    PageViewEventSelector _pageViewEventSelector = nullptr;
+    PageViewCallback _pageViewEventCallback;
     float _autoScrollStopEpsilon = 0.001f;
     ptrdiff_t _previousPageIndex = -1;
     bool _isTouchBegin = false;

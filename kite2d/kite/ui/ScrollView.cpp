@@ -203,9 +203,9 @@ void ScrollView::setInnerContainerPosition(const Vec2& position) {
             if (isOutOfBoundary(dir))
                 processScrollEvent(dir, true);
     }
-    if (ccScrollViewCallback callback = _eventCallback)
+    if (ScrollViewCallback callback = _eventCallback)
         callback(this, EventType::CONTAINER_MOVED);
-    if (ccWidgetEventCallback callback = _ccEventCallback)
+    if (NumberedEventCallback callback = _numberedEventCallback)
         callback(this, static_cast<int>(EventType::CONTAINER_MOVED));
 }
 
@@ -442,20 +442,20 @@ void ScrollView::jumpToPercentBothDirection(const Vec2& percent) {
 
 // ---- events
 
-void ScrollView::addEventListenerScrollView(Ref* target, SEL_ScrollViewEvent selector) {
+void ScrollView::addEventListenerScrollView(Ref* target, ScrollViewEventSelector selector) {
     _scrollViewEventListener = target;
     _scrollViewEventSelector = selector;
 }
 
-void ScrollView::addEventListener(const ccScrollViewCallback& callback) { _eventCallback = callback; }
+void ScrollView::addEventListener(const ScrollViewCallback& callback) { _eventCallback = callback; }
 
 void ScrollView::dispatchEvent(ScrollViewEventType scrollEventType, EventType eventType) {
     Held hold(this);
     if (_scrollViewEventListener && _scrollViewEventSelector)
         (_scrollViewEventListener->*_scrollViewEventSelector)(this, scrollEventType);
-    if (ccScrollViewCallback callback = _eventCallback)
+    if (ScrollViewCallback callback = _eventCallback)
         callback(this, eventType);
-    if (ccWidgetEventCallback callback = _ccEventCallback)
+    if (NumberedEventCallback callback = _numberedEventCallback)
         callback(this, static_cast<int>(eventType));
 }
 
@@ -642,7 +642,7 @@ void ScrollView::copySpecialProperties(Widget* widget) {
     _scrollViewEventListener = model->_scrollViewEventListener;
     _scrollViewEventSelector = model->_scrollViewEventSelector;
     _eventCallback = model->_eventCallback;
-    _ccEventCallback = model->_ccEventCallback;
+    _numberedEventCallback = model->_numberedEventCallback;
 
     setScrollBarEnabled(model->isScrollBarEnabled());
     if (_scrollBarEnabled) {

@@ -48,7 +48,7 @@ enum class ScrollViewEventType {
 };
 
 // The legacy (target, member) listener: sender and the legacy event.
-using SEL_ScrollViewEvent = void (Ref::*)(Ref*, ScrollViewEventType);
+using ScrollViewEventSelector = void (Ref::*)(Ref*, ScrollViewEventType);
 
 // The clock that times touch samples, in milliseconds; it must not step
 // backwards (the built-in one is std::chrono::steady_clock). An empty
@@ -73,7 +73,7 @@ public:
         CONTAINER_MOVED = 9,
         AUTOSCROLL_ENDED = 10,
     };
-    using ccScrollViewCallback = std::function<void(Ref*, EventType)>;
+    using ScrollViewCallback = std::function<void(Ref*, EventType)>;
 
     // Autoreleased; null when allocation or init fails.
     static ScrollView* create();
@@ -132,9 +132,9 @@ public:
     const Vec2& getInnerContainerPosition() const;
 
     // ---- events
-    void addEventListenerScrollView(Ref* target, SEL_ScrollViewEvent selector);
+    void addEventListenerScrollView(Ref* target, ScrollViewEventSelector selector);
     // Replaces the previous callback.
-    virtual void addEventListener(const ccScrollViewCallback& callback);
+    virtual void addEventListener(const ScrollViewCallback& callback);
 
     // ---- children: all act on the inner container
     using Layout::addChild;
@@ -300,8 +300,8 @@ protected:
     ScrollViewBar* _horizontalScrollBar = nullptr; // protected child
 
     Ref* _scrollViewEventListener = nullptr; // not owned
-    SEL_ScrollViewEvent _scrollViewEventSelector = nullptr;
-    ccScrollViewCallback _eventCallback;
+    ScrollViewEventSelector _scrollViewEventSelector = nullptr;
+    ScrollViewCallback _eventCallback;
 };
 
 } // namespace ui

@@ -52,12 +52,12 @@ public:
     enum class TextureResType { LOCAL = 0, PLIST = 1 };
     enum class BrightStyle { NONE = -1, NORMAL = 0, HIGHLIGHT = 1 };
 
-    using ccWidgetTouchCallback = std::function<void(Ref*, TouchEventType)>;
-    using ccWidgetClickCallback = std::function<void(Ref*)>;
-    using ccWidgetEventCallback = std::function<void(Ref*, int)>;
+    using TouchCallback = std::function<void(Ref*, TouchEventType)>;
+    using ClickCallback = std::function<void(Ref*)>;
+    using NumberedEventCallback = std::function<void(Ref*, int)>;
     // The legacy (target, member) touch callback: sender and the event
     // number 0 to 3.
-    using SEL_TouchEvent = void (Ref::*)(Ref*, int);
+    using TouchEventSelector = void (Ref::*)(Ref*, int);
 
     // Moves the focus between widgets on D-pad key releases (159 to 162).
     class FocusNavigationController {
@@ -111,10 +111,10 @@ public:
     bool isTouchEnabled() const { return _touchEnabled; }
     void setSwallowTouches(bool swallow);
     bool isSwallowTouches() const;
-    void addTouchEventListener(const ccWidgetTouchCallback& callback) { _touchEventCallback = callback; }
-    void addTouchEventListener(Ref* target, SEL_TouchEvent selector);
-    void addClickEventListener(const ccWidgetClickCallback& callback) { _clickEventListener = callback; }
-    virtual void addCCSEventListener(const ccWidgetEventCallback& callback) { _ccEventCallback = callback; }
+    void addTouchEventListener(const TouchCallback& callback) { _touchEventCallback = callback; }
+    void addTouchEventListener(Ref* target, TouchEventSelector selector);
+    void addClickEventListener(const ClickCallback& callback) { _clickEventListener = callback; }
+    virtual void addNumberedEventListener(const NumberedEventCallback& callback) { _numberedEventCallback = callback; }
     void setPropagateTouchEvents(bool propagate) { _propagateTouchEvents = propagate; }
     bool isPropagateTouchEvents() const { return _propagateTouchEvents; }
     const Vec2& getTouchBeganPosition() const { return _touchBeganPosition; }
@@ -299,10 +299,10 @@ protected:
     bool _focusEnabled = true;
 
     Ref* _touchEventListener = nullptr; // not owned
-    SEL_TouchEvent _touchEventSelector = nullptr;
-    ccWidgetTouchCallback _touchEventCallback;
-    ccWidgetClickCallback _clickEventListener;
-    ccWidgetEventCallback _ccEventCallback;
+    TouchEventSelector _touchEventSelector = nullptr;
+    TouchCallback _touchEventCallback;
+    ClickCallback _clickEventListener;
+    NumberedEventCallback _numberedEventCallback;
     std::string _callbackType;
     std::string _callbackName;
 

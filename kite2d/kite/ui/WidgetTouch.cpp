@@ -43,7 +43,7 @@ void Widget::setSwallowTouches(bool swallow) {
 
 bool Widget::isSwallowTouches() const { return _touchListener ? _touchListener->isSwallowTouches() : false; }
 
-void Widget::addTouchEventListener(Ref* target, SEL_TouchEvent selector) {
+void Widget::addTouchEventListener(Ref* target, TouchEventSelector selector) {
     _touchEventListener = target;
     _touchEventSelector = selector;
 }
@@ -142,7 +142,7 @@ void Widget::onTouchCancelled(Touch* touch, Event* /*unusedEvent*/) {
 
 void Widget::pushDownEvent() {
     Held hold(this);
-    if (ccWidgetTouchCallback callback = _touchEventCallback)
+    if (TouchCallback callback = _touchEventCallback)
         callback(this, TouchEventType::BEGAN);
     if (_touchEventListener && _touchEventSelector)
         (_touchEventListener->*_touchEventSelector)(this, static_cast<int>(TouchEventType::BEGAN));
@@ -150,7 +150,7 @@ void Widget::pushDownEvent() {
 
 void Widget::moveEvent() {
     Held hold(this);
-    if (ccWidgetTouchCallback callback = _touchEventCallback)
+    if (TouchCallback callback = _touchEventCallback)
         callback(this, TouchEventType::MOVED);
     if (_touchEventListener && _touchEventSelector)
         (_touchEventListener->*_touchEventSelector)(this, static_cast<int>(TouchEventType::MOVED));
@@ -160,17 +160,17 @@ void Widget::releaseUpEvent() {
     Held hold(this);
     if (_focusEnabled)
         requestFocus();
-    if (ccWidgetTouchCallback callback = _touchEventCallback)
+    if (TouchCallback callback = _touchEventCallback)
         callback(this, TouchEventType::ENDED);
     if (_touchEventListener && _touchEventSelector)
         (_touchEventListener->*_touchEventSelector)(this, static_cast<int>(TouchEventType::ENDED));
-    if (ccWidgetClickCallback callback = _clickEventListener)
+    if (ClickCallback callback = _clickEventListener)
         callback(this);
 }
 
 void Widget::cancelUpEvent() {
     Held hold(this);
-    if (ccWidgetTouchCallback callback = _touchEventCallback)
+    if (TouchCallback callback = _touchEventCallback)
         callback(this, TouchEventType::CANCELED);
     if (_touchEventListener && _touchEventSelector)
         (_touchEventListener->*_touchEventSelector)(this, static_cast<int>(TouchEventType::CANCELED));

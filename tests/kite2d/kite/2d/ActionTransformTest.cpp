@@ -118,7 +118,7 @@ TEST_F(MoveTest, MovesKeepWhatElseMovedTheNode) {
     TestNode* target = runningNode();
     target->setPosition(Vec2(0, 0));
     target->runAction(JumpBy::create(1.0f, Vec2(40, 0), 30.0f, 2));
-    _ccBezierConfig curve{Vec2(0, 60), Vec2(50, 20), Vec2(-50, 40)};
+    _ktBezierConfig curve{Vec2(0, 60), Vec2(50, 20), Vec2(-50, 40)};
     target->runAction(BezierBy::create(1.0f, curve));
     frame(16);
     frame(500);
@@ -239,7 +239,7 @@ using BezierTest = ActionUnitTest;
 
 // De Casteljau's construction of the cubic through (0, 0), c1, c2, end, in
 // double.
-Vec2 deCasteljau(const _ccBezierConfig& c, double t) {
+Vec2 deCasteljau(const _ktBezierConfig& c, double t) {
     auto lerp = [](double a, double b, double u) { return a + (b - a) * u; };
     const double px[4] = {0, c.controlPoint_1.x, c.controlPoint_2.x, c.endPosition.x};
     const double py[4] = {0, c.controlPoint_1.y, c.controlPoint_2.y, c.endPosition.y};
@@ -257,7 +257,7 @@ Vec2 deCasteljau(const _ccBezierConfig& c, double t) {
 }
 
 TEST_F(BezierTest, BezierByFollowsTheCubicFromItsStart) {
-    const _ccBezierConfig curve{Vec2(300, -40), Vec2(80, 200), Vec2(250, -150)};
+    const _ktBezierConfig curve{Vec2(300, -40), Vec2(80, 200), Vec2(250, -150)};
     const Vec2 start(20, 30);
     target->setPosition(start);
     BezierBy* bezier = BezierBy::create(2.0f, curve);
@@ -278,7 +278,7 @@ TEST_F(BezierTest, BezierByFollowsTheCubicFromItsStart) {
 }
 
 TEST_F(BezierTest, BezierToTakesItsPointsAsAbsolute) {
-    const _ccBezierConfig curve{Vec2(100, 100), Vec2(0, 100), Vec2(100, 0)};
+    const _ktBezierConfig curve{Vec2(100, 100), Vec2(0, 100), Vec2(100, 0)};
     target->setPosition(Vec2(50, -50));
     BezierTo* to = BezierTo::create(1.0f, curve);
     drive(to, target, {1.0f});
@@ -321,7 +321,7 @@ TEST_F(ScaleTest, ScaleByMultipliesAndItsReverseDivides) {
 using ReverseTest = ActionUnitTest;
 
 TEST_F(ReverseTest, TheAbsoluteActionsHaveNoReverseSoSequencesAndSpawnsOverThemHaveNone) {
-    const _ccBezierConfig curve{Vec2(1, 1), Vec2(0, 1), Vec2(1, 0)};
+    const _ktBezierConfig curve{Vec2(1, 1), Vec2(0, 1), Vec2(1, 0)};
     const std::vector<std::pair<std::string, FiniteTimeAction*>> absolute = {
         {"RotateTo", RotateTo::create(1.0f, 10.0f)},
         {"MoveTo", MoveTo::create(1.0f, Vec2(1, 1))},

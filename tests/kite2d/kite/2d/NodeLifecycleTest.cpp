@@ -183,7 +183,7 @@ public:
 
 TEST_F(NodeLifecycleTest, SelectorsScheduleOnTheNode) {
     Owned<TickingNode> node(new TickingNode(journal, "t"));
-    const SEL_SCHEDULE tick = KT_SCHEDULE_SELECTOR(TickingNode::tick);
+    const ScheduleSelector tick = KT_SCHEDULE_SELECTOR(TickingNode::tick);
     node->schedule(tick, 0.0f, 1, 0.0f);
     EXPECT_TRUE(node->isScheduled(tick));
     node->onEnter();
@@ -195,7 +195,7 @@ TEST_F(NodeLifecycleTest, SelectorsScheduleOnTheNode) {
     frame(0.1f);
     EXPECT_EQ(node->ticks, 3);
     node->schedule(tick);
-    node->unschedule(static_cast<SEL_SCHEDULE>(nullptr));
+    node->unschedule(static_cast<ScheduleSelector>(nullptr));
     EXPECT_TRUE(node->isScheduled(tick));
     node->unschedule(tick);
     EXPECT_FALSE(node->isScheduled(tick));

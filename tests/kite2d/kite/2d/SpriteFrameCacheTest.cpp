@@ -1,9 +1,10 @@
 // The sprite-frame cache in the engine's window: a real texture packer's
-// sheet (free-tex-packer-core's cocos2d output, with trimmed and rotated
-// frames) drawn frame by frame and read back; sheets written by plistlib for
-// aliases, polygon meshes drawn as meshes, anchors, pixel formats, nine-slice
-// insets through the reader seam, the sheet's own name as its texture, and
-// adding, looking up, removing and reloading.
+// sheet (free-tex-packer-core's placement with trimmed and rotated frames,
+// written as a property list of format 2) drawn frame by frame and read back;
+// sheets written by plistlib for aliases, polygon meshes drawn as meshes,
+// anchors, pixel formats, nine-slice insets through the reader seam, the
+// sheet's own name as its texture, and adding, looking up, removing and
+// reloading.
 
 #include "kite/2d/Sprite.h"
 #include "kite/2d/SpriteFrame.h"

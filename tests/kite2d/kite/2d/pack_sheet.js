@@ -1,6 +1,6 @@
-// Packs PNG pictures into one sprite sheet with free-tex-packer-core's
-// cocos2d exporter (a property list of format 2 beside its PNG), as a real
-// texture packer's output for the sprite-sheet tests.
+// Packs PNG pictures into one sprite sheet with free-tex-packer-core (a real
+// texture packer's placement, trimming and rotation) and writes it with our
+// own template, sheet_format2.mst: a property list of format 2 beside its PNG.
 // Usage: node pack_sheet.js <out-dir> <sheet-name> <allow-rotation 0|1> <picture.png>...
 // Finds the package through NODE_PATH.
 const fs = require('fs');
@@ -11,7 +11,13 @@ const [outDir, sheetName, rotation, ...pictures] = process.argv.slice(2);
 const images = pictures.map((p) => ({path: path.basename(p), contents: fs.readFileSync(p)}));
 const options = {
     textureName: sheetName,
-    exporter: 'Cocos2d',
+    exporter: {
+        type: 'plist-format2',
+        fileExt: 'plist',
+        allowTrim: true,
+        allowRotation: true,
+        content: fs.readFileSync(path.join(__dirname, 'sheet_format2.mst'), 'utf8'),
+    },
     allowRotation: rotation === '1',
     allowTrim: true,
     detectIdentical: false,

@@ -575,18 +575,18 @@ TEST_P(CustomEventWithABuiltInName, ReachesOnlyCustomListeners) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, CustomEventWithABuiltInName,
-    ::testing::Values(BuiltInNameCase{"__cc_keyboard", EventListener::Type::KEYBOARD},
-                      BuiltInNameCase{"__cc_mouse", EventListener::Type::MOUSE},
-                      BuiltInNameCase{"__cc_focus_event", EventListener::Type::FOCUS},
-                      BuiltInNameCase{"__cc_acceleration", EventListener::Type::ACCELERATION},
-                      BuiltInNameCase{"__cc_touch_one_by_one", EventListener::Type::TOUCH_ONE_BY_ONE},
-                      BuiltInNameCase{"__cc_touch_all_at_once", EventListener::Type::TOUCH_ALL_AT_ONCE}));
+    ::testing::Values(BuiltInNameCase{"__kt_keyboard", EventListener::Type::KEYBOARD},
+                      BuiltInNameCase{"__kt_mouse", EventListener::Type::MOUSE},
+                      BuiltInNameCase{"__kt_focus_event", EventListener::Type::FOCUS},
+                      BuiltInNameCase{"__kt_acceleration", EventListener::Type::ACCELERATION},
+                      BuiltInNameCase{"__kt_touch_one_by_one", EventListener::Type::TOUCH_ONE_BY_ONE},
+                      BuiltInNameCase{"__kt_touch_all_at_once", EventListener::Type::TOUCH_ALL_AT_ONCE}));
 
 TEST_F(EventDispatch, BuiltInEventsDoNotReachCustomListenersFiledUnderTheirIDs) {
     int customCalls = 0;
     auto count = [&](EventCustom*) { ++customCalls; };
     for (const char* id :
-         {"__cc_keyboard", "__cc_mouse", "__cc_focus_event", "__cc_touch_one_by_one", "__cc_touch_all_at_once"})
+         {"__kt_keyboard", "__kt_mouse", "__kt_focus_event", "__kt_touch_one_by_one", "__kt_touch_all_at_once"})
         dispatcher->addCustomEventListener(id, count);
     dispatcher->addEventListenerWithFixedPriority(oneByOne("real"), 2);
 

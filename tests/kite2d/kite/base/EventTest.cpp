@@ -195,12 +195,12 @@ TEST_F(ListenerKinds, TypesAndIDsOfEveryKind) {
         const char* id;
     };
     const Case cases[] = {
-        {EventListenerTouchOneByOne::create(), EventListener::Type::TOUCH_ONE_BY_ONE, "__cc_touch_one_by_one"},
-        {EventListenerTouchAllAtOnce::create(), EventListener::Type::TOUCH_ALL_AT_ONCE, "__cc_touch_all_at_once"},
-        {EventListenerKeyboard::create(), EventListener::Type::KEYBOARD, "__cc_keyboard"},
-        {EventListenerMouse::create(), EventListener::Type::MOUSE, "__cc_mouse"},
-        {EventListenerAcceleration::create(nullptr), EventListener::Type::ACCELERATION, "__cc_acceleration"},
-        {EventListenerFocus::create(), EventListener::Type::FOCUS, "__cc_focus_event"},
+        {EventListenerTouchOneByOne::create(), EventListener::Type::TOUCH_ONE_BY_ONE, "__kt_touch_one_by_one"},
+        {EventListenerTouchAllAtOnce::create(), EventListener::Type::TOUCH_ALL_AT_ONCE, "__kt_touch_all_at_once"},
+        {EventListenerKeyboard::create(), EventListener::Type::KEYBOARD, "__kt_keyboard"},
+        {EventListenerMouse::create(), EventListener::Type::MOUSE, "__kt_mouse"},
+        {EventListenerAcceleration::create(nullptr), EventListener::Type::ACCELERATION, "__kt_acceleration"},
+        {EventListenerFocus::create(), EventListener::Type::FOCUS, "__kt_focus_event"},
         {EventListenerCustom::create("my_event", nullptr), EventListener::Type::CUSTOM, "my_event"},
     };
     for (const Case& c : cases) {

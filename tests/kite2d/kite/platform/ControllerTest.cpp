@@ -401,13 +401,13 @@ TEST_F(ControllerTest, ListenerChecksTheEventBeforeItCasts) {
     EventListenerController* own = EventListenerController::create();
     EXPECT_TRUE(own->checkAvailable()) << "available with no callback set";
     EXPECT_EQ(own->clone(), nullptr);
-    EXPECT_EQ(own->getListenerID(), "__cc_controller");
+    EXPECT_EQ(own->getListenerID(), "__kt_controller");
     EXPECT_EQ(own->getType(), EventListener::Type::GAME_CONTROLLER);
 
     // A custom event under the controller listeners' ID reaches them; it
     // must not be taken for a controller event.
     lines.clear();
-    EventCustom custom("__cc_controller");
+    EventCustom custom("__kt_controller");
     dispatcher->dispatchEvent(&custom);
     EXPECT_TRUE(lines.empty()) << dump();
 

@@ -130,7 +130,7 @@ TEST_F(GLProgramTest, GLGetsHeadersBuiltinBlockDefinesAndTheTextInThatOrder) {
                               "uniform sampler2D KT_Texture1;\n"
                               "uniform sampler2D KT_Texture2;\n"
                               "uniform sampler2D KT_Texture3;\n"
-                              "//CC INCLUDES END\n\n";
+                              "//KT INCLUDES END\n\n";
     EXPECT_EQ(std::string(GLProgram::BUILTIN_UNIFORM_BLOCK), block);
 
     vltest::GLCallLog log;

@@ -277,7 +277,7 @@ TEST_F(PageViewTest, ATurningCallbackMayRemoveThePageView) {
         ++calls;
         static_cast<Node*>(sender)->removeFromParent(); // the scene held the last reference
     });
-    view->addCCSEventListener([&](Ref*, int type) { numbers.push_back(type); });
+    view->addNumberedEventListener([&](Ref*, int type) { numbers.push_back(type); });
     view->scrollToPage(1, 0.0f);
     view->update(0.016f);
     EXPECT_EQ(calls, 1);

@@ -267,14 +267,14 @@ TEST_F(ScrollViewTest, JumpsGoToTheirDestinations) {
 TEST_F(ScrollViewTest, ContainerMovesTellTheCallbackButNotTheLegacyListener) {
     ScrollView* view = makeView(Dir::VERTICAL, 200, 100, 200, 400);
     Owned<LegacyListener> legacy(new LegacyListener());
-    view->addEventListenerScrollView(legacy.get(), static_cast<SEL_ScrollViewEvent>(&LegacyListener::onEvent));
-    std::vector<int> ccs;
-    view->addCCSEventListener([&ccs](Ref*, int number) { ccs.push_back(number); });
+    view->addEventListenerScrollView(legacy.get(), static_cast<ScrollViewEventSelector>(&LegacyListener::onEvent));
+    std::vector<int> numbered;
+    view->addNumberedEventListener([&numbered](Ref*, int number) { numbered.push_back(number); });
 
     view->jumpToBottom();
     EXPECT_EQ(joined(take()), "CONTAINER_MOVED");
     EXPECT_TRUE(legacy->numbers.empty());
-    EXPECT_EQ(ccs, std::vector<int>{9});
+    EXPECT_EQ(numbered, std::vector<int>{9});
 
     view->jumpToBottom(); // already there: no move, no event
     EXPECT_TRUE(take().empty());
@@ -283,7 +283,7 @@ TEST_F(ScrollViewTest, ContainerMovesTellTheCallbackButNotTheLegacyListener) {
     step(0.016f);
     EXPECT_EQ(joined(take()), "AUTOSCROLL_ENDED, CONTAINER_MOVED");
     EXPECT_EQ(legacy->numbers, std::vector<int>{9}) << "AUTOSCROLL_ENDED is legacy number 9";
-    EXPECT_EQ(ccs, (std::vector<int>{9, 10, 9}));
+    EXPECT_EQ(numbered, (std::vector<int>{9, 10, 9}));
 }
 
 // ---- drags
@@ -733,18 +733,18 @@ TEST_F(ScrollViewTest, AListenerThatRemovesTheViewLeavesNothingFreedInUse) {
     }
 }
 
-TEST_F(ScrollViewTest, ScrollEventsGoToTheCCSCallbackAndTheLegacyListenerWithTheirNumbers) {
+TEST_F(ScrollViewTest, ScrollEventsGoToTheNumberedCallbackAndTheLegacyListenerWithTheirNumbers) {
     ScrollView* view = makeView(Dir::VERTICAL, 200, 100, 200, 300);
     view->setBounceEnabled(true);
     view->setInertiaScrollEnabled(false);
     Owned<LegacyListener> legacy(new LegacyListener());
-    view->addEventListenerScrollView(legacy.get(), static_cast<SEL_ScrollViewEvent>(&LegacyListener::onEvent));
-    std::vector<int> ccs;
-    view->addCCSEventListener([&ccs](Ref*, int number) { ccs.push_back(number); });
+    view->addEventListenerScrollView(legacy.get(), static_cast<ScrollViewEventSelector>(&LegacyListener::onEvent));
+    std::vector<int> numbered;
+    view->addNumberedEventListener([&numbered](Ref*, int number) { numbered.push_back(number); });
     press(100, 60);
     move(100, 50, 10); // down past the top: bounce top, moved, scrolling, to top
     EXPECT_EQ(legacy->numbers, (std::vector<int>{5, 4, 0}));
-    EXPECT_EQ(ccs, (std::vector<int>{5, 9, 4, 0}));
+    EXPECT_EQ(numbered, (std::vector<int>{5, 9, 4, 0}));
 }
 
 // ---- cloning
