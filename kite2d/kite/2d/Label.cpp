@@ -277,7 +277,19 @@ Label::~Label() {
         _shadowNode->release();
 }
 
+void Label::detachLetters() {
+    for (auto& entry : _letters) {
+        entry.second->setTextureAtlas(nullptr);
+        entry.second->setAtlasIndex(Sprite::INDEX_NOT_INITIALIZED);
+    }
+}
+
 void Label::releaseBatchNodes() {
+    // The letters handed out point into the batches' atlases: they drive no
+    // quad until the next layout attaches them to the new batches.
+    detachLetters();
+    if (_reusedLetter)
+        _reusedLetter->setBatchNode(nullptr);
     for (SpriteBatchNode* batch : _batchNodes)
         batch->release();
     _batchNodes.clear();

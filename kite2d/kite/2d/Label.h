@@ -276,6 +276,9 @@ protected:
     void updateLetterSpriteScale(Sprite* sprite);
     void updateBMFontScale();
     void setBMFontSizeInternal(float fontSize);
+    // Letters handed out drive no quad (no texture atlas) until the next
+    // layout attaches them again.
+    void detachLetters();
     void releaseBatchNodes();
     void releaseAtlas();
     LabelLayoutSettings layoutSettings() const;

@@ -168,6 +168,11 @@ void Label::shrinkLabelToContentSize(bool (LabelTextFormatter::*test)() const) {
 bool Label::updateQuads() {
     for (SpriteBatchNode* batch : _batchNodes)
         batch->getTextureAtlas()->removeAllQuads();
+    // Only the letters written below get a quad: a clamped or clipped one
+    // keeps none, so its letter sprite (if any) writes nowhere.
+    for (LabelLetterInfo& info : _layout.lettersInfo)
+        info.atlasIndex = -1;
+    detachLetters();
     if (!_reusedLetter)
         return true;
 
@@ -258,8 +263,14 @@ void Label::updateLabelLetters() {
         }
         if (def.width > 0 && def.height > 0 && batch) {
             letter->setTextureRect(Rect(def.U, def.V, def.width, def.height), false, Size(def.width, def.height));
-            letter->setTextureAtlas(batch->getTextureAtlas());
-            letter->setAtlasIndex(info.atlasIndex);
+            if (info.atlasIndex >= 0) {
+                letter->setTextureAtlas(batch->getTextureAtlas());
+                letter->setAtlasIndex(info.atlasIndex);
+                // Its quad follows the letter again at the next draw.
+                letter->setDirty(true);
+            } else {
+                letter->setTextureAtlas(nullptr);
+            }
         } else {
             letter->setTextureAtlas(nullptr);
         }
@@ -297,8 +308,11 @@ Sprite* Label::getLetter(int letterIndex) {
         SpriteBatchNode* batch = _batchNodes[static_cast<size_t>(def.textureID)];
         letter = LabelLetter::createWithTexture(batch->getTexture(), Rect(def.U, def.V, def.width, def.height));
         if (letter) {
-            letter->setTextureAtlas(batch->getTextureAtlas());
-            letter->setAtlasIndex(info.atlasIndex);
+            // A letter the box clamps or clips away has no quad to drive.
+            if (info.atlasIndex >= 0) {
+                letter->setTextureAtlas(batch->getTextureAtlas());
+                letter->setAtlasIndex(info.atlasIndex);
+            }
             const size_t line = static_cast<size_t>(info.lineIndex);
             const float lineOffsetX = line < _layout.linesOffsetX.size() ? _layout.linesOffsetX[line] : 0;
             letter->setPosition(info.positionX + def.width * 0.5f + lineOffsetX,

@@ -33,8 +33,9 @@ struct LabelLetterInfo {
     // the letter offset Y.
     float positionX = 0;
     float positionY = 0;
-    // The quad's index in its page's batch.
-    int atlasIndex = 0;
+    // The quad's index in its page's batch; -1 while the letter has no quad
+    // (clamped, clipped, no glyph image).
+    int atlasIndex = -1;
     int lineIndex = 0;
 };
 

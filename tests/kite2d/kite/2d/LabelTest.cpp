@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 using namespace kite2d;
 using namespace windowscene;
@@ -349,6 +350,155 @@ TEST_F(LabelTest, AHiddenLetterLeavesAGapWhereItsQuadWas) {
     middle->setVisible(true);
     ASSERT_TRUE(frame());
     EXPECT_GT(inkAround(), 10);
+}
+
+// A letter handed out before the label swaps its atlas (a new size, an
+// outline or glow, or the shrink-to-fit re-layout) must never write through
+// the atlas the label let go: until the next layout it drives no quad, and
+// after it the letter drives its quad of the new atlas.
+TEST_F(LabelTest, LettersOutliveAtlasSwapsAndDriveTheirQuadOfTheNewAtlas) {
+    struct Case {
+        const char* name;
+        std::function<void(Label*)> prepare; // before the first frame
+        std::function<void(Label*)> swap; // swaps the atlas, no layout
+    } cases[] = {
+        {"a new size", nullptr,
+         [](Label* l) {
+             TTFConfig config = l->getTTFConfig();
+             config.fontSize = 31;
+             ASSERT_TRUE(l->setTTFConfig(config));
+         }},
+        {"an outline", nullptr, [](Label* l) { l->enableOutline(Color4B(255, 0, 0, 255), 2); }},
+        {"a glow", nullptr, [](Label* l) { l->enableGlow(Color4B(0, 255, 0, 255)); }},
+        {"the outline taken off", [](Label* l) { l->enableOutline(Color4B(255, 0, 0, 255), 2); },
+         [](Label* l) { l->disableEffect(LabelEffect::OUTLINE); }},
+        {"shrink-to-fit in a larger box",
+         [](Label* l) {
+             l->enableWrap(false);
+             l->setOverflow(Label::Overflow::SHRINK);
+             l->setDimensions(20, 40);
+         },
+         [](Label* l) { l->setDimensions(400, 100); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Label* label = Label::createWithTTF("abc", kRoboto, 20);
+        ASSERT_NE(label, nullptr);
+        place(label, 200, 300);
+        if (c.prepare)
+            c.prepare(label);
+        Sprite* letter = label->getLetter(0);
+        ASSERT_NE(letter, nullptr);
+        ASSERT_TRUE(frame());
+        FontAtlas* before = label->getFontAtlas();
+        c.swap(label);
+        ASSERT_NE(label->getFontAtlas(), before) << "the case did not swap the atlas";
+
+        // Nothing but the label's own batches may be written through.
+        auto atlasIsTheLabels = [label](const Sprite* s) {
+            for (SpriteBatchNode* batch : label->getBatchNodes())
+                if (batch->getTextureAtlas() == s->getTextureAtlas())
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(letter->getTextureAtlas() == nullptr || atlasIsTheLabels(letter))
+            << "the letter still points at a released atlas";
+        label->setOpacity(128);
+        label->setColor(Color3B(255, 255, 0));
+        letter->setVisible(false);
+        letter->setVisible(true);
+
+        ASSERT_TRUE(frame());
+        ASSERT_EQ(label->getLetter(0), letter) << "the letter handed out stays";
+        ASSERT_NE(letter->getTextureAtlas(), nullptr) << "the layout attached the letter again";
+        EXPECT_TRUE(atlasIsTheLabels(letter));
+
+        // The letter hides and shows its quad of the new atlas, and only it.
+        Sprite* second = label->getLetter(1);
+        ASSERT_NE(second, nullptr);
+        auto inkAt = [&](Sprite* s) {
+            const Vec2 centre = label->convertToWorldSpace(s->getPosition());
+            int inked = 0;
+            for (int y = -5; y <= 5; ++y)
+                for (int x = -3; x <= 3; ++x) {
+                    const Rgba p = scene->picture.at(static_cast<int>(centre.x) + x, static_cast<int>(centre.y) + y);
+                    inked += p.r + p.g + p.b > 60;
+                }
+            return inked;
+        };
+        ASSERT_TRUE(frame());
+        ASSERT_GT(inkAt(letter), 3);
+        const int secondInk = inkAt(second);
+        ASSERT_GT(secondInk, 3);
+        letter->setVisible(false);
+        ASSERT_TRUE(frame());
+        EXPECT_EQ(inkAt(letter), 0) << "the hidden letter is still drawn";
+        EXPECT_EQ(inkAt(second), secondInk) << "hiding letter 0 changed letter 1";
+        letter->setVisible(true);
+        ASSERT_TRUE(frame());
+        EXPECT_GT(inkAt(letter), 3);
+        scene->removeChild(label, true);
+    }
+}
+
+// A letter the box clamps away has no quad: its sprite must not write one,
+// neither over a drawn letter's quad nor past the drawn ones.
+TEST_F(LabelTest, ClampedLettersDriveNoQuad) {
+    struct Case {
+        const char* name;
+        bool laidOutUnclampedFirst;
+        bool letterBeforeClamping;
+    } cases[] = {
+        {"clamped from the start", false, false},
+        {"clamped after an unclamped layout", true, false},
+        {"letter handed out before clamping", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Label* label = Label::createWithTTF("one two three four", kRoboto, 20);
+        ASSERT_NE(label, nullptr);
+        place(label, 100, 300);
+        Sprite* early = nullptr;
+        if (c.laidOutUnclampedFirst) {
+            ASSERT_TRUE(frame());
+            EXPECT_EQ(quadCount(label), 15);
+            if (c.letterBeforeClamping) {
+                early = label->getLetter(17);
+                ASSERT_NE(early, nullptr);
+            }
+        }
+        label->setOverflow(Label::Overflow::CLAMP);
+        label->enableWrap(false);
+        label->setDimensions(60, 40);
+        ASSERT_TRUE(frame());
+        const int drawn = quadCount(label);
+        ASSERT_GT(drawn, 2);
+        ASSERT_LT(drawn, 15);
+        const vltest::PixelBlock before = scene->picture;
+        // Letters are clamped by their centre: one may reach a little past
+        // the 60-point box, none much farther.
+        EXPECT_EQ(CountOff(before, 100 + 60 + 10, 0, 1279, 719, Rgba{0, 0, 0, 255}, 0, nullptr), 0)
+            << "ink past the box";
+
+        Sprite* last = label->getLetter(17);
+        ASSERT_NE(last, nullptr) << "a clamped letter is still a letter";
+        if (early) {
+            EXPECT_EQ(last, early);
+        }
+        EXPECT_EQ(last->getTextureAtlas(), nullptr) << "a clamped letter drives no quad";
+        last->setVisible(false);
+        last->setVisible(true);
+        last->setOpacity(200);
+        last->setPosition(last->getPosition() + Vec2(1, 0));
+        ASSERT_TRUE(frame());
+        EXPECT_EQ(quadCount(label), drawn) << "the clamped letter added a quad";
+        int changed = 0;
+        for (int y = 0; y < 720; ++y)
+            for (int x = 0; x < 1280; ++x)
+                changed += scene->picture.at(x, y).r != before.at(x, y).r;
+        EXPECT_EQ(changed, 0) << "the clamped letter changed the picture";
+        scene->removeChild(label, true);
+    }
 }
 
 TEST_F(LabelTest, WrappingClampingAndAlignmentFollowTheDimensions) {
