@@ -6,6 +6,7 @@
 #include "kite/renderer/Texture2D.h"
 #include "kite/renderer/TextureAtlas.h"
 
+#include <cmath>
 #include <utility>
 
 namespace kite2d {
@@ -17,8 +18,10 @@ float contentScaleFactor() {
     return director ? director->getContentScaleFactor() : 1.0f;
 }
 
-// Below 0, and not-a-number, become 0.
-float clampedFactor(float factor) { return factor > 0.0f ? factor : 0.0f; }
+// Below 0, and not-a-number, become 0; so does the infinite factor of an
+// empty rectangle (nothing to stretch), whose vertices would become
+// 0 * infinity, not a number.
+float clampedFactor(float factor) { return factor > 0.0f && std::isfinite(factor) ? factor : 0.0f; }
 
 } // namespace
 

@@ -23,10 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 using namespace kite2d;
 using scenetest::Owned;
+using windowscene::CountOff;
 using scenetest::RectIs;
 using scenetest::retained;
 using scenetest::SizeIs;
@@ -178,6 +180,51 @@ TEST_F(SpriteTest, ContentSizeStretchesTheQuadUnlessStretchingIsOff) {
     EXPECT_FALSE(sprite->isStrechEnabled());
     EXPECT_TRUE(At(sprite->getQuad().bl, 20, 15)) << "centred at its own size";
     EXPECT_TRUE(At(sprite->getQuad().tr, 40, 25));
+}
+
+// Sized before it has a texture rectangle, a sprite has nothing to stretch:
+// its geometry stays empty and finite, and the first rectangle it gets is
+// stretched to the size as usual.
+TEST_F(SpriteTest, ASpriteSizedBeforeItHasARectangleStaysEmptyAndFinite) {
+    struct Case {
+        const char* name;
+        bool sliced;
+    } cases[] = {{"one quad", false}, {"nine slices", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite* sprite = Sprite::create();
+        ASSERT_NE(sprite, nullptr);
+        if (c.sliced)
+            sprite->setCenterRectNormalized(Rect(0.25f, 0.25f, 0.5f, 0.5f));
+        sprite->setContentSize(Size(50, 20));
+        EXPECT_TRUE(std::isfinite(sprite->getStretchFactor().x) && std::isfinite(sprite->getStretchFactor().y))
+            << "stretch factor (" << sprite->getStretchFactor().x << ", " << sprite->getStretchFactor().y << ")";
+        const auto& triangles = sprite->getPolygonInfo().triangles;
+        ASSERT_GT(triangles.vertCount, 0);
+        for (int i = 0; i < triangles.vertCount; ++i) {
+            const Vec3& p = triangles.verts[i].vertices;
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+                << "vertex " << i << " at (" << p.x << ", " << p.y << ", " << p.z << ")";
+            EXPECT_TRUE(At(triangles.verts[i], 0, 0)) << "vertex " << i << " of an empty rectangle";
+        }
+        sprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        sprite->setPosition(300, 200);
+        scene->addChild(sprite);
+        ASSERT_TRUE(frame());
+        EXPECT_EQ(CountOff(scene->picture, 0, 0, windowscene::kWidth - 1, windowscene::kHeight - 1, {0, 0, 0, 255}, 0,
+                           nullptr),
+                  0)
+            << "an empty sprite drew something";
+
+        // The white texture's rectangle, stretched to 50 x 20.
+        sprite->setTextureRect(Rect(0, 0, 2, 2));
+        sprite->setContentSize(Size(50, 20));
+        ASSERT_TRUE(frame());
+        EXPECT_EQ(CountOff(scene->picture, 300, 200, 349, 219, {255, 255, 255, 255}, 0, nullptr), 0);
+        EXPECT_EQ(CountOff(scene->picture, 350, 200, 360, 219, {0, 0, 0, 255}, 0, nullptr), 0);
+        EXPECT_EQ(CountOff(scene->picture, 300, 220, 349, 230, {0, 0, 0, 255}, 0, nullptr), 0);
+        scene->removeChild(sprite, true);
+    }
 }
 
 TEST_F(SpriteTest, ATrimmedFrameIsPlacedByItsOffsetInsideItsUntrimmedSize) {
