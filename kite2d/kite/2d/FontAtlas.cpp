@@ -45,7 +45,7 @@ FontAtlas::FontAtlas(Font& theFont) : _font(&theFont) {
         _currentPageDataSize *= 2;
     }
     _currentPageData.assign(static_cast<size_t>(_currentPageDataSize), 0);
-    addEmptyPage();
+    addEmptyPage(0);
 }
 
 FontAtlas::~FontAtlas() {
@@ -55,21 +55,24 @@ FontAtlas::~FontAtlas() {
         iconv_close(_iconv);
 }
 
-bool FontAtlas::addEmptyPage() {
+bool FontAtlas::addEmptyPage(int page) {
     const bool outlined = _fontFreeType && _fontFreeType->getOutlineSize() > 0;
     auto* texture = new Texture2D();
     if (_antialiasEnabled)
         texture->setAntiAliasTexParameters();
     else
         texture->setAliasTexParameters();
+    // Zeros of its own: the CPU copy still holds the current page, which
+    // stays current if GL refuses this one.
+    const std::vector<unsigned char> empty(static_cast<size_t>(_currentPageDataSize), 0);
     const bool made =
-        texture->initWithData(_currentPageData.data(), _currentPageDataSize,
+        texture->initWithData(empty.data(), _currentPageDataSize,
                               outlined ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8, CacheTextureWidth,
                               CacheTextureHeight, Size(CacheTextureWidth, CacheTextureHeight));
     if (made)
-        addTexture(texture, _currentPage);
+        addTexture(texture, page);
     else
-        log("FontAtlas: page %d of %s cannot be made", _currentPage,
+        log("FontAtlas: page %d of %s cannot be made", page,
             _fontFreeType ? _fontFreeType->getFontName().c_str() : "a font");
     texture->release();
     return made;
@@ -90,7 +93,7 @@ void FontAtlas::reset() {
     _letterDefinitions.clear();
     if (_fontFreeType) {
         std::fill(_currentPageData.begin(), _currentPageData.end(), 0);
-        addEmptyPage();
+        addEmptyPage(0);
     }
 }
 
@@ -231,7 +234,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text) {
     if (codeMap.empty())
         return false;
     // An atlas whose pages were dropped packs into a fresh one.
-    if (!getTexture(_currentPage) && !addEmptyPage())
+    if (!getTexture(_currentPage) && !addEmptyPage(_currentPage))
         return false;
 
     const int halfPadding = _letterPadding / 2;
@@ -245,6 +248,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text) {
     Rect rect;
     int advance = 0;
     FontLetterDefinition def;
+    bool pageRefused = false;
     for (const auto& [character, code] : codeMap) {
         if (code == 0 && character != 0) {
             // No code in the font's encoding: not FreeType's missing glyph.
@@ -271,6 +275,9 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text) {
                 _letterDefinitions[character] = def;
                 continue;
             }
+            const float savedOrigX = _currentPageOrigX;
+            const float savedOrigY = _currentPageOrigY;
+            const int savedLineHeight = _currLineHeight;
             bool newRow = false;
             if (_currentPageOrigX + cellWidth > CacheTextureWidth) {
                 _currentPageOrigY += _currLineHeight;
@@ -284,6 +291,17 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text) {
             const bool pageFull = (newRow && _currentPageOrigY + _lineHeight + margin >= CacheTextureHeight) ||
                                   _currentPageOrigY + cellHeight > CacheTextureHeight;
             if (pageFull && (_currentPageOrigX > 0 || _currentPageOrigY > 0)) {
+                if (!addEmptyPage(_currentPage + 1)) {
+                    // No page for this glyph: it and the rest of the text
+                    // stay undefined (a later text tries again), and the full
+                    // page, its CPU copy and the packing position stay as
+                    // they were, so nothing packs over its glyphs.
+                    _currentPageOrigX = savedOrigX;
+                    _currentPageOrigY = savedOrigY;
+                    _currLineHeight = savedLineHeight;
+                    pageRefused = true;
+                    break;
+                }
                 uploadRows(startY, CacheTextureHeight);
                 startY = 0;
                 _currentPageOrigX = 0;
@@ -291,11 +309,6 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text) {
                 _currLineHeight = 0;
                 std::fill(_currentPageData.begin(), _currentPageData.end(), 0);
                 ++_currentPage;
-                if (!addEmptyPage()) {
-                    // Nowhere to put glyphs: this and the rest stay undefined.
-                    --_currentPage;
-                    return true;
-                }
             }
             _currLineHeight = std::max(_currLineHeight, static_cast<int>(bitmapHeight) + margin);
             _fontFreeType->renderCharAt(_currentPageData.data(), static_cast<int>(_currentPageOrigX) + halfEdge,
@@ -321,7 +334,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text) {
         _letterDefinitions[character] = def;
     }
     uploadRows(startY, static_cast<int>(_currentPageOrigY) + _currLineHeight);
-    return true;
+    return !pageRefused;
 }
 
 void FontAtlas::setAliasTexParameters() {

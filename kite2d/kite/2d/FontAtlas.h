@@ -68,7 +68,9 @@ public:
     bool getLetterDefinitionForChar(char32_t letter, FontLetterDefinition& letterDefinition) const;
     // Adds the characters of the text that have no definition yet (TrueType
     // atlases only), rendering their glyphs and uploading the rows written.
-    // False when nothing was new or the atlas has no TrueType font.
+    // False when nothing was new, the atlas has no TrueType font, or GL
+    // refused a new page: the glyphs that needed it stay undefined and the
+    // pages already there keep theirs.
     bool prepareLetterDefinitions(const std::u32string& utf32Text);
 
     // Retains the texture under the page number (a texture already there is
@@ -117,9 +119,8 @@ protected:
     using CodeMap = std::vector<std::pair<char32_t, unsigned int>>;
     void findNewCharacters(const std::u32string& u32Text, CodeMap& charCodeMap);
     void conversionU32TOGB2312(const std::u32string& u32Text, CodeMap& charCodeMap);
-    // A new empty page texture under the current page number; false when
-    // GL refused it.
-    bool addEmptyPage();
+    // A new empty page texture under `page`; false when GL refused it.
+    bool addEmptyPage(int page);
     void uploadRows(int startY, int endY);
 
     Pages _atlasTextures;

@@ -14,6 +14,7 @@ namespace vltest {
 namespace {
 
 GLCallLog* g_active = nullptr;
+GLTexImageRefusal* g_refusal = nullptr;
 
 } // namespace
 
@@ -22,6 +23,25 @@ GLCallLog::GLCallLog() : m_previous(g_active) { g_active = this; }
 GLCallLog::~GLCallLog() { g_active = m_previous; }
 
 GLCallLog* GLCallLog::Active() { return g_active; }
+
+GLTexImageRefusal::GLTexImageRefusal(int width, int height) : m_width(width), m_height(height) {
+    if (g_refusal) {
+        std::fprintf(stderr, "vltest GLTexImageRefusal: one at a time\n");
+        std::abort();
+    }
+    g_refusal = this;
+}
+
+GLTexImageRefusal::~GLTexImageRefusal() { g_refusal = nullptr; }
+
+GLTexImageRefusal* GLTexImageRefusal::Active() { return g_refusal; }
+
+bool GLTexImageRefusal::Refuses(int width, int height) {
+    if (width != m_width || height != m_height)
+        return false;
+    ++m_refused;
+    return true;
+}
 
 void GLCallLog::Add(const char* name, std::string call) {
     m_names.emplace_back(name);
@@ -176,10 +196,20 @@ VLGL_WRAP(void, glBindTexture, (GLenum target, GLuint texture), (target, texture
 VLGL_WRAP(void, glGenTextures, (GLsizei n, GLuint* textures), (n, textures))
 VLGL_WRAP(void, glDeleteTextures, (GLsizei n, const GLuint* textures), (n, textures))
 VLGL_WRAP(void, glTexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param))
-VLGL_WRAP(void, glTexImage2D,
-          (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border, GLenum format,
-           GLenum type, const GLvoid* pixels),
-          (target, level, internalFormat, width, height, border, format, type, pixels))
+// Recorded as it was asked for; a refused image reaches libGL with a width
+// of -1 (GLTexImageRefusal).
+extern "C" void GLAPIENTRY glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width,
+                                        GLsizei height, GLint border, GLenum format, GLenum type,
+                                        const GLvoid* pixels) {
+    using Fn = void(GLAPIENTRY*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const GLvoid*);
+    static const Fn real = reinterpret_cast<Fn>(vltest::gldetail::Next("glTexImage2D"));
+    vltest::gldetail::Recorder{"glTexImage2D"}(target, level, internalFormat, width, height, border, format, type,
+                                               pixels);
+    vltest::GLTexImageRefusal* refusal = vltest::GLTexImageRefusal::Active();
+    if (refusal && refusal->Refuses(width, height))
+        width = -1;
+    real(target, level, internalFormat, width, height, border, format, type, pixels);
+}
 VLGL_WRAP(void, glTexSubImage2D,
           (GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
            const GLvoid* pixels),

@@ -97,4 +97,29 @@ private:
     GLCallLog* m_previous = nullptr;
 };
 
+// Makes the driver refuse texture images while it is alive: each
+// glTexImage2D of a width x height image reaches libGL with a width of -1,
+// so GL itself records GL_INVALID_VALUE and makes no image, as a driver that
+// cannot allocate one refuses it (out of memory). For tests of what the
+// engine does when a texture cannot be made. One at a time, on the thread
+// that owns the context.
+class GLTexImageRefusal {
+public:
+    GLTexImageRefusal(int width, int height);
+    ~GLTexImageRefusal();
+    GLTexImageRefusal(const GLTexImageRefusal&) = delete;
+    GLTexImageRefusal& operator=(const GLTexImageRefusal&) = delete;
+
+    // The images refused so far.
+    int Refused() const { return m_refused; }
+    // Called by the wrapper: whether this image is refused (and counted).
+    bool Refuses(int width, int height);
+    static GLTexImageRefusal* Active();
+
+private:
+    int m_width;
+    int m_height;
+    int m_refused = 0;
+};
+
 } // namespace vltest

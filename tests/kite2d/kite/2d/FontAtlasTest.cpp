@@ -211,6 +211,75 @@ TEST_F(FontTest, TallGlyphsNearThePageBottomStartANewPage) {
     }
 }
 
+// When GL cannot make a new page, the glyphs that needed it fail (no
+// definition, so a later text tries again) and the page already there keeps
+// every glyph it holds: nothing packs over it from its top again.
+TEST_F(FontTest, APageGLCannotMakeFailsItsGlyphsAndSparesThePagesThere) {
+    auto ideographs = [](char32_t from, int count) {
+        std::u32string text;
+        for (int i = 0; i < count; ++i)
+            text.push_back(from + static_cast<char32_t>(i));
+        return text;
+    };
+    auto defined = [](const FontAtlas& atlas, const std::u32string& text) {
+        std::u32string out;
+        FontLetterDefinition def;
+        for (char32_t ch : text)
+            if (atlas.getLetterDefinitionForChar(ch, def))
+                out.push_back(ch);
+        return out;
+    };
+    // Glyphs of both ends of a text, with FreeType's rendering of them.
+    auto expectCells = [](FontAtlas& atlas, const std::u32string& text) {
+        std::u32string sample = text.substr(0, 10);
+        if (text.size() > 20)
+            sample += text.substr(text.size() - 10);
+        const fonttest::OracleFace oracle =
+            fonttest::RenderWithPython(fonttest::kWqyZenHei, 40, std::vector<uint32_t>(sample.begin(), sample.end()));
+        ExpectCellsMatch(atlas, sample, oracle, 1.0f);
+    };
+
+    AtlasPtr atlas(fonttest::kWqyZenHei, 40);
+    ASSERT_NE(atlas.atlas, nullptr);
+    const std::u32string first = ideographs(0x4E00, 60);
+    ASSERT_TRUE(atlas->prepareLetterDefinitions(first));
+    ASSERT_EQ(atlas->getPageCount(), 1);
+    kite2d::Texture2D* page0 = atlas->getTexture(0);
+
+    // 200 more do not fit page 0, and page 1 cannot be made.
+    const std::u32string more = ideographs(0x4E00 + 60, 200);
+    std::u32string placed;
+    {
+        vltest::LogCapture logs(NONE);
+        vltest::GLTexImageRefusal refusal(kPage, kPage);
+        EXPECT_FALSE(atlas->prepareLetterDefinitions(more)) << "glyphs without a page reported as added";
+        EXPECT_GE(refusal.Refused(), 1);
+        EXPECT_TRUE(logs.Contains("cannot be made")) << logs.Dump();
+        EXPECT_EQ(atlas->getPageCount(), 1);
+        EXPECT_EQ(atlas->getTexture(0), page0);
+        placed = defined(*atlas.atlas, more);
+        EXPECT_GT(placed.size(), 0u) << "the rest of page 0 is used";
+        EXPECT_LT(placed.size(), more.size());
+        ASSERT_EQ(placed, more.substr(0, placed.size())) << "the glyphs after the full page are all left out";
+
+        // Asked again while GL still refuses: the same answer, page 0 intact.
+        EXPECT_FALSE(atlas->prepareLetterDefinitions(more));
+        EXPECT_EQ(defined(*atlas.atlas, more), placed);
+        EXPECT_EQ(atlas->getPageCount(), 1);
+    }
+    ExpectCellsInsidePages(*atlas.atlas, 1.0f);
+    expectCells(*atlas.atlas, first);
+    expectCells(*atlas.atlas, placed);
+
+    // GL makes pages again: the glyphs left out get page 1, page 0 stays.
+    EXPECT_TRUE(atlas->prepareLetterDefinitions(more));
+    EXPECT_EQ(atlas->getPageCount(), 2);
+    EXPECT_EQ(defined(*atlas.atlas, more), more);
+    ExpectCellsInsidePages(*atlas.atlas, 1.0f);
+    expectCells(*atlas.atlas, first);
+    expectCells(*atlas.atlas, more.substr(placed.size()));
+}
+
 TEST_F(FontTest, AGlyphLargerThanAPageIsNotDrawn) {
     vltest::LogCapture logs(NONE);
     AtlasPtr atlas(fonttest::kDejaVuSans, 600);
