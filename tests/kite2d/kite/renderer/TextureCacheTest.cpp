@@ -1,15 +1,14 @@
 // The texture cache on Mesa with the Director's own cache: PNG, PKM and KTX
-// files made at test time (Pillow, etc1tool, a hand-built KTX), loaded once
-// synchronously and through the loader thread (the callback comes in a
-// scheduler update of a later frame), the texture's pixels read back
-// against Pillow's, the refusals, the bookkeeping of keys and the report.
+// files made at test time (Pillow, etc1tool, a hand-built KTX), loaded
+// synchronously, the texture's pixels read back against Pillow's, the
+// refusals, the bookkeeping of keys and the report. The loader thread's
+// tests are in TextureCacheAsyncTest.cpp.
 
-#include "RendererTestEnvironment.h"
+#include "TextureCacheFixture.h"
 #include "TextureTestSupport.h"
 
 #include "kite/base/AutoreleasePool.h"
 #include "kite/base/Director.h"
-#include "kite/base/Scheduler.h"
 #include "kite/platform/FileUtils.h"
 #include "kite/platform/Image.h"
 #include "kite/platform/TextureSupport.h"
@@ -17,14 +16,9 @@
 #include "kite/renderer/Texture2D.h"
 #include "kite/renderer/TextureCache.h"
 
-#include "support/common/TempDir.h"
-
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -33,51 +27,7 @@ using kite2d::Texture2D;
 using kite2d::TextureCache;
 using texturetest::Bytes;
 
-class TextureCacheTest : public kitetest::RendererTest {
-protected:
-    void SetUp() override {
-        kitetest::RendererTest::SetUp();
-        cache = TextureCache::getInstance();
-        ASSERT_NE(cache, nullptr);
-        cache->removeAllTextures();
-    }
-    void TearDown() override {
-        // Nothing of one test may complete in the next.
-        runFramesUntil([] { return false; }, 5);
-        cache->unbindAllImageAsync();
-        cache->removeAllTextures();
-        TextureCache::setETC1AlphaFileSuffix("@alpha");
-        kitetest::RendererTest::TearDown();
-    }
-
-    // An opaque RGB picture of w x h whose pixels depend on `seed`; its RGBA
-    // pixels as Pillow writes them.
-    Bytes makePng(const std::string& name, int w, int h, uint32_t seed) {
-        const Bytes rgb = texturetest::RandomBytes(size_t(w) * h * 3, seed);
-        EXPECT_TRUE(texturetest::WritePng(dir.File(name), "RGB", w, h, rgb));
-        Bytes rgba;
-        for (size_t i = 0; i < rgb.size(); i += 3)
-            rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
-        return rgba;
-    }
-
-    // Runs scheduler updates (one a frame, with a short real pause for the
-    // loader thread) until `done` or `maxFrames`; the frames run.
-    int runFramesUntil(const std::function<bool()>& done, int maxFrames = 2000) {
-        kite2d::Scheduler* scheduler = kite2d::Director::getInstance()->getScheduler();
-        int frames = 0;
-        while (!done() && frames < maxFrames) {
-            scheduler->update(1.0f / 60);
-            ++frames;
-            if (!done())
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return frames;
-    }
-
-    vltest::TempDir dir{"texture-cache"};
-    TextureCache* cache = nullptr;
-};
+using texturecachetest::TextureCacheTest;
 
 // ---- synchronous
 
@@ -253,134 +203,6 @@ TEST_F(TextureCacheTest, NinePatchNamesGetTheirInsets) {
     ASSERT_TRUE(ninePatch->isContain9PatchInfo());
     EXPECT_TRUE(ninePatch->getSpriteFrameCapInset(nullptr).equals(kite2d::Rect(1, 2, 8, 6)));
     EXPECT_FALSE(plain->isContain9PatchInfo());
-}
-
-// ---- asynchronous
-
-TEST_F(TextureCacheTest, AsyncLoadCallsBackOnALaterFrame) {
-    const Bytes rgba = makePng("async.png", 32, 16, 70);
-    Texture2D* result = nullptr;
-    int calls = 0;
-    cache->addImageAsync(dir.File("async.png"), [&](Texture2D* t) {
-        result = t;
-        ++calls;
-    });
-    EXPECT_EQ(calls, 0) << "never from inside addImageAsync";
-    const int frames = runFramesUntil([&] { return calls > 0; });
-    ASSERT_EQ(calls, 1) << "after " << frames << " frames";
-    ASSERT_NE(result, nullptr);
-    EXPECT_GE(frames, 1);
-    EXPECT_EQ(cache->getTextureForKey(dir.File("async.png")), result);
-    EXPECT_EQ(texturetest::TexImage(*result, GL_RGBA, GL_UNSIGNED_BYTE, 4), rgba);
-    // The cache's reference survives the frame's autorelease pool.
-    kite2d::PoolManager::getInstance()->getCurrentPool()->clear();
-    EXPECT_EQ(result->getReferenceCount(), 1u);
-
-    // Now cached: the answer comes at once; a missing file at once too, with null.
-    Texture2D* again = nullptr;
-    cache->addImageAsync(dir.File("async.png"), [&](Texture2D* t) { again = t; });
-    EXPECT_EQ(again, result);
-    bool missingCalled = false;
-    Texture2D* missing = result;
-    cache->addImageAsync(dir.File("missing.png"), [&](Texture2D* t) {
-        missingCalled = true;
-        missing = t;
-    });
-    EXPECT_TRUE(missingCalled);
-    EXPECT_EQ(missing, nullptr);
-}
-
-TEST_F(TextureCacheTest, TwoRequestsForOneFileShareTheTexture) {
-    makePng("shared.png", 8, 8, 80);
-    std::vector<Texture2D*> results;
-    cache->addImageAsync(dir.File("shared.png"), [&](Texture2D* t) { results.push_back(t); });
-    cache->addImageAsync(dir.File("shared.png"), [&](Texture2D* t) { results.push_back(t); });
-    runFramesUntil([&] { return results.size() == 2; });
-    ASSERT_EQ(results.size(), 2u);
-    EXPECT_NE(results[0], nullptr);
-    EXPECT_EQ(results[0], results[1]);
-    EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 1>");
-}
-
-TEST_F(TextureCacheTest, RequestsCompleteInRequestOrder) {
-    std::vector<std::string> order;
-    for (int i = 0; i < 6; ++i) {
-        const std::string name = "p" + std::to_string(i) + ".png";
-        makePng(name, 8 + i, 8, 90 + i);
-        cache->addImageAsync(dir.File(name), [&order, name](Texture2D* t) { order.push_back(t ? name : "null"); });
-    }
-    runFramesUntil([&] { return order.size() == 6; });
-    EXPECT_EQ(order, (std::vector<std::string>{"p0.png", "p1.png", "p2.png", "p3.png", "p4.png", "p5.png"}));
-}
-
-TEST_F(TextureCacheTest, UnboundRequestStillCachesButCallsNobody) {
-    makePng("unbound.png", 8, 8, 100);
-    makePng("bound.png", 8, 8, 101);
-    int unboundCalls = 0;
-    Texture2D* bound = nullptr;
-    cache->addImageAsync(
-        dir.File("unbound.png"), [&](Texture2D*) { ++unboundCalls; }, "hud");
-    cache->addImageAsync(
-        dir.File("bound.png"), [&](Texture2D* t) { bound = t; }, "menu");
-    cache->unbindImageAsync("hud");
-    runFramesUntil([&] { return bound != nullptr; });
-    ASSERT_NE(bound, nullptr);
-    EXPECT_EQ(unboundCalls, 0);
-    EXPECT_NE(cache->getTextureForKey(dir.File("unbound.png")), nullptr);
-
-    int calls = 0;
-    makePng("all.png", 8, 8, 102);
-    cache->addImageAsync(dir.File("all.png"), [&](Texture2D*) { ++calls; });
-    cache->unbindAllImageAsync();
-    runFramesUntil([&] { return cache->getTextureForKey(dir.File("all.png")) != nullptr; });
-    runFramesUntil([] { return false; }, 3);
-    EXPECT_EQ(calls, 0);
-}
-
-TEST_F(TextureCacheTest, AsyncNeverHandsOutATextureWhoseUploadFailed) {
-    texturetest::WriteFile(dir.File("atc.ktx"), texturetest::MakeAtcKtx(8, 8));
-    texturetest::WriteFile(dir.File("broken.png"), Bytes{0x89, 'P', 'N', 'G', 0, 0, 0, 0});
-    kite2d::ScopedTextureSupport atc(kite2d::TextureSupport{false, false, false, true, true, false});
-    std::vector<Texture2D*> results;
-    bool done[2] = {false, false};
-    cache->addImageAsync(dir.File("atc.ktx"), [&](Texture2D* t) {
-        results.push_back(t);
-        done[0] = true;
-    });
-    cache->addImageAsync(dir.File("broken.png"), [&](Texture2D* t) {
-        results.push_back(t);
-        done[1] = true;
-    });
-    runFramesUntil([&] { return done[0] && done[1]; });
-    EXPECT_EQ(results, (std::vector<Texture2D*>{nullptr, nullptr}));
-    EXPECT_EQ(cache->getTextureForKey(dir.File("atc.ktx")), nullptr);
-    EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
-}
-
-TEST_F(TextureCacheTest, LoaderRestartsAfterWaitForQuit) {
-    makePng("first.png", 4, 4, 110);
-    makePng("second.png", 4, 4, 111);
-    Texture2D* first = nullptr;
-    cache->addImageAsync(dir.File("first.png"), [&](Texture2D* t) { first = t; });
-    runFramesUntil([&] { return first != nullptr; });
-    ASSERT_NE(first, nullptr);
-    cache->waitForQuit();
-    Texture2D* second = nullptr;
-    cache->addImageAsync(dir.File("second.png"), [&](Texture2D* t) { second = t; });
-    runFramesUntil([&] { return second != nullptr; });
-    EXPECT_NE(second, nullptr);
-}
-
-TEST_F(TextureCacheTest, CacheDestroyedWithARequestPendingStopsCleanly) {
-    makePng("pending.png", 64, 64, 120);
-    auto* own = new TextureCache();
-    bool called = false;
-    own->addImageAsync(dir.File("pending.png"), [&](Texture2D*) { called = true; });
-    // No waitForQuit: the destructor must stop the loader and leave the
-    // scheduler nothing to call.
-    own->release();
-    runFramesUntil([] { return false; }, 5);
-    EXPECT_FALSE(called);
 }
 
 } // namespace
