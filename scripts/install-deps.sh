@@ -12,7 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev zlib1g-dev liblz4-dev libzstd-dev libopus-dev libopenal-dev
   libavcodec-dev libavutil-dev libswscale-dev uuid-dev nlohmann-json3-dev
   libsdl2-dev libglfw3-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev
-  libtinyxml2-dev libminizip-dev libxxhash-dev libpolyclipping-dev uthash-dev
+  libtinyxml2-dev libminizip-dev libxxhash-dev libpolyclipping-dev libgeos-dev uthash-dev
   libglfw3-dev libxss-dev libgtk-3-dev libxi-dev libwebkit2gtk-4.1-dev libsecret-1-dev libicu-dev
   # programs the client starts (openURL hands addresses to xdg-open)
   xdg-utils

@@ -5,5 +5,6 @@
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/kite/2d/TweenFunction.cpp
   PROPERTIES COMPILE_OPTIONS "-fno-fast-math;-ffp-contract=off")
 
-# kite/2d AutoPolygon grows outlines with clipper (libpolyclipping-dev).
-list(APPEND KITE2D_LIBS polyclipping)
+# kite/2d AutoPolygon grows outlines with clipper (libpolyclipping-dev) and
+# triangulates them with GEOS's C API (libgeos-dev).
+list(APPEND KITE2D_LIBS polyclipping geos_c)

@@ -5,11 +5,14 @@
 #include "kite/base/Log.h"
 #include "kite/platform/Image.h"
 
+#include <geos_c.h>
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
+#include <utility>
 
 namespace kite2d {
 
@@ -22,10 +25,42 @@ double cross(const Vec2& a, const Vec2& b, const Vec2& c) {
     return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
 }
 
-// Inside or on the edges of the counter-clockwise triangle abc.
-bool inTriangle(const Vec2& p, const Vec2& a, const Vec2& b, const Vec2& c) {
-    return cross(a, b, p) >= 0 && cross(b, c, p) >= 0 && cross(c, a, p) >= 0;
-}
+// A GEOS context of its own for one triangulation; GEOS reports its errors
+// through the handler, and the first one is kept for the log line.
+class GeosContext {
+public:
+    GeosContext() : _handle(GEOS_init_r()) {
+        if (_handle)
+            GEOSContext_setErrorMessageHandler_r(_handle, &GeosContext::onError, &_error);
+    }
+    ~GeosContext() {
+        if (_handle)
+            GEOS_finish_r(_handle);
+    }
+    GeosContext(const GeosContext&) = delete;
+    GeosContext& operator=(const GeosContext&) = delete;
+    GEOSContextHandle_t handle() const { return _handle; }
+    const std::string& error() const { return _error; }
+
+private:
+    static void onError(const char* message, void* userdata) {
+        auto* error = static_cast<std::string*>(userdata);
+        if (error->empty() && message)
+            *error = message;
+    }
+    GEOSContextHandle_t _handle;
+    std::string _error;
+};
+
+// Owns one GEOS geometry of a context.
+struct GeosGeometry {
+    GEOSContextHandle_t handle;
+    GEOSGeometry* geometry;
+    ~GeosGeometry() {
+        if (geometry)
+            GEOSGeom_destroy_r(handle, geometry);
+    }
+};
 
 const ClipperLib::PolyNode* firstOuter(const ClipperLib::PolyTree& tree) {
     for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext())
@@ -356,14 +391,78 @@ std::vector<Vec2> AutoPolygon::expand(const std::vector<Vec2>& points, const Rec
     return result;
 }
 
+bool AutoPolygon::constrainedDelaunay(const std::vector<Vec2>& ring, std::vector<Vec2>& corners) const {
+    GeosContext context;
+    GEOSContextHandle_t h = context.handle();
+    if (!h) {
+        log("AUTOPOLYGON: no geometry context to triangulate %s", _filename.c_str());
+        return false;
+    }
+    GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(h, static_cast<unsigned>(ring.size() + 1), 2);
+    if (!sequence) {
+        log("AUTOPOLYGON: cannot triangulate %s: %s", _filename.c_str(), context.error().c_str());
+        return false;
+    }
+    for (size_t i = 0; i <= ring.size(); ++i) {
+        const Vec2& p = ring[i % ring.size()]; // closed: the first point again
+        GEOSCoordSeq_setXY_r(h, sequence, static_cast<unsigned>(i), double(p.x), double(p.y));
+    }
+    // The ring takes the sequence and the polygon the ring.
+    GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h, sequence);
+    GeosGeometry polygon{h, shell ? GEOSGeom_createPolygon_r(h, shell, nullptr, 0) : nullptr};
+    if (!polygon.geometry) {
+        log("AUTOPOLYGON: cannot triangulate %s: %s", _filename.c_str(), context.error().c_str());
+        return false;
+    }
+    if (GEOSisValid_r(h, polygon.geometry) != 1) {
+        // A self-touching outline (the offset's fallback keeps the simplified
+        // one): its valid form is triangulated instead.
+        log("AUTOPOLYGON: the outline of %s is not simple and is made valid first", _filename.c_str());
+        GEOSGeometry* valid = GEOSMakeValid_r(h, polygon.geometry);
+        GEOSGeom_destroy_r(h, polygon.geometry);
+        polygon.geometry = valid;
+        if (!valid) {
+            log("AUTOPOLYGON: cannot triangulate %s: %s", _filename.c_str(), context.error().c_str());
+            return false;
+        }
+    }
+    const GeosGeometry triangles{h, GEOSConstrainedDelaunayTriangulation_r(h, polygon.geometry)};
+    if (!triangles.geometry) {
+        log("AUTOPOLYGON: cannot triangulate %s: %s", _filename.c_str(), context.error().c_str());
+        return false;
+    }
+    const int count = GEOSGetNumGeometries_r(h, triangles.geometry);
+    for (int i = 0; i < count; ++i) {
+        const GEOSGeometry* triangle = GEOSGetGeometryN_r(h, triangles.geometry, i);
+        const GEOSGeometry* outline = triangle ? GEOSGetExteriorRing_r(h, triangle) : nullptr;
+        const GEOSCoordSequence* coords = outline ? GEOSGeom_getCoordSeq_r(h, outline) : nullptr;
+        unsigned size = 0;
+        if (!coords || !GEOSCoordSeq_getSize_r(h, coords, &size) || size < 3)
+            continue;
+        Vec2 corner[3];
+        for (unsigned k = 0; k < 3; ++k) {
+            double x = 0, y = 0;
+            GEOSCoordSeq_getXY_r(h, coords, k, &x, &y);
+            corner[k] = Vec2(float(x), float(y));
+        }
+        // The drawn side is counter-clockwise; a flat triangle adds nothing.
+        const double turn = cross(corner[0], corner[1], corner[2]);
+        if (turn == 0)
+            continue;
+        if (turn < 0)
+            std::swap(corner[1], corner[2]);
+        corners.insert(corners.end(), corner, corner + 3);
+    }
+    return true;
+}
+
 TrianglesCommand::Triangles AutoPolygon::triangulate(const std::vector<Vec2>& points) {
     TrianglesCommand::Triangles result;
     if (points.size() < 3) {
         log("AUTOPOLYGON: cannot triangulate %s with less than 3 points", _filename.c_str());
         return result;
     }
-    // Ear clipping of the simple outline, counter-clockwise, without repeated
-    // neighbours.
+    // The ring without repeated neighbours.
     std::vector<Vec2> poly;
     poly.reserve(points.size());
     for (const Vec2& p : points)
@@ -371,56 +470,14 @@ TrianglesCommand::Triangles AutoPolygon::triangulate(const std::vector<Vec2>& po
             poly.push_back(p);
     while (poly.size() > 1 && poly.front() == poly.back())
         poly.pop_back();
-    double area2 = 0;
-    for (size_t i = 0; i < poly.size(); ++i) {
-        const Vec2& a = poly[i];
-        const Vec2& b = poly[(i + 1) % poly.size()];
-        area2 += double(a.x) * b.y - double(b.x) * a.y;
+    if (poly.size() < 3) {
+        log("AUTOPOLYGON: cannot triangulate %s with less than 3 points", _filename.c_str());
+        return result;
     }
-    if (area2 < 0)
-        std::reverse(poly.begin(), poly.end());
 
-    std::vector<Vec2> corners; // three a triangle
-    std::vector<size_t> ring(poly.size());
-    for (size_t i = 0; i < ring.size(); ++i)
-        ring[i] = i;
-    size_t guard = 0;
-    size_t i = 0;
-    while (ring.size() >= 3) {
-        const size_t n = ring.size();
-        const Vec2& a = poly[ring[(i + n - 1) % n]];
-        const Vec2& b = poly[ring[i % n]];
-        const Vec2& c = poly[ring[(i + 1) % n]];
-        const double turn = cross(a, b, c);
-        bool ear = turn > 0;
-        if (ear) {
-            for (size_t k = 0; k < n && ear; ++k) {
-                const Vec2& p = poly[ring[k]];
-                if (p == a || p == b || p == c)
-                    continue;
-                if (inTriangle(p, a, b, c))
-                    ear = false;
-            }
-        }
-        // A straight corner adds nothing; after a whole round without an
-        // ear (rounding), the next convex corner is cut anyway.
-        const bool forced = guard >= n && turn > 0;
-        if (ear || forced || turn == 0) {
-            if (turn != 0) {
-                corners.push_back(a);
-                corners.push_back(b);
-                corners.push_back(c);
-            }
-            ring.erase(ring.begin() + std::ptrdiff_t(i % n));
-            guard = 0;
-            if (i >= ring.size())
-                i = 0;
-            continue;
-        }
-        if (++guard > 2 * n) // only reflex corners left: not a simple polygon
-            break;
-        i = (i + 1) % n;
-    }
+    std::vector<Vec2> corners; // three a triangle, counter-clockwise
+    if (!constrainedDelaunay(poly, corners))
+        return result;
 
     std::vector<V3F_C4B_T2F> verts;
     std::vector<unsigned short> indices;

@@ -3,8 +3,9 @@
 // sprite draws only what is visible. The outline of the pixels whose alpha is
 // above a threshold is traced (marching squares), simplified
 // (Ramer-Douglas-Peucker), grown by a margin (clipper's offset, then cut to
-// the rectangle) and triangulated (ear clipping of the simple outline);
-// texture coordinates are taken from the image's size.
+// the rectangle) and triangulated (GEOS's constrained Delaunay
+// triangulation of the outline, no vertices added); texture coordinates are
+// taken from the image's size.
 //
 // Images are read as RGBA: RGB, greyscale and greyscale-with-alpha pixels are
 // converted (no alpha means every pixel is solid); other formats (packed
@@ -71,6 +72,11 @@ public:
     static float perpendicularDistance(const Vec2& i, const Vec2& start, const Vec2& end);
 
 private:
+    // The constrained Delaunay triangles of the ring (at least 3 points,
+    // without repeats), three counter-clockwise corners each, appended to
+    // `corners`; false, with a log line, when GEOS cannot make them.
+    bool constrainedDelaunay(const std::vector<Vec2>& ring, std::vector<Vec2>& corners) const;
+
     Image* _image = nullptr;
     const unsigned char* _data = nullptr; // RGBA, 4 bytes a pixel; null when refused
     std::vector<unsigned char> _converted; // the RGBA copy of a non-RGBA image

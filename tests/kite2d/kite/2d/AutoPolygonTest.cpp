@@ -1,8 +1,10 @@
-// AutoPolygon on PNG and JPEG files drawn by Pillow at test time: the mesh
-// must be a valid triangulation (no overlaps, positive triangles) covering
-// the solid pixels, with the area shapely gives for the pixel mask grown by
-// the margin and cut to the image. Non-RGBA images are converted, broken
-// ones refused, and rectangles cut to the image.
+// AutoPolygon on PNG and JPEG files drawn by Pillow at test time and on
+// Debian's own icons: the mesh must be a valid triangulation (no overlaps,
+// positive triangles) covering the solid pixels, with the area shapely gives
+// for the pixel mask grown by the margin and cut to the image, and it must
+// be the outline's constrained Delaunay triangulation (checked by shapely).
+// Non-RGBA images are converted, broken ones refused, and rectangles cut to
+// the image.
 
 #include "kite/2d/AutoPolygon.h"
 #include "kite/base/Director.h"
@@ -15,6 +17,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 
 using kite2d::AutoPolygon;
@@ -146,6 +149,72 @@ INSTANTIATE_TEST_SUITE_P(
         return s.str();
     });
 
+// The mesh is the constrained Delaunay triangulation of the grown outline,
+// checked by shapely on Debian's own icons and on Pillow's shapes: the
+// outline's vertices only, the polygon covered exactly once, and no outline
+// vertex that a triangle's inside sees lies strictly inside its circumcircle.
+struct PictureCase {
+    const char* name;
+    const char* path; // a Debian file, or empty for a Pillow shape
+    const char* shape;
+    float epsilon;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+class AutoPolygonDelaunay : public AutoPolygonTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(AutoPolygonDelaunay, TrianglesAreTheOutlinesConstrainedDelaunayTriangulation) {
+    const PictureCase& c = GetParam();
+    const std::string file = *c.path ? std::string(c.path) : Draw(c.shape, "RGBA");
+    AutoPolygon ap(file);
+    ASSERT_TRUE(ap.isValid()) << file;
+    const Rect rect = ap.getRealRect(Rect::ZERO);
+    const std::vector<Vec2> outline =
+        ap.expand(ap.reduce(ap.trace(rect, 0.05f), rect, c.epsilon), rect, c.epsilon);
+    ASSERT_GE(outline.size(), 6u) << "too simple an outline to tell triangulations apart";
+    PolygonInfo info;
+    info.triangles = ap.triangulate(outline);
+    ExpectWellFormed(info);
+    EXPECT_EQ(AutoPolygon::generatePolygon(file, Rect::ZERO, c.epsilon).getTrianglesCount(),
+              info.getTrianglesCount())
+        << "generateTriangles triangulates the same outline";
+
+    const std::string outlineFile = dir.File("outline.txt");
+    const std::string trisFile = dir.File("delaunay-tris.txt");
+    {
+        std::ofstream f(outlineFile);
+        f << std::setprecision(9);
+        for (const Vec2& p : outline)
+            f << p.x << " " << p.y << "\n";
+        std::ofstream t(trisFile);
+        t << std::setprecision(9);
+        for (int i = 0; i < info.triangles.indexCount; ++i) {
+            const auto& v = info.triangles.verts[info.triangles.indices[i]].vertices;
+            t << v.x << " " << v.y << "\n";
+        }
+    }
+    std::string out;
+    ASSERT_EQ(Python("delaunay " + outlineFile + " " + trisFile, &out), "");
+    std::istringstream in(out);
+    int triangles = 0, vertices = 0, steiner = 0, violations = -1;
+    double symdiff = -1, overlap = -1;
+    in >> triangles >> vertices >> steiner >> symdiff >> overlap >> violations;
+    EXPECT_EQ(triangles, vertices - 2) << "a simple polygon of n vertices has n - 2 triangles";
+    EXPECT_EQ(steiner, 0) << "corners that are not outline vertices";
+    EXPECT_LT(symdiff, 1e-3) << "the triangles do not cover the outline exactly";
+    EXPECT_LT(overlap, 1e-3) << "triangles overlap";
+    EXPECT_EQ(violations, 0) << "not the constrained Delaunay triangulation:\n" << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, AutoPolygonDelaunay,
+    ::testing::Values(PictureCase{"debian_logo", "/usr/share/pixmaps/debian-logo.png", "", 1.0f},
+                      PictureCase{"openbox_icon", "/usr/share/pixmaps/openbox.png", "", 1.0f},
+                      PictureCase{"star", "", "star", 0.5f}, PictureCase{"disc", "", "disc", 1.0f},
+                      PictureCase{"ell", "", "ell", 1.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AutoPolygonTest, GreyWithAlphaGivesTheSameMeshAsRGBA) {
     const PolygonInfo rgba = AutoPolygon::generatePolygon(Draw("star", "RGBA"), Rect::ZERO, 1.0f);
     const PolygonInfo la = AutoPolygon::generatePolygon(Draw("star", "LA"), Rect::ZERO, 1.0f);
@@ -216,7 +285,7 @@ TEST_F(AutoPolygonTest, OutlineStepsOnSmallCases) {
     EXPECT_EQ(ap.rdp(line, 0.1f), (std::vector<Vec2>{{0, 0}, {2, 2}}));
     EXPECT_FLOAT_EQ(AutoPolygon::perpendicularDistance({0, 1}, {0, 0}, {1, 1}), std::sqrt(0.5f));
 
-    // An L-shaped outline clipped into ears covers exactly its area.
+    // An L-shaped outline's triangles cover exactly its area.
     const std::vector<Vec2> ell{{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}};
     PolygonInfo info;
     info.triangles = ap.triangulate(ell);

@@ -5,11 +5,19 @@ draw OUT SHAPE MODE W H   writes a PNG (or JPEG for MODE jpeg) of SHAPE
 check PNG TRIS EPS        reads triangles (x y a line, three lines a
                           triangle, points with y up) and prints
                           "sum union overlap uncovered expected valid".
+delaunay OUTLINE TRIS     reads the outline (x y a line, the polygon's ring)
+                          and its triangles, and prints "triangles vertices
+                          steiner symdiff overlap violations", then the
+                          first violations: whether the triangles are the
+                          outline's constrained Delaunay triangulation (no
+                          new vertices, the polygon covered once, and no
+                          outline vertex visible from inside a triangle
+                          strictly inside its circumcircle).
 """
 import sys
 
 from PIL import Image, ImageDraw
-from shapely.geometry import Polygon, box
+from shapely.geometry import LineString, Polygon, box
 from shapely.ops import unary_union
 
 
@@ -64,8 +72,68 @@ def check(png, tris, eps):
     print("%f %f %f %f %f %d" % (total, union.area, overlap, uncovered, expected, int(union.is_valid)))
 
 
+def read_points(path):
+    nums = [float(v) for v in open(path).read().split()]
+    return [(nums[i], nums[i + 1]) for i in range(0, len(nums) - 1, 2)]
+
+
+def circumcircle(a, b, c):
+    ax, ay = a
+    bx, by = b[0] - ax, b[1] - ay
+    cx, cy = c[0] - ax, c[1] - ay
+    d = 2.0 * (bx * cy - by * cx)
+    ux = (cy * (bx * bx + by * by) - by * (cx * cx + cy * cy)) / d
+    uy = (bx * (cx * cx + cy * cy) - cx * (bx * bx + by * by)) / d
+    return (ax + ux, ay + uy), ux * ux + uy * uy
+
+
+def delaunay(outline_path, tris_path):
+    ring = read_points(outline_path)
+    verts = []
+    for p in ring:
+        if p not in verts:
+            verts.append(p)
+    poly = Polygon(verts)
+    pts = read_points(tris_path)
+    tris = [pts[i:i + 3] for i in range(0, len(pts) - 2, 3)]
+    steiner = sum(1 for p in pts if min(abs(p[0] - v[0]) + abs(p[1] - v[1]) for v in verts) > 1e-4)
+    shapes = [Polygon(t) for t in tris]
+    union = unary_union(shapes)
+    overlap = sum(t.area for t in shapes) - union.area
+    symdiff = union.symmetric_difference(poly).area
+    # Seen from a triangle's inside: a segment from a point inside it to the
+    # vertex that stays in the polygon (closed, a hair wider for rounding).
+    room = poly.buffer(1e-6)
+    violations = []
+    for t in tris:
+        centre, r2 = circumcircle(*t)
+        cx = sum(p[0] for p in t) / 3.0
+        cy = sum(p[1] for p in t) / 3.0
+        # The centroid and points near each corner and each edge's middle.
+        inside = [(cx, cy)]
+        for i in range(3):
+            a, b = t[i], t[(i + 1) % 3]
+            inside.append((0.8 * a[0] + 0.2 * cx, 0.8 * a[1] + 0.2 * cy))
+            m = ((a[0] + b[0]) / 2.0, (a[1] + b[1]) / 2.0)
+            inside.append((0.9 * m[0] + 0.1 * cx, 0.9 * m[1] + 0.1 * cy))
+        for v in verts:
+            if min(abs(v[0] - p[0]) + abs(v[1] - p[1]) for p in t) <= 1e-4:
+                continue
+            d2 = (v[0] - centre[0]) ** 2 + (v[1] - centre[1]) ** 2
+            if d2 >= r2 * (1.0 - 1e-6):
+                continue
+            if any(room.covers(LineString([p, v])) for p in inside):
+                violations.append("vertex (%g, %g) inside the circle of (%g, %g) (%g, %g) (%g, %g)" %
+                                  (v[0], v[1], t[0][0], t[0][1], t[1][0], t[1][1], t[2][0], t[2][1]))
+    print("%d %d %d %f %f %d" % (len(tris), len(verts), steiner, symdiff, overlap, len(violations)))
+    for line in violations[:5]:
+        print(line)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "draw":
         draw(sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5]), int(sys.argv[6]))
+    elif sys.argv[1] == "delaunay":
+        delaunay(sys.argv[2], sys.argv[3])
     else:
         check(sys.argv[2], sys.argv[3], float(sys.argv[4]))
