@@ -409,7 +409,9 @@ void GLFWViewImpl::onGLFWWindowPosCallback(GLFWwindow* /*window*/, int /*x*/, in
 }
 
 void GLFWViewImpl::onGLFWWindowSizeFunCallback(GLFWwindow* /*window*/, int width, int height) {
-    if (width == 0 || height == 0)
+    // After end the window is forgotten but still exists until GLFW goes,
+    // so its last events may come in the loop's final poll.
+    if (width == 0 || height == 0 || _mainWindow == nullptr)
         return;
     // A size the window no longer has: a later event brings the current one.
     // Acting on it would set the window back to it, and with the event that
