@@ -3,6 +3,7 @@
 #include "kite/base/NumericUtils.h"
 #include "kite/platform/GL.h"
 #include "kite/platform/GLViewAlert.h"
+#include "kite/platform/linux/NativeWindow.h"
 
 // GL comes from kite/platform/GL.h.
 #define GLFW_INCLUDE_NONE
@@ -127,6 +128,7 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& /*rect*/,
 
     glfwMakeContextCurrent(_mainWindow);
     installCallbacks(_mainWindow);
+    _windowWatch = new NativeWindowWatch(_mainWindow);
     setSwapIntervalBody();
     setFrameSize(width, height);
 

@@ -120,6 +120,79 @@ INSTANTIATE_TEST_SUITE_P(ViewModes, ApplicationWindowTest,
                          ::testing::Values("Maximised", "WindowedFullscreen", "TrueFullscreen"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// Has another X client destroy the window at the third frame (as "xdotool
+// windowclose" does, with no close request first); gives up after 600 more
+// frames, ending the Director itself, so a loop that never notices still
+// ends.
+struct DestroyObserved {
+    int frames = 0;
+    int framesAfterDestroy = 0;
+    bool destroySent = false;
+    bool gaveUp = false;
+};
+
+class DestroyedWindowScene : public Scene {
+public:
+    explicit DestroyedWindowScene(DestroyObserved& observed) : _observed(observed) {}
+    using Scene::render;
+    void render(Renderer*, const Mat4&, const Mat4*) override {
+        if (++_observed.frames == 3) {
+            auto* view = static_cast<GLViewImpl*>(Director::getInstance()->getOpenGLView());
+            _observed.destroySent = xdotool("windowclose " + std::to_string(windowId(view)));
+        } else if (_observed.destroySent && ++_observed.framesAfterDestroy == 600) {
+            _observed.gaveUp = true;
+            Director::getInstance()->end();
+        }
+    }
+
+private:
+    DestroyObserved& _observed;
+};
+
+class DestroyedWindowApplication : public Application {
+public:
+    explicit DestroyedWindowApplication(DestroyObserved& observed) : _observed(observed) {}
+    void initGLContextAttrs() override { setClientContextAttrs(); }
+    bool applicationDidFinishLaunching() override {
+        GLViewImpl* view = createForViewMode("Maximised");
+        if (view == nullptr)
+            return false;
+        Director* director = Director::getInstance();
+        director->setOpenGLView(view);
+        director->setAnimationInterval(1.0f / 60);
+        auto* scene = new DestroyedWindowScene(_observed);
+        director->runWithScene(scene);
+        scene->release();
+        director->setFramesToDraw(-1);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+private:
+    DestroyObserved& _observed;
+};
+
+TEST(ApplicationWindowDestroyedTest, EndsTheLoopAsTheCloseButtonDoes) {
+    std::string why;
+    ASSERT_TRUE(vltest::EnsureXServer(&why)) << why;
+    setDirectorServices(nullptr);
+    Director::ClearAndReset();
+    DestroyObserved observed;
+    int status = -1;
+    {
+        DestroyedWindowApplication app(observed);
+        status = app.run();
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(observed.destroySent);
+    EXPECT_FALSE(observed.gaveUp) << "the loop ran on for " << observed.framesAfterDestroy
+                                  << " frames with its window gone";
+    EXPECT_LE(observed.framesAfterDestroy, 3) << "frames after the window was destroyed";
+    EXPECT_EQ(Director::getInstance(), nullptr) << "run ends and purges the Director";
+    EXPECT_EQ(GLFWViewImpl::getCurrentView(), nullptr) << "the view is gone with its last reference";
+}
+
 // Ends the Director at its fifth frame, as the page's quit does, and has
 // the window resized by another client while the loop sleeps after that
 // frame: the resize's events then come in the poll that follows the purge,
