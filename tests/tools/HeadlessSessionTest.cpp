@@ -68,6 +68,11 @@ TEST(HeadlessSessionCommandLine, UsageErrorsGoToStandardErrorWithStatus2) {
         {"127.0.0.1:1 --rtp-port-offset 2000", "must be even"},
         {"127.0.0.1:1 --png-every 0", "--png-every"},
         {"127.0.0.1:1 127.0.0.1:2", "only one server address"},
+        // Refused before "Connecting to ...".
+        {"127.0.0.1:notaport", "the port 'notaport' of '127.0.0.1:notaport' is not a number from 1 to 65535"},
+        {"127.0.0.1:0", "the port '0' of '127.0.0.1:0' is not a number from 1 to 65535"},
+        {"127.0.0.1", "'127.0.0.1' has no port"},
+        {"localhost:80", "the address 'localhost' of 'localhost:80' is not an IPv4 address"},
     };
     for (const Case& c : cases) {
         const RunResult r = RunRunner(c.arguments);
@@ -76,6 +81,28 @@ TEST(HeadlessSessionCommandLine, UsageErrorsGoToStandardErrorWithStatus2) {
         EXPECT_NE(r.err.find(c.problem), std::string::npos) << "'" << c.arguments << "': " << r.err;
         EXPECT_NE(r.err.find("usage: "), std::string::npos) << "'" << c.arguments << "': " << r.err;
     }
+}
+
+// Nothing listens, or the peer closes the connection before it identifies
+// itself: status 1 at once, with the reason.
+TEST(HeadlessSessionCommandLine, AFailedOrRefusedSessionEndsWithStatus1) {
+    const uint16_t closed = gameserver::FindFreeLoopbackPort();
+    ASSERT_NE(closed, 0);
+    const RunResult failed = RunRunner("127.0.0.1:" + std::to_string(closed) + " --seconds 30");
+    EXPECT_EQ(failed.status, 1) << failed.out << failed.err;
+    EXPECT_NE(failed.out.find("Could not connect to 127.0.0.1:" + std::to_string(closed)), std::string::npos)
+        << failed.out;
+    EXPECT_EQ(failed.out.find("Stopping after 30 s"), std::string::npos) << failed.out;
+
+    gameserver::GameServer server;
+    server.SetFrameHandler([](gameserver::FrameLink& link, const gameserver::Frame&) { link.ShutdownWrite(); });
+    ASSERT_TRUE(server.Start());
+    const RunResult refused = RunRunner("127.0.0.1:" + server.PortText() + " --seconds 30");
+    server.Stop();
+    EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
+    EXPECT_NE(refused.out.find("The server closed the connection before identifying itself"), std::string::npos)
+        << refused.out;
+    EXPECT_EQ(refused.out.find("Stopping after 30 s"), std::string::npos) << refused.out;
 }
 
 // A server that identifies, pings and runs the hello handshake but sends no
