@@ -445,8 +445,6 @@ TEST_F(ProgramTest, QuitFromTheFrontEndEndsTheProgramButNotFromAnotherOrigin) {
     EXPECT_NE(run.lineWith("Callback: 'vortelune://quit'"), "") << run.output();
 }
 
-#if defined(VL_VORTELUNE_DEV_PROGRAM) && defined(VL_TEST_GAME_SERVER)
-
 // The bundled test game server as its own process; it prints "LISTEN <tcp>
 // RTP <rtp> OFFSET <n>" once it listens.
 class GameServerProcess {
@@ -542,7 +540,5 @@ TEST_F(ProgramTest, OnlyTheDeveloperProgramTakesAnRTPPortOffset) {
     EXPECT_NE(developer.output().find("the RTP port offset is a number from 0 to 1000"), std::string::npos)
         << developer.output();
 }
-
-#endif
 
 } // namespace
