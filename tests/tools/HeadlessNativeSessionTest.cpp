@@ -5,6 +5,7 @@
 // with status 1, and sessions with the test game server on loopback (the
 // server as its own program: one client per run, the frame rate while the
 // pictures came).
+#include "support/common/Loopback.h"
 #include "support/common/RunCommand.h"
 #include "support/common/TempDir.h"
 #include "support/gameserver/GameServer.h"
@@ -16,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -113,8 +116,11 @@ TEST(HeadlessNativeSession, CreationErrorsArePrintedWithTheirCodesAndTheClientsR
 // closes it before a picture: status 1 at once, not status 0 after the
 // client's 10 s stall (its "code N12").
 TEST(HeadlessNativeSession, AFailedOrRefusedSessionEndsAtOnceWithStatus1) {
-    const uint16_t closed = gameserver::FindFreeLoopbackPort();
-    ASSERT_NE(closed, 0);
+    // Bound but not listening: connects are refused, and no other test can
+    // take the port meanwhile.
+    uint16_t closed = 0;
+    const int holder = vltest::BindLoopbackSocket(SOCK_STREAM, 0, &closed);
+    ASSERT_GE(holder, 0);
     const RunResult failed =
         RunRunner("'vortelune://server=127.0.0.1&port=" + std::to_string(closed) + "' --seconds 30");
     EXPECT_EQ(failed.status, 1) << failed.out << failed.err;
@@ -122,6 +128,7 @@ TEST(HeadlessNativeSession, AFailedOrRefusedSessionEndsAtOnceWithStatus1) {
               std::string::npos)
         << failed.out;
     EXPECT_EQ(failed.out.find("code N12"), std::string::npos) << "waited for the stall:\n" << failed.out;
+    close(holder);
 
     // A peer that closes every connection it takes.
     gameserver::GameServer server;

@@ -1,6 +1,7 @@
 // The headless session runner as a user runs it: its command line (--help,
 // unknown options and bad values) and, against the test game server on
 // loopback, its statistics line for a session that has no stream yet.
+#include "support/common/Loopback.h"
 #include "support/common/RunCommand.h"
 #include "support/common/TempDir.h"
 #include "support/gameserver/GameServer.h"
@@ -11,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -86,13 +89,17 @@ TEST(HeadlessSessionCommandLine, UsageErrorsGoToStandardErrorWithStatus2) {
 // Nothing listens, or the peer closes the connection before it identifies
 // itself: status 1 at once, with the reason.
 TEST(HeadlessSessionCommandLine, AFailedOrRefusedSessionEndsWithStatus1) {
-    const uint16_t closed = gameserver::FindFreeLoopbackPort();
-    ASSERT_NE(closed, 0);
+    // Bound but not listening: connects are refused, and no other test can
+    // take the port meanwhile.
+    uint16_t closed = 0;
+    const int holder = vltest::BindLoopbackSocket(SOCK_STREAM, 0, &closed);
+    ASSERT_GE(holder, 0);
     const RunResult failed = RunRunner("127.0.0.1:" + std::to_string(closed) + " --seconds 30");
     EXPECT_EQ(failed.status, 1) << failed.out << failed.err;
     EXPECT_NE(failed.out.find("Could not connect to 127.0.0.1:" + std::to_string(closed)), std::string::npos)
         << failed.out;
     EXPECT_EQ(failed.out.find("Stopping after 30 s"), std::string::npos) << failed.out;
+    close(holder);
 
     gameserver::GameServer server;
     server.SetFrameHandler([](gameserver::FrameLink& link, const gameserver::Frame&) { link.ShutdownWrite(); });
