@@ -282,6 +282,10 @@ TEST_F(AudioReceive, WithoutATargetPacketsAreIgnoredUncounted) {
 }
 
 TEST_F(AudioReceive, MissingDecoderOrConnectionIsLoggedAndRefused) {
+    // The missing-decoder line is logged once a second at most, by a limiter
+    // that lives as long as the process: a second's wait, so that an earlier
+    // test of this process does not hold this one's line back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
     EXPECT_EQ(Receive(QV_PACKET_AUDIO, AudioPacket(1, 0, packets.packets[0])), 0);
     EXPECT_EQ(log.Count("QVEngine: Could not find an audio decoder. There should be one.", "CRITICAL"), 1);
     Setup(0);

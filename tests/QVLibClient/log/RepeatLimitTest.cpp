@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,18 +81,28 @@ TEST(RepeatLimit, LinesUnderTheThresholdAreNeitherLoggedNorCounted) {
     EXPECT_EQ(log.Messages(), std::vector<std::string>{"shown"});
 }
 
+// The macro's limiters live as long as the process, on the real clock: a
+// second's wait first, so that a repetition of this test in the same
+// process starts with both sites free.
 TEST(RepeatLimit, EachCallSiteOfTheMacroHasItsOwnLimit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
     LogCapture log;
+    const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < 50; ++i) {
         QVLOG_LINE_LIMITED(ERROR, "site one %d", i);
         QVLOG_LINE_LIMITED(CRITICAL, "site two %d", i);
     }
-    // Fifty calls each well inside a second of the real clock (a loaded
-    // machine could take longer: then a later line carries the count).
-    EXPECT_GE(log.Count("site one 0"), 1u) << log.Dump();
-    EXPECT_GE(log.Count("site two 0"), 1u) << log.Dump();
-    EXPECT_LE(log.Count("site one"), 3u) << log.Dump();
-    EXPECT_LE(log.Count("site two"), 3u) << log.Dump();
+    if (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(900)) {
+        // (A repetition's first lines carry the count held back before.)
+        const std::vector<std::string> lines = log.Messages();
+        ASSERT_EQ(lines.size(), 2u) << log.Dump();
+        EXPECT_EQ(lines[0].rfind("site one 0", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[1].rfind("site two 0", 0), 0u) << lines[1];
+    } else {
+        // A machine too loaded for fifty calls in a second: a later line of
+        // each site may come, with its count.
+        EXPECT_EQ(log.Count("site one"), log.Count("site two")) << log.Dump();
+    }
 }
 
 // Four threads on one limiter with the clock standing still: one line, and
