@@ -43,7 +43,9 @@ bool CQVEngine::Setup(const char* iniName) {
     if (m_szIniName[0] != '\0')
         m_settings.LoadFromFile(m_szIniName);
 
-    m_iTransmitBufferLimit = m_settings.TransmitBufferMax();
+    // Packets per transmit queue of each connection: a peer that stops
+    // reading makes the queue drop, not grow.
+    SetTransmitBufferLimitAllConnections(m_settings.TransmitBufferMax());
     QVLogLine(IMPORTANT, "m_iTransmitBufferLimit:%d\r\n", m_iTransmitBufferLimit);
 
     CVideoBufferInfo format;

@@ -273,6 +273,10 @@ public:
         return true;
     }
     void SetTCPPacketThresholdAllConnections(int packets);
+    // Stores [Engine] TransmitBufferMax and gives it to every listed
+    // connection as its transmit queue limit (later records get it when
+    // added); a value below 1 leaves the connections at their default.
+    void SetTransmitBufferLimitAllConnections(int packets);
     size_t GetConnectionCount();
     int GetEntityCount(uint32_t type) const;
 
@@ -328,12 +332,17 @@ public:
     // may be shared (same method, no adaptive bandwidth; *shared set), or a
     // new coder from createCoder() put at the front of the list. Null when
     // the coder cannot be made or set up. The caller sets the stream number.
-    CCoderInfo* AllocateCoder(eCoderClasses coderClass, int stream, std::string method, bool* shared);
+    // A new coder's setup may allocate at most memoryLimit bytes; a setup
+    // that needs more fails without allocating past it (*overBudget set).
+    CCoderInfo* AllocateCoder(eCoderClasses coderClass, int stream, std::string method, bool* shared,
+                              uint64_t memoryLimit = UINT64_MAX, bool* overBudget = nullptr);
     // The coder's record, or CoderListEnd() when it has none.
     std::list<CCoderInfo>::iterator FindCoderInfo(CCoder* coder);
     std::list<CCoderInfo>::iterator CoderListEnd() { return m_coders.end(); }
     bool CheckCoderAvailable(CCoderInfo* record);
     size_t GetCoderCount() const { return m_coders.size(); }
+    // Setup bytes of every coder in the list (engine thread).
+    uint64_t GetCoderSetupBytes() const;
     bool LinkCoderToConnection(CCoderInfo* record, tEngineConnectInfo* connection);
     // Ends with CheckCoderRefCount, which may release the record.
     bool UnlinkCoderFromConnection(CCoderInfo* record, tEngineConnectInfo* connection, bool asOutput);

@@ -106,6 +106,9 @@ struct tQVPacketAudioHeader {
 bool QVParseAudioSetup(const uint8_t* data, size_t size, tQVPacketAudioHeader& out, std::string& method);
 void QVWriteAudioSetup(const tQVPacketAudioHeader& in, const std::string& method, std::vector<uint8_t>& out);
 
+// Stream numbers a data packet can name: three bits of its A/V flags.
+constexpr int QV_STREAM_COUNT = 8;
+
 // Types 3 and 5: A/V header at the start of the payload, coded data after it.
 struct tQVPacketAVdataHeader {
     uint16_t frameNumber = 0;
