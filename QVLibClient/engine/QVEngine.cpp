@@ -254,6 +254,30 @@ bool CQVEngine::AddReceivedFrameDebugInfoPacket(CQVConnection* connection, const
     return true;
 }
 
+void CQVEngine::OnRTPHelloPacket(CQVConnection* connection, const tQVNetHeader* header, const unsigned char* payload) {
+    AddReceivedHelloRTPPacket(connection, header, payload);
+}
+
+void CQVEngine::OnRTPVideoPacket(CQVConnection* connection, const tQVNetHeader* header, const tQVPacketAVdataHeader* av,
+                                 const void* coded, uint32_t receiveStamp) {
+    AddReceivedVideoPacket(connection, header, av, coded, receiveStamp);
+}
+
+void CQVEngine::OnRTPAudioPacket(CQVConnection* connection, const tQVNetHeader* header, const tQVPacketAVdataHeader* av,
+                                 const void* coded, uint32_t receiveStamp) {
+    AddReceivedAudioPacket(connection, header, av, coded, receiveStamp);
+}
+
+void CQVEngine::OnRTPDataDisplayUpdate(CQVConnection* connection, const tQVNetHeader* header,
+                                       const unsigned char* payload) {
+    AddReceivedDataDisplayUpdatePacket(connection, header, payload);
+}
+
+void CQVEngine::OnRTPFrameDebugInfo(CQVConnection* connection, const tQVNetHeader* header,
+                                    const unsigned char* payload) {
+    AddReceivedFrameDebugInfoPacket(connection, header, payload);
+}
+
 // --- base handlers ---
 
 int CQVEngine::ProcessVideoPacketSend(uint64_t) { return 1; }
