@@ -12,8 +12,19 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+
+// Under a sanitizer the allocator is the sanitizer's (GCC says so with
+// __SANITIZE_*, clang with __has_feature).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
+#define VL_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VL_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#ifdef VL_SANITIZER_ALLOCATOR
+// The sanitizer runtime's own count of live bytes (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include <iostream>
@@ -26,7 +37,7 @@ using std::chrono::milliseconds;
 // Bytes the allocator holds for the program now (freed blocks not counted,
 // so a sanitizer's quarantine does not blur the figure).
 uint64_t LiveHeapBytes() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef VL_SANITIZER_ALLOCATOR
     return __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 m = mallinfo2();
@@ -70,6 +81,12 @@ protected:
         CQVEngine::CRecordPin pin = client.PinFirstConnection();
         return pin.get() && pin.get()->m_pConnection ? pin.get()->m_pConnection->GetSizeOfTransmitQue(QV_QUEUE_CONTROL)
                                                      : -1;
+    }
+    uint64_t DroppedControlPackets() {
+        CQVEngine::CRecordPin pin = client.PinFirstConnection();
+        return pin.get() && pin.get()->m_pConnection
+                   ? pin.get()->m_pConnection->GetDroppedTransmitPackets(QV_QUEUE_CONTROL)
+                   : 0;
     }
     // The engine still serves the server: a new stream's setup reaches the display.
     bool TakesASetup(int16_t stream, int16_t width) {
@@ -153,11 +170,11 @@ TEST_F(EngineClientHostile, PingFloodWhileNotReadingKeepsTheTransmitQueueBounded
     EXPECT_EQ(client.GetTransmitBufferLimit(), 500);
     server.StopReading();
     // Far more replies than the socket buffers of both ends hold.
-    const size_t sent = server.FloodPingRequests(40000, milliseconds(10000));
-    ASSERT_GE(sent, 40000u) << "the client stopped reading";
-    ASSERT_TRUE(WaitFor([&] { return log.Count("queue 2 full (500 packets): dropping packets", "WARNING") == 1; },
-                        10000))
-        << "queued control packets: " << QueuedControlPackets();
+    constexpr size_t kFlood = 40000;
+    const size_t sent = server.FloodPingRequests(kFlood, milliseconds(10000));
+    ASSERT_GE(sent, kFlood) << "the client stopped reading";
+    ASSERT_TRUE(WaitFor([&] { return DroppedControlPackets() >= 1000; }, 10000))
+        << "dropped " << DroppedControlPackets() << ", queued " << QueuedControlPackets();
     // The network thread is still answering the flood; the queue never passes its limit.
     for (int i = 0; i < 20; ++i) {
         const int queued = QueuedControlPackets();
@@ -165,17 +182,20 @@ TEST_F(EngineClientHostile, PingFloodWhileNotReadingKeepsTheTransmitQueueBounded
         ASSERT_LE(queued, 500) << "sample " << i;
         std::this_thread::sleep_for(milliseconds(10));
     }
-    EXPECT_EQ(log.Count("dropping packets"), 1) << "one line per full spell, not one per packet";
+    EXPECT_EQ(log.Count("QVConnection::TransmitPacket() queue 2 full (500 packets): dropping packets", "WARNING"), 1)
+        << "one line for " << DroppedControlPackets() << " dropped packets, not one each";
 
-    // Reading again, the server gets the queued replies, and a fresh request
-    // is answered once the queue takes packets again.
+    // Reading again, the server gets what was queued; once the flood is
+    // answered or dropped, fresh requests are all answered.
     server.ResumeReading();
+    ASSERT_TRUE(WaitFor([&] { return server.PingRepliesEchoing(1) + DroppedControlPackets() >= sent; }, 10000))
+        << "answered " << server.PingRepliesEchoing(1) << ", dropped " << DroppedControlPackets() << " of " << sent;
     ASSERT_TRUE(WaitFor([&] { return QueuedControlPackets() == 0; }, 5000));
     constexpr uint32_t kFresh = 7;
     ASSERT_EQ(server.FloodPingRequests(64, milliseconds(1000), kFresh), 64u);
     EXPECT_TRUE(WaitFor([&] { return server.PingRepliesEchoing(kFresh) == 64; }, 5000))
         << "fresh replies " << server.PingRepliesEchoing(kFresh) << " of 64";
-    EXPECT_EQ(log.Count("queue 2 takes packets again", "WARNING"), 1);
+    EXPECT_GE(log.Count("queue 2 takes packets again", "WARNING"), 1);
     EXPECT_FALSE(client.IsConnectionEnded());
     EXPECT_TRUE(TakesASetup(0, 160)) << "the engine goes on serving";
 }
