@@ -49,15 +49,24 @@ CCoderInfo* CQVEngine::AllocateCoder(eCoderClasses coderClass, int stream, std::
     coder->SetCoderClass(coderClass);
     QVLogLine(IMPORTANT, "Setting up coder %s\n", method.c_str());
     bool setUp = false;
+    bool exceeded = false;
     {
         // The method string sizes the coder's buffers: its setup allocates
         // within the budget or not at all.
         QVMemoryBudgetScope budget(memoryLimit);
-        // A stage that carried on past a refused buffer would be half made.
-        setUp = coder->Setup(method.c_str()) && !budget.Exceeded();
+        setUp = coder->Setup(method.c_str());
+        exceeded = budget.Exceeded();
         record.m_uSetupBytes = budget.Charged();
-        if (overBudget)
-            *overBudget = budget.Exceeded();
+    }
+    if (overBudget)
+        *overBudget = exceeded;
+    if (exceeded) {
+        // Refused even when a stage carried on past the missing buffer: it
+        // would be half made.
+        QVLogLine(ERROR, "AllocateCoder: Setup refused, its buffers need more than %llu bytes ('%s')",
+                  static_cast<unsigned long long>(memoryLimit), method.c_str());
+        delete coder;
+        return nullptr;
     }
     if (!setUp) {
         QVLogLine(ERROR, "AllocateCoder: Setup failed (Bad method string? '%s') There will be no audio.",

@@ -205,33 +205,39 @@ bool CQVConnection::TransmitPacketSub(int queue, CQueuedPacket* packet) {
     }
     const int limit = m_transmitQueueLimit.load();
     bool dropped = false;
-    uint64_t droppedBefore = 0; // of a full spell that this packet ends
+    uint64_t spellEnded = 0; // drops of the full spell this packet ends
+    bool spellStarted = false;
     {
         CritSectScope hold(&m_transmitLock);
         std::list<CQueuedPacket*>& pending = m_transmitQueues[queue];
-        if (pending.size() >= static_cast<size_t>(limit)) {
+        const size_t queued = pending.size();
+        if (queued >= static_cast<size_t>(limit)) {
             dropped = true;
-            droppedBefore = m_droppedWhileFull[queue]++;
+            spellStarted = m_droppedWhileFull[queue]++ == 0;
             ++m_droppedTotal[queue];
         } else {
-            droppedBefore = m_droppedWhileFull[queue];
-            m_droppedWhileFull[queue] = 0;
+            // A spell ends only once the queue has drained to half its limit,
+            // so a peer that reads a packet now and then cannot make every
+            // packet start and end one.
+            if (m_droppedWhileFull[queue] != 0 && queued <= static_cast<size_t>(limit) / 2) {
+                spellEnded = m_droppedWhileFull[queue];
+                m_droppedWhileFull[queue] = 0;
+            }
             pending.push_back(packet);
         }
     }
-    // One line when a queue fills and one when it takes packets again, not
-    // one per packet: a peer that never reads and keeps asking for ping
-    // replies would flood the log.
+    // Two lines per full spell, not one per packet: a peer that never reads
+    // and keeps asking for ping replies would flood the log.
     if (dropped) {
         delete packet;
-        if (droppedBefore == 0)
+        if (spellStarted)
             QVLogLine(WARNING, "QVConnection::TransmitPacket() queue %d full (%d packets): dropping packets", queue,
                       limit);
         return false;
     }
-    if (droppedBefore != 0)
+    if (spellEnded != 0)
         QVLogLine(WARNING, "QVConnection::TransmitPacket() queue %d takes packets again, %llu dropped while full",
-                  queue, static_cast<unsigned long long>(droppedBefore));
+                  queue, static_cast<unsigned long long>(spellEnded));
     // Without this the frame would wait out the network thread's poll.
     m_wakeSignal.Signal();
     return true;

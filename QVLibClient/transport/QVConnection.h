@@ -90,9 +90,10 @@ public:
     // data with a non-zero size is refused (false, logged, nothing queued);
     // so is an empty list for TransmitPackets. A queue that already holds
     // its limit of packets drops the new one (false): logged when the queue
-    // fills and again, with the count dropped, once it takes packets again.
-    // The other queues go on, so a full low queue never holds back a higher
-    // one. Queueing wakes the network thread so the frame leaves at once.
+    // fills and again, with the count dropped, once it has drained to half
+    // its limit. The other queues go on, so a full low queue never holds back
+    // a higher one. Queueing wakes the network thread so the frame leaves at
+    // once.
     bool TransmitPacket(int queue, const tQVNetHeader* header, const unsigned char* data) override;
     bool TransmitPackets(int queue, const std::list<PacketDetails>& frames) override;
 
@@ -174,7 +175,7 @@ private:
     CritSect m_transmitLock;
     std::list<CQueuedPacket*> m_transmitQueues[QV_CONN_TRANSMIT_QUEUES]; // under m_transmitLock
     std::atomic<int> m_transmitQueueLimit{QV_CONN_TRANSMIT_QUEUE_LIMIT};
-    // Under m_transmitLock: drops since the queue last took a packet, and in all.
+    // Under m_transmitLock: drops of the full spell going on (0: none), and in all.
     uint64_t m_droppedWhileFull[QV_CONN_TRANSMIT_QUEUES] = {};
     uint64_t m_droppedTotal[QV_CONN_TRANSMIT_QUEUES] = {};
     std::atomic<int> m_state; // written by the network thread, read by anyone
