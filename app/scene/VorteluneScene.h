@@ -56,6 +56,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -358,7 +359,9 @@ public:
     // Kite thread: a session request (a "vortelune" command "server...",
     // "noServer..." or "nativeCreationError..."). Creates the native client
     // and queues the game view's set-up; a request while a session runs or
-    // starts gets "N13" and stops that session.
+    // starts (its set-up still queued) gets "N13" and stops that session. A
+    // request while a teardown is queued waits for it (in order, at most
+    // kMaxDeferredSessionCommands) and is judged when it has run.
     void CreateGameView(const std::wstring& request);
     // Kite thread, from anywhere: shows the web view and queues the
     // session's teardown (once: a second call before it ran does nothing).
@@ -391,6 +394,16 @@ public:
     void TearDownGameSession(uint32_t t0);
 
     bool teardownQueued = false; // a stopGameSession's teardown has not run yet
+    bool setupQueued = false; // an accepted request's game-view set-up has not run yet
+    // Session requests and ends that came while a teardown was queued, in
+    // order; the teardown runs them once it is done.
+    static constexpr size_t kMaxDeferredSessionCommands = 16;
+    std::deque<std::function<void()>> deferredSessionCommands;
+    // Queues the command behind the queued teardown; false (logged) when
+    // too many wait already.
+    bool DeferSessionCommand(const char* what, std::function<void()> command);
+    // The waiting commands, in order, until one queues a teardown again.
+    void RunDeferredSessionCommands();
     int debugFontSize = 14;
     // END game-session set-up and teardown
 
@@ -596,8 +609,9 @@ public:
     // control: the "control" parameter, decoded, becomes the session's input
     // map (under a read scope of nativeLock; needs a native client).
     void modifyControlMap(const std::wstring& text);
-    // endgame: stops a running session (stopGameSession); without a native
-    // client or in NOT_RUNNING it only logs.
+    // endgame: stops a running or starting session (stopGameSession);
+    // without a native client or a queued set-up, or in NOT_RUNNING, it only
+    // logs. While session requests wait for a teardown it waits behind them.
     void endGame();
     // END the page's commands
 
