@@ -1,7 +1,8 @@
 // The headless runner with a session URL, as a user runs it: the test card
 // counted at its frame rate (and exactly one picture at rate 0), creation
-// errors printed with their codes, the developer switches refused without
-// --developer, and a session with the test game server on loopback.
+// errors printed with their codes (the test card's and the simulated ones
+// too: the runner is a release build), and a session with the test game
+// server on loopback.
 #include "support/common/RunCommand.h"
 #include "support/common/TempDir.h"
 #include "support/gameserver/GameServer.h"
@@ -49,7 +50,7 @@ long Figure(const std::string& out, const std::string& label) {
 }
 
 TEST(HeadlessNativeSession, TestCardPicturesAreCountedAtTheirRate) {
-    const RunResult r = RunRunner("'vortelune://noServer&frameRate=30' --developer --seconds 2");
+    const RunResult r = RunRunner("'vortelune://noServer&frameRate=30' --seconds 2");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     // The first picture taken: frame 1, or a later one when the card skipped
     // frames it was late for on a loaded machine.
@@ -58,7 +59,7 @@ TEST(HeadlessNativeSession, TestCardPicturesAreCountedAtTheirRate) {
     EXPECT_GE(pictures, 40) << r.out;
     EXPECT_LE(pictures, 70) << r.out;
 
-    const RunResult still = RunRunner("'vortelune://noServer&frameRate=0' --developer --seconds 1");
+    const RunResult still = RunRunner("'vortelune://noServer&frameRate=0' --seconds 1");
     EXPECT_EQ(still.status, 0) << still.out << still.err;
     EXPECT_EQ(Figure(still.out, "pictures handed over: "), 1) << still.out;
     EXPECT_EQ(Figure(still.out, "frames announced: "), 1) << still.out;
@@ -72,10 +73,8 @@ TEST(HeadlessNativeSession, CreationErrorsArePrintedWithTheirCodes) {
         {"'vortelune://server=127.0.0.1'", "code N09: Couldn't find port option in URL."},
         {"'vortelune://xserver=127.0.0.1&port=5'", "code N08: Couldn't find server option in URL."},
         {"'vortelune://server=127.0.0.1&port=70000'", "code N10: QV engine setup failed."},
-        {"'vortelune://noServer&frameRate=fast' --developer", "code N07: Couldn't show internal test card"},
-        {"'vortelune://noServer&nativeCreationError=N03' --developer", "code N03: Couldn't create audio target."},
-        // A release build without --developer refuses the test card.
-        {"'vortelune://noServer'", "code N07: Couldn't show internal test card"},
+        {"'vortelune://noServer&frameRate=fast'", "code N07: Couldn't show internal test card"},
+        {"'vortelune://noServer&nativeCreationError=N03'", "code N03: Couldn't create audio target."},
     };
     for (const Case& c : cases) {
         const RunResult r = RunRunner(c.arguments);
@@ -84,13 +83,12 @@ TEST(HeadlessNativeSession, CreationErrorsArePrintedWithTheirCodes) {
             << c.arguments << "\n"
             << r.out;
     }
-    EXPECT_NE(RunRunner("'vortelune://noServer'").out.find("add --developer"), std::string::npos);
 }
 
 TEST(HeadlessNativeSession, UsageAndHelp) {
     const RunResult help = RunRunner("'vortelune://noServer' --help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("--developer"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--rtp-port-offset N"), std::string::npos) << help.out;
     const RunResult bad = RunRunner("'vortelune://noServer' --seconds 0");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("usage: "), std::string::npos) << bad.err;
