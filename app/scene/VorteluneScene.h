@@ -668,13 +668,16 @@ public:
     // Frees the script of a session (set-up and teardown).
     void FreeConnectionTest();
     void BandwidthMeasure(const std::wstring& command); // bandwidthMeasure
-    // Cancels a running measurement and waits (bounded) for its completion.
+    // The scene's end: cancels a running measurement, waits (bounded) for
+    // its completion, and cuts the completion off from the scene.
     void EndBandwidthMeasurement();
 
     CritSect metricsSettingsLock{"MetricsSettings"};
     MetricsSettings publishedMetrics; // under metricsSettingsLock
-    struct MeasurementDone; // completion flag shared with the meter's thread
-    std::shared_ptr<MeasurementDone> bandwidthDone; // under bandwidthLock
+    // What the running or last measurement's completion shares with the
+    // scene (VorteluneSceneConnectionTest.cpp).
+    struct MeasurementLink;
+    std::shared_ptr<MeasurementLink> bandwidthLink; // under bandwidthLock
     // END telemetry and connection tests
 
     // BEGIN scene input (VorteluneSceneInput.cpp)
@@ -924,6 +927,9 @@ public:
     ControllerDebugManager controllerDebug;
     CritSect bandwidthLock{"BandwidthMeter", 0};
     BandwidthMeter* bandwidthMeter = nullptr; // owned, under bandwidthLock
+    // How long the scene's end waits for a cancelled measurement to finish
+    // (tests shorten it); one that finishes later finds the scene gone.
+    uint32_t bandwidthEndWaitMs = 15000;
     bool frameInvalidTimerRunning = false;
     uint32_t frameInvalidSince = 0;
     uint32_t frameInvalidTimeoutMs = 10000;
