@@ -514,13 +514,15 @@ public:
     // initNativeNetworkAPI).
     static std::string SaveRequestText(const std::string& sessionId, const std::wstring& slot,
                                        const std::wstring& region);
-    // The engine client's save answer (any thread): to SaveStateResult
-    // while the scene exists, else dropped. EngineSaveStatusCallback has
-    // the engine's callback form (CQVEngineClient::SaveStatusCallback), for
-    // the session set-up to install.
+    // The engine client's save answer (any thread): queues
+    // "saveStateResult" for the scene that exists when the task runs, else
+    // it is dropped; the scene itself is not touched on the calling thread.
+    // EngineSaveStatusCallback has the engine's callback form
+    // (CQVEngineClient::SaveStatusCallback), for the session set-up to
+    // install.
     static void SaveStatusCallback(bool success, const std::wstring& message);
     static void EngineSaveStatusCallback(bool success, const wchar_t* reason);
-    // Any thread: queues "saveStateResult" for the kite thread.
+    // Kite thread: queues "saveStateResult" for this scene.
     void SaveStateResult(bool success, const std::wstring& message);
     // updateUserDetails: the decoded avatar to avatarDisplay (queued).
     void UpdateUserDetails(const std::wstring& command);
