@@ -8,7 +8,7 @@
 // that ends it ("N12" when the server stops streaming).
 //
 //   vl_headless_session SESSION_URL [--seconds N] [--rtp-port-offset N] [--log]
-//                       [--png-every N --png-dir DIR] [--diagnostics] [--developer]
+//                       [--png-every N --png-dir DIR] [--diagnostics]
 //
 // Exit status: 0 for a session that ran its time, or that the server ended
 // after identifying itself (code N12 once the client's stall time has
@@ -18,15 +18,13 @@
 // command line.
 //
 // SESSION_URL: "vortelune://server=ADDRESS&port=PORT&..." for a game server,
-// or "vortelune://noServer&frameRate=F" for the internal test card (a
-// developer switch: it needs --developer, which turns the developer setting
-// on, as does "nativeCreationError=N0x", the creation-failure simulation).
+// or "vortelune://noServer&frameRate=F" for the internal test card; the
+// option "nativeCreationError=N0x" simulates a creation failure.
 // --seconds is the longest the session runs (it ends earlier on an error);
 // --png-every N writes every Nth picture handed over as DIR/picture-NNNNN.png
 // (the count, from 1); --diagnostics prints the diagnostics text every three
 // seconds; --log also prints the client's log lines of level IMPORTANT and
 // above. Sound plays on OpenAL's default device (ALSOFT_DRIVERS=null: none).
-#include "client/native/DeveloperSwitches.h"
 #include "client/native/NativeVN.h"
 #include "log/QVLog.h"
 #include "log/QVLogDestination.h"
@@ -147,17 +145,16 @@ bool WritePNG(const std::string& path, const std::vector<uint8_t>& rgbx, uint32_
 
 const char kUsage[] =
     "usage: %s SESSION_URL [--seconds N] [--rtp-port-offset N] [--log] [--png-every N --png-dir DIR] "
-    "[--diagnostics] [--developer]\n"
+    "[--diagnostics]\n"
     "  SESSION_URL         vortelune://server=ADDRESS&port=PORT&... (a game server) or\n"
-    "                      vortelune://noServer&frameRate=F (the internal test card, needs --developer)\n"
+    "                      vortelune://noServer&frameRate=F (the internal test card)\n"
     "  --seconds N         the longest the session runs, 1 to 3600 (default 5); it ends earlier on an error\n"
     "  --rtp-port-offset N the client's RTP ports are the server's plus N (even, -1000 to 1000), for a\n"
     "                      server on this host\n"
     "  --log               also print the client's log lines of level IMPORTANT and above\n"
     "  --png-every N       write every Nth picture handed over as PNG (1 to 100000)\n"
     "  --png-dir DIR       where the PNG files go (default .)\n"
-    "  --diagnostics       print the diagnostics text every three seconds\n"
-    "  --developer         turn the developer setting on (test card, creation-failure simulation)\n";
+    "  --diagnostics       print the diagnostics text every three seconds\n";
 
 int Usage(const char* program, const char* problem) {
     if (problem)
@@ -209,8 +206,6 @@ int RunNativeSession(int argc, char** argv) {
             echo = true;
         } else if (!std::strcmp(argv[i], "--diagnostics")) {
             diagnostics = true;
-        } else if (!std::strcmp(argv[i], "--developer")) {
-            VorteluneConnection::SetDeveloperSettingEnabled(true);
         } else {
             return Usage(argv[0], (std::string("unknown option ") + argv[i]).c_str());
         }
@@ -238,9 +233,6 @@ int RunNativeSession(int argc, char** argv) {
             const std::string reason = clientLog.FirstError();
             if (!reason.empty() && reason.rfind("NativeVN: creation failed", 0) != 0)
                 Say("Reason (the client's log): %s", reason.c_str());
-            if (!VorteluneConnection::AreDeveloperSwitchesAllowed() &&
-                (url.find("noServer") != std::string::npos || url.find("nativeCreationError=") != std::string::npos))
-                Say("(the test card and the creation-failure simulation are developer switches: add --developer)");
             status = 1;
         } else {
             if (native.IsTestcardRunning())

@@ -1,10 +1,10 @@
 // The headless runner with a session URL, as a user runs it: the test card
 // counted at its frame rate (and exactly one picture at rate 0), creation
-// errors printed with their codes and the client's reason, the developer
-// switches refused without --developer, failed and refused sessions ending
-// with status 1, and sessions with the test game server on loopback (the
-// server as its own program: one client per run, the frame rate while the
-// pictures came).
+// errors printed with their codes and the client's reason (the test card's
+// and the simulated ones too: the runner is a release build), failed and
+// refused sessions ending with status 1, and sessions with the test game
+// server on loopback (the server as its own program: one client per run, the
+// frame rate while the pictures came).
 #include "support/common/Loopback.h"
 #include "support/common/RunCommand.h"
 #include "support/common/TempDir.h"
@@ -62,7 +62,7 @@ long Figure(const std::string& out, const std::string& label) {
 }
 
 TEST(HeadlessNativeSession, TestCardPicturesAreCountedAtTheirRate) {
-    const RunResult r = RunRunner("'vortelune://noServer&frameRate=30' --developer --seconds 2");
+    const RunResult r = RunRunner("'vortelune://noServer&frameRate=30' --seconds 2");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     // The first picture taken: frame 1, or a later one when the card skipped
     // frames it was late for on a loaded machine.
@@ -71,7 +71,7 @@ TEST(HeadlessNativeSession, TestCardPicturesAreCountedAtTheirRate) {
     EXPECT_GE(pictures, 40) << r.out;
     EXPECT_LE(pictures, 70) << r.out;
 
-    const RunResult still = RunRunner("'vortelune://noServer&frameRate=0' --developer --seconds 1");
+    const RunResult still = RunRunner("'vortelune://noServer&frameRate=0' --seconds 1");
     EXPECT_EQ(still.status, 0) << still.out << still.err;
     EXPECT_EQ(Figure(still.out, "pictures handed over: "), 1) << still.out;
     EXPECT_EQ(Figure(still.out, "frames announced: "), 1) << still.out;
@@ -91,11 +91,8 @@ TEST(HeadlessNativeSession, CreationErrorsArePrintedWithTheirCodesAndTheClientsR
          "NativeVN: port 'abc' is not a decimal number from 1 to 65535"},
         {"'vortelune://server=localhost&port=5'", "code N10: QV engine setup failed.",
          "Setup: 'localhost:5' is not an IPv4 address and port 1-65535"},
-        {"'vortelune://noServer&frameRate=fast' --developer", "code N07: Couldn't show internal test card", nullptr},
-        {"'vortelune://noServer&nativeCreationError=N03' --developer", "code N03: Couldn't create audio target.",
-         nullptr},
-        // A release build without --developer refuses the test card.
-        {"'vortelune://noServer'", "code N07: Couldn't show internal test card", nullptr},
+        {"'vortelune://noServer&frameRate=fast'", "code N07: Couldn't show internal test card", nullptr},
+        {"'vortelune://noServer&nativeCreationError=N03'", "code N03: Couldn't create audio target.", nullptr},
     };
     for (const Case& c : cases) {
         const RunResult r = RunRunner(c.arguments);
@@ -109,7 +106,6 @@ TEST(HeadlessNativeSession, CreationErrorsArePrintedWithTheirCodesAndTheClientsR
                 << r.out;
         }
     }
-    EXPECT_NE(RunRunner("'vortelune://noServer'").out.find("add --developer"), std::string::npos);
 }
 
 // Nothing listens at the address, or a server takes the connection and
@@ -144,7 +140,7 @@ TEST(HeadlessNativeSession, AFailedOrRefusedSessionEndsAtOnceWithStatus1) {
 TEST(HeadlessNativeSession, UsageAndHelp) {
     const RunResult help = RunRunner("'vortelune://noServer' --help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("--developer"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--rtp-port-offset N"), std::string::npos) << help.out;
     const RunResult bad = RunRunner("'vortelune://noServer' --seconds 0");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("usage: "), std::string::npos) << bad.err;
