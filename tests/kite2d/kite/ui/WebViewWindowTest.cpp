@@ -361,7 +361,7 @@ TEST_F(WebViewWindowTest, OnlyTheTopFramesSchemeNavigationsReachTheCallback) {
         {"other-port iframe, location", OtherPortFrame, "assign", false},
         {"iframe inside an other-port iframe, link", OtherPortFrame, "nest", false},
     };
-    const char* const refusal = "sub-frame navigation outside the web";
+    const char* const refusal = "outside the web (an interface-scheme call?) was refused";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         vltest::LogCapture logs(NONE);
