@@ -1,8 +1,9 @@
 // The front end in the main scene: its delayed first show, a second show,
-// the failure page and cancelled loads, on a real WebKitGTK view over the
-// engine's window under the private Xvfb; pages are the bundled ones or
-// served by the python HTTP peer on 127.0.0.1. What is on screen is read
-// from the X server.
+// the failure page and cancelled loads, who may command (the front end's
+// own document, never a frame of another site), what is saved and where
+// WebKit keeps its data, on a real WebKitGTK view over the engine's window
+// under the private Xvfb; pages are the bundled ones or served by python
+// HTTP peers on loopback. What is on screen is read from the X server.
 
 #include "SceneTestSupport.h"
 
@@ -373,11 +374,13 @@ TEST_F(SceneFramesTest, OnlyTheFrontEndsOwnDocumentCommandsNoFrameByAnyRoute) {
         page("front" + number + ".html", body);
         log.Clear();
         ASSERT_NO_FATAL_FAILURE(load(front.Url("/pages/front" + number + ".html")));
-        if (!c.frame.empty())
+        if (!c.frame.empty()) {
             ASSERT_TRUE(RunFramesUntil([&] { return !other.RequestsUnder("/mark/" + number).empty(); }, 10000))
                 << "the frame was not parsed";
-        if (c.click)
+        }
+        if (c.click) {
             ASSERT_NO_FATAL_FAILURE(click());
+        }
         if (!c.script.empty())
             scene->webView->evaluateJS(c.script);
         const std::string ran = "UI : probe-";
@@ -507,10 +510,12 @@ TEST_F(SceneFramesTest, NoAnswerOfAPageOrFrameIsSaved) {
 // alone (0700) before the page stores anything, also where an earlier run
 // left them readable to everyone; what WebKit writes lies inside them.
 TEST_F(SceneFramesTest, WebKitsFoldersArePrivate) {
-    const mode_t umaskBefore = umask(022);
+    // The usual mask, under which WebKit's own folders are open to all.
+    struct UsualMask {
+        mode_t before = umask(022);
+        ~UsualMask() { umask(before); }
+    } usualMask;
     // WebKit names them after the program, as GTK does: this binary.
-    const char* home = std::getenv("HOME");
-    ASSERT_NE(home, nullptr);
     const std::string program = program_invocation_short_name;
     const std::string data = std::string(std::getenv("XDG_DATA_HOME")) + "/" + program;
     const std::string cache = std::string(std::getenv("XDG_CACHE_HOME")) + "/" + program;
@@ -528,7 +533,6 @@ TEST_F(SceneFramesTest, WebKitsFoldersArePrivate) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(RunFramesUntil([&] { return log.Contains("UI : stored"); }, 10000)) << webViewLog.Dump();
     RunFramesFor(500);
-    umask(umaskBefore);
     for (const std::string& folder : {data, cache}) {
         struct stat st;
         ASSERT_EQ(lstat(folder.c_str(), &st), 0) << folder;
