@@ -294,7 +294,8 @@ void VorteluneScene::webviewCallback(kite2d::experimental::ui::WebView* sender, 
         // a page navigated to itself does.
         const bool landedFromStart = !source.landedURL.empty() && source.loadedURL == toString(start);
         if (!IsTrustedCommandPage(source.pageURL, start, resources, &origin) &&
-            !(landedFromStart && IsTrustedCommandPage(source.pageURL, toWstring(source.landedURL), resources, nullptr))) {
+            !(landedFromStart &&
+              IsTrustedCommandPage(source.pageURL, toWstring(source.landedURL), resources, nullptr))) {
             QVLogLine(ERROR, "Command from an untrusted page dropped: '%s' from origin '%s'",
                       DescribeCommandForLog(text).c_str(), origin.c_str());
             return;

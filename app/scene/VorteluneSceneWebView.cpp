@@ -61,9 +61,7 @@ std::string describeLoadFailure(const WebView::LoadFailure& failure) {
 
 // The address as the failure line shows it: queries and fragments carry
 // tokens; the rest names the page.
-std::string addressForFailureLog(const std::string& address) {
-    return address.substr(0, address.find_first_of("?#"));
-}
+std::string addressForFailureLog(const std::string& address) { return address.substr(0, address.find_first_of("?#")); }
 
 } // namespace
 

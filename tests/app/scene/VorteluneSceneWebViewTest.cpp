@@ -128,7 +128,7 @@ TEST_F(SceneWebViewTest, EveryFailedLoadOfTheStartPageShowsTheFailurePageWithIts
 
     struct Case {
         std::string address; // loaded as the start page, with "?token=secret#frag"
-        std::string reason;  // the reason in the line
+        std::string reason; // the reason in the line
         std::string shown = ""; // the address in the line, when not the one loaded
     };
     const Case cases[] = {
@@ -136,7 +136,8 @@ TEST_F(SceneWebViewTest, EveryFailedLoadOfTheStartPageShowsTheFailurePageWithIts
         {closed, "g-io-error-quark 39: Could not connect to 127.0.0.1: Connection refused"},
         // Ports WebKit refuses give no error of WebKit's own.
         {"http://127.0.0.1:1/", "WebKit refused the address and showed an empty page (a port or address it blocks)"},
-        {"http://127.0.0.1:6000/x", "WebKit refused the address and showed an empty page (a port or address it blocks)"},
+        {"http://127.0.0.1:6000/x",
+         "WebKit refused the address and showed an empty page (a port or address it blocks)"},
         {peer.Url("/status/503"), "HTTP status 503"},
         {peer.Url("/status/404"), "HTTP status 404"},
         // After a redirect, the page that answered is named.
@@ -149,8 +150,8 @@ TEST_F(SceneWebViewTest, EveryFailedLoadOfTheStartPageShowsTheFailurePageWithIts
         log.Clear();
         const size_t shown = finishedEndingWith("/nointernet.html");
         if (!first) {
-            const std::string address = c.address + (c.address.find('?') == std::string::npos ? "?" : "&") +
-                                        "token=secret#frag";
+            const std::string address =
+                c.address + (c.address.find('?') == std::string::npos ? "?" : "&") + "token=secret#frag";
             scene->loadFileOrURL(std::wstring(address.begin(), address.end()));
         }
         first = false;
@@ -185,8 +186,8 @@ TEST_F(SceneWebViewTest, OnlyAFailureOfAnotherPageWhileTheSceneExistsLoadsTheFai
         SCOPED_TRACE(c.failed);
         const std::wstring wide(c.failed.begin(), c.failed.end());
         scene->navigationFailed(wide.c_str(), "a reason");
-        EXPECT_TRUE(log.Contains("Navigation Failed: '" + c.failed.substr(0, c.failed.find_first_of("?#")) +
-                                 "' (a reason)"))
+        EXPECT_TRUE(
+            log.Contains("Navigation Failed: '" + c.failed.substr(0, c.failed.find_first_of("?#")) + "' (a reason)"))
             << log.Dump();
         RunFramesUntil([&] { return finishedEndingWith("/nointernet.html") == c.failurePageLoads; }, 5000);
         RunFramesFor(300);
@@ -261,9 +262,7 @@ protected:
         other.Stop();
     }
 
-    static std::string probe(const std::string& name) {
-        return "vortelune://logMessage?level=4&message=probe-" + name;
-    }
+    static std::string probe(const std::string& name) { return "vortelune://logMessage?level=4&message=probe-" + name; }
     // An address of the other site.
     std::string otherUrl(const std::string& path) const {
         return "http://localhost:" + std::to_string(other.Port()) + path;
@@ -297,7 +296,8 @@ protected:
         std::string why;
         ASSERT_TRUE(vltest::XdoClick(window, 640, 360, 1, &why)) << why;
         ASSERT_TRUE(RunFramesUntil([&] { return log.Contains("UI : clicked"); }, 5000))
-            << "the click reached no page:\n" << log.Dump();
+            << "the click reached no page:\n"
+            << log.Dump();
     }
 
     vltest::TempDir frontPages{"vl-front-pages"};
@@ -314,15 +314,15 @@ protected:
 TEST_F(SceneFramesTest, OnlyTheFrontEndsOwnDocumentCommandsNoFrameByAnyRoute) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(RunFramesUntil([&] { return finished.size() == 1; }, 10000)) << log.Dump();
-    const std::string server = "vortelune://server=127.0.0.1&port=" + std::to_string(vltest::FreeLoopbackPort()) +
-                               "&sessionId=s1&userId=u1";
+    const std::string server =
+        "vortelune://server=127.0.0.1&port=" + std::to_string(vltest::FreeLoopbackPort()) + "&sessionId=s1&userId=u1";
     struct Case {
         const char* name;
-        std::string frame;       // the other site's frame page; "" for none
-        bool sandboxed;          // the front end holds it with sandbox=""
-        std::string frontBody;   // more of the front end's own page
-        std::string script;      // run in the front end's page once loaded
-        bool click;              // the user clicks in the middle of the window
+        std::string frame; // the other site's frame page; "" for none
+        bool sandboxed; // the front end holds it with sandbox=""
+        std::string frontBody; // more of the front end's own page
+        std::string script; // run in the front end's page once loaded
+        bool click; // the user clicks in the middle of the window
         bool runs;
     };
     auto p = [](const char* n) { return probe(n); };
@@ -339,8 +339,9 @@ TEST_F(SceneFramesTest, OnlyTheFrontEndsOwnDocumentCommandsNoFrameByAnyRoute) {
              "'><iframe src='" + p("sandboxed-frame") + "'></iframe><object data='" + server + "'></object>",
          true, "", "", false, false},
         {"link to the top, clicked",
-         "<a class='cover' href='" + p("top-link") + "' target='_top' onclick=\"parent.postMessage('clicked', '*')\">"
-         "x</a>",
+         "<a class='cover' href='" + p("top-link") +
+             "' target='_top' onclick=\"parent.postMessage('clicked', '*')\">"
+             "x</a>",
          false, "", "", true, false},
         {"top.location in a click handler",
          "<div class='cover' onclick=\"parent.postMessage('clicked', '*'); top.location = '" + p("top-location") +
@@ -366,8 +367,7 @@ TEST_F(SceneFramesTest, OnlyTheFrontEndsOwnDocumentCommandsNoFrameByAnyRoute) {
             std::ofstream(otherPages.Path() + "/frame" + number + ".html")
                 << "<!doctype html><html><head><style>body { margin: 0; } .cover { position: fixed; left: 0;"
                    " top: 0; width: 100%; height: 100%; }</style></head><body>"
-                << c.frame << "<img src='/mark/" << number
-                << "'></body></html>";
+                << c.frame << "<img src='/mark/" << number << "'></body></html>";
             body += std::string("<iframe") + (c.sandboxed ? " sandbox=''" : "") + " src='" +
                     otherUrl("/pages/frame" + number + ".html") + "'></iframe>";
         }
@@ -415,7 +415,7 @@ TEST_F(SceneFramesTest, TheOriginTheStartAddressRedirectsToCommandsNotOneThePage
     struct Case {
         const char* name;
         std::string startAddress; // the application loads it as the start address; "" keeps the page
-        std::string pageGoesTo;   // the page then navigates itself there; "" stays
+        std::string pageGoesTo; // the page then navigates itself there; "" stays
         bool commands;
     };
     const Case cases[] = {
@@ -442,11 +442,13 @@ TEST_F(SceneFramesTest, TheOriginTheStartAddressRedirectsToCommandsNotOneThePage
         }
         log.Clear();
         // A post, a link and a script navigation, in that order.
-        scene->webView->evaluateJS("post('" + probe(number + "-post") + "');"
-                                   "var a = document.createElement('a'); a.href = '" + probe(number + "-link") +
+        scene->webView->evaluateJS("post('" + probe(number + "-post") +
+                                   "');"
+                                   "var a = document.createElement('a'); a.href = '" +
+                                   probe(number + "-link") +
                                    "'; document.body.appendChild(a); a.click();"
-                                   "setTimeout(function() { location.href = '" + probe(number + "-location") +
-                                   "'; }, 50);");
+                                   "setTimeout(function() { location.href = '" +
+                                   probe(number + "-location") + "'; }, 50);");
         if (c.commands) {
             EXPECT_TRUE(RunFramesUntil([&] { return log.Contains("UI : probe-" + number + "-location"); }, 5000))
                 << log.Dump();
@@ -480,8 +482,11 @@ TEST_F(SceneFramesTest, NoAnswerOfAPageOrFrameIsSaved) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(RunFramesUntil([&] { return finished.size() == 1; }, 10000)) << log.Dump();
     page("downloads.html", "<a id='save' download href='/attachment/bashrc'>save</a>"
-                           "<iframe src='" + otherUrl("/attachment/frame-dl.sh") + "'></iframe>"
-                           "<iframe src='" + otherUrl("/file/3000") + "'></iframe>");
+                           "<iframe src='" +
+                               otherUrl("/attachment/frame-dl.sh") +
+                               "'></iframe>"
+                               "<iframe src='" +
+                               otherUrl("/file/3000") + "'></iframe>");
     ASSERT_NO_FATAL_FAILURE(load(front.Url("/pages/downloads.html")));
     scene->webView->evaluateJS("document.getElementById('save').click();"
                                "setTimeout(function() { location.href = '/attachment/main-dl.sh'; }, 200);");

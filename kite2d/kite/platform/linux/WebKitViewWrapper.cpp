@@ -73,12 +73,11 @@ const char* const kDocumentPolicy = "object-src 'none'; "
 // Refusals by that policy are reported to the bridge world of the document
 // that refused, which only logs them.
 const char* const kRefusedHandlerName = "vortelune-refused";
-const char* const kRefusalReporter =
-    "document.addEventListener('securitypolicyviolation', function(event) {"
-    "  var directive = event.effectiveDirective;"
-    "  if (directive === 'frame-src' || directive === 'object-src')"
-    "    window.webkit.messageHandlers['vortelune-refused'].postMessage(directive);"
-    "}, true);";
+const char* const kRefusalReporter = "document.addEventListener('securitypolicyviolation', function(event) {"
+                                     "  var directive = event.effectiveDirective;"
+                                     "  if (directive === 'frame-src' || directive === 'object-src')"
+                                     "    window.webkit.messageHandlers['vortelune-refused'].postMessage(directive);"
+                                     "}, true);";
 const char* const kContextMenuBlocker =
     "document.getElementsByTagName('body')[0].setAttribute('oncontextmenu', 'event.preventDefault();');";
 const char* const kPlatformMessage = "{\"type\":\"setPlatform\",\"platformType\":\"OSX\"}";
@@ -249,14 +248,15 @@ gboolean decideResponse(WebKitViewWrapper::State* state, WebKitResponsePolicyDec
     const bool attachment = isAttachment(response);
     const bool showable = !attachment && webkit_response_policy_decision_is_mime_type_supported(decision);
     const unsigned status = webkit_uri_response_get_status_code(response);
-    const bool startPage = state->appLoadRunning && webkit_response_policy_decision_is_main_frame_main_resource(decision);
+    const bool startPage =
+        state->appLoadRunning && webkit_response_policy_decision_is_main_frame_main_resource(decision);
     if (showable && !(startPage && status >= 400)) {
         webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
         return TRUE;
     }
     const char* type = webkit_uri_response_get_mime_type(response);
-    const std::string what = attachment ? std::string("an attachment")
-                                        : std::string("of type ") + (type && *type ? type : "(none)");
+    const std::string what =
+        attachment ? std::string("an attachment") : std::string("of type ") + (type && *type ? type : "(none)");
     if (!showable)
         log("WebView: a response the view cannot show (%s) was ignored", what.c_str());
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));

@@ -612,8 +612,7 @@ private:
             if (self->retry(now) && now - self->_sentAt > std::chrono::seconds(3))
                 self->send(focus + (self->_path.empty() ? " key Escape" : " key Return"), now);
             break;
-        case Phase::Waiting:
-            break;
+        case Phase::Waiting: break;
         }
         return G_SOURCE_CONTINUE;
     }
@@ -650,12 +649,11 @@ TEST_F(WebViewWindowTest, TheFileChooserGivesOnePictureOrNothing) {
     const std::string window = std::to_string(reinterpret_cast<unsigned long>(view->getCocoaWindow()));
     struct Case {
         const char* what;
-        std::string path;  // typed into the location bar; "" presses Escape
+        std::string path; // typed into the location bar; "" presses Escape
         std::string files; // what the page holds afterwards
     };
-    const Case cases[] = {{"a picture", picture, "picture.png"},
-                          {"a text file", folder.Path() + "/notes.txt", ""},
-                          {"Escape", "", ""}};
+    const Case cases[] = {
+        {"a picture", picture, "picture.png"}, {"a text file", folder.Path() + "/notes.txt", ""}, {"Escape", "", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A fresh page each time, so no state of an earlier choice is left.
