@@ -210,11 +210,12 @@ public:
     // Local pages ("ms-appx-web:///...") from the application's resources,
     // anything else as an address.
     void loadFileOrURL(const std::wstring& address);
-    // The web view's load-failure callback: navigationFailed with 404.
+    // The web view's load-failure callback: navigationFailed with the
+    // reason the web view gives.
     static void navigationFailedCallback(kite2d::experimental::ui::WebView* sender, const std::string& address);
-    // Logs the failure and, while the scene exists, shows "nointernet.html"
-    // (never again for a failure of that page itself).
-    void navigationFailed(const wchar_t* address, unsigned code);
+    // Logs the failure with its reason and, while the scene exists, shows
+    // "nointernet.html" (never again for a failure of that page itself).
+    void navigationFailed(const wchar_t* address, const std::string& reason);
     // The web view's script callback: one command text from the page.
     static void webviewCallback(kite2d::experimental::ui::WebView* sender, const std::string& text);
 

@@ -379,16 +379,30 @@ TEST_F(ProgramTest, AServedFrontEndShowsOneSecondAfterItsViewIsMade) {
     EXPECT_EQ(run.stop(), 0) << run.output();
 }
 
-TEST_F(ProgramTest, AClosedPortShowsTheFailurePage) {
+// A port nobody listens on, and one WebKit refuses to load at all (it shows
+// an empty page with no error), both give way to the bundled page with
+// their reason.
+TEST_F(ProgramTest, AClosedOrBlockedPortShowsTheFailurePage) {
     const int port = vltest::FreeLoopbackPort();
     ASSERT_GT(port, 0);
-    ProgramRun run;
-    const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/";
-    run.start({"--start-address", address, "--log-level", "4"});
-    EXPECT_TRUE(screenShows(kFailurePageColour, 20000)) << "screen: " << vltest::ScreenPixel(640, 400) << "\n"
-                                                        << run.output();
-    EXPECT_NE(run.lineWith("Navigation Failed: 404 '" + address + "'"), "") << run.output();
-    EXPECT_EQ(run.stop(), 0) << run.output();
+    struct Case {
+        std::string address;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:" + std::to_string(port) + "/", "Connection refused"},
+        {"http://127.0.0.1:1/", "WebKit refused the address and showed an empty page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        ProgramRun run;
+        run.start({"--start-address", c.address, "--log-level", "4"});
+        EXPECT_TRUE(screenShows(kFailurePageColour, 20000)) << "screen: " << vltest::ScreenPixel(640, 400) << "\n"
+                                                            << run.output();
+        const std::string line = run.lineWith("Navigation Failed: '" + c.address + "' (");
+        EXPECT_NE(line.find(c.reason), std::string::npos) << run.output();
+        EXPECT_EQ(run.stop(), 0) << run.output();
+    }
 }
 
 TEST_F(ProgramTest, MinimisingWithNoSessionOnlyShowsThePage) {
