@@ -9,6 +9,7 @@
 //
 //   vl_headless_session SESSION_URL [--seconds N] [--rtp-port-offset N] [--log]
 //                       [--png-every N --png-dir DIR] [--diagnostics] [--developer]
+//                       [--frame-steps]
 //
 // SESSION_URL: "vortelune://server=ADDRESS&port=PORT&..." for a game server,
 // or "vortelune://noServer&frameRate=F" for the internal test card (a
@@ -18,9 +19,15 @@
 // --png-every N writes every Nth picture handed over as DIR/picture-NNNNN.png
 // (the count, from 1); --diagnostics prints the diagnostics text every three
 // seconds; --log also prints the client's log lines of level IMPORTANT and
-// above. Sound plays on OpenAL's default device (ALSOFT_DRIVERS=null: none).
+// above; --frame-steps prints, at the end, the engine's step times of every
+// picture handed over, one line each: "Frame steps N: " and the times (ms of
+// the accurate clock, 0 when not recorded) of the steps from the first
+// packet's arrival to the frame's hand-over to the video target (0 to 6).
+// Sound plays on OpenAL's default device (ALSOFT_DRIVERS=null: none).
 #include "client/native/DeveloperSwitches.h"
 #include "client/native/NativeVN.h"
+#include "engine/QVEngineClient.h"
+#include "engine/QVFrameTiming.h"
 #include "log/QVLog.h"
 #include "log/QVLogDestination.h"
 #include "osa/KiteThread.h"
@@ -110,7 +117,7 @@ bool WritePNG(const std::string& path, const std::vector<uint8_t>& rgbx, uint32_
 
 const char kUsage[] =
     "usage: %s SESSION_URL [--seconds N] [--rtp-port-offset N] [--log] [--png-every N --png-dir DIR] "
-    "[--diagnostics] [--developer]\n"
+    "[--diagnostics] [--developer] [--frame-steps]\n"
     "  SESSION_URL         vortelune://server=ADDRESS&port=PORT&... (a game server) or\n"
     "                      vortelune://noServer&frameRate=F (the internal test card, needs --developer)\n"
     "  --seconds N         the longest the session runs, 1 to 3600 (default 5); it ends earlier on an error\n"
@@ -120,7 +127,8 @@ const char kUsage[] =
     "  --png-every N       write every Nth picture handed over as PNG (1 to 100000)\n"
     "  --png-dir DIR       where the PNG files go (default .)\n"
     "  --diagnostics       print the diagnostics text every three seconds\n"
-    "  --developer         turn the developer setting on (test card, creation-failure simulation)\n";
+    "  --developer         turn the developer setting on (test card, creation-failure simulation)\n"
+    "  --frame-steps       print the step times of every picture handed over at the end\n";
 
 int Usage(const char* program, const char* problem) {
     if (problem)
@@ -148,7 +156,7 @@ bool IsSessionURL(const char* text) {
 int RunNativeSession(int argc, char** argv) {
     const std::string url = argv[1];
     long seconds = 5, offset = 0, pngEvery = 0;
-    bool echo = false, diagnostics = false;
+    bool echo = false, diagnostics = false, frameSteps = false;
     std::string pngDir = ".";
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
@@ -172,6 +180,8 @@ int RunNativeSession(int argc, char** argv) {
             echo = true;
         } else if (!std::strcmp(argv[i], "--diagnostics")) {
             diagnostics = true;
+        } else if (!std::strcmp(argv[i], "--frame-steps")) {
+            frameSteps = true;
         } else if (!std::strcmp(argv[i], "--developer")) {
             VorteluneConnection::SetDeveloperSettingEnabled(true);
         } else {
@@ -208,6 +218,8 @@ int RunNativeSession(int argc, char** argv) {
             native.SetNewFrameAvailableCallback(&Wakeup::NewFrame, &wake);
 
             std::vector<uint8_t> pixels;
+            // Per picture handed over: its number and steps 0..6.
+            std::vector<std::vector<uint32_t>> steps;
             uint32_t lastFrame = 0xFFFFFFFF, lastWidth = 0, lastHeight = 0;
             uint64_t pictures = 0, pngs = 0;
             bool live = false, connected = false;
@@ -236,6 +248,14 @@ int RunNativeSession(int argc, char** argv) {
                 if (g.frameNumber != lastFrame) {
                     lastFrame = g.frameNumber;
                     ++pictures;
+                    // Steps 0 to 6 are all taken before the frame is announced.
+                    if (frameSteps && native.GetEngineClient()) {
+                        const TimingTracker& table = native.GetEngineClient()->GetFrameTimingTracker().GetStepTable();
+                        std::vector<uint32_t> row = {g.frameNumber};
+                        for (int step = FIRST_PACKET_ARRIVAL; step <= FRAME_SET_TO_VIDEO_TARGET; ++step)
+                            row.push_back(table.getEventTime(g.frameNumber, static_cast<uint64_t>(step)));
+                        steps.push_back(std::move(row));
+                    }
                     if (g.width != lastWidth || g.height != lastHeight) {
                         Say("Picture %u x %u (aspect %.3f), frame %u%s", g.width, g.height,
                             static_cast<double>(g.aspect), g.frameNumber,
@@ -269,6 +289,15 @@ int RunNativeSession(int argc, char** argv) {
                 "new picture: %u, PNG files written: %llu",
                 static_cast<unsigned long long>(pictures), elapsed > 0 ? static_cast<double>(pictures) / elapsed : 0.0,
                 wake.announced.load(), native.GetSkippedFrameCount(), static_cast<unsigned long long>(pngs));
+            if (CQVEngineClient* engine = native.GetEngineClient())
+                Say("Packets received: %u, frames decoded: %u", engine->GetPacketsReceived(),
+                    engine->GetFramesDecoded());
+            for (const std::vector<uint32_t>& row : steps) {
+                std::string line = "Frame steps " + std::to_string(row[0]) + ":";
+                for (size_t i = 1; i < row.size(); ++i)
+                    line += " " + std::to_string(row[i]);
+                Say("%s", line.c_str());
+            }
         }
     }
     if (echo)
