@@ -22,7 +22,8 @@
 // above; --frame-steps prints, at the end, the engine's step times of every
 // picture handed over, one line each: "Frame steps N: " and the times (ms of
 // the accurate clock, 0 when not recorded) of the steps from the first
-// packet's arrival to the frame's hand-over to the video target (0 to 6).
+// packet's arrival to the frame's hand-over to the video target (0 to 6);
+// the engine keeps the steps of its last 1000 to 2000 frames.
 // Sound plays on OpenAL's default device (ALSOFT_DRIVERS=null: none).
 #include "client/native/DeveloperSwitches.h"
 #include "client/native/NativeVN.h"
@@ -218,8 +219,10 @@ int RunNativeSession(int argc, char** argv) {
             native.SetNewFrameAvailableCallback(&Wakeup::NewFrame, &wake);
 
             std::vector<uint8_t> pixels;
-            // Per picture handed over: its number and steps 0..6.
-            std::vector<std::vector<uint32_t>> steps;
+            // The pictures handed over, for their step times at the end: a
+            // frame may be taken before its last step is recorded (the video
+            // target stores it, then announces it).
+            std::vector<uint32_t> handed;
             uint32_t lastFrame = 0xFFFFFFFF, lastWidth = 0, lastHeight = 0;
             uint64_t pictures = 0, pngs = 0;
             bool live = false, connected = false;
@@ -248,14 +251,8 @@ int RunNativeSession(int argc, char** argv) {
                 if (g.frameNumber != lastFrame) {
                     lastFrame = g.frameNumber;
                     ++pictures;
-                    // Steps 0 to 6 are all taken before the frame is announced.
-                    if (frameSteps && native.GetEngineClient()) {
-                        const TimingTracker& table = native.GetEngineClient()->GetFrameTimingTracker().GetStepTable();
-                        std::vector<uint32_t> row = {g.frameNumber};
-                        for (int step = FIRST_PACKET_ARRIVAL; step <= FRAME_SET_TO_VIDEO_TARGET; ++step)
-                            row.push_back(table.getEventTime(g.frameNumber, static_cast<uint64_t>(step)));
-                        steps.push_back(std::move(row));
-                    }
+                    if (frameSteps)
+                        handed.push_back(g.frameNumber);
                     if (g.width != lastWidth || g.height != lastHeight) {
                         Say("Picture %u x %u (aspect %.3f), frame %u%s", g.width, g.height,
                             static_cast<double>(g.aspect), g.frameNumber,
@@ -292,11 +289,14 @@ int RunNativeSession(int argc, char** argv) {
             if (CQVEngineClient* engine = native.GetEngineClient())
                 Say("Packets received: %u, frames decoded: %u", engine->GetPacketsReceived(),
                     engine->GetFramesDecoded());
-            for (const std::vector<uint32_t>& row : steps) {
-                std::string line = "Frame steps " + std::to_string(row[0]) + ":";
-                for (size_t i = 1; i < row.size(); ++i)
-                    line += " " + std::to_string(row[i]);
-                Say("%s", line.c_str());
+            if (CQVEngineClient* engine = native.GetEngineClient()) {
+                const TimingTracker& table = engine->GetFrameTimingTracker().GetStepTable();
+                for (uint32_t frame : handed) {
+                    std::string line = "Frame steps " + std::to_string(frame) + ":";
+                    for (int step = FIRST_PACKET_ARRIVAL; step <= FRAME_SET_TO_VIDEO_TARGET; ++step)
+                        line += " " + std::to_string(table.getEventTime(frame, static_cast<uint64_t>(step)));
+                    Say("%s", line.c_str());
+                }
             }
         }
     }
