@@ -18,7 +18,8 @@
 //   "ready to submit" to "decoded": the engine's coder decodes while the
 //   frame is submitted), the part of each frame's time that is not decoding,
 //   and each step's share (p50 and p99 of the time from the step before);
-// - each of the client's threads' CPU time, read a second before it ends.
+// - each of the client's threads' CPU time and voluntary context switches,
+//   read a second before it ends.
 //
 //   build/bench/bench_session [--seconds N]
 //
@@ -93,10 +94,15 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& out, const 
     return r == 0 ? pid : -1;
 }
 
-// CPU seconds of each thread of pid, by thread name (summed over threads of
-// one name), from /proc.
-std::map<std::string, double> ThreadTimes(pid_t pid) {
-    std::map<std::string, double> times;
+struct ThreadUse {
+    double cpu = 0; // s
+    long switches = 0; // voluntary
+};
+
+// CPU seconds and voluntary context switches of each thread of pid, by
+// thread name (summed over threads of one name), from /proc.
+std::map<std::string, ThreadUse> ThreadTimes(pid_t pid) {
+    std::map<std::string, ThreadUse> times;
     const std::string dir = "/proc/" + std::to_string(pid) + "/task";
     DIR* d = opendir(dir.c_str());
     if (!d)
@@ -123,7 +129,11 @@ std::map<std::string, double> ThreadTimes(pid_t pid) {
             if (i == 15)
                 stime = std::atof(field.c_str());
         }
-        times[name] += (utime + stime) / tick;
+        times[name].cpu += (utime + stime) / tick;
+        const std::string status = ReadFile(task + "/status");
+        const size_t at = status.find("\nvoluntary_ctxt_switches:");
+        if (at != std::string::npos)
+            times[name].switches += std::strtol(status.c_str() + at + 26, nullptr, 10);
     }
     closedir(d);
     return times;
@@ -270,7 +280,8 @@ int main(int argc, char** argv) {
         return Fail(dir, "the session client could not be started");
     }
     std::this_thread::sleep_until(started + std::chrono::seconds(seconds - 1));
-    const std::map<std::string, double> threads = ThreadTimes(client);
+    const std::map<std::string, ThreadUse> threads = ThreadTimes(client);
+    const double sampledAt = std::chrono::duration<double>(Clock::now() - started).count();
     int status = 0;
     rusage usage{};
     wait4(client, &status, 0, &usage);
@@ -346,9 +357,10 @@ int main(int argc, char** argv) {
     for (int s = 1; s < 7; ++s)
         std::printf(" %s %.0f/%.0f;", kSteps[s], Percentile(step[s], 50), Percentile(step[s], 99));
     std::printf("\n");
-    std::printf("Client threads, CPU s a second before the end:");
+    std::printf("Client threads at %.1f s, CPU s and voluntary switches a second:", sampledAt);
     for (const auto& t : threads)
-        std::printf(" %s %.2f;", t.first.c_str(), t.second);
+        std::printf(" %s %.2f, %.0f;", t.first.c_str(), t.second.cpu,
+                    static_cast<double>(t.second.switches) / sampledAt);
     std::printf("\n");
     for (const char* name : {"clip.h264", "server.out", "server.err", "client.out", "client.err"})
         unlink((dir + "/" + name).c_str());
