@@ -236,14 +236,10 @@ int main(int argc, char** argv) {
 
     // The server streams for longer than the client runs; it is stopped
     // once the client has ended.
-    const std::vector<std::string> serverArgs = {VL_TEST_GAME_SERVER,
-                                                 "--video",
-                                                 std::to_string(kWidth) + "x" + std::to_string(kHeight),
-                                                 "--audio",
-                                                 "--seconds",
-                                                 std::to_string(seconds + 60),
-                                                 "--save-clip",
-                                                 clipFile};
+    const std::vector<std::string> serverArgs = {
+        VL_TEST_GAME_SERVER, "--video",   std::to_string(kWidth) + "x" + std::to_string(kHeight),
+        "--audio",           "--seconds", std::to_string(seconds + 60),
+        "--save-clip",       clipFile};
     const pid_t server = Spawn(serverArgs, dir + "/server.out", dir + "/server.err");
     if (server < 0)
         return Fail(dir, "the test game server could not be started");
@@ -265,13 +261,11 @@ int main(int argc, char** argv) {
         return Fail(dir, "the test game server did not listen");
     }
 
-    const std::vector<std::string> clientArgs = {VL_HEADLESS_SESSION,
-                                                 "vortelune://server=127.0.0.1&port=" + std::to_string(port),
-                                                 "--rtp-port-offset",
-                                                 std::to_string(offset),
-                                                 "--seconds",
-                                                 std::to_string(seconds),
-                                                 "--frame-steps"};
+    const std::vector<std::string> clientArgs = {
+        VL_HEADLESS_SESSION, "vortelune://server=127.0.0.1&port=" + std::to_string(port),
+        "--rtp-port-offset", std::to_string(offset),
+        "--seconds",         std::to_string(seconds),
+        "--frame-steps"};
     const auto started = Clock::now();
     const pid_t client = Spawn(clientArgs, dir + "/client.out", dir + "/client.err");
     if (client < 0) {
@@ -346,13 +340,9 @@ int main(int argc, char** argv) {
                 "%.0f ms; not decoding p50 %.0f ms, p99 %.0f ms (goal p99 at most 2 ms)\n",
                 ready.size(), Percentile(ready, 50), Percentile(ready, 99), Percentile(decode, 50),
                 Percentile(decode, 99), Percentile(beyond, 50), Percentile(beyond, 99));
-    static const char* const kSteps[7] = {"",
-                                          "engine takes the first packet",
-                                          "last packet",
-                                          "ready to submit",
-                                          "submitted (the decode)",
-                                          "decoded",
-                                          "handed to the video target"};
+    static const char* const kSteps[7] = {
+        "",        "engine takes the first packet", "last packet", "ready to submit", "submitted (the decode)",
+        "decoded", "handed to the video target"};
     std::printf("  step by step, p50/p99 ms:");
     for (int s = 1; s < 7; ++s)
         std::printf(" %s %.0f/%.0f;", kSteps[s], Percentile(step[s], 50), Percentile(step[s], 99));
