@@ -3,9 +3,9 @@
 // sockets turns readable or its next RTCP report falls due (the thread waits
 // for either, and for the stop, in one poll), checks each received payload
 // as a stream packet (6-byte net header, then the packet's payload) and
-// hands accepted packets to the engine through the per-type handlers. It also sends the system's own RTP traffic (stream
-// packets, the destination probe, the NAT keep-alive) and counts bytes both
-// ways.
+// hands accepted packets to the engine through the per-type handlers. It
+// also sends the system's own RTP traffic (stream packets, the destination
+// probe, the NAT keep-alive) and counts bytes both ways.
 //
 // Threads: the poll step and the handlers run on "RTPThread"; sends come from
 // the engine thread and the thread submitting input. The library takes no
