@@ -306,7 +306,8 @@ TEST(VideoTarget, DrawingThreadAndKiteThread) {
 TEST(VideoTarget, AHandedOutPictureStaysWholeWhileNewerFramesArrive) {
     constexpr int kSide = 64, kLast = 3000;
     CVNVideoTarget target;
-    std::atomic<int> drawn{0};
+    std::atomic<int> drawn{0}, takes{0};
+    std::atomic<bool> holding{false}; // the kite thread waits for two more frames
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     auto inTime = [&] { return std::chrono::steady_clock::now() < end; };
     std::thread drawer([&] {
@@ -316,6 +317,11 @@ TEST(VideoTarget, AHandedOutPictureStaysWholeWhileNewerFramesArrive) {
             p.buffer.SetFrameNumber(i);
             Draw(target, p);
             drawn = i;
+            // A take at least every 50 frames, so that a drawer faster than
+            // the kite thread cannot finish before it held any: frame i waits
+            // to be taken, and a take that holds its frame needs more frames.
+            while (i % 50 == 0 && takes.load() < i / 50 && !holding.load() && inTime())
+                std::this_thread::yield();
         }
     });
     Bytes out;
@@ -326,6 +332,8 @@ TEST(VideoTarget, AHandedOutPictureStaysWholeWhileNewerFramesArrive) {
             std::this_thread::yield();
             continue;
         }
+        holding = true;
+        ++takes;
         const int frame = target.GetCurrentFrameNumber();
         ordered = frame > last;
         EXPECT_TRUE(ordered) << "frame " << frame << " handed out after frame " << last;
@@ -338,6 +346,7 @@ TEST(VideoTarget, AHandedOutPictureStaysWholeWhileNewerFramesArrive) {
         EXPECT_TRUE(whole) << "frame " << frame << ": " << same << " of " << out.size()
                            << " bytes still its own after frames up to " << drawn.load() << " were stored";
         ++held;
+        holding = false;
     }
     drawer.join();
     ASSERT_EQ(drawn.load(), kLast) << "the drawing thread did not finish in time";
