@@ -30,6 +30,7 @@
 #include "app/overlays/ChallengeHUD.h"
 #include "app/overlays/ControllerDebugManager.h"
 #include "app/overlays/GamepadNotifications.h"
+#include "app/overlays/ScreenLayers.h"
 #include "app/overlays/TouchOverlayHost.h"
 #include "app/overlays/TournamentHUD.h"
 #include "app/profiler/DebugGraphManager.h"
@@ -107,19 +108,6 @@ class VirtualKeyboardSprites;
 // An engine key code (kite2d::EventKeyboard::KeyCode by its number) as the
 // streaming engine's; NONE, logged, for one the table lacks. Any thread.
 eQVKeyCode convertKeypress(int engineKeyCode);
-
-// Z-orders of the layers under the scene's "NativeNode".
-enum SCREEN_LAYERS : int {
-    SCREEN_LAYER_GAME = 0, // the game picture
-    SCREEN_LAYER_DEBUG = 2, // debug edit boxes and their text
-    SCREEN_LAYER_TOUCH = 3, // touch buttons, virtual joystick
-    SCREEN_LAYER_VIRTUAL_KEYBOARD = 4,
-    SCREEN_LAYER_HUD = 5, // HUD roots, connection-strength indicator
-    SCREEN_LAYER_AVATAR = 6,
-    SCREEN_LAYER_CHALLENGE_INTRO = 7,
-    SCREEN_LAYER_CHALLENGE_ANIMATION = 8,
-    SCREEN_LAYER_WEBVIEW = 200, // the web front end ("UIWebView")
-};
 
 class VorteluneScene : public kite2d::Scene, public kite2d::ui::EditBoxDelegate {
 public:
@@ -823,7 +811,7 @@ public:
     class OverlayHost final : public TouchOverlayHost {
     public:
         explicit OverlayHost(VorteluneScene& scene) : _scene(scene) {}
-        void AddChildLayer(kite2d::Node* node, int layer, const std::string& name) override;
+        void AddChildLayer(kite2d::Node* node, SCREEN_LAYERS layer, const std::string& name) override;
         void RemoveChildLayer(kite2d::Node* node, bool cleanup) override;
         void PerformFunctionInKiteThread(std::function<void()> task) override;
         WORMCritSect& NativeLock() override;
