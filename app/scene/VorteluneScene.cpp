@@ -188,7 +188,7 @@ bool VorteluneScene::init() {
     gamepadNotifications.SetKeyNameCallback([](const std::wstring& keyName) {
         PerformFunctionInKiteThread([keyName] {
             VorteluneScene* scene = getVorteluneScene();
-            if (scene != nullptr && scene->focusMode == 1)
+            if (scene != nullptr && scene->focusMode == FOCUS_MODE_UI)
                 scene->SendUIControllerMessage(keyName);
         });
     });

@@ -124,6 +124,33 @@ public:
         CHALLENGE_COMPLETE = 8,
     };
 
+    // Who has the input, in `focusMode`.
+    enum FocusMode : int {
+        FOCUS_MODE_NONE = 0, // before the page is first shown
+        FOCUS_MODE_UI = 1, // the web view: the page has the input
+        FOCUS_MODE_GAME = 2,
+    };
+    // Who holds the gamepads, in `gamepadOwner`.
+    enum GamepadOwner : int {
+        GAMEPAD_OWNER_NONE = 0, // never grabbed
+        GAMEPAD_OWNER_FRONT_END = 1, // released to the page
+        GAMEPAD_OWNER_NATIVE = 2, // the game's; the display is kept awake
+    };
+    // How the frame loop paces itself and uploads pictures, in `redrawMode`.
+    enum RedrawMode : int {
+        // Never set by the scene; a new picture is uploaded at once, as with
+        // the free swap.
+        REDRAW_MODE_UNSET = 0,
+        // The swap is tied to the display (swap interval 1 or more): the loop
+        // waits for the native client's loop pause, then uploads the newest
+        // picture itself.
+        REDRAW_MODE_TIED_SWAP = 1,
+        // The swap is free (swap interval 0): the loop paces itself from the
+        // monitor's rate, uploads each picture as it arrives and ends its
+        // wait once one waits to be presented.
+        REDRAW_MODE_FREE_SWAP = 2,
+    };
+
     // ---- the single instance
 
     // The scene, made on the first call (constructor and init; autoreleased,
@@ -695,11 +722,12 @@ public:
     // mouse too (the idle cursor).
     uint32_t GetLastTouchTime() const;
     uint32_t GetLastTouchOrMouseTime();
-    // gamepadOwner 2 keeps the display awake; 1 lets it sleep. A grab while
-    // held, or a release while not held, is logged and changes nothing.
+    // GAMEPAD_OWNER_NATIVE keeps the display awake; GAMEPAD_OWNER_FRONT_END
+    // lets it sleep. A grab while held, or a release while not held, is
+    // logged and changes nothing.
     void GrabGamepad();
     void ReleaseGamepad();
-    // focusMode 1 (the page has the input) / 2 (the game has it).
+    // focusMode FOCUS_MODE_UI / FOCUS_MODE_GAME.
     void GamepadToUIMode();
     void GamepadToGameMode();
 
@@ -839,8 +867,8 @@ public:
     kite2d::Sprite* gameSprite = nullptr; // "GameTexture"
     kite2d::Node* nativeNode = nullptr; // "NativeNode", retained
     kite2d::experimental::ui::WebView* webView = nullptr; // retained, kept for the scene's life
-    int focusMode = 0; // 1: the web view has the input; 2: the game has it
-    int gamepadOwner = 0; // 2: the native side holds the gamepads; 1: released to the page
+    FocusMode focusMode = FOCUS_MODE_NONE;
+    GamepadOwner gamepadOwner = GAMEPAD_OWNER_NONE;
     uint16_t uploadedFrame = 0; // 0: no valid frame
     uint16_t displayedFrame = 0;
     // A new picture's upload task is queued and has not started: later
@@ -886,7 +914,7 @@ public:
     std::map<INPUT_FORM, uint32_t> inputFormTimes;
     LocalSettings* settings = nullptr; // owned
     uint32_t startHeldSince = 0;
-    std::atomic<int> redrawMode{1}; // read by the engine thread's new-frame callback
+    std::atomic<RedrawMode> redrawMode{REDRAW_MODE_TIED_SWAP}; // read by the engine thread's new-frame callback
     int swapInterval = 0;
     OSAGuid deviceGuid; // the setting "DeviceUuid"
     OSAGuid clientRunGuid; // new for every run

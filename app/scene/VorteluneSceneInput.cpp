@@ -86,7 +86,7 @@ std::array<eQVKeyCode, kEngineKeyCodes> BuildKeyTable() {
     set(Key::KEY_KP_MULTIPLY, QVK_NUMPADMUL);
     set(Key::KEY_KP_DIVIDE, QVK_NUMPADDIV);
     // The keypad's navigation codes, in the order of the digits they carry.
-    const Key keypad[10] = {Key::KEY_KP_INSERT, Key::KEY_KP_END,  Key::KEY_KP_DOWN, Key::KEY_KP_PG_DOWN,
+    const Key keypad[10] = {Key::KEY_KP_INSERT, Key::KEY_KP_END,  Key::KEY_KP_DOWN,  Key::KEY_KP_PG_DOWN,
                             Key::KEY_KP_LEFT,   Key::KEY_KP_FIVE, Key::KEY_KP_RIGHT, Key::KEY_KP_HOME,
                             Key::KEY_KP_UP,     Key::KEY_KP_PG_UP};
     for (int i = 0; i < 10; ++i)
@@ -452,24 +452,24 @@ uint32_t VorteluneScene::GetLastTouchOrMouseTime() {
 }
 
 void VorteluneScene::GrabGamepad() {
-    if (gamepadOwner == 2) {
+    if (gamepadOwner == GAMEPAD_OWNER_NATIVE) {
         QVLogLine(WARNING, "Attempt to grab gamepad: native already has gamepad.");
         return;
     }
-    gamepadOwner = 2;
+    gamepadOwner = GAMEPAD_OWNER_NATIVE;
     kite2d::Device::setKeepScreenOn(true);
     // Both back ends leave the controller's reset empty: nothing to call.
 }
 
 void VorteluneScene::ReleaseGamepad() {
-    if (gamepadOwner != 2) {
+    if (gamepadOwner != GAMEPAD_OWNER_NATIVE) {
         QVLogLine(WARNING, "Attempt to release gamepad from native, which doesn't own it.");
         return;
     }
-    gamepadOwner = 1;
+    gamepadOwner = GAMEPAD_OWNER_FRONT_END;
     kite2d::Device::setKeepScreenOn(false);
 }
 
-void VorteluneScene::GamepadToUIMode() { focusMode = 1; }
+void VorteluneScene::GamepadToUIMode() { focusMode = FOCUS_MODE_UI; }
 
-void VorteluneScene::GamepadToGameMode() { focusMode = 2; }
+void VorteluneScene::GamepadToGameMode() { focusMode = FOCUS_MODE_GAME; }

@@ -380,7 +380,7 @@ void VorteluneScene::hideWebview() {
             }
         }
         hideWebviewOnKiteThread();
-        focusMode = 2;
+        focusMode = FOCUS_MODE_GAME;
     });
 }
 
@@ -396,12 +396,12 @@ void VorteluneScene::hideWebviewOnKiteThread() {
         return;
     }
     // 2.
-    if (focusMode != 1) {
+    if (focusMode != FOCUS_MODE_UI) {
         QVLogLine(WARNING, "Hide webview: Requested, but we're not showing the webview. (%d)", focusMode);
         return;
     }
     // 3.
-    focusMode = 2;
+    focusMode = FOCUS_MODE_GAME;
     if (application != nullptr)
         application->WebviewHidden();
     if (webView != nullptr) {
@@ -417,7 +417,7 @@ void VorteluneScene::hideWebviewOnKiteThread() {
         if (director != nullptr)
             director->setFramesToDraw(-1);
         GrabGamepad();
-        focusMode = 2;
+        focusMode = FOCUS_MODE_GAME;
     }
     // 5.
     LogNodeHierarchy(IMPORTANT);

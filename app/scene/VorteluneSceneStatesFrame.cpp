@@ -168,7 +168,7 @@ void VorteluneScene::UpdateFrame() {
             }
         }
 
-        const bool idle = focusMode == 2 && now - GetLastTouchOrMouseTime() > kCursorIdleMs;
+        const bool idle = focusMode == FOCUS_MODE_GAME && now - GetLastTouchOrMouseTime() > kCursorIdleMs;
         if (idle) {
             setMouseMode(kite2d::MouseMode::HIDDEN);
         } else if (state == STARTED_RUNNING) {
@@ -192,7 +192,7 @@ void VorteluneScene::UpdateFrame() {
             const TouchButtonType type = virtualKeyboardActive ? TOUCH_BUTTON_TYPE_MENU : TOUCH_BUTTON_TYPE_ALL;
             if (idle)
                 touchButtons->Hide(type);
-            else if (focusMode == 2)
+            else if (focusMode == FOCUS_MODE_GAME)
                 touchButtons->Show(type);
         }
 
@@ -217,7 +217,7 @@ void VorteluneScene::UpdateFrame() {
         }
 
         const int keyboard = client->ReadControllerKeyboard();
-        if (keyboard != 0 && focusMode == 2) {
+        if (keyboard != 0 && focusMode == FOCUS_MODE_GAME) {
             if (debounced(keyboardClockStarted, lastKeyboardToggle, now)) {
                 QVLogLine(IMPORTANT, "Keyboard toggle triggered");
                 keyboardRequest = keyboard;
