@@ -22,7 +22,7 @@
 // layers, the kite-thread hand-off), VorteluneSceneLifecycle.cpp (client
 // details, background and foreground), VorteluneSceneWebView.cpp (showing the
 // front end, loading addresses, the failure page), VorteluneSceneMessages*.cpp
-// (messages to the page); later areas add theirs beside them.
+// (messages to the page); the sections below name the files of the others.
 
 #include "app/overlays/PointerPressOwner.h"
 #include "app/overlays/AvatarDisplay.h"
@@ -534,8 +534,8 @@ public:
     static bool ParseTournamentPosition(const std::wstring& text, unsigned* rank);
     // END stored values, store and save state
 
-    // ---- operations whose bodies belong to the session, state-machine,
-    // input and metrics areas (until they land: VorteluneScenePending.cpp)
+    // ---- pause and resume, the challenge intro and end, the back action
+    // (VorteluneSceneStates.cpp)
     void pauseGame();
     // "gamePaused" and the stream paused.
     void pauseGameSession();
