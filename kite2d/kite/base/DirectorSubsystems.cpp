@@ -5,6 +5,7 @@
 #include "kite/2d/FontFreeType.h"
 #include "kite/2d/SpriteFrameCache.h"
 #include "kite/base/DirectorServices.h"
+#include "kite/base/UserDefault.h"
 #include "kite/platform/Application.h"
 #include "kite/platform/FileUtils.h"
 #include "kite/platform/Image.h"
@@ -14,8 +15,8 @@ namespace kite2d {
 
 namespace {
 
-// The process-wide services that exist so far; the rest stay no-ops until
-// their subsystems land (user defaults).
+// The engine's process-wide services that the Director sets, purges and
+// destroys.
 class EngineSubsystems : public DirectorSubsystems {
 public:
     void setAnimationInterval(float seconds, SetIntervalReason reason) override {
@@ -45,6 +46,8 @@ public:
     }
     void purgeFileCaches() override { FileUtils::getInstance()->purgeCachedEntries(); }
     void destroyFileUtils() override { FileUtils::destroyInstance(); }
+    // Writes the values set since the last flush.
+    void destroyUserDefault() override { UserDefault::destroyInstance(); }
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "kite/platform/GLFWAdditions.h"
 #include "kite/platform/GLFWKeyTable.h"
 #include "kite/platform/linux/NativeWindow.h"
+#include "log/QVLog.h"
 
 #define GLFW_INCLUDE_NONE // no GL here
 #include <GLFW/glfw3.h>
@@ -126,6 +127,7 @@ GLFWViewImpl::GLFWViewImpl(bool initglfw) {
     if (initglfw) {
         glfwSetErrorCallback(forwardError);
         glfwInit();
+        installXErrorHandlers();
     }
     s_currentView = this;
 }
@@ -134,6 +136,9 @@ GLFWViewImpl::~GLFWViewImpl() {
     if (s_currentView == this)
         s_currentView = nullptr;
     glfwTerminate();
+    // Only now: GLFW destroying a window that another client destroyed
+    // first raises X errors, which the watch explains.
+    delete _windowWatch;
 }
 
 GLFWViewImpl* GLFWViewImpl::getCurrentView() { return s_currentView; }
@@ -168,7 +173,14 @@ void GLFWViewImpl::end() {
 
 bool GLFWViewImpl::windowShouldClose() { return _mainWindow == nullptr || glfwWindowShouldClose(_mainWindow) != 0; }
 
-void GLFWViewImpl::pollEvents() { glfwPollEvents(); }
+void GLFWViewImpl::pollEvents() {
+    glfwPollEvents();
+    if (_mainWindow != nullptr && _windowWatch != nullptr && _windowWatch->destroyed() &&
+        glfwWindowShouldClose(_mainWindow) == 0) {
+        QVLogLine(WARNING, "The window was destroyed by another program; ending as after its close button");
+        glfwSetWindowShouldClose(_mainWindow, 1);
+    }
+}
 
 // ---- zoom, retina, cursor
 
@@ -409,7 +421,9 @@ void GLFWViewImpl::onGLFWWindowPosCallback(GLFWwindow* /*window*/, int /*x*/, in
 }
 
 void GLFWViewImpl::onGLFWWindowSizeFunCallback(GLFWwindow* /*window*/, int width, int height) {
-    if (width == 0 || height == 0)
+    // After end the window is forgotten but still exists until GLFW goes,
+    // so its last events may come in the loop's final poll.
+    if (width == 0 || height == 0 || _mainWindow == nullptr)
         return;
     // A size the window no longer has: a later event brings the current one.
     // Acting on it would set the window back to it, and with the event that

@@ -29,6 +29,8 @@ struct GLFWvidmode;
 
 namespace kite2d {
 
+class NativeWindowWatch;
+
 class GLFWViewImpl : public GLView {
 public:
     // Custom events, dispatched with no user data.
@@ -55,6 +57,8 @@ public:
     void end() override;
     // True without a window.
     bool windowShouldClose() override;
+    // The window's events; a window another X client destroyed is marked to
+    // close, so the loop ends as after its close button.
     void pollEvents() override;
     void setIMEKeyboardState(bool /*open*/) override {}
 
@@ -161,6 +165,8 @@ protected:
     int _retinaFactor = 1;
     float _frameZoomFactor = 1.0f;
     GLFWwindow* _mainWindow = nullptr;
+    // Owned; made with the window, deleted by the destructor.
+    NativeWindowWatch* _windowWatch = nullptr;
     GLFWmonitor* _monitor = nullptr;
     std::string _glfwError;
     float _mouseX = 0.0f;

@@ -3,6 +3,7 @@
 #include "kite/base/NumericUtils.h"
 #include "kite/platform/GL.h"
 #include "kite/platform/GLViewAlert.h"
+#include "kite/platform/linux/NativeWindow.h"
 
 // GL comes from kite/platform/GL.h.
 #define GLFW_INCLUDE_NONE
@@ -127,6 +128,7 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& /*rect*/,
 
     glfwMakeContextCurrent(_mainWindow);
     installCallbacks(_mainWindow);
+    _windowWatch = new NativeWindowWatch(_mainWindow);
     setSwapIntervalBody();
     setFrameSize(width, height);
 
@@ -189,7 +191,8 @@ void GLViewImpl::swapBuffers() {
 }
 
 bool GLViewImpl::setSwapIntervalBody() {
-    glfwSwapInterval(_swapInterval ? 1 : 0);
+    if (_mainWindow != nullptr)
+        glfwSwapInterval(_swapInterval ? 1 : 0);
     return _swapInterval;
 }
 
@@ -290,8 +293,10 @@ void GLViewImpl::setWindowed(int width, int height) {
 }
 
 void GLViewImpl::onGLFWframebuffersize(GLFWwindow* /*window*/, int frameWidth, int frameHeight) {
-    if (frameWidth <= 0 || frameHeight <= 0)
-        return; // minimised: nothing to compare
+    // Minimised: nothing to compare. Ended: no window to resize (its last
+    // events may still come in the loop's final poll).
+    if (frameWidth <= 0 || frameHeight <= 0 || _mainWindow == nullptr)
+        return;
     const float factorX = _screenSize.width / frameWidth * _retinaFactor * _frameZoomFactor;
     const float factorY = _screenSize.height / frameHeight * _retinaFactor * _frameZoomFactor;
     if (std::fabs(factorX - 0.5f) < FLT_EPSILON && std::fabs(factorY - 0.5f) < FLT_EPSILON) {

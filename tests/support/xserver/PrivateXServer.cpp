@@ -167,12 +167,24 @@ bool EnsureXServer(std::string* why, const XServerOptions& options) {
     if (!g_serverTried) {
         g_serverTried = true;
         g_serverUp = StartServer(options, &g_serverWhy);
-        if (g_serverUp)
+        static bool stopAtExit = false;
+        if (g_serverUp && !stopAtExit) {
+            stopAtExit = true;
             std::atexit(StopAll);
+        }
     }
     if (!g_serverUp && why)
         *why = g_serverWhy;
     return g_serverUp;
+}
+
+void StopXServer() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    StopChild(g_wm);
+    StopChild(g_server);
+    g_serverTried = g_serverUp = false;
+    g_wmTried = g_wmUp = false;
+    g_display.clear();
 }
 
 std::string XDisplayName() {

@@ -28,6 +28,10 @@ bool EnsureXServer(std::string* why = nullptr, const XServerOptions& options = {
 // The display name, ":N", or empty before EnsureXServer succeeded.
 std::string XDisplayName();
 
+// Stops the server (and its window manager) now, for a test of what its
+// clients do when it goes; the next EnsureXServer starts a new one.
+void StopXServer();
+
 // Starts openbox on the private server (once), for tests that need focus,
 // iconify or raise to work. Needs EnsureXServer first. False with a reason
 // when openbox is missing or did not take the screen within 10 s.

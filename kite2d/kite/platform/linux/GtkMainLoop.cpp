@@ -5,12 +5,24 @@
 #include <cstdlib>
 
 #include "kite/base/Log.h"
+#include "kite/platform/linux/NativeWindow.h"
 
 namespace kite2d {
 namespace platform {
 
 namespace {
 bool g_pumping = false;
+
+// GTK's own handler destroys a toplevel at once when another X client has
+// destroyed its X window (as with the engine's window, into which the web
+// view and the text fields are laid). Their owners hold those widgets
+// without a reference and destroy them at teardown, so the widget is left
+// to them: a destroyed X window makes no more events and draws nothing.
+void dispatchGdkEvent(GdkEvent* event, gpointer /*data*/) {
+    if (event->type == GDK_DESTROY)
+        return;
+    gtk_main_do_event(event);
+}
 } // namespace
 
 bool ensureGtk() {
@@ -20,8 +32,12 @@ bool ensureGtk() {
         setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
         setenv("NO_AT_BRIDGE", "1", 0);
         state = gtk_init_check(nullptr, nullptr) == TRUE ? 1 : 2;
-        if (state == 2)
+        if (state == 1) {
+            gdk_event_handler_set(dispatchGdkEvent, nullptr, nullptr);
+            installXErrorHandlers(); // over GDK's, which ends without a word on a lost connection
+        } else {
             log("GTK could not be initialised (no display)");
+        }
     }
     return state == 1;
 }

@@ -248,10 +248,15 @@ void UserDefaultsStore::load() {
     if (_path.empty()) {
         return;
     }
-    const int fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO under the file's name cannot hang start-up;
+    // not through a link, which synchronize would replace by a file anyway.
+    const int fd = ::open(_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT) {
-            QVLogLine(WARNING, "UserDefault: cannot read %s: %s", _path.c_str(), std::strerror(errno));
+        // No file there (or a file where a folder of the path belongs):
+        // nothing to keep.
+        if (errno != ENOENT && errno != ENOTDIR) {
+            keepFile(errno == ELOOP ? std::string("is a symbolic link (not followed)")
+                                    : std::string("cannot be read: ") + std::strerror(errno));
         }
         return;
     }
@@ -259,8 +264,11 @@ void UserDefaultsStore::load() {
     std::string why;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-    } else if (st.st_size > kMaxFileBytes) {
+        ::close(fd);
+        keepFile("is not a regular file");
+        return;
+    }
+    if (st.st_size > kMaxFileBytes) {
         why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
     } else {
         text.resize(static_cast<size_t>(st.st_size));
@@ -270,7 +278,13 @@ void UserDefaultsStore::load() {
             if (n < 0 && errno == EINTR) {
                 continue;
             }
-            if (n <= 0) {
+            if (n < 0) {
+                const int readErrno = errno;
+                ::close(fd);
+                keepFile(std::string("cannot be read: ") + std::strerror(readErrno));
+                return;
+            }
+            if (n == 0) {
                 break;
             }
             got += static_cast<size_t>(n);
@@ -284,13 +298,21 @@ void UserDefaultsStore::load() {
         _entries = std::move(entries);
         return;
     }
-    // Keep the unreadable file for the user instead of overwriting it.
+    // A file that was read and is not a property list of ours: kept aside
+    // for the user (rename keeps its mode and owner), and a new one begins.
     const std::string aside = _path + ".corrupt";
-    QVLogLine(WARNING, "UserDefault: %s is unreadable (%s); moved to %s, starting empty", _path.c_str(), why.c_str(),
-              aside.c_str());
     if (::rename(_path.c_str(), aside.c_str()) != 0) {
-        QVLogLine(WARNING, "UserDefault: cannot move %s aside: %s", _path.c_str(), std::strerror(errno));
+        keepFile("is corrupt (" + why + ") and cannot be moved aside: " + std::strerror(errno));
+        return;
     }
+    QVLogLine(WARNING, "UserDefault: %s is corrupt (%s); moved to %s, starting empty", _path.c_str(), why.c_str(),
+              aside.c_str());
+}
+
+void UserDefaultsStore::keepFile(const std::string& problem) {
+    _keepFile = true;
+    QVLogLine(WARNING, "UserDefault: %s %s; running on defaults, leaving the file as it is", _path.c_str(),
+              problem.c_str());
 }
 
 bool UserDefaultsStore::parse(const std::string& text, std::map<std::string, Entry>* entries, std::string* why) {
@@ -424,6 +446,9 @@ std::string UserDefaultsStore::serialize(const std::map<std::string, Entry>& ent
 bool UserDefaultsStore::synchronize() {
     if (!_dirty) {
         return true;
+    }
+    if (_keepFile) {
+        return false; // said once, by load
     }
     if (_path.empty()) {
         QVLogLine(WARNING, "UserDefault: no home folder, values are kept in memory only");

@@ -7,8 +7,13 @@
 // Values are held in memory and written by synchronize: to a temporary file
 // in the same folder, fsync'ed and renamed over the old one, so a crash never
 // leaves half a file. The file is mode 0600 in a 0700 folder; values may be
-// tokens the application keeps unencrypted. A file that cannot be read is
-// logged, renamed aside to "<name>.corrupt" and the store starts empty.
+// tokens the application keeps unencrypted.
+//
+// A file that was read and is not a property list of ours is logged, renamed
+// aside to "<name>.corrupt" (keeping its mode) and the store starts empty. A
+// file that cannot be read (no permission, a read error, a FIFO, a folder or
+// a symbolic link in its place) is never written over: the store says so
+// once, starts empty and keeps new values in memory only.
 //
 // Reads convert between kinds as the platform's number and string objects
 // do: numbers read as bools, integers or reals, and as decimal text; text
@@ -59,6 +64,8 @@ public:
     // Writes the values when they changed since the last write (atomically,
     // as above). False, with a logged reason, when the file could not be
     // written; the values stay in memory and a later call tries again.
+    // Always false over a file that could not be read (logged once, when
+    // the store was opened).
     bool synchronize();
 
     enum class Kind : uint8_t { Bool, Integer, Real, String, Bytes };
@@ -80,12 +87,15 @@ public:
 
 private:
     void load();
+    // The file is left as it is for the rest of the store's life.
+    void keepFile(const std::string& problem);
     void set(const std::string& key, Entry entry);
     const Entry* find(const std::string& key) const;
 
     std::string _path;
     std::map<std::string, Entry> _entries;
     bool _dirty = false;
+    bool _keepFile = false;
 };
 
 } // namespace kite2d

@@ -1,5 +1,7 @@
 #include "kite/base/UserDefault.h"
 
+#include "kite/base/Director.h"
+#include "kite/base/DirectorServices.h"
 #include "kite/platform/FileUtils.h"
 
 #include "support/common/LogCapture.h"
@@ -214,4 +216,24 @@ TEST_F(UserDefaultTest, ChildlessOrUnreadableLegacyFiles) {
         EXPECT_TRUE(log.Contains("read root node error")) << log.Dump();
         EXPECT_TRUE(exists(legacyPath)) << "an unreadable file is left alone";
     }
+}
+
+// The Director's purge at the program's end destroys the instance, which
+// writes what was set and never flushed.
+TEST_F(UserDefaultTest, TheDirectorsPurgeWritesValuesSetWithoutAFlush) {
+    kite2d::setDirectorServices(nullptr);
+    kite2d::Director::ClearAndReset();
+    kite2d::Director* director = kite2d::Director::getInstance();
+    ASSERT_NE(director, nullptr);
+    ud->setStringForKey("unflushed", "kept at exit");
+    ASSERT_FALSE(exists(storePath));
+    director->end();
+    director->mainLoop(); // the purge
+    ASSERT_EQ(kite2d::Director::getInstance(), nullptr);
+    kite2d::Director::ClearAndReset();
+    ud = nullptr;
+    const std::string file = readFile(storePath);
+    EXPECT_NE(file.find("<key>unflushed</key>\n        <string>kept at exit</string>"), std::string::npos)
+        << "the store's file:\n"
+        << file;
 }

@@ -3,8 +3,13 @@
 #include "kite/base/AutoreleasePool.h"
 #include "support/common/RunCommand.h"
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
 #include <X11/Xlib.h>
 #include <chrono>
+#include <poll.h>
 #include <dlfcn.h>
 #include <link.h>
 #include <cstdint>
@@ -133,6 +138,14 @@ bool pumpUntil(kite2d::GLFWViewImpl* view, const std::function<bool()>& done, in
 void pumpFor(kite2d::GLFWViewImpl* view, int milliseconds) {
     pumpUntil(
         view, [] { return false; }, milliseconds);
+}
+
+bool waitForWindowSystemInput(int timeoutMs) {
+    Display* display = glfwGetX11Display();
+    if (display == nullptr)
+        return false;
+    pollfd pfd{ConnectionNumber(display), POLLIN, 0};
+    return poll(&pfd, 1, timeoutMs) == 1;
 }
 
 bool sendDeleteWindow(unsigned long window) {

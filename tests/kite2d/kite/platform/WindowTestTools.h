@@ -44,6 +44,10 @@ bool pumpUntil(kite2d::GLFWViewImpl* view, const std::function<bool()>& done, in
 // Polls for that long.
 void pumpFor(kite2d::GLFWViewImpl* view, int milliseconds);
 
+// Waits until GLFW's X connection has something to read (an event the
+// server sent), without reading it; false after timeoutMs.
+bool waitForWindowSystemInput(int timeoutMs);
+
 // Sends WM_DELETE_WINDOW as a window manager does when the user closes the
 // window (a WM_PROTOCOLS client message).
 bool sendDeleteWindow(unsigned long window);

@@ -6,13 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using kite2d::UserDefaultsStore;
@@ -255,8 +262,9 @@ TEST(UserDefaultsStore, ReadsConvertBetweenKinds) {
     EXPECT_EQ(s, "\x01\x02");
 }
 
-// An unreadable file is kept aside, logged, and the store starts empty.
-TEST(UserDefaultsStore, UnreadableFileIsMovedAside) {
+// A file that was read and is not ours is kept aside with its mode, logged,
+// and the store starts empty.
+TEST(UserDefaultsStore, CorruptFileIsMovedAside) {
     vltest::TempDir dir("vl-defaults");
     const std::string path = dir.File("UserDefaults.plist");
     const struct {
@@ -273,6 +281,8 @@ TEST(UserDefaultsStore, UnreadableFileIsMovedAside) {
     };
     for (const auto& c : cases) {
         dir.WriteFile("UserDefaults.plist", c.text);
+        // Neither the new file's 0600 nor a copy's default.
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
         ::unlink((path + ".corrupt").c_str());
         vltest::LogCapture log(WARNING);
         testing::internal::CaptureStdout();
@@ -281,10 +291,165 @@ TEST(UserDefaultsStore, UnreadableFileIsMovedAside) {
         testing::internal::GetCapturedStdout();
         testing::internal::GetCapturedStderr();
         EXPECT_FALSE(store.contains("a")) << c.name;
-        EXPECT_TRUE(log.Contains("is unreadable")) << c.name << "\n" << log.Dump();
+        EXPECT_EQ(log.Count("is corrupt"), 1u) << c.name << "\n" << log.Dump();
         EXPECT_TRUE(readFile(path + ".corrupt") == c.text) << c.name << ": the old file is kept";
+        EXPECT_EQ(modeOf(path + ".corrupt"), 0640u) << c.name << ": the kept file's mode";
         store.setInteger("b", 2);
         EXPECT_TRUE(store.synchronize()) << c.name;
+        EXPECT_EQ(modeOf(path), 0600u) << c.name;
+    }
+}
+
+namespace {
+
+// What the file system holds at a path, to tell whether anything replaced
+// or changed it: the kind, the mode and the bytes or the link's target.
+std::string pathState(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        return "missing";
+    }
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    if (S_ISLNK(st.st_mode)) {
+        char target[4096];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        return "link to " + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return std::string("fifo ") + mode;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        std::string entries;
+        for (const std::string& name : folderEntries(path)) {
+            entries += " " + name;
+        }
+        return std::string("folder ") + mode + entries;
+    }
+    return std::string("file ") + mode + " " + readFile(path);
+}
+
+// Runs `body` in a child process (as nobody, uid 65534, when `asNobody`)
+// and answers what it returned, or "(no answer within 10 s)" when it did not
+// end in time (the child is then killed).
+std::string runInChild(bool asNobody, const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return "(no pipe)";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            _exit(100);
+        }
+        const std::string answer = body();
+        const ssize_t ignored = ::write(fds[1], answer.data(), answer.size());
+        (void)ignored;
+        _exit(0);
+    }
+    ::close(fds[1]);
+    std::string answer;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (child > 0 && std::chrono::steady_clock::now() < deadline) {
+        pollfd pfd{fds[0], POLLIN, 0};
+        if (::poll(&pfd, 1, 100) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+            if (n <= 0) {
+                ended = true;
+                break;
+            }
+            answer.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    ::close(fds[0]);
+    if (child > 0 && !ended) {
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    if (child > 0) {
+        ::waitpid(child, &status, 0);
+    }
+    if (!ended) {
+        return "(no answer within 10 s)";
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : "(child ended with " + std::to_string(status) + ")";
+}
+
+} // namespace
+
+// A settings file that cannot be read, or a thing that is not a file in its
+// place, is never written over or moved: the store says so once, runs on
+// defaults and keeps new values in memory.
+TEST(UserDefaultsStore, AFileThatCannotBeReadIsLeftAsItIs) {
+    const bool asRoot = ::geteuid() == 0;
+    const std::string valid = "<plist><dict><key>a</key><string>kept</string></dict></plist>";
+    const struct {
+        const char* name;
+        // Makes the thing at `path` (the folder `dir` is the store's).
+        std::function<void(const std::string& dir, const std::string& path)> make;
+    } cases[] = {
+        {"no permission",
+         [&](const std::string&, const std::string& path) {
+             std::ofstream(path) << valid;
+             ::chmod(path.c_str(), 0000);
+         }},
+        {"a FIFO", [](const std::string&, const std::string& path) { ::mkfifo(path.c_str(), 0600); }},
+        {"a folder",
+         [](const std::string&, const std::string& path) {
+             ::mkdir(path.c_str(), 0700);
+             std::ofstream(path + "/inside") << "the user's";
+         }},
+        {"a symbolic link",
+         [&](const std::string& dir, const std::string& path) {
+             std::ofstream(dir + "/elsewhere.plist") << valid;
+             ::symlink("elsewhere.plist", path.c_str());
+         }},
+        {"corrupt, and its kept copy's name is taken",
+         [](const std::string&, const std::string& path) {
+             std::ofstream(path) << "not a property list";
+             ::mkdir((path + ".corrupt").c_str(), 0700);
+             std::ofstream(path + ".corrupt/inside") << "the user's";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vltest::TempDir top("vl-defaults");
+        const std::string dir = top.Path() + "/vortelune";
+        ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+        const std::string path = dir + "/UserDefaults.plist";
+        c.make(dir, path);
+        if (asRoot) {
+            // The store runs as nobody, in a folder of nobody's: only the
+            // file's own mode stands in its way, as for a user.
+            ASSERT_EQ(::chmod(top.Path().c_str(), 0755), 0);
+            ASSERT_EQ(::lchown(dir.c_str(), 65534, 65534), 0);
+            for (const std::string& name : folderEntries(dir)) {
+                ASSERT_EQ(::lchown((dir + "/" + name).c_str(), 65534, 65534), 0);
+            }
+        }
+        const std::string before = pathState(path);
+        const std::vector<std::string> entriesBefore = folderEntries(dir);
+        const std::string answer = runInChild(asRoot, [&] {
+            vltest::LogCapture log(WARNING);
+            std::string seen;
+            {
+                UserDefaultsStore store(path);
+                seen += store.contains("a") ? "read a; " : "";
+                store.setString("b", "new");
+                seen += store.synchronize() ? "written; " : "";
+                store.setString("c", "newer");
+            } // the destructor writes nothing either
+            const size_t said = log.Count(path);
+            const size_t kept = log.Count("running on defaults, leaving the file as it is");
+            return seen + "said " + std::to_string(said) + ", kept " + std::to_string(kept) + "\n" + log.Dump();
+        });
+        EXPECT_EQ(answer.substr(0, answer.find('\n')), "said 1, kept 1") << answer;
+        EXPECT_EQ(pathState(path), before) << "the thing in the file's place";
+        EXPECT_EQ(folderEntries(dir), entriesBefore) << "nothing made, moved or left beside it";
+        ::chmod(path.c_str(), 0600);
     }
 }
 
