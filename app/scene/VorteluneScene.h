@@ -373,7 +373,7 @@ public:
     // Kite thread: a session request (a "vortelune" command "server...",
     // "noServer..." or "nativeCreationError..."). Creates the native client
     // and queues the game view's set-up; a request while a session runs or
-    // starts gets "N13" and stops that session.
+    // starts gets SESSION_ERROR_REQUEST_WHILE_RUNNING and stops that session.
     void CreateGameView(const std::wstring& request);
     // Kite thread, from anywhere: shows the web view and queues the
     // session's teardown (once: a second call before it ran does nothing).
@@ -381,6 +381,11 @@ public:
     // Logs, stops the session, sends the page an "error" and sets
     // NOT_RUNNING.
     void reportErrorAndAbort(const std::wstring& code, const std::wstring& message, const std::wstring& debugInfo);
+    // The scene's own codes in that "error", beside the native client's
+    // (client/native/NativeErrorCodes.h): a session request while a session
+    // runs or starts, and no valid picture within frameInvalidTimeoutMs.
+    static constexpr wchar_t SESSION_ERROR_REQUEST_WHILE_RUNNING[] = L"N13";
+    static constexpr wchar_t SESSION_ERROR_NO_VALID_FRAME[] = L"TO1";
     // Queues the hiding of the web view for the game.
     void hideWebview();
     void hideWebviewOnKiteThread();

@@ -89,7 +89,8 @@ void VorteluneScene::CreateGameView(const std::wstring& request) {
                   "This request will be ignored. ('%s')",
                   static_cast<int>(state), StateName(state), toString(SessionCommandName(sessionURL)).c_str(),
                   toString(SessionCommandName(request)).c_str());
-        reportErrorAndAbort(L"N13", L"Session request failed", L"Session requested while waiting for existing session");
+        reportErrorAndAbort(SESSION_ERROR_REQUEST_WHILE_RUNNING, L"Session request failed",
+                            L"Session requested while waiting for existing session");
         return;
     }
     // 2. A teardown that has not run yet still holds the old client.
@@ -168,7 +169,7 @@ void VorteluneScene::CreateGameView(const std::wstring& request) {
     lastMouseTime = OSA_ReadMillisecondTimer();
     // 9.
     if (native == nullptr || native->HaveError()) {
-        const std::wstring code = native ? native->GetErrorCode() : L"N01";
+        const std::wstring code = native ? native->GetErrorCode() : VorteluneConnection::NATIVE_ERROR_ENGINE;
         const std::wstring message = native ? native->GetError() : L"The native client could not be made";
         native.reset();
         reportErrorAndAbort(code, message, request);

@@ -134,7 +134,8 @@ void VorteluneScene::UpdateFrame() {
                           "The current frame number remained invalid for %ums, exceeding the %ums timeout. Reporting a "
                           "connection error.",
                           elapsed, frameInvalidTimeoutMs);
-                reportErrorAndAbort(L"TO1", L"A connection could not be established with the server",
+                reportErrorAndAbort(SESSION_ERROR_NO_VALID_FRAME,
+                                    L"A connection could not be established with the server",
                                     L"A connection could not be established with the server");
                 return;
             }

@@ -25,7 +25,7 @@ constexpr int kTestcardPixels = kTestcardWidth * kTestcardHeight;
 
 } // namespace
 
-// Kite thread, construction step 13 with "N07" in force.
+// Kite thread, construction step 13 with NATIVE_ERROR_TEST_CARD in force.
 void NativeVN::SetUpTestcard() {
     if (!AreDeveloperSwitchesAllowed()) {
         QVLogLine(ERROR, "NativeVN: the internal test card (noServer) needs a developer build or the developer "

@@ -29,7 +29,7 @@ TEST_F(ReleaseBuild, IsNoDeveloperBuild) {
 TEST_F(ReleaseBuild, TheTestCardIsRefused) {
     vltest::LogCapture log;
     auto native = Make(L"vortelune://noServer&frameRate=30");
-    EXPECT_EQ(native->GetErrorCode(), L"N07");
+    EXPECT_EQ(native->GetErrorCode(), NATIVE_ERROR_TEST_CARD);
     EXPECT_EQ(native->GetError(), L"Couldn't show internal test card");
     EXPECT_FALSE(native->IsConnected());
     EXPECT_FALSE(native->IsTestcardRunning());
@@ -44,9 +44,9 @@ TEST_F(ReleaseBuild, TheSimulationSwitchIsIgnored) {
     // Acted on, N04 would fail at the reporting target, and N07 would turn
     // the URL into the test card's.
     auto n04 = Make(L"vortelune://thereIsNoServerInThisURL&nativeCreationError=N04");
-    EXPECT_EQ(n04->GetErrorCode(), L"N08");
+    EXPECT_EQ(n04->GetErrorCode(), NATIVE_ERROR_NO_SERVER);
     auto n07 = Make(L"vortelune://thereIsNoServerInThisURL&nativeCreationError=N07");
-    EXPECT_EQ(n07->GetErrorCode(), L"N08");
+    EXPECT_EQ(n07->GetErrorCode(), NATIVE_ERROR_NO_SERVER);
     EXPECT_EQ(log.Count("nativeCreationError 'N04' ignored"), 1u) << log.Dump();
     EXPECT_FALSE(log.Contains("Simulated constructor failure"));
 }
@@ -57,7 +57,7 @@ TEST_F(ReleaseBuild, TheDeveloperSettingAllowsBoth) {
     EXPECT_FALSE(card->HaveError()) << std::string(card->GetErrorCode().begin(), card->GetErrorCode().end());
     EXPECT_TRUE(card->IsTestcardRunning());
     auto n04 = Make(L"vortelune://noServer&frameRate=0&nativeCreationError=N04");
-    EXPECT_EQ(n04->GetErrorCode(), L"N04");
+    EXPECT_EQ(n04->GetErrorCode(), NATIVE_ERROR_REPORTING_TARGET);
 }
 
 } // namespace
