@@ -42,15 +42,60 @@ function(vl_library target)
   target_link_libraries(${target} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
 endfunction()
 
-# vl_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...])
+# vl_tests_not_built(<name> <reason> [LABELS ...]): in place of tests this
+# configuration cannot build, one test <name>_NOT_BUILT that fails saying
+# why (and a configure warning), so that no test disappears without a word.
+function(vl_tests_not_built name reason)
+  cmake_parse_arguments(A "" "" "LABELS" ${ARGN})
+  message(WARNING "${name} is not built: ${reason}")
+  add_test(NAME ${name}_NOT_BUILT COMMAND ${CMAKE_COMMAND} -E echo "${name} is not built: ${reason}")
+  set_tests_properties(${name}_NOT_BUILT PROPERTIES FAIL_REGULAR_EXPRESSION "is not built")
+  if(A_LABELS)
+    set_tests_properties(${name}_NOT_BUILT PROPERTIES LABELS "${A_LABELS}")
+  endif()
+endfunction()
+
+# Deferred to the end of the configure by vl_test: the programs a test runs
+# are made in folders that may come after the test's (tools/).
+function(_vl_test_check_programs name)
+  foreach(program IN LISTS ARGN)
+    if(NOT TARGET ${program})
+      message(FATAL_ERROR "${name} runs the program ${program}, which this configuration does not make")
+    endif()
+  endforeach()
+endfunction()
+
+# vl_test(<name> SOURCES ... LIBS ... [NEEDS ...] [PROGRAMS MACRO=target ...]
+#         [LABELS ...] [TIMEOUT s] [ENVIRONMENT ...])
 # One GoogleTest binary, registered with CTest test by test. A folder may set
 # VL_TEST_LABELS for every test in it and below (the "threaded" label puts a
 # folder's tests into the ThreadSanitizer pass of scripts/test.sh).
+# LIBS and NEEDS (targets the test needs without linking them) must all be
+# targets of this configuration: when one is missing (a module left out of
+# VL_MODULES, or a support library not made), the binary is left out of the
+# build and <name>_NOT_BUILT stands for its tests, failing with the names of
+# the missing targets. PROGRAMS gives the test the path of each program as
+# the macro's value and builds the program first; a program that does not
+# exist by the end of the configure stops it.
 include(GoogleTest)
 function(vl_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;NEEDS;PROGRAMS;LABELS;ENVIRONMENT" ${ARGN})
   list(APPEND A_LABELS ${VL_TEST_LABELS})
   list(REMOVE_DUPLICATES A_LABELS)
+  set(missing)
+  foreach(t IN LISTS A_LIBS A_NEEDS)
+    if(NOT TARGET ${t})
+      list(APPEND missing ${t})
+    endif()
+  endforeach()
+  if(missing)
+    # A target of its own still, so that the folder's settings for it apply;
+    # it is never built.
+    add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
+    list(JOIN missing ", " missing_text)
+    vl_tests_not_built(${name} "this configuration makes no ${missing_text}" LABELS ${A_LABELS})
+    return()
+  endif()
   if(VL_TSAN AND NOT "threaded" IN_LIST A_LABELS)
     # The ThreadSanitizer pass runs only the threaded tests: the others are
     # left out of its build (their tests stand as *_NOT_BUILT, unlabelled).
@@ -60,6 +105,20 @@ function(vl_test name)
   endif()
   target_compile_options(${name} PRIVATE ${VL_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  set(programs)
+  foreach(p IN LISTS A_PROGRAMS)
+    string(REPLACE "=" ";" pair "${p}")
+    list(GET pair 0 macro)
+    list(GET pair 1 program)
+    target_compile_definitions(${name} PRIVATE ${macro}="$<TARGET_FILE:${program}>")
+    add_dependencies(${name} ${program})
+    list(APPEND programs ${program})
+  endforeach()
+  if(programs)
+    # DEFER reads variables when the call runs: the values are written in now.
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _vl_test_check_programs [[${name}]] ${programs})")
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()

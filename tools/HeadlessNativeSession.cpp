@@ -8,18 +8,23 @@
 // that ends it ("N12" when the server stops streaming).
 //
 //   vl_headless_session SESSION_URL [--seconds N] [--rtp-port-offset N] [--log]
-//                       [--png-every N --png-dir DIR] [--diagnostics] [--developer]
+//                       [--png-every N --png-dir DIR] [--diagnostics]
+//
+// Exit status: 0 for a session that ran its time, or that the server ended
+// after identifying itself (code N12 once the client's stall time has
+// passed); 1 when the session could not be created (printed with the
+// client's own reason), could not connect, was closed by the server before
+// it identified itself (a refusal), or ended with another error; 2 for a bad
+// command line.
 //
 // SESSION_URL: "vortelune://server=ADDRESS&port=PORT&..." for a game server,
-// or "vortelune://noServer&frameRate=F" for the internal test card (a
-// developer switch: it needs --developer, which turns the developer setting
-// on, as does "nativeCreationError=N0x", the creation-failure simulation).
+// or "vortelune://noServer&frameRate=F" for the internal test card; the
+// option "nativeCreationError=N0x" simulates a creation failure.
 // --seconds is the longest the session runs (it ends earlier on an error);
 // --png-every N writes every Nth picture handed over as DIR/picture-NNNNN.png
 // (the count, from 1); --diagnostics prints the diagnostics text every three
 // seconds; --log also prints the client's log lines of level IMPORTANT and
 // above. Sound plays on OpenAL's default device (ALSOFT_DRIVERS=null: none).
-#include "client/native/DeveloperSwitches.h"
 #include "client/native/NativeVN.h"
 #include "log/QVLog.h"
 #include "log/QVLogDestination.h"
@@ -83,6 +88,36 @@ public:
     void LogDestinationDetails() override {}
 };
 
+// What the runner reads in the client's own log: its first line of level
+// ERROR or above (the reason behind a creation error's code) and whether
+// the server has identified itself. Log runs on the logging threads.
+class ClientLog : public QVLogDestination {
+public:
+    ClientLog() : QVLogDestination(IMPORTANT, MAXIMUM, 0) {}
+    void Log(const QVLogLevel& level, const std::string& line) override {
+        const size_t at = line.find("QVLog : ");
+        const std::string message = at == std::string::npos ? line : line.substr(at + 8);
+        if (message.rfind("ID from peer version", 0) == 0)
+            identified = true;
+        if (level >= ERROR) {
+            std::lock_guard<std::mutex> g(m_lock);
+            if (m_firstError.empty())
+                m_firstError = message;
+        }
+    }
+    void FlushLines(std::vector<std::string>& lines) override { lines.clear(); }
+    void LogDestinationDetails() override {}
+    std::string FirstError() {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_firstError;
+    }
+    std::atomic<bool> identified{false};
+
+private:
+    std::mutex m_lock;
+    std::string m_firstError;
+};
+
 // The scene's new-frame callback does only this: wake the kite thread.
 struct Wakeup {
     COSAEvent event;
@@ -110,17 +145,16 @@ bool WritePNG(const std::string& path, const std::vector<uint8_t>& rgbx, uint32_
 
 const char kUsage[] =
     "usage: %s SESSION_URL [--seconds N] [--rtp-port-offset N] [--log] [--png-every N --png-dir DIR] "
-    "[--diagnostics] [--developer]\n"
+    "[--diagnostics]\n"
     "  SESSION_URL         vortelune://server=ADDRESS&port=PORT&... (a game server) or\n"
-    "                      vortelune://noServer&frameRate=F (the internal test card, needs --developer)\n"
+    "                      vortelune://noServer&frameRate=F (the internal test card)\n"
     "  --seconds N         the longest the session runs, 1 to 3600 (default 5); it ends earlier on an error\n"
     "  --rtp-port-offset N the client's RTP ports are the server's plus N (even, -1000 to 1000), for a\n"
     "                      server on this host\n"
     "  --log               also print the client's log lines of level IMPORTANT and above\n"
     "  --png-every N       write every Nth picture handed over as PNG (1 to 100000)\n"
     "  --png-dir DIR       where the PNG files go (default .)\n"
-    "  --diagnostics       print the diagnostics text every three seconds\n"
-    "  --developer         turn the developer setting on (test card, creation-failure simulation)\n";
+    "  --diagnostics       print the diagnostics text every three seconds\n";
 
 int Usage(const char* program, const char* problem) {
     if (problem)
@@ -172,8 +206,6 @@ int RunNativeSession(int argc, char** argv) {
             echo = true;
         } else if (!std::strcmp(argv[i], "--diagnostics")) {
             diagnostics = true;
-        } else if (!std::strcmp(argv[i], "--developer")) {
-            VorteluneConnection::SetDeveloperSettingEnabled(true);
         } else {
             return Usage(argv[0], (std::string("unknown option ") + argv[i]).c_str());
         }
@@ -189,14 +221,18 @@ int RunNativeSession(int argc, char** argv) {
         VorteluneConnection::NativeVNSeams seams;
         seams.rtpLocalPortOffset = static_cast<int>(offset);
         const std::wstring wideURL(url.begin(), url.end());
+        const std::string server =
+            Narrow(NativeVN::GetURLOption(wideURL, L"server")) + ":" + Narrow(NativeVN::GetURLOption(wideURL, L"port"));
         Say("Creating the session for %ld s", seconds);
+        ClientLog clientLog;
+        QVLogAddDestination(&clientLog);
         NativeVN native(wideURL, L"", GAME_STYLE_NONE, nullptr, 60.0f, KEYBOARD_TYPE_UNKNOWN, nullptr, seams);
         if (native.HaveError()) {
             Say("The session could not be created: code %s: %s", Narrow(native.GetErrorCode()).c_str(),
                 Narrow(native.GetError()).c_str());
-            if (!VorteluneConnection::AreDeveloperSwitchesAllowed() &&
-                (url.find("noServer") != std::string::npos || url.find("nativeCreationError=") != std::string::npos))
-                Say("(the test card and the creation-failure simulation are developer switches: add --developer)");
+            const std::string reason = clientLog.FirstError();
+            if (!reason.empty() && reason.rfind("NativeVN: creation failed", 0) != 0)
+                Say("Reason (the client's log): %s", reason.c_str());
             status = 1;
         } else {
             if (native.IsTestcardRunning())
@@ -210,6 +246,10 @@ int RunNativeSession(int argc, char** argv) {
             std::vector<uint8_t> pixels;
             uint32_t lastFrame = 0xFFFFFFFF, lastWidth = 0, lastHeight = 0;
             uint64_t pictures = 0, pngs = 0;
+            // The game's pictures (not the disconnect picture) and when the
+            // first and the last of them came, for the rate while they came.
+            uint64_t gamePictures = 0;
+            Clock::time_point firstPicture, lastPicture;
             bool live = false, connected = false;
             const auto tick = std::chrono::microseconds(16667);
             const auto end = Clock::now() + std::chrono::seconds(seconds);
@@ -226,20 +266,43 @@ int RunNativeSession(int argc, char** argv) {
                 if (!native.IsConnected()) {
                     Say("The session ended: code %s: %s", Narrow(native.GetErrorCode()).c_str(),
                         Narrow(native.GetError()).c_str());
-                    status = native.GetErrorCode() == VorteluneConnection::NATIVE_ERROR_CONNECTION_CLOSED ? 0 : 1;
+                    status = native.GetErrorCode() == VorteluneConnection::NATIVE_ERROR_CONNECTION_CLOSED && clientLog.identified.load() ? 0 : 1;
                     break;
                 }
                 if (!connected && native.HasConnectionSucceeded()) {
                     connected = true;
                     Say("Connected to the game server");
                 }
+                // A failed connect, or a connection the server ends before
+                // it identifies itself, is a failed session: said at once,
+                // not after the client's stall time.
+                if (!connected && native.HasConnectionFailed()) {
+                    Say("Could not connect to the game server at %s: nothing listens there, or it cannot be reached",
+                        server.c_str());
+                    status = 1;
+                    break;
+                }
+                const CQVEngineClient* engine = native.GetEngineClient();
+                if (connected && !clientLog.identified.load() && engine != nullptr && engine->IsConnectionEnded()) {
+                    Say("The game server at %s closed the connection before identifying itself: the session was "
+                        "refused (a test game server serves one client per run)",
+                        server.c_str());
+                    status = 1;
+                    break;
+                }
                 if (g.frameNumber != lastFrame) {
                     lastFrame = g.frameNumber;
                     ++pictures;
+                    const bool disconnectPicture = g.width == 1280 && g.height == 720 && !g.frameTypeZero;
+                    if (!disconnectPicture) {
+                        lastPicture = Clock::now();
+                        if (gamePictures++ == 0)
+                            firstPicture = lastPicture;
+                    }
                     if (g.width != lastWidth || g.height != lastHeight) {
                         Say("Picture %u x %u (aspect %.3f), frame %u%s", g.width, g.height,
                             static_cast<double>(g.aspect), g.frameNumber,
-                            g.width == 1280 && g.height == 720 && !g.frameTypeZero ? " (the disconnect picture)" : "");
+                            disconnectPicture ? " (the disconnect picture)" : "");
                         lastWidth = g.width;
                         lastHeight = g.height;
                     }
@@ -264,12 +327,19 @@ int RunNativeSession(int argc, char** argv) {
                 }
             }
             native.SetNewFrameAvailableCallback(nullptr, nullptr);
-            const double elapsed = std::chrono::duration<double>(Clock::now() - g_start).count();
-            Say("Summary: pictures handed over: %llu (%.1f a second), frames announced: %u, UI frames without a "
-                "new picture: %u, PNG files written: %llu",
-                static_cast<unsigned long long>(pictures), elapsed > 0 ? static_cast<double>(pictures) / elapsed : 0.0,
-                wake.announced.load(), native.GetSkippedFrameCount(), static_cast<unsigned long long>(pngs));
+            // Over the time the game's pictures were coming: a stall before
+            // the session ends is not part of it.
+            char rate[96] = "no rate: fewer than two pictures of the game";
+            const double arriving = std::chrono::duration<double>(lastPicture - firstPicture).count();
+            if (gamePictures >= 2 && arriving > 0)
+                std::snprintf(rate, sizeof rate, "%.1f a second over the %.1f s they came in",
+                              static_cast<double>(gamePictures - 1) / arriving, arriving);
+            Say("Summary: pictures handed over: %llu (%s), frames announced: %u, UI frames without a new picture: %u, "
+                "PNG files written: %llu",
+                static_cast<unsigned long long>(pictures), rate, wake.announced.load(), native.GetSkippedFrameCount(),
+                static_cast<unsigned long long>(pngs));
         }
+        QVLogRemoveDestination(&clientLog);
     }
     if (echo)
         QVLogRemoveDestination(&echoLog);

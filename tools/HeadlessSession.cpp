@@ -9,8 +9,12 @@
 //                       [--png-every N --png-dir DIR] [--diagnostics]
 //   vl_headless_session --help
 //
-// --help prints the usage and exits 0; an unknown option or a bad value
-// prints it on standard error and exits 2.
+// --help prints the usage and exits 0; an unknown option, a bad value or an
+// address that is not ADDRESS:PORT prints the problem and the usage on
+// standard error and exits 2, before any connection is tried. A session that
+// cannot connect, or that the server ends before identifying itself (a
+// refusal), ends at once with status 1; one that ran its time, or that the
+// server ended after identifying itself, with 0.
 //
 // --png-every writes every Nth decoded picture as DIR/frame-NNNNN.png (the
 // frame number), so what the client received can be looked at; the summary
@@ -89,6 +93,7 @@ public:
             } else if (msg.find("STATE_CONNECTING connect failed") != std::string::npos) {
                 Say("TCP: could not connect (%s)", msg.c_str() + msg.find("connect failed"));
             } else if (msg.rfind("ID from peer version", 0) == 0) {
+                identified = true;
                 Say("Server identified itself: %s", msg.c_str() + std::strlen("ID from "));
             } else if (msg.rfind("UDP to ", 0) == 0) {
                 Say("RTP: opening the session %s", msg.c_str());
@@ -104,6 +109,7 @@ public:
     }
     void LogDestinationDetails() override {}
     std::atomic<int> pings{0}; // written by the logging thread, read by main
+    std::atomic<bool> identified{false}; // likewise
 
 private:
     bool m_echo;
@@ -247,11 +253,29 @@ const char kUsage[] =
     "  --diagnostics       print the statistics line once a second and the diagnostics record at the end\n";
 
 // A usage error: the usage on standard error, exit status 2.
-int Usage(const char* program, const char* problem = nullptr) {
-    if (problem)
-        std::fprintf(stderr, "%s: %s\n", program, problem);
+int Usage(const char* program, const std::string& problem) {
+    std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
     std::fprintf(stderr, kUsage, program, program);
     return 2;
+}
+
+// Why `text` is not the ADDRESS:PORT the engine takes; empty when it is.
+std::string ServerAddressProblem(const std::string& text) {
+    std::string address, port;
+    if (QVParseServerAddress(text.c_str(), address, port))
+        return std::string();
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos)
+        return "'" + text + "' has no port: give ADDRESS:PORT, an IPv4 address and a TCP port";
+    const std::string portText = text.substr(colon + 1);
+    long number = 0;
+    const bool numeric = !portText.empty() && portText.find_first_not_of("0123456789") == std::string::npos;
+    if (numeric && portText.size() <= 5)
+        number = std::strtol(portText.c_str(), nullptr, 10);
+    if (!numeric || number < 1 || number > 65535)
+        return "the port '" + portText + "' of '" + text + "' is not a number from 1 to 65535";
+    return "the address '" + text.substr(0, colon) + "' of '" + text +
+           "' is not an IPv4 address (four numbers 0-255, such as 127.0.0.1)";
 }
 
 bool ParseInt(const char* text, long low, long high, long& out) {
@@ -356,8 +380,7 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(a, "--png-dir") && hasValue) {
             pngDir = argv[++i];
         } else if (a[0] == '-') {
-            const std::string problem = std::string("unknown option or missing value: ") + a;
-            return Usage(argv[0], problem.c_str());
+            return Usage(argv[0], std::string("unknown option or missing value: ") + a);
         } else if (server == nullptr) {
             server = a;
         } else {
@@ -366,6 +389,9 @@ int main(int argc, char** argv) {
     }
     if (server == nullptr)
         return Usage(argv[0], "no server address");
+    const std::string addressProblem = ServerAddressProblem(server);
+    if (!addressProblem.empty())
+        return Usage(argv[0], addressProblem);
 
     SessionEvents events(echo);
     QVLogAddDestination(&events);
@@ -389,7 +415,7 @@ int main(int argc, char** argv) {
 
         Say("Connecting to %s for %ld s", server, seconds);
         if (!client.Setup(server)) {
-            Say("Could not start the session with '%s' (an IPv4 address and port 1-65535)", server);
+            Say("Could not start the session with '%s'", server);
             result = 1;
         } else {
             CONNECTION_PROTOCOL lastProtocol = CONNECTION_PROTOCOL_TCP;
@@ -411,8 +437,21 @@ int main(int argc, char** argv) {
                     ended = true;
                     Say("Connection to the server ended");
                 }
+                // A connect that failed, or a connection the server ended
+                // before it identified itself, is a failed session.
+                if (client.HasConnectionFailed() && !client.HasConnectionSucceeded()) {
+                    Say("Could not connect to %s: nothing listens there, or it cannot be reached", server);
+                    result = 1;
+                    break;
+                }
+                if (ended && !events.identified.load()) {
+                    Say("The server closed the connection before identifying itself: the session was refused");
+                    result = 1;
+                    break;
+                }
             }
-            Say("Stopping after %ld s", seconds);
+            if (result == 0)
+                Say("Stopping after %ld s", seconds);
             client.StopThread();
             Say("Summary: protocol %s, %d ping replies, %d video frames, %d sound buffers, %d disconnect pictures%s",
                 connectionProtocolString(lastProtocol), events.pings.load(), display.frames, audio.buffers,

@@ -5,7 +5,10 @@
 // client has identified, announces a 320 x 240 video stream with a setup
 // packet. It prints one line "LISTEN <tcp port> RTP <rtp port> OFFSET <n>"
 // when ready (n: the local port offset the client must use on this host),
-// then what it sees, and exits after the given time.
+// then what it sees, and exits after the given time. It serves one client
+// per run: the first connection that speaks is the session's; any other is
+// refused (closed, with a line saying so), as the streams were set up for
+// the first.
 //
 //   vl_test_game_server [--seconds N] [--port P] [--video WxH] [--audio]
 //                       [--loss P] [--frame-loss P] [--duplicate P] [--reorder P] [--seed N]
@@ -44,14 +47,17 @@
 #include "support/gameserver/InputPeer.h"
 #include "support/gameserver/VideoStream.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -93,10 +99,61 @@ const char kUsage[] = "usage: %s [--seconds N] [--port P] [--video WxH] [--audio
                       "       [--hud] [--cha-after S] [--input STYLE]\n"
                       "       %s --help\n";
 
-int Usage(const char* program, const char* problem) {
-    std::fprintf(stderr, "%s: %s\n", program, problem);
+const char kHelp[] =
+    "\n"
+    "A test game server on 127.0.0.1 for one client: it answers the client's identification and pings, runs\n"
+    "the RTP hello handshake and streams what the options ask for, printing what it sees, then exits.\n"
+    "\n"
+    "  --seconds N       how long to run, 1 to 3600 seconds (default 30)\n"
+    "  --port P          the TCP port to listen on, 0 to 65535 (default 0: any free port)\n"
+    "  --video WxH       stream an H.264 clip of W x H pixels (16x16 to 1920x1080) at 30 frames a\n"
+    "                    second, made by ffmpeg with libx264 at start-up; without it only a 320 x 240\n"
+    "                    video setup is sent\n"
+    "  --audio           also stream a stereo chirp (48000 Hz, Opus custom mode, 10 ms packets)\n"
+    "  --loss P          percent (0 to 100, decimals allowed) of the RTP video packets never sent\n"
+    "  --frame-loss P    percent of the video frames lost whole\n"
+    "  --duplicate P     percent of the RTP video packets sent twice\n"
+    "  --reorder P       percent of the RTP video packets swapped with their neighbour\n"
+    "  --seed N          seed of the random impairments (a whole number, default 1)\n"
+    "  --hud             define two HUD items for player 0, \"Time Left\" (a countdown from 60 s) and\n"
+    "                    \"Score\", and update them once a second; the client shows them in a challenge\n"
+    "                    or tournament session (challengeStyle=intro or tournament in the session request)\n"
+    "  --cha-after S     send the challenge's end (game event CHA with the score) S seconds (0 to 3600)\n"
+    "                    after the client identified\n"
+    "  --input STYLE     send an input setup with this control style (0 to 11; default none, so the\n"
+    "                    game takes no input): 0 nothing; 1, 2 digital joystick; 3 mouse cursor;\n"
+    "                    4 analogue sticks and mouse; 5 analogue sticks; 6 analogue and digital sticks,\n"
+    "                    mouse and keys; 7 keys only; 8, 9 digital joystick and keys; 10 mouse cursor\n"
+    "                    and keys; 11 digital joystick, mouse cursor and keys\n"
+    "  -h, --help        this text\n"
+    "\n"
+    "Once it listens it prints one line \"LISTEN <tcp port> RTP <rtp port> OFFSET <n>\": connect the\n"
+    "client to 127.0.0.1:<tcp port>; on this host it must bind its RTP ports at the server's plus <n>\n"
+    "(vl_headless_session and vortelune-dev: --rtp-port-offset <n>). Then every line starts \"server: \";\n"
+    "each input event the client sends is printed as it is decoded, in the order a game would see it:\n"
+    "\"server: input p0 k36+\" (player 0 pressed key 36, A; \"-\" released), \"server: input p0 j0 +0x10\"\n"
+    "(joystick 0, button bit 0x10 pressed), \"server: input p0 start+\", \"server: input p0 a0=-32767\"\n"
+    "(axis 0).\n"
+    "\n"
+    "It serves one client per run: the first connection that speaks is the session's, and any other is\n"
+    "refused (closed at once, with a line \"server: refused another client\"); start the server again for\n"
+    "another session. Exit status: 0 at the end of the time or on SIGTERM or SIGINT, 1 when it could not\n"
+    "start, 2 for a bad command line.\n";
+
+int Usage(const char* program, const std::string& problem) {
+    std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
     std::fprintf(stderr, kUsage, program, program);
+    std::fprintf(stderr, "(%s --help explains the options)\n", program);
     return 2;
+}
+
+// The options that take a value.
+bool TakesValue(const char* option) {
+    for (const char* name : {"--seconds", "--port", "--video", "--cha-after", "--input", "--loss", "--frame-loss",
+                             "--duplicate", "--reorder", "--seed"})
+        if (!std::strcmp(option, name))
+            return true;
+    return false;
 }
 
 bool ParsePercent(const char* text, double& fraction) {
@@ -120,18 +177,24 @@ int main(int argc, char** argv) {
     gameserver::ImpairmentOptions impairment;
     bool impaired = false;
     for (int i = 1; i < argc; ++i) {
-        char* end = nullptr;
-        const bool hasValue = i + 1 < argc;
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             std::printf(kUsage, argv[0], argv[0]);
+            std::printf("%s", kHelp);
             return 0;
-        } else if (!std::strcmp(argv[i], "--seconds") && hasValue) {
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        char* end = nullptr;
+        const bool hasValue = i + 1 < argc;
+        if (TakesValue(argv[i]) && !hasValue)
+            return Usage(argv[0], std::string("missing value after ") + argv[i]);
+        if (!std::strcmp(argv[i], "--seconds") && hasValue) {
             seconds = std::strtol(argv[++i], &end, 10);
-            if (*end || seconds < 1 || seconds > 3600)
+            if (end == argv[i] || *end || seconds < 1 || seconds > 3600)
                 return Usage(argv[0], "--seconds takes 1 to 3600");
         } else if (!std::strcmp(argv[i], "--port") && hasValue) {
             port = std::strtol(argv[++i], &end, 10);
-            if (*end || port < 0 || port > 65535)
+            if (end == argv[i] || *end || port < 0 || port > 65535)
                 return Usage(argv[0], "--port takes 0 to 65535");
         } else if (!std::strcmp(argv[i], "--video") && hasValue) {
             if (std::sscanf(argv[++i], "%dx%d", &videoWidth, &videoHeight) != 2 || videoWidth < 16 ||
@@ -141,12 +204,12 @@ int main(int argc, char** argv) {
             hud = true;
         } else if (!std::strcmp(argv[i], "--cha-after") && hasValue) {
             chaAfter = std::strtol(argv[++i], &end, 10);
-            if (*end || chaAfter < 0 || chaAfter > 3600)
+            if (end == argv[i] || *end || chaAfter < 0 || chaAfter > 3600)
                 return Usage(argv[0], "--cha-after takes 0 to 3600 seconds");
         } else if (!std::strcmp(argv[i], "--input") && hasValue) {
             inputStyle = std::strtol(argv[++i], &end, 10);
-            if (*end || inputStyle < 0 || inputStyle > 65535)
-                return Usage(argv[0], "--input takes a control style, 0 to 65535");
+            if (end == argv[i] || *end || inputStyle < 0 || inputStyle > 11)
+                return Usage(argv[0], "--input takes a control style, 0 to 11");
         } else if (!std::strcmp(argv[i], "--audio")) {
             audio = true;
         } else if (!std::strcmp(argv[i], "--loss") && hasValue) {
@@ -167,11 +230,12 @@ int main(int argc, char** argv) {
             impaired = true;
         } else if (!std::strcmp(argv[i], "--seed") && hasValue) {
             impairment.seed = std::strtoull(argv[++i], &end, 10);
-            if (*end)
+            if (end == argv[i] || *end || argv[i][0] == '-')
                 return Usage(argv[0], "--seed takes a number");
+        } else if (argv[i][0] == '-') {
+            return Usage(argv[0], std::string("unknown option ") + argv[i]);
         } else {
-            const std::string problem = std::string("unknown option or missing value: ") + argv[i];
-            return Usage(argv[0], problem.c_str());
+            return Usage(argv[0], std::string("unexpected argument '") + argv[i] + "' (the server takes only options)");
         }
     }
     std::signal(SIGTERM, OnSignal);
@@ -222,7 +286,19 @@ int main(int argc, char** argv) {
         setup.controlStyle = static_cast<uint16_t>(inputStyle);
         input.SetSetupOnIdentification(setup);
     }
-    server.SetFrameHandler(input.Handler(control.Handler(session.Handler())));
+    // One client per run: the streams are set up for the first client, so
+    // the first connection to send a frame is the session's; the frames of
+    // any other are dropped here, and the main loop closes it.
+    std::atomic<const gameserver::FrameLink*> client{nullptr};
+    const gameserver::FrameLink::FrameHandler serve = input.Handler(control.Handler(session.Handler()));
+    server.SetFrameHandler([&client, serve](gameserver::FrameLink& link, const gameserver::Frame& frame) {
+        const gameserver::FrameLink* first = nullptr;
+        if (client.compare_exchange_strong(first, &link) || first == &link)
+            serve(link, frame);
+    });
+    std::vector<std::shared_ptr<gameserver::FrameLink>> waiting; // accepted, not yet known as the client or not
+    std::shared_ptr<gameserver::FrameLink> clientLink;
+    size_t refused = 0;
     size_t inputEvents = 0;
     if (!server.Start(static_cast<uint16_t>(port)) || !session.StartRTP(0, kClientPortOffset)) {
         std::fprintf(stderr, "test game server: could not listen on loopback\n");
@@ -240,6 +316,23 @@ int main(int argc, char** argv) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!g_stop && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(50ms);
+        while (std::shared_ptr<gameserver::FrameLink> link = server.WaitForConnection(0ms))
+            waiting.push_back(std::move(link));
+        for (auto link = waiting.begin(); link != waiting.end();) {
+            const gameserver::FrameLink* const owner = client.load();
+            if (owner == nullptr) {
+                ++link; // nobody has spoken yet
+            } else if (link->get() == owner) {
+                clientLink = *link; // kept open until the end
+                link = waiting.erase(link);
+            } else {
+                (*link)->Close();
+                link = waiting.erase(link);
+                ++refused;
+                std::printf("server: refused another client (connection closed): this server serves one client per "
+                            "run; start it again for another session\n");
+            }
+        }
         if (!identified && session.ClientId()) {
             identified = true;
             std::printf("server: client identified (entity type %u, %u player(s))\n",
@@ -340,6 +433,8 @@ int main(int argc, char** argv) {
     }
     if (audioFramesSent)
         std::printf("server: %zu audio frames sent (%zu packets)\n", audioFramesSent, audioFramesSent * kSubframes);
+    if (refused)
+        std::printf("server: %zu other client(s) refused\n", refused);
     std::printf("server: stopping (%zu RTP packets received)\n", rtpPackets);
     std::fflush(stdout);
     session.Stop();

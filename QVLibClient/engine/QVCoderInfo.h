@@ -130,6 +130,9 @@ public:
     CoderDeltaWindow m_deliveryDeltas{std::numeric_limits<uint32_t>::max()};
     CoderDeltaWindow m_queuedDeltas{std::numeric_limits<uint32_t>::max()};
     tQVPacketAVdataHeader m_lastAVHeader;
+    // Bytes the coder's buffers took at setup (sized by its method string);
+    // what the record counts against its connection's coder budget.
+    uint64_t m_uSetupBytes = 0;
 };
 
 class CCoderInfo : public CCoderInfo_Base {

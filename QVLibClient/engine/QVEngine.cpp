@@ -43,7 +43,9 @@ bool CQVEngine::Setup(const char* iniName) {
     if (m_szIniName[0] != '\0')
         m_settings.LoadFromFile(m_szIniName);
 
-    m_iTransmitBufferLimit = m_settings.TransmitBufferMax();
+    // Packets per transmit queue of each connection: a peer that stops
+    // reading makes the queue drop, not grow.
+    SetTransmitBufferLimitAllConnections(m_settings.TransmitBufferMax());
     QVLogLine(IMPORTANT, "m_iTransmitBufferLimit:%d\r\n", m_iTransmitBufferLimit);
 
     CVideoBufferInfo format;
@@ -250,6 +252,30 @@ bool CQVEngine::AddReceivedFrameDebugInfoPacket(CQVConnection* connection, const
         return false;
     m_commandQueue.AddItem(CQVEngineCmd::MakeReceivedPacket(connection, *header, payload, OSA_ReadMillisecondTimer()));
     return true;
+}
+
+void CQVEngine::OnRTPHelloPacket(CQVConnection* connection, const tQVNetHeader* header, const unsigned char* payload) {
+    AddReceivedHelloRTPPacket(connection, header, payload);
+}
+
+void CQVEngine::OnRTPVideoPacket(CQVConnection* connection, const tQVNetHeader* header, const tQVPacketAVdataHeader* av,
+                                 const void* coded, uint32_t receiveStamp) {
+    AddReceivedVideoPacket(connection, header, av, coded, receiveStamp);
+}
+
+void CQVEngine::OnRTPAudioPacket(CQVConnection* connection, const tQVNetHeader* header, const tQVPacketAVdataHeader* av,
+                                 const void* coded, uint32_t receiveStamp) {
+    AddReceivedAudioPacket(connection, header, av, coded, receiveStamp);
+}
+
+void CQVEngine::OnRTPDataDisplayUpdate(CQVConnection* connection, const tQVNetHeader* header,
+                                       const unsigned char* payload) {
+    AddReceivedDataDisplayUpdatePacket(connection, header, payload);
+}
+
+void CQVEngine::OnRTPFrameDebugInfo(CQVConnection* connection, const tQVNetHeader* header,
+                                    const unsigned char* payload) {
+    AddReceivedFrameDebugInfoPacket(connection, header, payload);
 }
 
 // --- base handlers ---

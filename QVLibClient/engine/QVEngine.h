@@ -10,7 +10,9 @@
 // Threads: lifecycle calls (constructor, Setup, StartThread, StopThread,
 // destructor) on the owner's thread; On... and AddReceived... from the
 // network and RTP threads (they only post, except the immediate ping reply);
-// every Process... handler on the engine thread.
+// every Process... handler on the engine thread. The transports reach the
+// engine only through the interfaces they declare: CIReceiver, CIConnStatus
+// and CINewConnection for TCP, CIRTPReceiver for RTP.
 //
 // Received payloads reach the handlers already parsed by the dispatcher: a
 // fixed-size record that is shorter than its layout is logged and dropped
@@ -24,7 +26,7 @@
 #include "engine/QVEngineConnectInfo.h"
 #include "engine/QVEngineSettings.h"
 #include "engine/QVPackets.h"
-#include "engine/QVRTPSessionInterface.h"
+#include "transport/QVRTPSessionInterface.h"
 
 #include "coder/DataBuffer.h"
 #include "coder/CoderTypes.h"
@@ -34,6 +36,7 @@
 #include "osa/OSAThread.h"
 #include "osa/OSATimeProvider.h"
 #include "transport/QVConnectionInterfaces.h"
+#include "transport/QVRTPReceiver.h"
 
 #include <atomic>
 #include <cstdint>
@@ -78,7 +81,7 @@ struct tEnginePlayerSlot {
     CSimpleLockedQueue<unsigned short> inputIndexes;
 };
 
-class CQVEngine : public CIReceiver, public CIConnStatus, public CINewConnection {
+class CQVEngine : public CIReceiver, public CIConnStatus, public CINewConnection, public CIRTPReceiver {
 public:
     CQVEngine();
 
@@ -161,6 +164,18 @@ public:
                                                     const unsigned char* payload);
     virtual bool AddReceivedFrameDebugInfoPacket(CQVConnection* connection, const tQVNetHeader* header,
                                                  const unsigned char* payload);
+    // CIRTPReceiver, RTP thread: each accepted packet goes to the matching
+    // AddReceived... operation, which queues it for the engine thread.
+    void OnRTPHelloPacket(CQVConnection* connection, const tQVNetHeader* header,
+                          const unsigned char* payload) override;
+    void OnRTPVideoPacket(CQVConnection* connection, const tQVNetHeader* header, const tQVPacketAVdataHeader* av,
+                          const void* coded, uint32_t receiveStamp) override;
+    void OnRTPAudioPacket(CQVConnection* connection, const tQVNetHeader* header, const tQVPacketAVdataHeader* av,
+                          const void* coded, uint32_t receiveStamp) override;
+    void OnRTPDataDisplayUpdate(CQVConnection* connection, const tQVNetHeader* header,
+                                const unsigned char* payload) override;
+    void OnRTPFrameDebugInfo(CQVConnection* connection, const tQVNetHeader* header,
+                             const unsigned char* payload) override;
     // The RTP session serving a connection, or null.
     virtual CIRTPSession* GetRTPSession(tEngineConnectInfo* record) = 0;
     virtual bool AssignRTPSession(tEngineConnectInfo* record);
@@ -273,6 +288,10 @@ public:
         return true;
     }
     void SetTCPPacketThresholdAllConnections(int packets);
+    // Stores [Engine] TransmitBufferMax and gives it to every listed
+    // connection as its transmit queue limit (later records get it when
+    // added); a value below 1 leaves the connections at their default.
+    void SetTransmitBufferLimitAllConnections(int packets);
     size_t GetConnectionCount();
     int GetEntityCount(uint32_t type) const;
 
@@ -328,12 +347,17 @@ public:
     // may be shared (same method, no adaptive bandwidth; *shared set), or a
     // new coder from createCoder() put at the front of the list. Null when
     // the coder cannot be made or set up. The caller sets the stream number.
-    CCoderInfo* AllocateCoder(eCoderClasses coderClass, int stream, std::string method, bool* shared);
+    // A new coder's setup may allocate at most memoryLimit bytes; a setup
+    // that needs more fails without allocating past it (*overBudget set).
+    CCoderInfo* AllocateCoder(eCoderClasses coderClass, int stream, std::string method, bool* shared,
+                              uint64_t memoryLimit = UINT64_MAX, bool* overBudget = nullptr);
     // The coder's record, or CoderListEnd() when it has none.
     std::list<CCoderInfo>::iterator FindCoderInfo(CCoder* coder);
     std::list<CCoderInfo>::iterator CoderListEnd() { return m_coders.end(); }
     bool CheckCoderAvailable(CCoderInfo* record);
     size_t GetCoderCount() const { return m_coders.size(); }
+    // Setup bytes of every coder in the list (engine thread).
+    uint64_t GetCoderSetupBytes() const;
     bool LinkCoderToConnection(CCoderInfo* record, tEngineConnectInfo* connection);
     // Ends with CheckCoderRefCount, which may release the record.
     bool UnlinkCoderFromConnection(CCoderInfo* record, tEngineConnectInfo* connection, bool asOutput);

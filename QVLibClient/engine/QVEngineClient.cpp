@@ -167,7 +167,7 @@ void CQVEngineClient::ProcessEngineIdle() {
 
 bool CQVEngineClient::ClientOpenRTP(tEngineConnectInfo* record, unsigned short port) {
     QVLogLine(IMPORTANT, "UDP to %s:%d.", m_serverAddress.c_str(), static_cast<int>(port));
-    return m_rtpSession.Create(this, record, m_serverAddress.c_str(), port);
+    return m_rtpSession.Create(this, record ? record->m_pConnection : nullptr, m_serverAddress.c_str(), port);
 }
 
 void CQVEngineClient::addRTPDestination(unsigned ipv4Address, const tEngineConnectInfo&) {

@@ -48,6 +48,18 @@ public:
 constexpr uint32_t QV_DISCONNECT_PICTURE_WIDTH = 1280;
 constexpr uint32_t QV_DISCONNECT_PICTURE_HEIGHT = 720;
 
+// Most memory the coders of one connection may take at setup; a setup that
+// would need more is refused. The method string sizes a coder's buffers (up
+// to 4096 x 4096 each, zero-filled), so without a bound one small setup
+// packet costs hundreds of megabytes. A real session decodes one video and
+// one audio stream; a generous game picture is 1920 x 1080 (above the
+// 1280 x 720 of the client's own pictures) at 4 bytes a pixel, the largest
+// element size. The deepest chain of stages keeps 13 frame-sized buffers
+// (the difference decoder's output and nine reference frames, a temporal XOR
+// output and reference, a lossless stage's pixel output): 16 such frames
+// hold that chain and the audio coder's small buffers with room to spare.
+constexpr uint64_t QV_MAX_CONNECTION_CODER_BYTES = 16ull * 1920 * 1080 * 4;
+
 class CQVEngineClient : public CQVEngine, public CQVInputSink {
 public:
     CQVEngineClient();
@@ -301,9 +313,14 @@ protected:
     CCoderInfo* DiagCoderRecord(eCoderClasses coderClass);
     CCoder* DiagCoder(eCoderClasses coderClass);
     // Links a new coder for a setup packet's stream to its source connection
-    // (replacing the stream's old coder). Null after a logged failure.
+    // (replacing the stream's old coder). Null after a logged failure; a
+    // stream number that data packets cannot address (outside 0..7) and a
+    // coder whose setup needs more than the connection's coder budget has
+    // left (QV_MAX_CONNECTION_CODER_BYTES) are refused with an ERROR line.
     CCoderInfo* SetupStreamCoder(CQVConnection* connection, eCoderClasses coderClass, int stream,
                                  const std::string& method, const char* who);
+    // Setup bytes of the coders that decode the connection's streams.
+    uint64_t ConnectionCoderBytes(const tEngineConnectInfo& record);
     int ProcessReceiveVideoPacketDetails(CQVConnection* connection, const tQVPacketAVdataHeader* header,
                                          const void* data, size_t size, unsigned receiveTime);
     void bufferPacket(CCoderInfo* record, const tQVPacketAVdataHeader& header, const void* data, size_t size);

@@ -15,6 +15,7 @@
 #include "coder/Coder.h"
 #include "engine/FrameNumbers.h"
 #include "log/QVLog.h"
+#include "log/QVLogRepeatLimit.h"
 #include "log/QVLogTopics.h"
 #include "osa/OSARollingDiff.h"
 
@@ -92,7 +93,7 @@ int CQVEngineClient::ProcessReceiveAudioPacket(CQVConnection* connection, const 
 
     tEngineConnectInfo* record = FindConnectionInfo(connection);
     if (record == nullptr) {
-        QVLogLine(ERROR, "No audio connection info found - there really should be");
+        QVLOG_LINE_LIMITED(ERROR, "No audio connection info found - there really should be");
         return 0;
     }
     const uint16_t flags = av->flags;
@@ -106,7 +107,8 @@ int CQVEngineClient::ProcessReceiveAudioPacket(CQVConnection* connection, const 
     }
     auto found = coder != nullptr ? FindCoderInfo(coder) : CoderListEnd();
     if (found == CoderListEnd()) {
-        QVLogLine(CRITICAL, "QVEngine: Could not find an audio decoder. There should be one.");
+        // Every packet of a stream without its setup lands here.
+        QVLOG_LINE_LIMITED(CRITICAL, "QVEngine: Could not find an audio decoder. There should be one.");
         return 0;
     }
     CCoderInfo& info = *found;

@@ -10,6 +10,13 @@
 
 CCoderInfo* CQVEngineClient::SetupStreamCoder(CQVConnection* connection, eCoderClasses coderClass, int stream,
                                               const std::string& method, const char* who) {
+    const char* name = who ? who : "ProcessReceiveAudioSetupPacket";
+    // A coder no data packet can reach would only hold memory.
+    if (stream < 0 || stream >= QV_STREAM_COUNT) {
+        QVLogLine(ERROR, "%s : Stream number %d refused (data packets address 0 to %d)", name, stream,
+                  QV_STREAM_COUNT - 1);
+        return nullptr;
+    }
     tEngineConnectInfo* record = FindConnectionInfo(connection);
     if (!record) {
         if (who)
@@ -26,7 +33,18 @@ CCoderInfo* CQVEngineClient::SetupStreamCoder(CQVConnection* connection, eCoderC
         break; // the unlink changed the list
     }
 
-    CCoderInfo* info = AllocateCoder(coderClass, stream, method, nullptr);
+    const uint64_t used = ConnectionCoderBytes(*record);
+    const uint64_t left = used < QV_MAX_CONNECTION_CODER_BYTES ? QV_MAX_CONNECTION_CODER_BYTES - used : 0;
+    bool overBudget = false;
+    CCoderInfo* info = AllocateCoder(coderClass, stream, method, nullptr, left, &overBudget);
+    if (overBudget) {
+        QVLogLine(ERROR,
+                  "%s : Coder for stream %d refused: its setup needs more than the %llu bytes of coder memory the "
+                  "connection has left (%llu in use, limit %llu)",
+                  name, stream, static_cast<unsigned long long>(left), static_cast<unsigned long long>(used),
+                  static_cast<unsigned long long>(QV_MAX_CONNECTION_CODER_BYTES));
+        return nullptr;
+    }
     if (!info || !info->m_pCoder) {
         if (who)
             QVLogLine(CRITICAL, "%s : No coder was available (%s)", who, method.c_str());
@@ -41,6 +59,17 @@ CCoderInfo* CQVEngineClient::SetupStreamCoder(CQVConnection* connection, eCoderC
     if (std::find(info->m_sources.begin(), info->m_sources.end(), connection) == info->m_sources.end())
         info->m_sources.push_back(connection);
     return info;
+}
+
+uint64_t CQVEngineClient::ConnectionCoderBytes(const tEngineConnectInfo& record) {
+    uint64_t bytes = 0;
+    for (const std::list<CCoder*>* coders : {&record.m_videoCoders, &record.m_audioCoders})
+        for (CCoder* coder : *coders) {
+            auto info = FindCoderInfo(coder);
+            if (info != CoderListEnd())
+                bytes += info->m_uSetupBytes;
+        }
+    return bytes;
 }
 
 int CQVEngineClient::ProcessReceiveVideoSetupPacket(CQVConnection* connection, const tQVNetHeader*,

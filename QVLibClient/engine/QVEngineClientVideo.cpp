@@ -7,6 +7,7 @@
 #include "coder/Coder.h"
 #include "engine/FrameNumbers.h"
 #include "log/QVLog.h"
+#include "log/QVLogRepeatLimit.h"
 #include "osa/OSAClock.h"
 #include "osa/OSARollingDiff.h"
 
@@ -57,7 +58,7 @@ CCoderInfo* CQVEngineClient::FindFirstCoder(eCoderClasses coderClass) {
 
 void CQVEngineClient::ReportCorruptFrame(unsigned short frame) {
     if (GetConnectionCount() == 0) {
-        QVLogLine(WARNING, "Cannot send frame report: No connection info");
+        QVLOG_LINE_LIMITED(WARNING, "Cannot send frame report: No connection info");
         return;
     }
     m_rtpSession.ReportCorruptFrame(frame);
@@ -65,7 +66,7 @@ void CQVEngineClient::ReportCorruptFrame(unsigned short frame) {
 
 void CQVEngineClient::ReportValidFrame(unsigned short frame) {
     if (GetConnectionCount() == 0) {
-        QVLogLine(WARNING, "Cannot send frame report: No connection info");
+        QVLOG_LINE_LIMITED(WARNING, "Cannot send frame report: No connection info");
         return;
     }
     m_rtpSession.ReportValidFrame(frame);
@@ -125,8 +126,9 @@ int CQVEngineClient::ProcessReceiveVideoPacketDetails(CQVConnection* connection,
                   "Already got %d frames buffered.",
                   static_cast<int>(m_video.earlyPackets.size()));
         if (m_video.earlyPackets.size() >= QV_MAX_EARLY_VIDEO_PACKETS) {
-            QVLogLine(WARNING, "Video Decoder: early video store full (%d packets), packet of frame %d dropped",
-                      static_cast<int>(m_video.earlyPackets.size()), static_cast<int>(f));
+            QVLOG_LINE_LIMITED(WARNING,
+                               "Video Decoder: early video store full (%d packets), packet of frame %d dropped",
+                               static_cast<int>(m_video.earlyPackets.size()), static_cast<int>(f));
             return 1;
         }
         tQVEarlyVideoPacket early;
@@ -287,7 +289,7 @@ bool CQVEngineClient::sendBufferedFrame(CCoderInfo* r, int condition) {
     }
     submitBufferedFrame(r);
     if (GetConnectionCount() == 0) {
-        QVLogLine(WARNING, "Cannot send frame report: No connection info");
+        QVLOG_LINE_LIMITED(WARNING, "Cannot send frame report: No connection info");
     } else if (m_rtpSession.IsReceivingData()) {
         m_rtpSession.SendErrorReport(static_cast<uint16_t>(r->m_pCoder ? r->m_pCoder->GetStreamNo() : 0));
     }

@@ -5,6 +5,7 @@
 #include "coder/Coder.h"
 #include "coder/DataBuffer.h"
 #include "log/QVLog.h"
+#include "osa/OSAMemory.h"
 #include "transport/QVConnection.h"
 
 #include <algorithm>
@@ -24,7 +25,8 @@ tEngineConnectInfo* CQVEngine::FindConnectionInfoForCoders(const CQVConnection* 
     return m_bConnectionsHeldForUnlink ? FindConnectionInfoLocked(connection) : FindConnectionInfo(connection);
 }
 
-CCoderInfo* CQVEngine::AllocateCoder(eCoderClasses coderClass, int stream, std::string method, bool* shared) {
+CCoderInfo* CQVEngine::AllocateCoder(eCoderClasses coderClass, int stream, std::string method, bool* shared,
+                                     uint64_t memoryLimit, bool* overBudget) {
     for (CCoderInfo& record : m_coders) {
         CCoder* coder = record.m_pCoder;
         if (!coder || coder->GetCoderClass() != coderClass || coder->GetStreamNo() != stream)
@@ -46,7 +48,27 @@ CCoderInfo* CQVEngine::AllocateCoder(eCoderClasses coderClass, int stream, std::
     }
     coder->SetCoderClass(coderClass);
     QVLogLine(IMPORTANT, "Setting up coder %s\n", method.c_str());
-    if (!coder->Setup(method.c_str())) {
+    bool setUp = false;
+    bool exceeded = false;
+    {
+        // The method string sizes the coder's buffers: its setup allocates
+        // within the budget or not at all.
+        QVMemoryBudgetScope budget(memoryLimit);
+        setUp = coder->Setup(method.c_str());
+        exceeded = budget.Exceeded();
+        record.m_uSetupBytes = budget.Charged();
+    }
+    if (overBudget)
+        *overBudget = exceeded;
+    if (exceeded) {
+        // Refused even when a stage carried on past the missing buffer: it
+        // would be half made.
+        QVLogLine(ERROR, "AllocateCoder: Setup refused, its buffers need more than %llu bytes ('%s')",
+                  static_cast<unsigned long long>(memoryLimit), method.c_str());
+        delete coder;
+        return nullptr;
+    }
+    if (!setUp) {
         QVLogLine(ERROR, "AllocateCoder: Setup failed (Bad method string? '%s') There will be no audio.",
                   method.c_str());
         delete coder;
@@ -69,6 +91,13 @@ CCoderInfo* CQVEngine::AllocateCoder(eCoderClasses coderClass, int stream, std::
     CCoderInfo* stored = &m_coders.front();
     QVLogLine(INFO, "AllocateCoder: Coder inserted at %p.\n", static_cast<void*>(stored));
     return stored;
+}
+
+uint64_t CQVEngine::GetCoderSetupBytes() const {
+    uint64_t bytes = 0;
+    for (const CCoderInfo& record : m_coders)
+        bytes += record.m_uSetupBytes;
+    return bytes;
 }
 
 std::list<CCoderInfo>::iterator CQVEngine::FindCoderInfo(CCoder* coder) {

@@ -1,6 +1,6 @@
 #include "engine/QVEngineConnectInfo.h"
 
-#include "engine/QVRTPSessionInterface.h"
+#include "transport/QVRTPSessionInterface.h"
 #include "log/QVLog.h"
 #include "osa/OSARollingDiff.h"
 #include "transport/QVConnection.h"

@@ -8,7 +8,7 @@
 // path reads (RTP wait counter, TCP threshold, handshake), which are atomics.
 #pragma once
 
-#include "engine/BandwidthMeasurement.h"
+#include "transport/BandwidthMeasurement.h"
 #include "engine/QVPackets.h"
 #include "osa/RollingWindow.h"
 #include "transport/QVNetHeader.h"

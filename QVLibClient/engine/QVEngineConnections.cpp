@@ -43,8 +43,13 @@ void CQVEngine::AddConnection(tEngineConnectInfo* record) {
     record->m_iTCPPackets = m_iTCPPackets;
     m_connections.push_back(*record);
     tEngineConnectInfo& stored = m_connections.back();
-    if (stored.m_pConnection)
+    if (stored.m_pConnection) {
         stored.m_pConnection->m_pOwnerData = &stored;
+        // Before Setup the setting is unread (-1): the connection keeps its
+        // default until Setup gives every record the setting.
+        if (m_iTransmitBufferLimit > 0)
+            stored.m_pConnection->SetTransmitQueueLimit(m_iTransmitBufferLimit);
+    }
     IncreaseEntityCount(stored.m_uEntityType);
 }
 
@@ -65,6 +70,14 @@ void CQVEngine::SetTCPPacketThresholdAllConnections(int packets) {
     m_iTCPPackets = packets;
     for (tEngineConnectInfo& record : m_connections)
         record.m_iTCPPackets = packets;
+}
+
+void CQVEngine::SetTransmitBufferLimitAllConnections(int packets) {
+    CritSectScope scope(&m_connectionsLock);
+    m_iTransmitBufferLimit = packets;
+    for (tEngineConnectInfo& record : m_connections)
+        if (record.m_pConnection)
+            record.m_pConnection->SetTransmitQueueLimit(packets);
 }
 
 size_t CQVEngine::GetConnectionCount() {

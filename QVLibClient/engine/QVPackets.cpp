@@ -158,26 +158,6 @@ void QVWriteAudioSetup(const tQVPacketAudioHeader& in, const std::string& method
     w.U8(0);
 }
 
-bool QVParseAVdataHeader(const uint8_t* data, size_t size, tQVPacketAVdataHeader& out) {
-    CQVByteReader r(data, size);
-    tQVPacketAVdataHeader h;
-    if (!r.U16(h.frameNumber) || !r.U16(h.timestamp) || !r.U16(h.flags))
-        return false;
-    if (h.HasPacketCount() && !r.U16(h.packetCount))
-        return false;
-    out = h;
-    return true;
-}
-
-void QVWriteAVdataHeader(const tQVPacketAVdataHeader& in, std::vector<uint8_t>& out) {
-    CQVByteWriter w(out);
-    w.U16(in.frameNumber);
-    w.U16(in.timestamp);
-    w.U16(in.flags);
-    if (in.HasPacketCount())
-        w.U16(in.packetCount);
-}
-
 bool QVParseInputSetup(const uint8_t* data, size_t size, tQVPacketInputSetup& out) {
     if (size != tQVPacketInputSetup::kSize)
         return false;
@@ -414,22 +394,6 @@ void QVWriteDataDisplayUpdate(const tQVPacketDataDisplayUpdate& in, bool textIte
     } else {
         w.U32(in.value);
     }
-}
-
-bool QVParseFrameReport(const uint8_t* data, size_t size, _tQVPacketFrameReport& out) {
-    CQVByteReader r(data, size);
-    _tQVPacketFrameReport f;
-    if (!r.U32(f.frameNumber) || !r.U32(f.history) || !r.U8(f.stream))
-        return false;
-    out = f;
-    return true;
-}
-
-void QVWriteFrameReport(const _tQVPacketFrameReport& in, std::vector<uint8_t>& out) {
-    CQVByteWriter w(out);
-    w.U32(in.frameNumber);
-    w.U32(in.history);
-    w.U8(in.stream);
 }
 
 bool QVParseInputHistory(const uint8_t* data, size_t size, std::vector<tQVInputHistoryEntry>& out) {

@@ -1,4 +1,6 @@
-// Game-server protocol: packet types and their payload records.
+// Game-server protocol: packet types and their payload records. The type
+// numbers, the transports' size limits and the records the transports read
+// or write themselves (A/V header, frame report) are transport/QVStreamPacket.h.
 //
 // Every packet is a 6-byte net header (u16 type, u32 data size, little-endian)
 // followed by exactly data-size payload bytes. The records below are plain
@@ -8,47 +10,15 @@
 // All functions here are pure and may be called on any thread.
 #pragma once
 
+#include "transport/QVStreamPacket.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-enum QVPacketType : uint16_t {
-    QV_PACKET_INVALID = 0,
-    QV_PACKET_ID = 1,
-    QV_PACKET_VIDEO_SETUP = 2,
-    QV_PACKET_VIDEO = 3,
-    QV_PACKET_AUDIO_SETUP = 4,
-    QV_PACKET_AUDIO = 5,
-    QV_PACKET_INPUT_SETUP = 6,
-    QV_PACKET_INPUT = 7,
-    QV_PACKET_PING_REQ = 8,
-    QV_PACKET_PING_REPLY = 9,
-    QV_PACKET_PACKET_LOST = 10,
-    QV_PACKET_HELLO_RTP = 11,
-    QV_PACKET_GAME_EVENT = 12,
-    QV_PACKET_PAUSE_CONTROL = 13,
-    QV_PACKET_DATA_DISPLAY_SETUP = 14,
-    QV_PACKET_CLIENTSTATS = 15,
-    QV_PACKET_DATA_DISPLAY_UPDATE = 16,
-    QV_PACKET_FRAME_REPORT = 17,
-    QV_PACKET_INPUT_HISTORY = 18,
-    QV_PACKET_SAVE = 19,
-    QV_PACKET_PAUSE_CONFIRM = 20,
-    QV_PACKET_FRAME_DEBUG_INFO = 21,
-    QV_PACKET_LOCAL_PLAYER_SLOT = 22,
-    QV_PACKET_SAVE_RESPONSE = 23,
-};
-constexpr int QV_PACKET_TYPE_COUNT = 24;
-
 // Log text of a packet type, or null for a type outside 0..23.
 const char* QVPacketLogText(int type);
-
-// Size limits of the transports.
-constexpr uint32_t QV_PACKET_NET_HEADER_SIZE = 6;
-constexpr uint32_t QV_TCP_MAX_DATA_SIZE = 1420; // largest TCP payload a receiver accepts
-constexpr uint32_t QV_RTP_MAX_PACKET_SIZE = 1300; // outgoing RTP packet, net header included
-constexpr uint8_t QV_RTP_PAYLOAD_TYPE = 127;
 
 // The client's own protocol version.
 constexpr uint8_t QV_CLIENT_VERSION_MAJOR = 2;
@@ -105,25 +75,6 @@ struct tQVPacketAudioHeader {
 };
 bool QVParseAudioSetup(const uint8_t* data, size_t size, tQVPacketAudioHeader& out, std::string& method);
 void QVWriteAudioSetup(const tQVPacketAudioHeader& in, const std::string& method, std::vector<uint8_t>& out);
-
-// Types 3 and 5: A/V header at the start of the payload, coded data after it.
-struct tQVPacketAVdataHeader {
-    uint16_t frameNumber = 0;
-    uint16_t timestamp = 0;
-    uint16_t flags = 0;
-    uint16_t packetCount = 0; // only on the wire when flags bit 0 is set
-
-    bool HasPacketCount() const { return (flags & 0x0001) != 0; }
-    size_t HeaderSize() const { return HasPacketCount() ? 8 : 6; }
-    bool FrameFlag() const { return (flags & 0x0002) != 0; }
-    bool ResetFlag() const { return (flags & 0x0004) != 0; }
-    unsigned Stream() const { return (flags >> 3) & 0x7; }
-    unsigned CoderInput() const { return (flags >> 6) & 0x7; }
-    unsigned Sequence() const { return (flags >> 9) & 0x7F; }
-};
-// False when the payload is shorter than the header its flags announce.
-bool QVParseAVdataHeader(const uint8_t* data, size_t size, tQVPacketAVdataHeader& out);
-void QVWriteAVdataHeader(const tQVPacketAVdataHeader& in, std::vector<uint8_t>& out);
 
 // Type 6 (exactly 28 bytes).
 struct tQVPacketInputSetup {
@@ -195,7 +146,7 @@ tQVPacketPing QVMakePingReply(const tQVPacketPing& request, uint32_t seconds, ui
 
 // Type 11 (12 bytes, RTP only).
 struct tQVPacketHelloRTP {
-    static constexpr size_t kSize = 12;
+    static constexpr size_t kSize = QV_PACKET_HELLO_RTP_SIZE;
     uint16_t entityType = 0;
     uint16_t sequence = 0;
     uint32_t ownNumber = 0;
@@ -239,7 +190,7 @@ void QVWriteDataDisplaySetup(const tQVPacketDataDisplaySetup& in, std::vector<ui
 // Type 16: new value or removal of one HUD item. The layout depends on the type
 // the item was set up with, so the reader is told whether it is a text item.
 struct tQVPacketDataDisplayUpdate {
-    static constexpr size_t kHeaderSize = 3;
+    static constexpr size_t kHeaderSize = QV_PACKET_DATA_DISPLAY_UPDATE_HEADER_SIZE;
     static constexpr size_t kTextOffset = 7;
     uint8_t player = 0;
     uint8_t item = 0;
@@ -250,16 +201,6 @@ struct tQVPacketDataDisplayUpdate {
 };
 bool QVParseDataDisplayUpdate(const uint8_t* data, size_t size, bool textItem, tQVPacketDataDisplayUpdate& out);
 void QVWriteDataDisplayUpdate(const tQVPacketDataDisplayUpdate& in, bool textItem, std::vector<uint8_t>& out);
-
-// Type 17 (9 bytes; 15 with its net header).
-struct _tQVPacketFrameReport {
-    static constexpr size_t kSize = 9;
-    uint32_t frameNumber = 0;
-    uint32_t history = 0;
-    uint8_t stream = 0;
-};
-bool QVParseFrameReport(const uint8_t* data, size_t size, _tQVPacketFrameReport& out);
-void QVWriteFrameReport(const _tQVPacketFrameReport& in, std::vector<uint8_t>& out);
 
 // Type 18: input history entries, oldest first, at most 1294 bytes in all.
 constexpr size_t QV_INPUT_HISTORY_MAX_SIZE = 1294;

@@ -113,6 +113,17 @@ int CQVConnection::GetSizeOfTransmitQue(int queue) {
     return static_cast<int>(m_transmitQueues[queue].size());
 }
 
+void CQVConnection::SetTransmitQueueLimit(int packets) {
+    m_transmitQueueLimit.store(packets >= 1 ? packets : QV_CONN_TRANSMIT_QUEUE_LIMIT);
+}
+
+uint64_t CQVConnection::GetDroppedTransmitPackets(int queue) {
+    if (queue < 0 || queue >= QV_CONN_TRANSMIT_QUEUES)
+        return 0;
+    CritSectScope hold(&m_transmitLock);
+    return m_droppedTotal[queue];
+}
+
 const char* CQVConnection::KindTag() const {
     switch (m_kind) {
     case QV_CONN_LISTEN: return "L";
@@ -192,10 +203,41 @@ bool CQVConnection::TransmitPacketSub(int queue, CQueuedPacket* packet) {
         delete packet;
         return false;
     }
+    const int limit = m_transmitQueueLimit.load();
+    bool dropped = false;
+    uint64_t spellEnded = 0; // drops of the full spell this packet ends
+    bool spellStarted = false;
     {
         CritSectScope hold(&m_transmitLock);
-        m_transmitQueues[queue].push_back(packet);
+        std::list<CQueuedPacket*>& pending = m_transmitQueues[queue];
+        const size_t queued = pending.size();
+        if (queued >= static_cast<size_t>(limit)) {
+            dropped = true;
+            spellStarted = m_droppedWhileFull[queue]++ == 0;
+            ++m_droppedTotal[queue];
+        } else {
+            // A spell ends only once the queue has drained to half its limit,
+            // so a peer that reads a packet now and then cannot make every
+            // packet start and end one.
+            if (m_droppedWhileFull[queue] != 0 && queued <= static_cast<size_t>(limit) / 2) {
+                spellEnded = m_droppedWhileFull[queue];
+                m_droppedWhileFull[queue] = 0;
+            }
+            pending.push_back(packet);
+        }
     }
+    // Two lines per full spell, not one per packet: a peer that never reads
+    // and keeps asking for ping replies would flood the log.
+    if (dropped) {
+        delete packet;
+        if (spellStarted)
+            QVLogLine(WARNING, "QVConnection::TransmitPacket() queue %d full (%d packets): dropping packets", queue,
+                      limit);
+        return false;
+    }
+    if (spellEnded != 0)
+        QVLogLine(WARNING, "QVConnection::TransmitPacket() queue %d takes packets again, %llu dropped while full",
+                  queue, static_cast<unsigned long long>(spellEnded));
     // Without this the frame would wait out the network thread's poll.
     m_wakeSignal.Signal();
     return true;

@@ -47,6 +47,11 @@ enum {
 };
 
 constexpr int QV_CONN_TRANSMIT_QUEUES = 3;
+// Packets one transmit queue holds before it drops new ones (the engine's
+// [Engine] TransmitBufferMax default). A peer that stops reading cannot
+// make the queues grow without bound: with frames of at most 1420 bytes
+// (two when a ping rides along) three full queues hold about 2 MB.
+constexpr int QV_CONN_TRANSMIT_QUEUE_LIMIT = 500;
 // At most this many packets sent and frames delivered per step, so sending
 // and receiving never starve each other.
 constexpr int QV_CONN_PACKETS_PER_STEP = 5;
@@ -83,8 +88,12 @@ public:
     // CITransmitter. The frame is copied; data size + 6 above INT32_MAX, a
     // data size negative as a signed number, a queue outside 0..2 or null
     // data with a non-zero size is refused (false, logged, nothing queued);
-    // so is an empty list for TransmitPackets. Queueing wakes the network
-    // thread so the frame leaves at once.
+    // so is an empty list for TransmitPackets. A queue that already holds
+    // its limit of packets drops the new one (false): logged when the queue
+    // fills and again, with the count dropped, once it has drained to half
+    // its limit. The other queues go on, so a full low queue never holds back
+    // a higher one. Queueing wakes the network thread so the frame leaves at
+    // once.
     bool TransmitPacket(int queue, const tQVNetHeader* header, const unsigned char* data) override;
     bool TransmitPackets(int queue, const std::list<PacketDetails>& frames) override;
 
@@ -110,6 +119,12 @@ public:
     // Packets waiting on a queue (not counting the one being sent); 0 for a
     // queue outside 0..2. Takes the transmit lock.
     int GetSizeOfTransmitQue(int queue);
+    // Packets each queue may hold; below 1 gives the default (500), so no
+    // setting can leave a queue unbounded or closed. Any thread.
+    void SetTransmitQueueLimit(int packets);
+    int GetTransmitQueueLimit() const { return m_transmitQueueLimit.load(); }
+    // Packets dropped on that queue because it was full, since the start.
+    uint64_t GetDroppedTransmitPackets(int queue);
 
     // Wraps a socket accepted by this (listening) connection. Null when the
     // socket options cannot be set; the caller then closes the socket.
@@ -159,6 +174,10 @@ private:
     int m_sentCount;
     CritSect m_transmitLock;
     std::list<CQueuedPacket*> m_transmitQueues[QV_CONN_TRANSMIT_QUEUES]; // under m_transmitLock
+    std::atomic<int> m_transmitQueueLimit{QV_CONN_TRANSMIT_QUEUE_LIMIT};
+    // Under m_transmitLock: drops of the full spell going on (0: none), and in all.
+    uint64_t m_droppedWhileFull[QV_CONN_TRANSMIT_QUEUES] = {};
+    uint64_t m_droppedTotal[QV_CONN_TRANSMIT_QUEUES] = {};
     std::atomic<int> m_state; // written by the network thread, read by anyone
     bool m_bNetworkInitialised;
     long m_activePollMs;

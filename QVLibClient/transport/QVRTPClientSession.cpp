@@ -1,6 +1,5 @@
 #include "transport/QVRTPClientSession.h"
 
-#include "engine/QVEngine.h"
 #include "log/QVLog.h"
 #include "osa/OSAClock.h"
 #include "transport/rtp/RTPIPv4Address.h"
@@ -24,7 +23,7 @@ CRTPClientSession::~CRTPClientSession() {
     StopThread();
 }
 
-bool CRTPClientSession::Create(CQVEngine* engine, tEngineConnectInfo* connectInfo, const char* ip, uint16_t port) {
+bool CRTPClientSession::Create(CIRTPReceiver* receiver, CQVConnection* connection, const char* ip, uint16_t port) {
     QVLogLine(IMPORTANT, "SetupClientSession: RTP connection to '%s:%d'", ip ? ip : "", static_cast<int>(port));
 
     qvrtp::RTPSessionParams params;
@@ -50,8 +49,8 @@ bool CRTPClientSession::Create(CQVEngine* engine, tEngineConnectInfo* connectInf
     {
         CritSectScope scope(&m_lock);
         ClearReceivingPacketsFlag();
-        SetEngine(engine);
-        SetConnectInfo(connectInfo);
+        SetReceiver(receiver);
+        SetConnection(connection);
 
         const bool wasActive = m_session.IsActive();
         bool ok = true;
@@ -139,7 +138,9 @@ void CRTPClientSession::SendErrorReport(uint16_t stream) {
     report.stream = static_cast<uint8_t>(stream & 0xFF);
     std::vector<uint8_t> payload;
     QVWriteFrameReport(report, payload);
-    std::vector<uint8_t> packet = QVBuildFrame(QV_PACKET_FRAME_REPORT, payload);
+    std::vector<uint8_t> packet(QV_NET_HEADER_SIZE);
+    QVNetHeaderEncode({QV_PACKET_FRAME_REPORT, static_cast<uint32_t>(payload.size())}, packet.data());
+    packet.insert(packet.end(), payload.begin(), payload.end());
 
     if (report.history & 1u)
         QVLogLine(LOG_VIDEO_DECODER_SUMMARY, "Sending OK Report from client with frame %d. Flags: %08X",
@@ -162,54 +163,42 @@ void CRTPClientSession::ProcessRTPPacket(const qvrtp::RTPSourceData* source, con
 
 void CRTPClientSession::ProcessVideoPacket(const tQVNetHeader* header, const tQVPacketAVdataHeader* av,
                                            const void* data, uint32_t receiveStamp) {
-    CQVEngine* engine = Engine();
-    if (!av || !engine)
+    CIRTPReceiver* receiver = Receiver();
+    if (!av || !receiver)
         return;
     QVLogTiming(LOG_RTP_STATUS, "ProcessRTPPacket : Received QV_PACKET_VIDEO : %d.%d",
                 static_cast<int>(av->frameNumber), static_cast<int>(av->flags >> 9));
     MarkTraffic();
     MarkReceiving();
-    if (ThreadStarted())
-        engine->AddReceivedVideoPacket(Connection(), header, av, data, receiveStamp);
-    else
-        engine->ProcessReceiveVideoPacket(Connection(), header, av, data, receiveStamp);
+    receiver->OnRTPVideoPacket(Connection(), header, av, data, receiveStamp);
 }
 
 void CRTPClientSession::ProcessAudioPacket(const tQVNetHeader* header, const tQVPacketAVdataHeader* av,
                                            const void* data, uint32_t receiveStamp) {
-    CQVEngine* engine = Engine();
-    if (!av || !engine)
+    CIRTPReceiver* receiver = Receiver();
+    if (!av || !receiver)
         return;
     MarkTraffic();
     MarkReceiving();
     QVLogLine(LOG_AUDIO_LAG_DETAILS, "RTP Packet process lag audio : %04d",
               static_cast<int>(OSA_ReadAccurateMillisecondTimer() - receiveStamp));
-    if (ThreadStarted())
-        engine->AddReceivedAudioPacket(Connection(), header, av, data, receiveStamp);
-    else
-        engine->ProcessReceiveAudioPacket(Connection(), header, av, data, receiveStamp);
+    receiver->OnRTPAudioPacket(Connection(), header, av, data, receiveStamp);
 }
 
 void CRTPClientSession::ProcessDataDisplayPacket(const tQVNetHeader* header, const unsigned char* data) {
-    CQVEngine* engine = Engine();
-    if (!engine)
+    CIRTPReceiver* receiver = Receiver();
+    if (!receiver)
         return;
     QVLogTiming(LOG_RTP_STATUS, "ProcessRTPPacket : Received QV_PACKET_DATA_DISPLAY_UPDATE");
     MarkTraffic();
-    if (ThreadStarted())
-        engine->AddReceivedDataDisplayUpdatePacket(Connection(), header, data);
-    else
-        engine->ProcessReceiveDataDisplayUpdate(Connection(), header, data);
+    receiver->OnRTPDataDisplayUpdate(Connection(), header, data);
 }
 
 void CRTPClientSession::ProcessFrameDebugInfoPacket(const tQVNetHeader* header, const uint8_t* data) {
-    CQVEngine* engine = Engine();
-    if (!engine)
+    CIRTPReceiver* receiver = Receiver();
+    if (!receiver)
         return;
     QVLogTiming(LOG_RTP_STATUS, "ProcessRTPPacket : Received QV_PACKET_FRAME_DEBUG_INFO");
     MarkTraffic();
-    if (ThreadStarted())
-        engine->AddReceivedFrameDebugInfoPacket(Connection(), header, data);
-    else
-        engine->ProcessReceiveFrameDebugInfoPacket(Connection(), header, data);
+    receiver->OnRTPFrameDebugInfo(Connection(), header, data);
 }

@@ -4,14 +4,14 @@
 // offset, see SetLocalPortOffset), accepts packets from the server only and
 // primes the path with 100 packets. Every received packet first gives the
 // keep-alive a chance; video, audio, HUD updates and frame debug packets are
-// forwarded to the engine; frame reports go back to the server.
+// forwarded to the receiver; frame reports go back to the server.
 //
 // Threads: Create on the engine thread (or the owner's before the thread
 // runs); the frame-report operations on the engine thread; the handlers on
 // "RTPThread". The tracker is read and written under the session lock.
 #pragma once
 
-#include "engine/CoderErrorTracker.h"
+#include "transport/CoderErrorTracker.h"
 #include "transport/QVRTPSession.h"
 
 #include <cstdint>
@@ -26,9 +26,11 @@ public:
     ~CRTPClientSession() override;
 
     // Creates the library session towards ip (dotted IPv4 text):port and
-    // primes it. False after a logged failure; the half-made library session
-    // is then destroyed, so Create may be called again.
-    bool Create(CQVEngine* engine, tEngineConnectInfo* connectInfo, const char* ip, uint16_t port);
+    // primes it. Accepted packets go to receiver with connection (the TCP
+    // connection of the same server). False after a logged failure; the
+    // half-made library session is then destroyed, so Create may be called
+    // again.
+    bool Create(CIRTPReceiver* receiver, CQVConnection* connection, const char* ip, uint16_t port);
 
     // Under the lock; the number is cut to 16 bits.
     void ReportCorruptFrame(uint32_t frame);

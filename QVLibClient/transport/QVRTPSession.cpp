@@ -1,7 +1,5 @@
 #include "transport/QVRTPSession.h"
 
-#include "engine/QVEngine.h"
-#include "engine/QVEngineConnectInfo.h"
 #include "log/QVLog.h"
 #include "osa/OSAClock.h"
 #include "transport/rtp/RTPErrors.h"
@@ -58,7 +56,6 @@ void CRTPSession::SetClock(OSATimeProvider* clock) {
 }
 
 bool CRTPSession::StartThread() {
-    m_bThreadStarted = true;
     bool created = m_thread.CreateThread(&CRTPSession::RTPThreadProcStatic, this, "RTPThread");
     m_thread.SetPriority(COSAThread::PRIORITY_HIGH);
     return created;
@@ -66,7 +63,7 @@ bool CRTPSession::StartThread() {
 
 void CRTPSession::StopThread() {
     m_bStop.exchange(1);
-    m_pEngine.store(nullptr);
+    m_pReceiver.store(nullptr);
     if (m_thread.Started())
         COSAThread::StopThread(m_thread);
 }
@@ -180,7 +177,7 @@ void CRTPSession::ProcessRTPPacket(const qvrtp::RTPSourceData*, const qvrtp::RTP
                       static_cast<int>(type), static_cast<int>(len), static_cast<int>(6 + 2 * b));
             return;
         }
-        // The engine takes the coded length as dataSize minus the A/V header.
+        // The receiver takes the coded length as dataSize minus the A/V header.
         if (tooShort(6 + 2 * b))
             return;
         tQVPacketAVdataHeader av;
@@ -194,12 +191,12 @@ void CRTPSession::ProcessRTPPacket(const qvrtp::RTPSourceData*, const qvrtp::RTP
     }
     case QV_PACKET_INPUT: ProcessInputPacket(&header, data, stamp); break;
     case QV_PACKET_HELLO_RTP:
-        if (tooShort(tQVPacketHelloRTP::kSize))
+        if (tooShort(QV_PACKET_HELLO_RTP_SIZE))
             return;
         ProcessHelloPacket(&header, data);
         break;
     case QV_PACKET_DATA_DISPLAY_UPDATE:
-        if (tooShort(tQVPacketDataDisplayUpdate::kHeaderSize))
+        if (tooShort(QV_PACKET_DATA_DISPLAY_UPDATE_HEADER_SIZE))
             return;
         ProcessDataDisplayPacket(&header, data);
         break;
@@ -216,19 +213,13 @@ void CRTPSession::ProcessRTPPacket(const qvrtp::RTPSourceData*, const qvrtp::RTP
 }
 
 void CRTPSession::ProcessHelloPacket(const tQVNetHeader* header, const unsigned char* data) {
-    CQVEngine* engine = Engine();
-    if (!engine)
+    CIRTPReceiver* receiver = Receiver();
+    if (!receiver)
         return;
     QVLogTiming(LOG_RTP_STATUS, "ProcessRTPPacket : Received QV_PACKET_HELLO_RTP");
     if (MarkTraffic() == 0)
         QVLogLine(IMPORTANT, "RTP : Received first QV_PACKET_HELLO_RTP");
-    if (ThreadStarted()) {
-        engine->AddReceivedHelloRTPPacket(Connection(), header, data);
-    } else {
-        tQVPacketHelloRTP hello;
-        if (QVParseHelloRTP(data, header->dataSize, hello))
-            engine->ProcessReceiveHelloRTPPacket(Connection(), header, &hello);
-    }
+    receiver->OnRTPHelloPacket(Connection(), header, data);
 }
 
 void CRTPSession::ProcessAudioPacket(const tQVNetHeader*, const tQVPacketAVdataHeader*, const void*, uint32_t) {
@@ -322,12 +313,6 @@ bool CRTPSession::CheckError(int result, int callSite) {
 void CRTPSession::ClearReceivingPacketsFlag() {
     m_bTraffic.exchange(0);
     m_bReceiving.exchange(0);
-}
-
-void CRTPSession::SetConnectInfo(tEngineConnectInfo* connectInfo) {
-    // Read here, on the caller's thread, while the record is known to exist.
-    m_pConnection.store(connectInfo ? connectInfo->m_pConnection : nullptr);
-    m_pConnectInfo.store(connectInfo);
 }
 
 uint32_t CRTPSession::GetInBandwidthBytesPerSecond() const {

@@ -1,10 +1,10 @@
 // CRTPSession: the streaming library's RTP endpoint. It owns one RTP library
 // session (UDP over IPv4), polls it every millisecond on "RTPThread", checks
 // each received payload as a stream packet (6-byte net header, then the
-// packet's payload) and hands accepted packets to the engine through the
-// per-type handlers. It also sends the system's own RTP traffic (stream
-// packets, the destination probe, the NAT keep-alive) and counts bytes both
-// ways.
+// packet's payload) and hands accepted packets to its receiver
+// (CIRTPReceiver, the engine in the product) through the per-type handlers.
+// It also sends the system's own RTP traffic (stream packets, the
+// destination probe, the NAT keep-alive) and counts bytes both ways.
 //
 // Threads: the poll step and the handlers run on "RTPThread"; sends come from
 // the engine thread and the thread submitting input. The library takes no
@@ -16,13 +16,14 @@
 // library never logs, this class logs them through CheckError.
 #pragma once
 
-#include "engine/BandwidthMeasurement.h"
-#include "engine/QVPackets.h"
-#include "engine/QVRTPSessionInterface.h"
 #include "osa/CritSect.h"
 #include "osa/OSAThread.h"
 #include "osa/OSATimeProvider.h"
+#include "transport/BandwidthMeasurement.h"
 #include "transport/QVNetHeader.h"
+#include "transport/QVRTPReceiver.h"
+#include "transport/QVRTPSessionInterface.h"
+#include "transport/QVStreamPacket.h"
 #include "transport/rtp/RTPSession.h"
 
 #include <atomic>
@@ -30,8 +31,6 @@
 #include <cstdint>
 
 class CQVConnection;
-class CQVEngine;
-struct tEngineConnectInfo;
 
 namespace qvrtp {
 class RTPPacket;
@@ -69,10 +68,10 @@ public:
 
     // --- thread (owner's thread) ---
 
-    // Starts "RTPThread" at high priority; from then on handlers queue packets
-    // for the engine thread instead of calling the engine directly.
+    // Starts "RTPThread" at high priority: the thread that then calls the
+    // receiver with every accepted packet.
     bool StartThread();
-    // Stops packet hand-over, forgets the engine and joins the thread.
+    // Stops packet hand-over, forgets the receiver and joins the thread.
     void StopThread();
     static void RTPThreadProcStatic(void* session);
 
@@ -102,10 +101,8 @@ public:
     // --- state ---
     bool IsReceivingData() const { return m_bReceiving.load() != 0; }
     void ClearReceivingPacketsFlag();
-    // The RTP thread keeps a copy of the record's connection: it never reads
-    // the record itself, which the engine thread may erase. Null detaches.
-    void SetConnectInfo(tEngineConnectInfo* connectInfo);
-    tEngineConnectInfo* GetConnectInfo() const { return m_pConnectInfo.load(); }
+    // The connection handed to the receiver with every packet. Null detaches.
+    void SetConnection(CQVConnection* connection) { m_pConnection.store(connection); }
     bool IsActive();
     uint32_t GetInBandwidthBytesPerSecond() const override;
     uint32_t GetOutBandwidthBytesPerSecond() const override;
@@ -126,11 +123,10 @@ protected:
     void RTPThreadProc();
     void OnPollThreadStep();
     uint32_t NowMs() { return m_pClock->GetTimeMS(); }
-    CQVEngine* Engine() const { return m_pEngine.load(); }
+    CIRTPReceiver* Receiver() const { return m_pReceiver.load(); }
     CQVConnection* Connection() const { return m_pConnection.load(); }
-    bool ThreadStarted() const { return m_bThreadStarted; }
     bool Stopping() const { return m_bStop.load() != 0; }
-    void SetEngine(CQVEngine* engine) { m_pEngine.store(engine); }
+    void SetReceiver(CIRTPReceiver* receiver) { m_pReceiver.store(receiver); }
     // Sets traffic and receiving flags; returns the old traffic flag.
     uint8_t MarkTraffic() { return m_bTraffic.exchange(1); }
     void MarkReceiving() { m_bReceiving.exchange(1); }
@@ -139,8 +135,7 @@ protected:
     OSATimeProvider* m_pClock;
     CBandwidthMeasurement m_bytesIn;
     CBandwidthMeasurement m_bytesOut;
-    std::atomic<CQVEngine*> m_pEngine{nullptr};
-    std::atomic<tEngineConnectInfo*> m_pConnectInfo{nullptr};
+    std::atomic<CIRTPReceiver*> m_pReceiver{nullptr};
     std::atomic<CQVConnection*> m_pConnection{nullptr};
     std::atomic<uint8_t> m_bTraffic{0};
     std::atomic<uint8_t> m_bReceiving{0};
@@ -148,7 +143,6 @@ protected:
     std::atomic<uint32_t> m_uLastTimeIncrementCheck{0};
     COSAThread m_thread;
     std::atomic<uint8_t> m_bStop{0};
-    bool m_bThreadStarted = false;
     CritSect m_lock; // "CRTPSession"
     qvrtp::RTPSession m_session;
 };

@@ -200,6 +200,7 @@ void DebugGraphManager::Setup(kite2d::Node* scene, const kite2d::Size& nativeUIS
     m_setupTime = Now();
     m_stepCounter = 0;
     m_history.ResetLive(kLiveRows);
+    m_historyUnsaved = true;
     for (const auto& g : m_groups)
         if (g->Name() == "QV Engine")
             g->ToggleExpanded();
@@ -341,7 +342,7 @@ void DebugGraphManager::ToggleVisibility() {
 }
 
 void DebugGraphManager::Destroy(kite2d::Node* scene) {
-    if (m_history.rowCount > 0)
+    if (m_historyUnsaved)
         SaveSession();
     CloseFileList();
     m_viewingLoaded = false;

@@ -105,8 +105,9 @@ public:
     void OnResize(const kite2d::Size& oldSize, const kite2d::Size& newSize);
     // Shown: hides it behind the desktop button; hidden: shows it.
     void ToggleVisibility();
-    // Saves a live history, closes the file list and takes every node off
-    // `scene`. The history keeps its size.
+    // Saves a live history not saved yet (the one recorded since the last
+    // set-up), closes the file list and takes every node off `scene`. The
+    // history keeps its size.
     void Destroy(kite2d::Node* scene);
 
     // Moves the scrolled graphs' end by steps and redraws every graph.
@@ -120,6 +121,7 @@ public:
     void SetSessionName(const std::string& name) { m_sessionName = name; }
     // Writes the live history to today's file of the session; nothing while a
     // loaded session is viewed. Returns the path, "" when nothing was saved.
+    // Either way the history counts as saved: Destroy does not save it again.
     std::string SaveSession();
     // Replaces the history by the index-th listed file (after pausing), once
     // the whole file has been read and checked; a bad file is refused with a
@@ -220,6 +222,9 @@ private:
     bool m_draggingScrubber = false;
     bool m_paused = false;
     bool m_viewingLoaded = false;
+    // The live history holds rows recorded since the last set-up that no
+    // session file has yet: a later session's end must not save them again.
+    bool m_historyUnsaved = false;
     bool m_fileListOpen = false;
     bool m_legacyOn = false;
     kite2d::ui::Button* m_heldArrow = nullptr;

@@ -20,6 +20,7 @@ constexpr int kTopZ = 100;
 } // namespace
 
 std::string DebugGraphManager::SaveSession() {
+    m_historyUnsaved = false;
     if (m_viewingLoaded || m_history.rowCount == 0)
         return "";
     const std::string path = Folder().Save(m_sessionName, m_history, m_history.RowsToSave());
@@ -86,6 +87,7 @@ bool DebugGraphManager::LoadSession(size_t index) {
     }
     m_history.Adopt(std::move(contents.columns), std::move(contents.stamps));
     m_viewingLoaded = true;
+    m_historyUnsaved = false; // a file's rows, and the live ones are gone
     ScrollScrubHead(0);
     return true;
 }

@@ -10,8 +10,12 @@
 #include "client/settings/LocalSettings.h"
 #include "log/QVLog.h"
 
+#include <GLFW/glfw3.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -26,6 +30,26 @@ volatile std::sig_atomic_t g_endRequested = 0;
 bool g_endOnSignals = false;
 
 void requestEnd(int) { g_endRequested = 1; }
+
+// Why no window could be made, when the reason is the display: DISPLAY is
+// unset, or names an X server the windowing library cannot open (it then
+// fails to initialise). Empty when the display is fine and something else
+// failed.
+std::string missingDisplayReason() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0')
+        return "DISPLAY is not set";
+    if (glfwInit() == GLFW_TRUE) {
+        glfwTerminate();
+        return std::string();
+    }
+    const char* description = nullptr;
+    glfwGetError(&description);
+    std::string reason = std::string("DISPLAY '") + display + "' cannot be reached";
+    if (description != nullptr && description[0] != '\0')
+        reason += std::string(" (") + description + ")";
+    return reason;
+}
 
 } // namespace
 
@@ -75,6 +99,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
         default: view = kite2d::GLViewImpl::createWithRect(kWindowTitle, design, 1.0f, true); break;
         }
         if (view == nullptr) {
+            const std::string noDisplay = missingDisplayReason();
+            if (!noDisplay.empty())
+                QVLogLine(CRITICAL,
+                          "No X display: %s. Run the program in an X session, or with scripts/run.sh, which "
+                          "starts a private X server (Xvfb) when there is no display.",
+                          noDisplay.c_str());
             QVLogLine(CRITICAL, "Could not create graphics view. Please check logs.");
             return false;
         }

@@ -57,6 +57,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -224,11 +225,12 @@ public:
     // Local pages ("ms-appx-web:///...") from the application's resources,
     // anything else as an address.
     void loadFileOrURL(const std::wstring& address);
-    // The web view's load-failure callback: navigationFailed with 404.
+    // The web view's load-failure callback: navigationFailed with the
+    // reason the web view gives.
     static void navigationFailedCallback(kite2d::experimental::ui::WebView* sender, const std::string& address);
-    // Logs the failure and, while the scene exists, shows "nointernet.html"
-    // (never again for a failure of that page itself).
-    void navigationFailed(const wchar_t* address, unsigned code);
+    // Logs the failure with its reason and, while the scene exists, shows
+    // "nointernet.html" (never again for a failure of that page itself).
+    void navigationFailed(const wchar_t* address, const std::string& reason);
     // The web view's script callback: one command text from the page.
     static void webviewCallback(kite2d::experimental::ui::WebView* sender, const std::string& text);
 
@@ -373,7 +375,10 @@ public:
     // Kite thread: a session request (a "vortelune" command "server...",
     // "noServer..." or "nativeCreationError..."). Creates the native client
     // and queues the game view's set-up; a request while a session runs or
-    // starts gets SESSION_ERROR_REQUEST_WHILE_RUNNING and stops that session.
+    // starts (its set-up still queued) gets
+    // SESSION_ERROR_REQUEST_WHILE_RUNNING and stops that session. A
+    // request while a teardown is queued waits for it (in order, at most
+    // kMaxDeferredSessionCommands) and is judged when it has run.
     void CreateGameView(const std::wstring& request);
     // Kite thread, from anywhere: shows the web view and queues the
     // session's teardown (once: a second call before it ran does nothing).
@@ -411,6 +416,16 @@ public:
     void TearDownGameSession(uint32_t t0);
 
     bool teardownQueued = false; // a stopGameSession's teardown has not run yet
+    bool setupQueued = false; // an accepted request's game-view set-up has not run yet
+    // Session requests and ends that came while a teardown was queued, in
+    // order; the teardown runs them once it is done.
+    static constexpr size_t kMaxDeferredSessionCommands = 16;
+    std::deque<std::function<void()>> deferredSessionCommands;
+    // Queues the command behind the queued teardown; false (logged) when
+    // too many wait already.
+    bool DeferSessionCommand(const char* what, std::function<void()> command);
+    // The waiting commands, in order, until one queues a teardown again.
+    void RunDeferredSessionCommands();
     int debugFontSize = 14;
     // END game-session set-up and teardown
 
@@ -521,13 +536,15 @@ public:
     // initNativeNetworkAPI).
     static std::string SaveRequestText(const std::string& sessionId, const std::wstring& slot,
                                        const std::wstring& region);
-    // The engine client's save answer (any thread): to SaveStateResult
-    // while the scene exists, else dropped. EngineSaveStatusCallback has
-    // the engine's callback form (CQVEngineClient::SaveStatusCallback), for
-    // the session set-up to install.
+    // The engine client's save answer (any thread): queues
+    // "saveStateResult" for the scene that exists when the task runs, else
+    // it is dropped; the scene itself is not touched on the calling thread.
+    // EngineSaveStatusCallback has the engine's callback form
+    // (CQVEngineClient::SaveStatusCallback), for the session set-up to
+    // install.
     static void SaveStatusCallback(bool success, const std::wstring& message);
     static void EngineSaveStatusCallback(bool success, const wchar_t* reason);
-    // Any thread: queues "saveStateResult" for the kite thread.
+    // Kite thread: queues "saveStateResult" for this scene.
     void SaveStateResult(bool success, const std::wstring& message);
     // updateUserDetails: the decoded avatar to avatarDisplay (queued).
     void UpdateUserDetails(const std::wstring& command);
@@ -616,8 +633,9 @@ public:
     // control: the "control" parameter, decoded, becomes the session's input
     // map (under a read scope of nativeLock; needs a native client).
     void modifyControlMap(const std::wstring& text);
-    // endgame: stops a running session (stopGameSession); without a native
-    // client or in NOT_RUNNING it only logs.
+    // endgame: stops a running or starting session (stopGameSession);
+    // without a native client or a queued set-up, or in NOT_RUNNING, it only
+    // logs. While session requests wait for a teardown it waits behind them.
     void endGame();
     // END the page's commands
 
@@ -674,13 +692,16 @@ public:
     // Frees the script of a session (set-up and teardown).
     void FreeConnectionTest();
     void BandwidthMeasure(const std::wstring& command); // bandwidthMeasure
-    // Cancels a running measurement and waits (bounded) for its completion.
+    // The scene's end: cancels a running measurement, waits (bounded) for
+    // its completion, and cuts the completion off from the scene.
     void EndBandwidthMeasurement();
 
     CritSect metricsSettingsLock{"MetricsSettings"};
     MetricsSettings publishedMetrics; // under metricsSettingsLock
-    struct MeasurementDone; // completion flag shared with the meter's thread
-    std::shared_ptr<MeasurementDone> bandwidthDone; // under bandwidthLock
+    // What the running or last measurement's completion shares with the
+    // scene (VorteluneSceneConnectionTest.cpp).
+    struct MeasurementLink;
+    std::shared_ptr<MeasurementLink> bandwidthLink; // under bandwidthLock
     // END telemetry and connection tests
 
     // BEGIN scene input (VorteluneSceneInput.cpp)
@@ -931,6 +952,9 @@ public:
     ControllerDebugManager controllerDebug;
     CritSect bandwidthLock{"BandwidthMeter", 0};
     BandwidthMeter* bandwidthMeter = nullptr; // owned, under bandwidthLock
+    // How long the scene's end waits for a cancelled measurement to finish
+    // (tests shorten it); one that finishes later finds the scene gone.
+    uint32_t bandwidthEndWaitMs = 15000;
     bool frameInvalidTimerRunning = false;
     uint32_t frameInvalidSince = 0;
     uint32_t frameInvalidTimeoutMs = 10000;

@@ -1,5 +1,5 @@
 // The control and endgame commands. Kite thread; both hold a read scope of
-// nativeLock for the whole call.
+// nativeLock while they use the session.
 
 #include "app/scene/VorteluneScene.h"
 
@@ -29,8 +29,16 @@ void VorteluneScene::modifyControlMap(const std::wstring& text) {
 }
 
 void VorteluneScene::endGame() {
+    // Requests waiting for a queued teardown may start a session: the end
+    // is judged after them. (While the teardown runs them it is no longer
+    // queued, and the end acts in its turn.)
+    if (teardownQueued && !deferredSessionCommands.empty() &&
+        DeferSessionCommand("end of game", [this] { endGame(); }))
+        return;
     WORMCritSectScopeRead hold(nativeLock);
-    if (sessionClient() == nullptr) {
+    // A session whose set-up is queued is ended too: its teardown runs
+    // after the set-up.
+    if (sessionClient() == nullptr && !setupQueued) {
         QVLogLine(WARNING, "Trying to end game when we don't have a native session - safe to do this, but thought "
                            "you'd like to know.");
         return;

@@ -287,8 +287,15 @@ void VorteluneScene::webviewCallback(kite2d::experimental::ui::WebView* sender, 
         const auto& source = sender->getJSCallbackSource();
         kite2d::FileUtils* files = kite2d::FileUtils::getInstance();
         const std::string resources = files ? files->getDefaultResourceRootPath() : std::string();
+        const std::wstring start = getStartAddress();
         std::string origin;
-        if (!IsTrustedCommandPage(source.pageURL, getStartAddress(), resources, &origin)) {
+        // Where the web view's load of the start address landed after the
+        // server's redirects counts as the start address's origin; nothing
+        // a page navigated to itself does.
+        const bool landedFromStart = !source.landedURL.empty() && source.loadedURL == toString(start);
+        if (!IsTrustedCommandPage(source.pageURL, start, resources, &origin) &&
+            !(landedFromStart &&
+              IsTrustedCommandPage(source.pageURL, toWstring(source.landedURL), resources, nullptr))) {
             QVLogLine(ERROR, "Command from an untrusted page dropped: '%s' from origin '%s'",
                       DescribeCommandForLog(text).c_str(), origin.c_str());
             return;

@@ -20,17 +20,20 @@
 
 using VorteluneConnection::NativeVN;
 
-// Raised by the completion once it no longer touches the scene.
-struct VorteluneScene::MeasurementDone {
+// What a measurement's completion shares with the scene. The completion
+// reaches the scene only through `scene`, under `lock`; the scene's end
+// clears it there (after a bounded wait for the completion), so a completion
+// that comes later, from a stalled transfer, leaves the freed scene alone.
+struct VorteluneScene::MeasurementLink {
     std::mutex lock;
     std::condition_variable changed;
-    bool done = false;
+    VorteluneScene* scene = nullptr; // under lock
+    BandwidthMeter* meter = nullptr; // the completion frees it; under lock
+    bool done = false; // under lock: the completion no longer needs the scene
 };
 
 namespace {
 constexpr uint32_t kMetricsIntervalMs = 10000;
-// cancel() aborts the transfer at once; this only bounds a stuck resolver.
-constexpr auto kMeasurementEndWait = std::chrono::seconds(15);
 } // namespace
 
 void VorteluneScene::StepConnectionTest(uint32_t now) {
@@ -95,46 +98,58 @@ void VorteluneScene::BandwidthMeasure(const std::wstring& command) {
             QVLogLine(WARNING, "BandwidthMeasure: a measurement is running; request ignored");
             return;
         }
-        auto done = std::make_shared<MeasurementDone>();
-        bandwidthDone = done;
-        meter = new BandwidthMeter(url.c_str(), [this, done](bool error, unsigned long bytes, unsigned ms) {
+        auto link = std::make_shared<MeasurementLink>();
+        link->scene = this;
+        const std::weak_ptr<void> alive = lifeToken();
+        VorteluneScene* const self = this;
+        meter = new BandwidthMeter(url.c_str(), [link, alive, self](bool error, unsigned long bytes, unsigned ms) {
             // The meter's thread (or run()'s caller when it could not start).
+            // The lock order is the link's, then the scene's meter lock.
             BandwidthMeter* finished = nullptr;
             {
-                CritSectScope hold(&bandwidthLock);
-                finished = bandwidthMeter;
-                bandwidthMeter = nullptr;
+                std::lock_guard<std::mutex> hold(link->lock);
+                finished = link->meter;
+                link->meter = nullptr;
+                if (VorteluneScene* scene = link->scene) {
+                    CritSectScope meterHold(&scene->bandwidthLock);
+                    scene->bandwidthMeter = nullptr;
+                }
+                link->done = true;
             }
+            link->changed.notify_all();
             QVLogLine(INFO, "BandwidthMeasure cancelled=%s bytesDownloaded=%lu duration=%u\n", error ? "true" : "false",
                       bytes, ms);
             const std::wstring message = pagemessages::BandwidthMeasureResultsMessage(bytes, ms, error);
-            PerformFunctionInKiteThread([message] {
-                if (VorteluneScene* scene = getVorteluneScene())
-                    scene->jsonToWebview(message);
+            // Only the scene that asked is told, and only while it lives.
+            PerformFunctionInKiteThread([alive, self, message] {
+                if (!alive.expired() && getVorteluneScene() == self)
+                    self->jsonToWebview(message);
             });
             delete finished; // the meter's thread keeps its own copy of this callback
-            std::lock_guard<std::mutex> lock(done->lock);
-            done->done = true;
-            done->changed.notify_all();
         });
+        // Before run(): the completion cannot come sooner.
+        link->meter = meter;
         bandwidthMeter = meter;
+        bandwidthLink = link;
     }
     // Outside the lock: a meter that cannot start completes inside run().
     meter->run();
 }
 
 void VorteluneScene::EndBandwidthMeasurement() {
-    std::shared_ptr<MeasurementDone> done;
+    std::shared_ptr<MeasurementLink> link;
     {
         CritSectScope hold(&bandwidthLock);
-        if (bandwidthMeter == nullptr)
-            return;
-        bandwidthMeter->cancel();
-        done = bandwidthDone;
+        if (bandwidthMeter != nullptr)
+            bandwidthMeter->cancel();
+        link = std::move(bandwidthLink);
     }
-    if (done == nullptr)
+    if (link == nullptr)
         return;
-    std::unique_lock<std::mutex> lock(done->lock);
-    if (!done->changed.wait_for(lock, kMeasurementEndWait, [&] { return done->done; }))
-        QVLogLine(ERROR, "BandwidthMeasure: the measurement did not end in time");
+    // The cancel normally ends the transfer within a second; the bound
+    // covers a stalled resolver, whose completion then finds no scene.
+    std::unique_lock<std::mutex> lock(link->lock);
+    if (!link->changed.wait_for(lock, std::chrono::milliseconds(bandwidthEndWaitMs), [&] { return link->done; }))
+        QVLogLine(ERROR, "BandwidthMeasure: the measurement did not end in time; its result goes nowhere");
+    link->scene = nullptr;
 }

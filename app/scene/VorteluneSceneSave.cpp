@@ -24,6 +24,13 @@ std::wstring option(const std::wstring& command, const wchar_t* name) {
     return VorteluneConnection::NativeVN::GetURLOption(command, name);
 }
 
+// Kite thread.
+void SendSaveStateResult(VorteluneScene& scene, bool success, const std::wstring& message) {
+    scene.jsonToWebview(pagemessages::SaveStateResultMessage(success, message));
+    QVLogLine(VERY_IMPORTANT, "Save State Result: Success : %s Message : '%s'", success ? "true" : "false",
+              toString(message).c_str());
+}
+
 } // namespace
 
 std::string VorteluneScene::SaveRequestText(const std::string& sessionId, const std::wstring& slot,
@@ -57,10 +64,15 @@ void VorteluneScene::saveGame(const std::wstring& command) {
 }
 
 void VorteluneScene::SaveStatusCallback(bool success, const std::wstring& message) {
-    // Engine thread: the scene pointer is only compared and used to queue;
-    // SaveStateResult's task checks again on the kite thread.
-    if (VorteluneScene* scene = getVorteluneScene())
-        scene->SaveStateResult(success, message);
+    // Engine thread: as the other callers from other threads, it touches
+    // nothing of the scene (whose end may be running on the kite thread,
+    // its life token with it); the task looks the scene up there.
+    if (!VorteluneSceneIsValid())
+        return;
+    PerformFunctionInKiteThread([success, message] {
+        if (VorteluneScene* scene = getVorteluneScene())
+            SendSaveStateResult(*scene, success, message);
+    });
 }
 
 void VorteluneScene::EngineSaveStatusCallback(bool success, const wchar_t* reason) {
@@ -70,11 +82,8 @@ void VorteluneScene::EngineSaveStatusCallback(bool success, const wchar_t* reaso
 void VorteluneScene::SaveStateResult(bool success, const std::wstring& message) {
     const std::weak_ptr<void> alive = lifeToken();
     PerformFunctionInKiteThread([this, alive, success, message] {
-        if (!isStillTheScene(alive))
-            return;
-        jsonToWebview(pagemessages::SaveStateResultMessage(success, message));
-        QVLogLine(VERY_IMPORTANT, "Save State Result: Success : %s Message : '%s'", success ? "true" : "false",
-                  toString(message).c_str());
+        if (isStillTheScene(alive))
+            SendSaveStateResult(*this, success, message);
     });
 }
 

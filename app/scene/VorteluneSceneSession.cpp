@@ -82,8 +82,24 @@ bool VorteluneScene::SwapRedAndBlue(unsigned char* pixels, size_t length, int wi
 // ---- the request
 
 void VorteluneScene::CreateGameView(const std::wstring& request) {
-    // 1. The URLs carry the session's tokens: the line names the commands.
-    if (state != NOT_RUNNING) {
+    // A queued teardown ends whatever session there is: the request is
+    // judged once it has run, as if it had come after it.
+    if (teardownQueued) {
+        if (DeferSessionCommand("session request", [this, request] { CreateGameView(request); }))
+            return;
+        reportErrorAndAbort(SESSION_ERROR_REQUEST_WHILE_RUNNING, L"Session request failed",
+                            L"Session requested while waiting for existing session");
+        return;
+    }
+    // 1., 2. A session runs, or starts (its set-up queued, its client not yet
+    // published), or its client outlived it. The URLs carry the session's
+    // tokens: the line names the commands.
+    bool clientExists = false;
+    {
+        WORMCritSectScopeRead hold(nativeLock);
+        clientExists = nativeSession != nullptr;
+    }
+    if (state != NOT_RUNNING || setupQueued || clientExists) {
         QVLogLine(ERROR,
                   "Request to connect to a session - but we are already running/waiting for one: %d (%s) / '%s'. "
                   "This request will be ignored. ('%s')",
@@ -92,12 +108,6 @@ void VorteluneScene::CreateGameView(const std::wstring& request) {
         reportErrorAndAbort(SESSION_ERROR_REQUEST_WHILE_RUNNING, L"Session request failed",
                             L"Session requested while waiting for existing session");
         return;
-    }
-    // 2. A teardown that has not run yet still holds the old client.
-    {
-        WORMCritSectScopeRead hold(nativeLock);
-        if (nativeSession != nullptr)
-            return;
     }
     // 3.
     sessionURL = WstringBeginsWith(request, kScheme) ? request.substr(std::wcslen(kScheme)) : request;
@@ -194,12 +204,35 @@ void VorteluneScene::CreateGameView(const std::wstring& request) {
     // drops unrun frees it.
     auto owned = std::make_shared<std::unique_ptr<NativeVN>>(std::move(native));
     const std::weak_ptr<void> alive = lifeToken();
-    if (!PerformFunctionInKiteThread([this, alive, owned, request, ui, layout] {
-            if (isStillTheScene(alive))
-                BuildGameView(*owned, request, ui, layout);
-        })) {
+    setupQueued = PerformFunctionInKiteThread([this, alive, owned, request, ui, layout] {
+        if (!isStillTheScene(alive))
+            return;
+        setupQueued = false;
+        BuildGameView(*owned, request, ui, layout);
+    });
+    if (!setupQueued) {
         QVLogLine(ERROR, "CreateGameView: the game view could not be queued; the session is dropped");
         setGameReadyState(NOT_RUNNING);
+    }
+}
+
+bool VorteluneScene::DeferSessionCommand(const char* what, std::function<void()> command) {
+    if (deferredSessionCommands.size() >= kMaxDeferredSessionCommands) {
+        QVLogLine(ERROR, "The session's teardown is queued and %zu commands wait for it already; this %s is refused.",
+                  deferredSessionCommands.size(), what);
+        return false;
+    }
+    QVLogLine(IMPORTANT, "The session's teardown is queued: this %s waits for it.", what);
+    deferredSessionCommands.push_back(std::move(command));
+    return true;
+}
+
+void VorteluneScene::RunDeferredSessionCommands() {
+    // One that stops a session queues its teardown: the rest wait for that.
+    while (!teardownQueued && !deferredSessionCommands.empty()) {
+        const std::function<void()> command = std::move(deferredSessionCommands.front());
+        deferredSessionCommands.pop_front();
+        command();
     }
 }
 
@@ -536,4 +569,5 @@ void VorteluneScene::TearDownGameSession(uint32_t t0) {
     // 12.
     QVLogLine(IMPORTANT, "All game-session sprites destroyed. Game session cleared in %d ms",
               static_cast<int>(OSA_ReadAccurateMillisecondTimer() - t0));
+    RunDeferredSessionCommands();
 }

@@ -47,6 +47,22 @@ bool isFailurePageAddress(const std::string& address) {
            path.compare(path.size() - page.size(), page.size(), page) == 0;
 }
 
+// The reason for the failure line: "HTTP status 503", or WebKit's
+// "<domain> <code>: <text>", or the text alone.
+std::string describeLoadFailure(const WebView::LoadFailure& failure) {
+    if (failure.httpStatus != 0)
+        return "HTTP status " + std::to_string(failure.httpStatus);
+    std::string reason;
+    if (!failure.domain.empty())
+        reason = failure.domain + " " + std::to_string(failure.code) + (failure.message.empty() ? "" : ": ");
+    reason += failure.message;
+    return reason.empty() ? std::string("no reason given") : reason;
+}
+
+// The address as the failure line shows it: queries and fragments carry
+// tokens; the rest names the page.
+std::string addressForFailureLog(const std::string& address) { return address.substr(0, address.find_first_of("?#")); }
+
 } // namespace
 
 void VorteluneScene::setStartAddressOverride(const std::wstring& address) {
@@ -186,17 +202,18 @@ void VorteluneScene::loadFileOrURL(const std::wstring& address) {
     }
 }
 
-void VorteluneScene::navigationFailedCallback(WebView* /*sender*/, const std::string& address) {
+void VorteluneScene::navigationFailedCallback(WebView* sender, const std::string& address) {
     VorteluneScene* scene = getVorteluneScene();
     if (scene == nullptr)
         return;
     const std::wstring wide = toWstring(address);
-    scene->navigationFailed(wide.c_str(), 404);
+    scene->navigationFailed(wide.c_str(), sender != nullptr ? describeLoadFailure(sender->getLoadFailure()) : "");
 }
 
-void VorteluneScene::navigationFailed(const wchar_t* address, unsigned code) {
+void VorteluneScene::navigationFailed(const wchar_t* address, const std::string& reason) {
     const std::string narrow = toString(address ? std::wstring(address) : std::wstring());
-    QVLogLine(ERROR, "Navigation Failed: %03d '%s'", code, narrow.c_str());
+    QVLogLine(ERROR, "Navigation Failed: '%s' (%s)", addressForFailureLog(narrow).c_str(),
+              reason.empty() ? "no reason given" : reason.c_str());
     if (isFailurePageAddress(narrow)) {
         QVLogLine(ERROR, "The failure page itself did not load; it is not loaded again.");
         return;

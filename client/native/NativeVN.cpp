@@ -2,7 +2,6 @@
 // ordered shutdown.
 #include "client/native/NativeVN.h"
 
-#include "client/native/DeveloperSwitches.h"
 #include "client/native/NativeText.h"
 #include "client/native/SessionURL.h"
 #include "client/native/VideoTarget.h"
@@ -65,16 +64,9 @@ NativeVN::NativeVN(const std::wstring& url, const std::wstring& inputMap, GameSt
     // 1. Members take their initial values above; the first step's text.
     SetStep(L"Couldn't create QV engine.", NATIVE_ERROR_ENGINE);
 
-    // 2. The simulated failure, a developer switch.
-    std::wstring simulated = Option(url, L"nativeCreationError");
-    if (!simulated.empty() && !AreDeveloperSwitchesAllowed()) {
-        QVLogLine(WARNING,
-                  "NativeVN: nativeCreationError '%s' ignored: the creation-failure simulation needs a developer "
-                  "build or the developer setting",
-                  NarrowForLog(simulated).c_str());
-        simulated.clear();
-    }
-    m_simulatedCode = simulated;
+    // 2. The simulated failure. It acts in every build: a page that can
+    // start a session can start one against any server anyway.
+    m_simulatedCode = Option(url, L"nativeCreationError");
 
     // 3. NATIVE_ERROR_INVALID_INPUT_MAP only feeds the input target a map that does not parse.
     m_inputMap = m_simulatedCode == NATIVE_ERROR_INVALID_INPUT_MAP ? L"InvalidInputMap" : inputMap;

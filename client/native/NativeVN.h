@@ -10,9 +10,8 @@
 //
 // A failed construction throws nothing: the object shuts itself down and
 // keeps an error code (NativeErrorCodes.h) and message for its creator
-// (HaveError, GetErrorCode, GetError). The URL's developer switches (the
-// creation-failure simulation and the test card) act only where
-// AreDeveloperSwitchesAllowed(); otherwise they are refused and logged.
+// (HaveError, GetErrorCode, GetError). The URL's test switches (the
+// creation-failure simulation and the test card) act in every build.
 //
 // Threads: construction, Shutdown and every query run on the kite thread,
 // serialised by the scene's "Native" lock. The frame-ready callback comes on

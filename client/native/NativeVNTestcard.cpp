@@ -5,7 +5,6 @@
 // session.
 #include "client/native/NativeVN.h"
 
-#include "client/native/DeveloperSwitches.h"
 #include "client/native/NativeText.h"
 #include "client/native/SessionURL.h"
 #include "client/native/TestcardSchedule.h"
@@ -27,11 +26,6 @@ constexpr int kTestcardPixels = kTestcardWidth * kTestcardHeight;
 
 // Kite thread, construction step 13 with NATIVE_ERROR_TEST_CARD in force.
 void NativeVN::SetUpTestcard() {
-    if (!AreDeveloperSwitchesAllowed()) {
-        QVLogLine(ERROR, "NativeVN: the internal test card (noServer) needs a developer build or the developer "
-                         "setting; refused");
-        throw std::runtime_error("test card refused");
-    }
     // 1.
     const std::wstring rate = sessionurl::PercentDecode(GetURLOption(m_url, L"frameRate"));
     m_testcardFrameRate = 60.0f;

@@ -7,7 +7,8 @@
 // Page to application: a script message posted to
 // `window.webkit.messageHandlers.vortelune` (its text body), or a navigation
 // to the interface scheme (the whole URL, the page stays), reach the
-// JavaScript callback, only from a trusted page (see WebKitViewWrapper.h).
+// JavaScript callback, only from the main frame of a trusted page (see
+// WebKitViewWrapper.h).
 // Application to page: evaluateJS.
 //
 // Kite (main) thread only; callbacks run on it, inside the per-frame pump
@@ -72,15 +73,31 @@ public:
     void onExit() override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
-    // Valid inside the JavaScript callback: the address of the page in the
-    // view's main frame when the text was sent, and whether the sender is
-    // known to be that frame (a script message is; an interface-scheme
-    // navigation may come from any frame of the page).
+    // Valid inside the JavaScript callback: the address of the document in
+    // the view's main frame that sent the text, and whether the sender is
+    // known to be that document (always: no frame reaches the callback);
+    // the address last given to loadURL and the one that load committed at
+    // after the server's redirects ("" until it did), so the application
+    // can count that origin as the loaded address's own.
     struct JSCallbackSource {
         std::string pageURL;
         bool fromMainFrame = false;
+        std::string loadedURL;
+        std::string landedURL;
     };
     const JSCallbackSource& getJSCallbackSource() const { return _jsCallbackSource; }
+
+    // Valid inside the did-fail-loading callback: why the main frame's load
+    // failed. WebKit's error (domain, code, text); or the HTTP error status
+    // of the page loadURL asked for (httpStatus set, no domain); or only a
+    // text (a load WebKit refused without an error, a time-out).
+    struct LoadFailure {
+        std::string domain;
+        int code = 0;
+        std::string message;
+        unsigned httpStatus = 0;
+    };
+    const LoadFailure& getLoadFailure() const { return _loadFailure; }
 
     // For tests and diagnostics: the platform half (never null after create).
     WebViewImpl* getImpl() const { return _impl.get(); }
@@ -100,6 +117,7 @@ private:
     ktWebViewCallback _onDidFailLoading;
     ktWebViewCallback _onJSCallback;
     JSCallbackSource _jsCallbackSource;
+    LoadFailure _loadFailure;
     std::unique_ptr<WebViewImpl> _impl;
 };
 

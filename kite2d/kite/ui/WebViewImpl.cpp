@@ -40,12 +40,15 @@ WebViewImpl::WebViewImpl(WebView* webView) : _wrapper(new platform::WebKitViewWr
             callback(_webView, url);
     };
     _wrapper->didFailLoading = [this](const std::string& url) {
+        const auto& failure = _wrapper->loadFailure;
+        _webView->_loadFailure = {failure.domain, failure.code, failure.message, failure.httpStatus};
         auto callback = _webView->_onDidFailLoading;
         if (callback)
             callback(_webView, url);
     };
     _wrapper->onJsCallback = [this](const std::string& text) {
-        _webView->_jsCallbackSource = {_wrapper->callbackSource.pageUrl, _wrapper->callbackSource.fromMainFrame};
+        _webView->_jsCallbackSource = {_wrapper->callbackSource.pageUrl, _wrapper->callbackSource.fromMainFrame,
+                                       _wrapper->loadedUrl(), _wrapper->landedUrl()};
         auto callback = _webView->_onJSCallback;
         if (callback)
             callback(_webView, text);

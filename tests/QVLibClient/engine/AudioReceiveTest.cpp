@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -280,17 +282,40 @@ TEST_F(AudioReceive, WithoutATargetPacketsAreIgnoredUncounted) {
 }
 
 TEST_F(AudioReceive, MissingDecoderOrConnectionIsLoggedAndRefused) {
+    // The missing-decoder line is logged once a second at most, by a limiter
+    // that lives as long as the process: a second's wait, so that an earlier
+    // test of this process does not hold this one's line back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
     EXPECT_EQ(Receive(QV_PACKET_AUDIO, AudioPacket(1, 0, packets.packets[0])), 0);
     EXPECT_EQ(log.Count("QVEngine: Could not find an audio decoder. There should be one.", "CRITICAL"), 1);
     Setup(0);
     EXPECT_EQ(Receive(QV_PACKET_AUDIO, AudioPacket(1, 0, packets.packets[0], 2)), 0) << "stream 2 has no coder";
-    EXPECT_EQ(log.Count("Could not find an audio decoder"), 2);
+    EXPECT_EQ(log.Count("Could not find an audio decoder"), 1) << "a repeat within the second is held back";
 
     FakeConnection stranger;
     tQVNetHeader h = Header(QV_PACKET_AUDIO, 6 + packets.packets[0].size());
     Bytes payload = AudioPacket(1, 0, packets.packets[0]);
     EXPECT_EQ(client.ProcessReceivePacket(&stranger, &h, payload.data(), 0), 0);
     EXPECT_EQ(log.Count("No audio connection info found - there really should be", "ERROR"), 1);
+    EXPECT_EQ(target.Count(), 0u);
+}
+
+// A stream whose setup never came: every packet misses its decoder, and
+// the line says so once a second with the count, not once a packet.
+TEST_F(AudioReceive, AStreamWithoutItsSetupIsLoggedOnceASecondWithTheCount) {
+    constexpr int kPackets = 1000;
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPackets; ++i)
+        EXPECT_EQ(Receive(QV_PACKET_AUDIO, AudioPacket(1 + i / 2, i % 2, packets.packets[0])), 0);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+    const int burst = log.Count("Could not find an audio decoder");
+    EXPECT_LE(burst, 1 + static_cast<int>(seconds.count())) << kPackets << " packets in " << seconds.count() << " s";
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(Receive(QV_PACKET_AUDIO, AudioPacket(600, 0, packets.packets[0])), 0);
+    EXPECT_EQ(log.Count("Could not find an audio decoder"), burst + 1);
+    EXPECT_EQ(log.Count("QVEngine: Could not find an audio decoder. There should be one. (and ", "CRITICAL"), 1)
+        << "the line after the burst carries its count";
     EXPECT_EQ(target.Count(), 0u);
 }
 

@@ -132,6 +132,29 @@ TEST_F(CoderRecords, FailedSetupAddsNothing) {
               1);
 }
 
+TEST_F(CoderRecords, ASetupIsHeldToItsMemoryLimit) {
+    // 320 x 240 decoded to XRGB with two reference frames: three 307200-byte frames.
+    const std::string method = "[I:[320,240,1,3]][DRD:41(2:-1)]";
+    constexpr uint64_t kFrame = 320 * 240 * 4;
+    bool overBudget = true;
+    CCoderInfo* fits = engine.AllocateCoder(CODER_CLASS_VIDEO, 0, method, nullptr, 4 * kFrame, &overBudget);
+    ASSERT_NE(fits, nullptr);
+    EXPECT_FALSE(overBudget);
+    EXPECT_GE(fits->m_uSetupBytes, 3 * kFrame);
+    EXPECT_LT(fits->m_uSetupBytes, 4 * kFrame);
+    EXPECT_EQ(engine.GetCoderSetupBytes(), fits->m_uSetupBytes);
+
+    const uint64_t before = engine.GetCoderSetupBytes();
+    EXPECT_EQ(engine.AllocateCoder(CODER_CLASS_VIDEO, 1, method, nullptr, 2 * kFrame, &overBudget), nullptr);
+    EXPECT_TRUE(overBudget);
+    EXPECT_EQ(engine.GetCoderCount(), 1u) << "a refused setup adds no record";
+    EXPECT_EQ(engine.GetCoderSetupBytes(), before);
+    EXPECT_EQ(log.Count("AllocateCoder: Setup refused, its buffers need more than 614400 bytes ('" + method + "')",
+                        "ERROR"),
+              1);
+    EXPECT_EQ(log.Count("Bad method string"), 0) << "the method string is fine, only too big";
+}
+
 TEST_F(CoderRecords, ARecordIsReleasedWhenItLacksInputOrOutputLinks) {
     tEngineConnectInfo* sourceRecord = AddPeer();
     tEngineConnectInfo* destinationRecord = AddPeer();

@@ -63,6 +63,22 @@ TEST(EngineSettings, ValuesComeFromTheIniFileAndTheFirstNameStays) {
     EXPECT_STREQ(buffer, "Spac") << "buffer untouched without an application record";
 }
 
+TEST(EngineSettings, TransmitBufferMaxBoundsTheQueuesOfEveryConnection) {
+    FakeConnection early, late; // outlive the engine, which lists them
+    TestEngine engine;
+    tEngineConnectInfo first;
+    first.m_pConnection = &early;
+    engine.AddConnection(&first);
+    EXPECT_EQ(early.GetTransmitQueueLimit(), QV_CONN_TRANSMIT_QUEUE_LIMIT) << "unread before Setup: the default";
+    ASSERT_TRUE(engine.Setup(kFixture.c_str()));
+    tEngineConnectInfo second;
+    second.m_pConnection = &late;
+    engine.AddConnection(&second);
+    engine.StopThread();
+    EXPECT_EQ(early.GetTransmitQueueLimit(), 1234) << "listed when Setup read the setting";
+    EXPECT_EQ(late.GetTransmitQueueLimit(), 1234) << "added afterwards";
+}
+
 TEST(EngineSettings, MissingFileFallsBackToDefaults) {
     TestEngine engine;
     ASSERT_TRUE(engine.Setup("/nonexistent/engine.ini"));

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -139,6 +141,48 @@ TEST(MemoryTest, ZeroingFollowsZeroSize) {
         k.release(clamp);
         k.release(nullptr);
     }
+}
+
+TEST(MemoryTest, ABudgetRefusesWhatWouldPassItsLimitWithoutAllocating) {
+    void* (*const allocs[])(uint64_t, bool, const uint64_t*) = {QVVideoMemoryAlloc, QVAudioMemoryAlloc,
+                                                                QVLargeMemoryAlloc};
+    std::vector<void*> blocks;
+    {
+        QVMemoryBudgetScope budget(3000);
+        for (auto alloc : allocs)
+            blocks.push_back(alloc(1000, true, nullptr));
+        for (void* b : blocks)
+            EXPECT_NE(b, nullptr);
+        EXPECT_EQ(budget.Charged(), 3000u);
+        EXPECT_FALSE(budget.Exceeded());
+        // Far more than this machine has: refused before malloc or the zero fill runs.
+        EXPECT_EQ(QVVideoMemoryAlloc(UINT64_C(1) << 45, true, nullptr), nullptr);
+        EXPECT_EQ(QVAudioMemoryAlloc(1, false, nullptr), nullptr) << "one byte past the limit";
+        EXPECT_TRUE(budget.Exceeded());
+        EXPECT_EQ(budget.Charged(), 3000u) << "refused blocks are not charged";
+        {
+            QVMemoryBudgetScope inner(10);
+            void* small = QVVideoMemoryAlloc(10, false, nullptr);
+            EXPECT_NE(small, nullptr) << "the inner scope stands in for the outer";
+            EXPECT_EQ(QVVideoMemoryAlloc(1, false, nullptr), nullptr);
+            QVVideoMemoryFree(small);
+        }
+        EXPECT_EQ(budget.Charged(), 3000u) << "the inner scope's bytes are its own";
+    }
+    void* unlimited = QVVideoMemoryAlloc(1 << 20, true, nullptr);
+    EXPECT_NE(unlimited, nullptr) << "no scope: no limit";
+    QVVideoMemoryFree(unlimited);
+    QVVideoMemoryFree(blocks[0]);
+    QVAudioMemoryFree(blocks[1]);
+    QVLargeMemoryFree(blocks[2]);
+
+    // The budget belongs to the thread that made it.
+    QVMemoryBudgetScope none(0);
+    void* other = nullptr;
+    std::thread([&] { other = QVVideoMemoryAlloc(100, false, nullptr); }).join();
+    EXPECT_NE(other, nullptr);
+    QVVideoMemoryFree(other);
+    EXPECT_EQ(QVVideoMemoryAlloc(1, false, nullptr), nullptr);
 }
 
 } // namespace

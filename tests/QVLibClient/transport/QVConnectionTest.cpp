@@ -335,6 +335,44 @@ TEST_F(QVConnectionTest, HalfSentPacketFinishesBeforeAHigherPriorityOne) {
     EXPECT_FALSE(link->ParseFailed());
 }
 
+TEST_F(QVConnectionTest, FullQueueDropsNewPacketsAndTheOtherQueuesGoOn) {
+    StepUntilActive();
+    EXPECT_EQ(conn->GetTransmitQueueLimit(), 500) << "the engine's TransmitBufferMax default";
+    conn->SetTransmitQueueLimit(0);
+    EXPECT_EQ(conn->GetTransmitQueueLimit(), 500) << "no setting leaves a queue unbounded or closed";
+    conn->SetTransmitQueueLimit(3);
+
+    std::vector<Frame> low;
+    for (int i = 0; i < 5; ++i) {
+        low.push_back({static_cast<uint16_t>(60 + i), Pattern(10, 40 + i)});
+        const tQVNetHeader h = Header(low.back().type, 10);
+        EXPECT_EQ(conn->TransmitPacket(0, &h, low.back().payload.data()), i < 3) << "packet " << i;
+    }
+    const tQVNetHeader h6 = Header(66, 10);
+    EXPECT_FALSE(conn->TransmitPackets(0, {{&h6, low[0].payload.data()}})) << "TransmitPackets keeps the bound too";
+    EXPECT_EQ(conn->GetSizeOfTransmitQue(0), 3);
+    EXPECT_EQ(conn->GetDroppedTransmitPackets(0), 3u);
+    EXPECT_EQ(log.Count("QVConnection::TransmitPacket() queue 0 full (3 packets): dropping packets"), 1u)
+        << log.Dump();
+
+    // A higher queue is not held back by the full one, and leaves first.
+    const Frame urgent{9, Pattern(40, 50)};
+    const tQVNetHeader hu = Header(9, 40);
+    ASSERT_TRUE(conn->TransmitPacket(2, &hu, urgent.payload.data()));
+    ASSERT_TRUE(StepUntil([&] { return link->Frames().size() >= 4; }));
+    EXPECT_EQ(conn->GetSizeOfTransmitQue(0), 0);
+
+    // Drained, the queue takes packets again and says how many it dropped.
+    const Frame later{70, Pattern(10, 60)};
+    const tQVNetHeader hl = Header(70, 10);
+    ASSERT_TRUE(conn->TransmitPacket(0, &hl, later.payload.data()));
+    EXPECT_EQ(log.Count("QVConnection::TransmitPacket() queue 0 takes packets again, 3 dropped while full"), 1u)
+        << log.Dump();
+    ASSERT_TRUE(StepUntil([&] { return link->Frames().size() >= 5; }));
+    const std::vector<Frame> expected = {urgent, low[0], low[1], low[2], later};
+    EXPECT_EQ(link->Frames(), expected);
+}
+
 // ------------------------------------------------------- wake-ups and stop
 
 TEST_F(QVConnectionTest, QueuedFrameWakesTheNetworkThreadAtOnce) {

@@ -64,7 +64,7 @@ public:
     void processRTPThread() override {}
     CCoder* createCoder() override { return nullptr; }
     bool ClientOpenRTP(tEngineConnectInfo* record, unsigned short port) override {
-        return rtp.Create(this, record, "127.0.0.1", port);
+        return rtp.Create(this, record ? record->m_pConnection : nullptr, "127.0.0.1", port);
     }
     int ProcessConnectionResult(CQVConnection* connection, bool connected) override {
         if (connected) {

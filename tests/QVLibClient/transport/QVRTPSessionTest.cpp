@@ -1,5 +1,5 @@
 // The RTP session's checks on received stream packets and its hand-over to
-// the engine, with built packets and no socket; its sends, keep-alive and
+// its receiver, with built packets and no socket; its sends, keep-alive and
 // frame reports over real UDP on loopback to the test game server's RTP
 // session, with an injected clock where timing decides.
 #include "RTPSessionTestSupport.h"
@@ -7,6 +7,7 @@
 #include "support/common/LogCapture.h"
 #include "support/common/ManualTimeProvider.h"
 #include "support/gameserver/GameServerSession.h"
+#include "transport/QVConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,9 @@ using std::chrono::milliseconds;
 struct CheckCase {
     const char* name;
     Bytes payload;
-    const char* op; // engine operation reached, or "" when dropped
+    const char* op; // receiver operation reached, or "" when dropped
     const char* message; // a log message expected, or ""
-    size_t dataBytes; // bytes the engine saw behind the data pointer
+    size_t dataBytes; // bytes the receiver saw behind the data pointer
 };
 
 Bytes Hello12() { return Bytes{5, 0, 1, 0, 1, 2, 3, 4, 0, 0, 0, 0}; }
@@ -42,8 +43,8 @@ std::vector<CheckCase> CheckCases() {
          "Received RTP packet with invalid packet type (24929)",
          0},
         {"probe", Bytes(10, 'x'), "", "Received RTP packet with invalid packet type (30840)", 0},
-        {"hello", StreamPacket(11, 12, Hello12()), "ProcessReceiveHelloRTPPacket", "", 12},
-        {"hello with bytes beyond its size", StreamPacket(11, 12, Bytes(14, 1)), "ProcessReceiveHelloRTPPacket", "",
+        {"hello", StreamPacket(11, 12, Hello12()), "OnRTPHelloPacket", "", 12},
+        {"hello with bytes beyond its size", StreamPacket(11, 12, Bytes(14, 1)), "OnRTPHelloPacket", "",
          12},
         // A header alone would have the hello read past the packet.
         {"hello of size 0", StreamPacket(11, 0, {}), "", "Received RTP packet too small for packet type (11): 0<12", 0},
@@ -51,23 +52,23 @@ std::vector<CheckCase> CheckCases() {
          "Received RTP packet too small for the reported data (12+6<-2147483648)", 0},
         {"size beyond the packet", StreamPacket(11, 13, Hello12()), "",
          "Received RTP packet too small for the reported data (12+6<13)", 0},
-        {"video of 12 bytes", StreamPacket(3, 6, {7, 0, 0, 0, 0, 0}), "ProcessReceiveVideoPacket", "", 0},
+        {"video of 12 bytes", StreamPacket(3, 6, {7, 0, 0, 0, 0, 0}), "OnRTPVideoPacket", "", 0},
         {"video counting packets needs 14", StreamPacket(3, 6, {7, 0, 0, 0, 1, 0}), "",
          "Received RTP packet too small for AV Header Type (3), Size (12/8)", 0},
         {"video counting packets of 14 bytes", StreamPacket(3, 8, {7, 0, 0, 0, 1, 0, 2, 0}),
-         "ProcessReceiveVideoPacket", "", 0},
-        {"video with coded bytes", StreamPacket(3, 9, {7, 0, 0, 0, 0, 0, 0xA, 0xB, 0xC}), "ProcessReceiveVideoPacket",
+         "OnRTPVideoPacket", "", 0},
+        {"video with coded bytes", StreamPacket(3, 9, {7, 0, 0, 0, 0, 0, 0xA, 0xB, 0xC}), "OnRTPVideoPacket",
          "", 3},
         {"video of 11 bytes", StreamPacket(3, 5, {7, 0, 0, 0, 0}), "",
          "Received RTP packet too small for AV Header Type (3), Size (11)", 0},
-        // The engine takes the coded length as the size minus the A/V header.
+        // The receiver takes the coded length as the size minus the A/V header.
         {"video whose size is below its A/V header", StreamPacket(3, 2, {7, 0, 0, 0, 0, 0}), "",
          "Received RTP packet too small for packet type (3): 2<6", 0},
-        {"audio", StreamPacket(5, 7, {1, 0, 0, 0, 0, 0, 9}), "ProcessReceiveAudioPacket", "", 1},
+        {"audio", StreamPacket(5, 7, {1, 0, 0, 0, 0, 0, 9}), "OnRTPAudioPacket", "", 1},
         {"HUD update of 2 bytes", StreamPacket(16, 2, {1, 2}), "",
          "Received RTP packet too small for packet type (16): 2<3", 0},
-        {"HUD update", StreamPacket(16, 3, {1, 2, 0}), "ProcessReceiveDataDisplayUpdate", "", 3},
-        {"frame debug", StreamPacket(21, 0, {}), "ProcessReceiveFrameDebugInfoPacket", "", 0},
+        {"HUD update", StreamPacket(16, 3, {1, 2, 0}), "OnRTPDataDisplayUpdate", "", 3},
+        {"frame debug", StreamPacket(21, 0, {}), "OnRTPFrameDebugInfo", "", 0},
         {"input", StreamPacket(7, 2, {0, 0}), "", "Unexpected CRTP packet : QV_PACKET_INPUT", 0},
         {"input history", StreamPacket(18, 0, {}), "", "Unexpected CRTP packet : QV_PACKET_INPUT_HISTORY", 0},
         {"frame report", StreamPacket(17, 9, Bytes(9, 0)), "", "Unexpected CRTP packet : QV_PACKET_FRAME_REPORT", 0},
@@ -84,13 +85,13 @@ TEST(RTPSessionChecks, EachPayloadIsDroppedOrHandedOverAsItsTypeAndSizeSay) {
     for (const CheckCase& c : CheckCases()) {
         SCOPED_TRACE(c.name);
         vltest::LogCapture log;
-        RecordingEngine engine;
+        RecordingReceiver receiver;
         TestClientSession session;
-        session.Attach(&engine, false);
+        session.Attach(&receiver);
         auto packet = MakePacket(c.payload);
         session.ProcessRTPPacket(nullptr, *packet);
 
-        std::vector<Handed> taken = engine.Taken();
+        std::vector<Handed> taken = receiver.Taken();
         if (*c.op) {
             ASSERT_EQ(taken.size(), 1u) << "expected " << c.op;
             EXPECT_EQ(taken[0].op, c.op);
@@ -105,10 +106,11 @@ TEST(RTPSessionChecks, EachPayloadIsDroppedOrHandedOverAsItsTypeAndSizeSay) {
     }
 }
 
-TEST(RTPSessionChecks, ThreadedHandOverQueuesAndMarksReceiving) {
-    RecordingEngine engine;
+TEST(RTPSessionChecks, EachKindReachesItsReceiverOperationWithTheConnection) {
+    RecordingReceiver receiver;
+    CQVConnection connection;
     TestClientSession session;
-    session.Attach(&engine, true);
+    session.Attach(&receiver, &connection);
 
     auto hello = MakePacket(StreamPacket(11, 12, Hello12()));
     session.ProcessRTPPacket(nullptr, *hello);
@@ -124,32 +126,34 @@ TEST(RTPSessionChecks, ThreadedHandOverQueuesAndMarksReceiving) {
     auto audio = MakePacket(StreamPacket(5, 6, {1, 0, 0, 0, 0, 0}));
     session.ProcessRTPPacket(nullptr, *audio);
 
-    std::vector<Handed> taken = engine.Taken();
+    std::vector<Handed> taken = receiver.Taken();
     ASSERT_EQ(taken.size(), 5u);
-    EXPECT_EQ(taken[0].op, "AddReceivedHelloRTPPacket");
+    EXPECT_EQ(taken[0].op, "OnRTPHelloPacket");
     EXPECT_EQ(taken[0].data, Hello12());
-    EXPECT_EQ(taken[1].op, "AddReceivedVideoPacket");
+    EXPECT_EQ(taken[1].op, "OnRTPVideoPacket");
     EXPECT_EQ(taken[1].frame, 0x1234);
     EXPECT_EQ(taken[1].data, (Bytes{0xAA, 0xBB}));
-    EXPECT_EQ(taken[2].op, "AddReceivedDataDisplayUpdatePacket");
-    EXPECT_EQ(taken[3].op, "AddReceivedFrameDebugInfoPacket");
-    EXPECT_EQ(taken[4].op, "AddReceivedAudioPacket");
+    EXPECT_EQ(taken[2].op, "OnRTPDataDisplayUpdate");
+    EXPECT_EQ(taken[3].op, "OnRTPFrameDebugInfo");
+    EXPECT_EQ(taken[4].op, "OnRTPAudioPacket");
+    for (const Handed& h : taken)
+        EXPECT_EQ(h.connection, &connection) << h.op;
 
     session.ClearReceivingPacketsFlag();
     EXPECT_FALSE(session.IsReceivingData());
 }
 
-TEST(RTPSessionChecks, AfterStopThreadNothingReachesTheEngine) {
-    RecordingEngine engine;
+TEST(RTPSessionChecks, AfterStopThreadNothingReachesTheReceiver) {
+    RecordingReceiver receiver;
     TestClientSession session;
-    session.Attach(&engine, true);
+    session.Attach(&receiver);
     session.StopThread();
     for (const Bytes& p : {StreamPacket(11, 12, Hello12()), StreamPacket(3, 6, Bytes(6, 0)),
                            StreamPacket(5, 6, Bytes(6, 0)), StreamPacket(16, 3, Bytes(3, 0))}) {
         auto packet = MakePacket(p);
         session.ProcessRTPPacket(nullptr, *packet);
     }
-    EXPECT_TRUE(engine.Taken().empty());
+    EXPECT_TRUE(receiver.Taken().empty());
 }
 
 TEST(RTPSessionChecks, CheckErrorIsSilentOnlyForAnUncreatedSession) {
@@ -183,7 +187,7 @@ protected:
         session.StopThread();
         server.Stop();
     }
-    bool CreateSession() { return session.Create(&engine, nullptr, "127.0.0.1", server.RTPPort()); }
+    bool CreateSession() { return session.Create(&receiver, nullptr, "127.0.0.1", server.RTPPort()); }
     size_t Count(bool (gameserver::RTPReceived::*is)() const) {
         std::vector<gameserver::RTPReceived> got = server.RTPPackets();
         return static_cast<size_t>(std::count_if(got.begin(), got.end(), [&](const auto& r) { return (r.*is)(); }));
@@ -199,7 +203,7 @@ protected:
 
     vltest::LogCapture log;
     gameserver::GameServerSession server;
-    RecordingEngine engine;
+    RecordingReceiver receiver;
     TestClientSession session;
 };
 
@@ -217,12 +221,12 @@ TEST_F(RTPSessionLoopback, FailedCreateCanBeRetried) {
     const char* refused[] = {"256.1.1.1", "255.255.255.255", "127.0.0.1x", "1", ""};
     for (const char* ip : refused) {
         log.Clear();
-        EXPECT_FALSE(session.Create(&engine, nullptr, ip, server.RTPPort())) << ip;
+        EXPECT_FALSE(session.Create(&receiver, nullptr, ip, server.RTPPort())) << ip;
         EXPECT_TRUE(log.Contains("RTPSession Bad IP address specified")) << ip;
         EXPECT_FALSE(session.IsActive()) << "half-made session left after " << ip;
     }
     log.Clear();
-    EXPECT_FALSE(session.Create(&engine, nullptr, "127.0.0.1", static_cast<uint16_t>(server.RTPPort() + 1)));
+    EXPECT_FALSE(session.Create(&receiver, nullptr, "127.0.0.1", static_cast<uint16_t>(server.RTPPort() + 1)));
     EXPECT_TRUE(log.Contains("RTPSession Create Error")) << "odd port base";
 
     ASSERT_TRUE(CreateSession()) << "retry after failures";
@@ -316,7 +320,7 @@ TEST_F(RTPSessionLoopback, FrameReportsFollowTheTracker) {
 
 TEST_F(RTPSessionLoopback, PollingAndSendingFromOtherThreadsNeverRace) {
     ASSERT_TRUE(CreateSession());
-    session.Attach(&engine, true);
+    session.Attach(&receiver);
     ASSERT_TRUE(session.StartThread());
     // The server's hellos keep the RTP thread handling packets (and sending
     // keep-alives) while two threads send.
@@ -348,11 +352,11 @@ TEST_F(RTPSessionLoopback, PollingAndSendingFromOtherThreadsNeverRace) {
         sequences.insert(r.sequence);
     EXPECT_EQ(sequences.size(), server.RTPPackets().size()) << "a sequence number was used twice";
     // The RTP thread hands the server's hellos over through the same session.
-    for (int i = 0; i < 300 && engine.Taken().empty(); ++i)
+    for (int i = 0; i < 300 && receiver.Taken().empty(); ++i)
         std::this_thread::sleep_for(milliseconds(10));
-    std::vector<Handed> taken = engine.Taken();
-    ASSERT_FALSE(taken.empty()) << "no hello reached the engine";
-    EXPECT_EQ(taken[0].op, "AddReceivedHelloRTPPacket");
+    std::vector<Handed> taken = receiver.Taken();
+    ASSERT_FALSE(taken.empty()) << "no hello reached the receiver";
+    EXPECT_EQ(taken[0].op, "OnRTPHelloPacket");
 }
 
 } // namespace

@@ -1,13 +1,13 @@
-// Edges for the RTP session tests: an engine that records what the session
-// hands it (queued or direct) and a client session whose hand-over mode and
-// engine a test may set without a socket or a thread.
+// Edges for the RTP session tests: a receiver that records what the session
+// hands it and a client session whose receiver a test may set without a
+// socket or a thread. Nothing here needs the engine.
 #pragma once
 
-#include "engine/QVEngine.h"
-#include "engine/QVPackets.h"
 #include "transport/QVRTPClientSession.h"
+#include "transport/QVRTPReceiver.h"
 #include "transport/rtp/RTPPacket.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,8 +16,8 @@ namespace rtpsessiontest {
 
 using Bytes = std::vector<uint8_t>;
 
-// One packet the engine was given: which operation, the header and the bytes
-// behind the data pointer (dataSize of them, or the coded bytes for A/V).
+// One packet the receiver was given: which operation, the header and the
+// bytes behind the data pointer (dataSize of them, or the coded bytes for A/V).
 struct Handed {
     std::string op;
     uint16_t type = 0;
@@ -27,59 +27,24 @@ struct Handed {
     CQVConnection* connection = nullptr;
 };
 
-class RecordingEngine : public CQVEngine {
+class RecordingReceiver : public CIRTPReceiver {
 public:
-    CIRTPSession* GetRTPSession(tEngineConnectInfo*) override { return nullptr; }
-    void addRTPDestination(unsigned, const tEngineConnectInfo&) override {}
-    uint16_t getRTPPort(const CQVConnection*) override { return 0; }
-    void processRTPThread() override {}
-    CCoder* createCoder() override { return nullptr; }
-
-    int AddReceivedVideoPacket(CQVConnection* c, const tQVNetHeader* h, const tQVPacketAVdataHeader* av, const void* d,
-                               unsigned) override {
-        RecordAV("AddReceivedVideoPacket", c, h, av, d);
-        return 0;
+    void OnRTPHelloPacket(CQVConnection* c, const tQVNetHeader* h, const unsigned char* d) override {
+        Record("OnRTPHelloPacket", c, h, d);
     }
-    int AddReceivedAudioPacket(CQVConnection* c, const tQVNetHeader* h, const tQVPacketAVdataHeader* av, const void* d,
-                               unsigned) override {
-        RecordAV("AddReceivedAudioPacket", c, h, av, d);
-        return 0;
+    void OnRTPVideoPacket(CQVConnection* c, const tQVNetHeader* h, const tQVPacketAVdataHeader* av, const void* d,
+                          uint32_t) override {
+        RecordAV("OnRTPVideoPacket", c, h, av, d);
     }
-    int ProcessReceiveVideoPacket(CQVConnection* c, const tQVNetHeader* h, const tQVPacketAVdataHeader* av,
-                                  const void* d, unsigned) override {
-        RecordAV("ProcessReceiveVideoPacket", c, h, av, d);
-        return 1;
+    void OnRTPAudioPacket(CQVConnection* c, const tQVNetHeader* h, const tQVPacketAVdataHeader* av, const void* d,
+                          uint32_t) override {
+        RecordAV("OnRTPAudioPacket", c, h, av, d);
     }
-    int ProcessReceiveAudioPacket(CQVConnection* c, const tQVNetHeader* h, const tQVPacketAVdataHeader* av,
-                                  const void* d, unsigned) override {
-        RecordAV("ProcessReceiveAudioPacket", c, h, av, d);
-        return 1;
+    void OnRTPDataDisplayUpdate(CQVConnection* c, const tQVNetHeader* h, const unsigned char* d) override {
+        Record("OnRTPDataDisplayUpdate", c, h, d);
     }
-    bool AddReceivedHelloRTPPacket(CQVConnection* c, const tQVNetHeader* h, const unsigned char* d) override {
-        Record("AddReceivedHelloRTPPacket", c, h, d);
-        return true;
-    }
-    int ProcessReceiveHelloRTPPacket(CQVConnection* c, const tQVNetHeader* h, const tQVPacketHelloRTP* hello) override {
-        Bytes b;
-        QVWriteHelloRTP(*hello, b);
-        Record("ProcessReceiveHelloRTPPacket", c, h, b.data());
-        return 1;
-    }
-    bool AddReceivedDataDisplayUpdatePacket(CQVConnection* c, const tQVNetHeader* h, const unsigned char* d) override {
-        Record("AddReceivedDataDisplayUpdatePacket", c, h, d);
-        return true;
-    }
-    int ProcessReceiveDataDisplayUpdate(CQVConnection* c, const tQVNetHeader* h, const unsigned char* d) override {
-        Record("ProcessReceiveDataDisplayUpdate", c, h, d);
-        return 1;
-    }
-    bool AddReceivedFrameDebugInfoPacket(CQVConnection* c, const tQVNetHeader* h, const unsigned char* d) override {
-        Record("AddReceivedFrameDebugInfoPacket", c, h, d);
-        return true;
-    }
-    int ProcessReceiveFrameDebugInfoPacket(CQVConnection* c, const tQVNetHeader* h, const unsigned char* d) override {
-        Record("ProcessReceiveFrameDebugInfoPacket", c, h, d);
-        return 1;
+    void OnRTPFrameDebugInfo(CQVConnection* c, const tQVNetHeader* h, const unsigned char* d) override {
+        Record("OnRTPFrameDebugInfo", c, h, d);
     }
 
     std::vector<Handed> Taken() {
@@ -121,12 +86,12 @@ private:
     std::vector<Handed> m_handed;
 };
 
-// A client session whose engine and hand-over mode a test sets directly.
+// A client session whose receiver and connection a test sets directly.
 class TestClientSession : public CRTPClientSession {
 public:
-    void Attach(CQVEngine* engine, bool queued) {
-        SetEngine(engine);
-        m_bThreadStarted = queued;
+    void Attach(CIRTPReceiver* receiver, CQVConnection* connection = nullptr) {
+        SetReceiver(receiver);
+        SetConnection(connection);
     }
     void MarkStopping() { m_bStop.exchange(1); }
     // AddDestination wants its caller to hold the session lock.

@@ -5,6 +5,9 @@
 
 #include "SessionTestSupport.h"
 
+#include "app/profiler/ProfilerSessionFolder.h"
+
+#include "kite/platform/FileUtils.h"
 #include "kite/ui/EditBox.h"
 #include "kite/ui/Text.h"
 
@@ -12,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +44,27 @@ protected:
         };
     }
     int presented = 0;
+
+    // The profiler's session files, in its folder under the engine's
+    // writable path.
+    static std::vector<std::string> sessionFiles() {
+        return vortelune::profiler::ProfilerSessionFolder(kite2d::FileUtils::getInstance()->getWritablePath()).List();
+    }
+    static void removeSessionFiles() {
+        for (const std::string& path : sessionFiles())
+            std::remove(path.c_str());
+    }
+    // The page asks for a test-card session, lets it play a while and ends
+    // it.
+    void pagePlaysAndEnds(const std::string& request) {
+        const int finished = pageMessageCount("gameFinished");
+        pagePosts(request);
+        ASSERT_TRUE(waitForPicture(10000)) << request;
+        RunFramesFor(500);
+        pagePosts("vortelune://endgame");
+        ASSERT_TRUE(waitForPageMessages("gameFinished", finished + 1, 5000)) << request;
+        ASSERT_TRUE(waitForTeardown(5000)) << request;
+    }
 };
 
 TEST_F(DebugSession, ControlEditAndLagGraphSessionFeedsEveryPresentedFrame) {
@@ -83,6 +109,30 @@ TEST_F(DebugSession, ControlEditAndLagGraphSessionFeedsEveryPresentedFrame) {
     EXPECT_EQ(scene->inputMapEditBox, nullptr);
     EXPECT_EQ(scene->swapIntervalEditBox, nullptr);
     EXPECT_FALSE(scene->profiler.IsSetUp());
+}
+
+// A history is saved once, when the session that recorded it ends: a later
+// session without the profiler saves nothing, one with it saves its own.
+TEST_F(DebugSession, AHistoryIsSavedOnceWithTheSessionThatRecordedIt) {
+    ASSERT_NO_FATAL_FAILURE(startScene());
+    removeSessionFiles();
+    const std::string withProfiler = "vortelune://noServer&frameRate=30&showLagGraph=true";
+    const std::string without = "vortelune://noServer&frameRate=30";
+
+    ASSERT_NO_FATAL_FAILURE(pagePlaysAndEnds(withProfiler));
+    EXPECT_EQ(sessionFiles().size(), 1u) << "the profiler's session saved no file";
+    EXPECT_EQ(log.Count("Profiler: session saved to"), 1u) << log.Dump();
+    removeSessionFiles();
+
+    ASSERT_NO_FATAL_FAILURE(pagePlaysAndEnds(without));
+    ASSERT_NO_FATAL_FAILURE(pagePlaysAndEnds(without));
+    EXPECT_TRUE(sessionFiles().empty()) << "a session without the profiler saved " << sessionFiles().front();
+    EXPECT_EQ(log.Count("Profiler: session saved to"), 1u) << log.Dump();
+
+    ASSERT_NO_FATAL_FAILURE(pagePlaysAndEnds(withProfiler));
+    EXPECT_EQ(sessionFiles().size(), 1u);
+    EXPECT_EQ(log.Count("Profiler: session saved to"), 2u) << log.Dump();
+    removeSessionFiles();
 }
 
 } // namespace

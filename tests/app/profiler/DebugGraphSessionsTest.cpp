@@ -150,10 +150,14 @@ TEST_F(ProfilerOverlayTest, LoadingAFourHundredRowFileShowsRowsSeventyNineToThre
     Step();
     EXPECT_EQ(h.latestRow, 0u) << "after row 399 comes row 0 of the loaded arrays";
 
-    // A loaded session is not saved again when the overlay goes.
+    // A loaded session is not saved again when the overlay goes, nor at the
+    // end of a later session that did not set the overlay up.
     profiler->Destroy(scene);
     EXPECT_EQ(FileSize(SessionFolder() + "_05_03_2024_64.profile.bin"), -1);
     EXPECT_FALSE(profiler->IsViewingLoadedSession());
+    profiler->SetSessionName("later");
+    profiler->Destroy(scene);
+    EXPECT_EQ(FileSize(SessionFolder() + "later_05_03_2024_64.profile.bin"), -1);
 }
 
 TEST_F(ProfilerOverlayTest, ABadFileIsRefusedAndTheLiveHistoryStays) {

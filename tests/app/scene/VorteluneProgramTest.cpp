@@ -108,6 +108,10 @@ public:
         ASSERT_TRUE(vltest::RunCommand(std::string(vltest::kSystemPython) + " -c " + quoted(script), nullptr));
     }
 
+    // DISPLAY for the next start in place of the test's X server.
+    void setDisplay(const std::string& display) { _display = display; }
+    const vltest::TempDir& home() const { return _home; }
+
     void start(const std::vector<std::string>& arguments, bool withDisplay = true,
                const char* program = VL_VORTELUNE_PROGRAM) {
         _pid = fork();
@@ -118,6 +122,8 @@ public:
             setenv("XDG_CACHE_HOME", (_home.Path() + "/cache").c_str(), 1);
             if (!withDisplay)
                 unsetenv("DISPLAY");
+            else if (!_display.empty())
+                setenv("DISPLAY", _display.c_str(), 1);
             const std::string logFile = _home.File("out.log");
             if (!freopen(logFile.c_str(), "w", stdout) || !freopen(logFile.c_str(), "a", stderr))
                 _exit(126);
@@ -180,6 +186,7 @@ private:
     }
 
     vltest::TempDir _home;
+    std::string _display;
     pid_t _pid = -1;
     int _status = -1;
 };
@@ -232,13 +239,123 @@ TEST_F(ProgramTest, OneWindowTitledVorteluneInEveryStoredViewMode) {
     }
 }
 
-TEST_F(ProgramTest, WithoutADisplayItEndsWithStatusOneAndACriticalLine) {
-    ProgramRun run;
-    run.start({}, false);
-    EXPECT_EQ(run.waitForExit(20000), 1) << run.output();
-    const std::string line = run.lineWith("Could not create graphics view. Please check logs.");
-    ASSERT_FALSE(line.empty()) << run.output();
-    EXPECT_NE(line.find(" CRITICAL : "), std::string::npos) << line;
+// A display number no X server of this machine has taken.
+std::string unusedDisplay() {
+    for (int n = 917; n < 1017; ++n) {
+        struct stat st;
+        const std::string number = std::to_string(n);
+        if (stat(("/tmp/.X11-unix/X" + number).c_str(), &st) != 0 &&
+            stat(("/tmp/.X" + number + "-lock").c_str(), &st) != 0)
+            return ":" + number;
+    }
+    return "";
+}
+
+TEST_F(ProgramTest, WithoutADisplayItSaysSoAndEndsWithStatusOne) {
+    const std::string unreachable = unusedDisplay();
+    ASSERT_FALSE(unreachable.empty());
+    struct Case {
+        const char* what;
+        bool withDisplay;
+        std::string display;
+        std::string reason;
+    } cases[] = {
+        {"no DISPLAY", false, "", "No X display: DISPLAY is not set."},
+        {"no X server at DISPLAY", true, unreachable,
+         "No X display: DISPLAY '" + unreachable + "' cannot be reached (X11: Failed to open display " + unreachable +
+             ")."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRun run;
+        run.setDisplay(c.display);
+        run.start({}, c.withDisplay);
+        EXPECT_EQ(run.waitForExit(20000), 1) << run.output();
+        const std::string reason = run.lineWith(c.reason);
+        EXPECT_NE(reason.find(" CRITICAL : "), std::string::npos)
+            << "expected a CRITICAL line with '" << c.reason << "' in:\n"
+            << run.output();
+        EXPECT_NE(reason.find("scripts/run.sh"), std::string::npos) << reason;
+        const std::string line = run.lineWith("Could not create graphics view. Please check logs.");
+        EXPECT_NE(line.find(" CRITICAL : "), std::string::npos) << run.output();
+    }
+}
+
+// The levels go the way --help says: the CRITICAL lines of a run without a
+// display show from level 1 to 7, and not at 8 or 0.
+TEST_F(ProgramTest, TheLogLevelPrintsItsLevelAndAboveAndZeroNothing) {
+    for (int level : {1, 3, 7, 8, 0}) {
+        SCOPED_TRACE("--log-level " + std::to_string(level));
+        ProgramRun run;
+        run.start({"--log-level", std::to_string(level)}, false);
+        EXPECT_EQ(run.waitForExit(20000), 1) << run.output();
+        const bool shown = !run.lineWith(" CRITICAL : QVLog : No X display").empty();
+        EXPECT_EQ(shown, level >= 1 && level <= 7) << run.output();
+        if (level == 8 || level == 0) {
+            EXPECT_EQ(run.output(), "");
+        }
+    }
+}
+
+// Bad command lines end at once with status 2, a plain message and the
+// usage; --help explains the options and says where the settings live.
+TEST_F(ProgramTest, TheCommandLineRefusesWhatItDoesNotTakeWithAPlainMessage) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"--frobnicate"}, "unknown option --frobnicate"},
+        {{"extra"}, "unexpected argument 'extra'"},
+        {{"--log-level", "4", "extra"}, "unexpected argument 'extra'"},
+        {{"--log-level"}, "missing value after --log-level"},
+        {{"--log-level", "9"}, "the log level is a number from 0 to 8"},
+        {{"--start-address", ""}, "empty start address"},
+        {{"--start-address", "not a url"}, "the start address 'not a url' is not a URL"},
+        {{"--start-address", "play.vortelune.com"}, "is not a URL"},
+        {{"--start-address", "http://"}, "is not a URL"},
+        {{"--start-address", "ms-appx-web:///"}, "is not a URL"},
+        {{"--start-address"}, "missing value after --start-address"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.arguments)
+            shown += "'" + a + "' ";
+        SCOPED_TRACE(shown);
+        ProgramRun run;
+        run.start(c.arguments);
+        EXPECT_EQ(run.waitForExit(10000), 2) << run.output();
+        const std::string out = run.output();
+        EXPECT_NE(out.find(c.message), std::string::npos) << "expected '" << c.message << "' in:\n" << out;
+        EXPECT_NE(out.find("usage: "), std::string::npos) << out;
+        if (std::string(c.message).rfind("missing value", 0) != 0) {
+            EXPECT_EQ(out.find("missing value"), std::string::npos) << out;
+        }
+        EXPECT_EQ(out.find("QVLog"), std::string::npos) << "no window, no log: " << out;
+    }
+
+    ProgramRun help;
+    help.start({"--help"});
+    EXPECT_EQ(help.waitForExit(10000), 0) << help.output();
+    const std::string text = help.output();
+    for (const std::string& part :
+         {std::string("--start-address ADDRESS"), std::string("1 TRACE (every line)"),
+          std::string("3 WARNING (the default)"), std::string("7 CRITICAL"), std::string("8 and 0 print"),
+          "Settings file: " + help.home().Path() + "/config/vortelune/UserDefaults.plist",
+          "the desktop keyring (Secret Service), else " + help.home().Path() + "/data/vortelune/protected-settings"})
+        EXPECT_NE(text.find(part), std::string::npos) << "expected '" << part << "' in:\n" << text;
+}
+
+// Addresses with a host or a path are taken (the bundled pages are shown by
+// the tests above): an upper-case scheme, a port, a query and a fragment,
+// and a file path.
+TEST_F(ProgramTest, AddressesWithAHostOrAPathAreTaken) {
+    for (const char* address : {"HTTPS://127.0.0.1:1/front?x=1#top", "file:///nonexistent/front.html"}) {
+        SCOPED_TRACE(address);
+        ProgramRun run;
+        run.start({"--start-address", address, "--log-level", "4"});
+        EXPECT_TRUE(run.waitForOutput("Showing web view : '" + std::string(address) + "'", 20000)) << run.output();
+        EXPECT_EQ(run.stop(), 0) << run.output();
+    }
 }
 
 TEST_F(ProgramTest, AServedFrontEndShowsOneSecondAfterItsViewIsMade) {
@@ -262,16 +379,30 @@ TEST_F(ProgramTest, AServedFrontEndShowsOneSecondAfterItsViewIsMade) {
     EXPECT_EQ(run.stop(), 0) << run.output();
 }
 
-TEST_F(ProgramTest, AClosedPortShowsTheFailurePage) {
+// A port nobody listens on, and one WebKit refuses to load at all (it shows
+// an empty page with no error), both give way to the bundled page with
+// their reason.
+TEST_F(ProgramTest, AClosedOrBlockedPortShowsTheFailurePage) {
     const int port = vltest::FreeLoopbackPort();
     ASSERT_GT(port, 0);
-    ProgramRun run;
-    const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/";
-    run.start({"--start-address", address, "--log-level", "4"});
-    EXPECT_TRUE(screenShows(kFailurePageColour, 20000)) << "screen: " << vltest::ScreenPixel(640, 400) << "\n"
-                                                        << run.output();
-    EXPECT_NE(run.lineWith("Navigation Failed: 404 '" + address + "'"), "") << run.output();
-    EXPECT_EQ(run.stop(), 0) << run.output();
+    struct Case {
+        std::string address;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:" + std::to_string(port) + "/", "Connection refused"},
+        {"http://127.0.0.1:1/", "WebKit refused the address and showed an empty page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        ProgramRun run;
+        run.start({"--start-address", c.address, "--log-level", "4"});
+        EXPECT_TRUE(screenShows(kFailurePageColour, 20000)) << "screen: " << vltest::ScreenPixel(640, 400) << "\n"
+                                                            << run.output();
+        const std::string line = run.lineWith("Navigation Failed: '" + c.address + "' (");
+        EXPECT_NE(line.find(c.reason), std::string::npos) << run.output();
+        EXPECT_EQ(run.stop(), 0) << run.output();
+    }
 }
 
 TEST_F(ProgramTest, MinimisingWithNoSessionOnlyShowsThePage) {
@@ -327,8 +458,6 @@ TEST_F(ProgramTest, QuitFromTheFrontEndEndsTheProgramButNotFromAnotherOrigin) {
     EXPECT_EQ(run.waitForExit(20000), 0) << run.output();
     EXPECT_NE(run.lineWith("Callback: 'vortelune://quit'"), "") << run.output();
 }
-
-#if defined(VL_VORTELUNE_DEV_PROGRAM) && defined(VL_TEST_GAME_SERVER)
 
 // The bundled test game server as its own process; it prints "LISTEN <tcp>
 // RTP <rtp> OFFSET <n>" once it listens.
@@ -425,7 +554,5 @@ TEST_F(ProgramTest, OnlyTheDeveloperProgramTakesAnRTPPortOffset) {
     EXPECT_NE(developer.output().find("the RTP port offset is a number from 0 to 1000"), std::string::npos)
         << developer.output();
 }
-
-#endif
 
 } // namespace

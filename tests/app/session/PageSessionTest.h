@@ -23,14 +23,6 @@
 
 namespace sessiontest {
 
-// `text` as a single-quoted JavaScript string literal.
-inline std::string JsString(const std::string& text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-    return out + "'";
-}
-
 // Every byte but letters and digits as %XX, as the front end encodes a
 // command's values.
 inline std::string UrlEncoded(const std::string& text) {
@@ -53,12 +45,6 @@ protected:
 
     PageSessionTest(int localPortOffset, int frameMs = kFrameMs) : LoopbackSessionTest(localPortOffset, frameMs) {}
 
-    // The page posts the text a JavaScript expression makes.
-    void pagePostsExpression(const std::string& expression) {
-        scene->webView->evaluateJS("window.webkit.messageHandlers.vortelune.postMessage(" + expression + ");");
-    }
-    // The page posts a command text, as the front end does.
-    void pagePosts(const std::string& command) { pagePostsExpression(JsString(command)); }
     // The page follows a link to a command text.
     void pageFollowsLink(const std::string& command) {
         scene->webView->evaluateJS("var a = document.createElement('a'); a.href = " + JsString(command) +

@@ -23,6 +23,19 @@ function messageFromNative(text) { fetch('/echo/' + (count++), {method: 'POST', 
 
 } // namespace
 
+std::string JsString(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    return out + "'";
+}
+
+void SessionTest::pagePostsExpression(const std::string& expression) {
+    scene->webView->evaluateJS("window.webkit.messageHandlers.vortelune.postMessage(" + expression + ");");
+}
+
+void SessionTest::pagePosts(const std::string& command) { pagePostsExpression(JsString(command)); }
+
 void SessionTest::SetUp() {
     SceneTest::SetUp();
     if (HasFatalFailure())

@@ -19,6 +19,9 @@
 
 namespace sessiontest {
 
+// `text` as a single-quoted JavaScript string literal.
+std::string JsString(const std::string& text);
+
 class SessionTest : public scenetest::SceneTest {
 protected:
     void SetUp() override;
@@ -31,6 +34,10 @@ protected:
     std::vector<nlohmann::json> pageMessages() const;
     // How many of them have this "type".
     int pageMessageCount(const std::string& type) const;
+    // The page posts the text a JavaScript expression makes.
+    void pagePostsExpression(const std::string& expression);
+    // The page posts a command text, as the front end does.
+    void pagePosts(const std::string& command);
     // Waits (running frames) until the page has `count` messages of `type`.
     bool waitForPageMessages(const std::string& type, int count, int limitMs);
     // Waits (running frames) until a session is published and its first

@@ -2,7 +2,8 @@
 // game-server peer: the request the peer receives for player 0, and the
 // peer's answers (success, a failure with an awkward reason, the server
 // going away with a save outstanding) each reaching the page as exactly one
-// "saveStateResult" with the text unchanged.
+// "saveStateResult" with the text unchanged, and answers that keep coming
+// while the scene goes (for the ThreadSanitizer pass).
 
 #include "StorageTestSupport.h"
 
@@ -13,8 +14,13 @@
 #include "support/gameserver/GameServer.h"
 #include "support/gameserver/GameServerSession.h"
 
+#include "kite/2d/Scene.h"
+#include "kite/base/Director.h"
+#include "kite/ui/WebView.h"
+
 #include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -110,6 +116,50 @@ TEST_F(SaveStateSessionTest, ThePeerGetsTheRequestAndEveryAnswerReachesThePageOn
     EXPECT_FALSE(json[2].value("message", "").empty()) << json[2].dump();
     scenetest::RunFramesFor(300);
     EXPECT_EQ(messages(3, 0).size(), 3u) << "an answer came twice";
+}
+
+// The page asks for saves in a burst and the scene goes while the engine
+// thread is still handing answers over: the engine thread only queues them
+// (the scene is looked up again on the kite thread), so nothing it does
+// races with the scene's end, and the answers after it are dropped.
+TEST_F(SaveStateSessionTest, AnswersThatComeAsTheSceneGoesAreDropped) {
+    if (native == nullptr)
+        return;
+    // The scene leaves the Director first, so that its end comes at once
+    // when it is destroyed, with no frame between; the page and the queue
+    // go on in the Director's frames.
+    scene->retain();
+    director->replaceScene(kite2d::Scene::create());
+    scenetest::RunFramesFor(100);
+    scene->release();
+
+    // Answers 10 ms apart, so that they are still coming when the scene goes.
+    control.SetSaveAnswer({gameserver::SaveAnswer::Success, "", milliseconds(10)});
+    constexpr size_t kSaves = 100;
+    scene->webView->evaluateJS("for (var i = 0; i < " + std::to_string(kSaves) +
+                               "; ++i) window.webkit.messageHandlers.vortelune.postMessage("
+                               "'vortelune://saveState?slot=' + i);");
+    // The first answers reach the page through the scene.
+    ASSERT_TRUE(RunFramesUntil([&] { return log.Contains("Save State Result: Success : true"); }, 10000))
+        << control.SaveRequests().size() << " of " << kSaves << " requests\n"
+        << log.Dump();
+    // The engine thread hands answers over meanwhile. Nothing here may
+    // synchronise with it before the scene's end (not even a look at the
+    // log), or the sanitizer could not see a race between them.
+    std::this_thread::sleep_for(milliseconds(60));
+    {
+        WORMCritSectScopeWrite hold(scene->nativeLock);
+        scene->nativeSession = nullptr; // the client stays the test's
+    }
+    VorteluneScene::DestroyVorteluneScene(); // its last reference: the scene's end
+    scene = nullptr;
+    // The later answers are dropped: the page's queue runs on, and none
+    // reaches a scene.
+    const size_t results = log.Count("Save State Result");
+    scenetest::RunFramesFor(400);
+    EXPECT_EQ(log.Count("Save State Result"), results) << log.Dump();
+    EXPECT_GT(log.Count("QV_PACKET_SAVE_RESPONSE"), results) << "no answer came after the scene's end";
+    EXPECT_FALSE(log.Contains("NativeVN destroyed")) << "the scene freed the test's client";
 }
 
 TEST_F(SaveStateSessionTest, AGoneConnectionAnswersWithTheSaveError) {

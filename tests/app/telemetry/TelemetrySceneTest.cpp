@@ -193,4 +193,40 @@ TEST_F(TelemetrySceneEndTest, TheScenesEndCancelsARunningMeasurementAndWaitsForI
     EXPECT_FALSE(log.Contains("BandwidthMeasure cancelled="));
 }
 
+// A measurement of a server that stalls outlives the scene's bounded wait at
+// its end: its completion, later, must touch neither the freed scene nor
+// the next one, which measures on its own afterwards.
+TEST_F(TelemetrySceneTest, AMeasurementThatOutlivesTheScenesEndReachesNoScene) {
+    startScene();
+    scene->bandwidthEndWaitMs = 0;
+    pagePosts("vortelune://bandwidthMeasure?url=" + vltest::UrlEscape(peer.Url("/slow/4000")));
+    // The transfer runs, so the end's cancel reaches it (within a second).
+    ASSERT_TRUE(scenetest::RunFramesUntil([&] { return !peer.RequestsUnder("/slow/").empty(); }, 5000));
+
+    // The next scene is made before the Director lets the first go.
+    VorteluneScene::DestroyVorteluneScene();
+    VorteluneScene::AllowNewSceneForTests();
+    scene = VorteluneScene::createScene();
+    ASSERT_NE(scene, nullptr);
+    director->replaceScene(scene);
+    ASSERT_TRUE(scenetest::RunFramesUntil(
+        [&] { return log.Contains("BandwidthMeasure: the measurement did not end in time"); }, 5000))
+        << log.Dump();
+    ASSERT_TRUE(scenetest::RunFramesUntil([&] { return log.Contains("BandwidthMeasure cancelled=true"); }, 5000))
+        << log.Dump();
+    scenetest::RunFramesFor(300);
+    EXPECT_FALSE(log.Contains("Message to webview: 'bandwidthMeasureResults")) << log.Dump();
+
+    // The next scene's own measurement ends in its one result.
+    command("vortelune://bandwidthMeasure?url=" + vltest::UrlEscape(peer.Url("/file/1000")));
+    ASSERT_TRUE(scenetest::RunFramesUntil(
+        [&] { return log.Contains("Message to webview: 'bandwidthMeasureResults"); }, 10000))
+        << log.Dump();
+    EXPECT_TRUE(log.Contains("BandwidthMeasure cancelled=false bytesDownloaded=1000 ")) << log.Dump();
+    scenetest::RunFramesFor(200);
+    EXPECT_EQ(log.Count("Message to webview: 'bandwidthMeasureResults"), 1u) << log.Dump();
+    CritSectScope hold(&scene->bandwidthLock);
+    EXPECT_EQ(scene->bandwidthMeter, nullptr);
+}
+
 } // namespace

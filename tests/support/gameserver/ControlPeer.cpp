@@ -1,6 +1,7 @@
 #include "support/gameserver/ControlPeer.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace gameserver {
 
@@ -75,6 +76,8 @@ void ControlPeer::OnFrame(FrameLink& link, const Frame& frame) {
         case SaveAnswer::Unrecognised: reply = {9, 0, 0, 0}; break;
         case SaveAnswer::None: return;
         }
+        if (answer.delay.count() > 0)
+            std::this_thread::sleep_for(answer.delay);
         link.SendFrame({kPacketSaveResponse, reply});
         break;
     }

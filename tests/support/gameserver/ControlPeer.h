@@ -4,7 +4,7 @@
 // with a pause confirmation (echoing the request, contradicting it, or not
 // at all), answers save requests with a scripted result (success, a failure
 // with its reason, a reason longer than the packet, an unknown result, or no
-// answer), records local player slot packets and TCP input packets, and
+// answer; each after a set delay), records local player slot packets and TCP input packets, and
 // sends game events in parts and HUD item packets.
 //
 // Its codec is its own (not the engine's records), little-endian and packed.
@@ -55,6 +55,9 @@ enum class PauseAnswer { Echo, Contradict, Silent };
 struct SaveAnswer {
     enum Kind { Success, Failure, ReasonPastData, Unrecognised, None } kind = Success;
     std::string reason;
+    // Each answer waits this long first (the link reads nothing meanwhile),
+    // so that a burst of answers spreads out in time.
+    std::chrono::milliseconds delay{0};
 };
 
 class ControlPeer {

@@ -2,8 +2,8 @@
 // Real peers on 127.0.0.1 for the network-service tests, each started and
 // stopped by the test itself on ephemeral ports, with every wait bounded:
 //  - PythonHttpPeer: Debian's /usr/bin/python3 running http_peer.py (plain or
-//    TLS), with fixed status, slow, hanging, no-length and download routes,
-//    and the files of a folder as pages;
+//    TLS), with fixed status, slow, hanging, no-length, download, redirect
+//    and attachment routes, and the files of a folder as pages;
 //  - TestCertificates: a test CA, a server certificate for 127.0.0.1 signed by
 //    it and a second, unrelated CA, made with the openssl tool;
 //  - InfluxTestServer: Debian's influxd with a temporary config and data

@@ -8,6 +8,8 @@ Prints "PORT <n>" once listening on an ephemeral port. Routes:
   /file/<bytes>[?rate=<bytes/s>]       a download of that size, optionally paced
   /nolength                            200 with a body and no Content-Length
   /redirect?to=<url>                   302 to that address (any scheme)
+  /attachment/<name>                   a small text file the server marks
+                                       to be saved as <name>
   /_requests                           JSON list of the requests seen so far
   /pages/<name>                        the file <name> of --pages (a plain
                                        file name only; 404 otherwise)
@@ -99,6 +101,14 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Location", query.get("to", ["/"])[0])
             self.send_header("Content-Length", "0")
             self.end_headers()
+        elif len(parts) == 2 and parts[0] == "attachment":
+            data = b"#!/bin/sh\necho saved\n"
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Disposition", 'attachment; filename="%s"' % parts[1])
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
         elif len(parts) == 2 and parts[0] == "pages":
             self._page(parts[1])
         else:

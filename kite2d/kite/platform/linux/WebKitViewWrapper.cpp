@@ -6,8 +6,12 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "kite/base/Log.h"
@@ -43,31 +47,37 @@ const char* const kBridgeRelay =
     "  event.stopImmediatePropagation();"
     "  window.webkit.messageHandlers.vortelune.postMessage(event.data.body);"
     "}, true);";
-// decide-policy names no frame, so a sub-frame's interface-scheme navigation
-// (link or location assignment) looks like the top frame's. Every document
-// gets a frame-src policy that lets the frames inside it show only web, file
-// and local addresses: WebKit refuses any other navigation of a sub-frame
-// before asking us (a frame's own navigations fall under its parent's
-// policy, so nested frames are covered too), and the refusal is reported to
-// the bridge world, which only logs it. Added from the bridge world, so the
-// page cannot intercept it; a policy once added cannot be taken back.
+// WebKitGTK's navigation decisions and load signals name no frame, so what
+// a frame may do is settled by a policy WebKit applies to every document of
+// the view, the top one and each frame's, from its first byte, as if the
+// server had sent it (the view's construct-only default policy; a page can
+// add to it, never take from it):
+//  - object-src 'none': no object or embed loads anything, so none can load
+//    an interface-scheme address, directly or through a redirect;
+//  - frame-src: frames show only web, file and local addresses; a frame's
+//    own navigations (links, location, forms, refresh, redirects) fall
+//    under the policy of the document holding it, nested frames included;
+//  - sandbox without allow-top-navigation: a document may navigate itself
+//    (so the top document's links and location changes reach the decision
+//    as before), but no frame may navigate the top one, with or without a
+//    click. A frame's link to "_top" becomes a new-window request, which is
+//    refused for the scheme. With allow-same-origin the top document keeps
+//    its origin, cookies and storage; downloads are not allowed.
+// So every interface-scheme navigation of the whole view that reaches the
+// decision was started by the top document itself.
+const char* const kDocumentPolicy = "object-src 'none'; "
+                                    "frame-src http: https: file: data: blob: about:; "
+                                    "sandbox allow-forms allow-modals allow-pointer-lock allow-popups "
+                                    "allow-popups-to-escape-sandbox allow-same-origin allow-scripts "
+                                    "allow-storage-access-by-user-activation";
+// Refusals by that policy are reported to the bridge world of the document
+// that refused, which only logs them.
 const char* const kRefusedHandlerName = "vortelune-refused";
-const char* const kFramePolicy = "(function() {"
-                                 "  document.addEventListener('securitypolicyviolation', function(event) {"
-                                 "    if (event.effectiveDirective === 'frame-src')"
-                                 "      window.webkit.messageHandlers['vortelune-refused'].postMessage('');"
-                                 "  }, true);"
-                                 "  function add() {"
-                                 "    var meta = document.createElement('meta');"
-                                 "    meta.httpEquiv = 'Content-Security-Policy';"
-                                 "    meta.content = 'frame-src * http: https: file: data: blob: about:';"
-                                 "    document.head.appendChild(meta);"
-                                 "  }"
-                                 "  if (document.head) { add(); return; }"
-                                 "  var watch = new MutationObserver(function() {"
-                                 "    if (document.head) { watch.disconnect(); add(); } });"
-                                 "  watch.observe(document, { childList: true, subtree: true });"
-                                 "})();";
+const char* const kRefusalReporter = "document.addEventListener('securitypolicyviolation', function(event) {"
+                                     "  var directive = event.effectiveDirective;"
+                                     "  if (directive === 'frame-src' || directive === 'object-src')"
+                                     "    window.webkit.messageHandlers['vortelune-refused'].postMessage(directive);"
+                                     "}, true);";
 const char* const kContextMenuBlocker =
     "document.getElementsByTagName('body')[0].setAttribute('oncontextmenu', 'event.preventDefault();');";
 const char* const kPlatformMessage = "{\"type\":\"setPlatform\",\"platformType\":\"OSX\"}";
@@ -110,8 +120,22 @@ struct WebKitViewWrapper::State {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* content = nullptr;
+    WebKitWebContext* context = nullptr; // the view's, for its downloads
     std::string trustedOrigin;
     bool trustFiles = false;
+    // The address of the document in the main frame: set when a load
+    // commits, so a load still on its way (the view's own address changes
+    // as it starts) gives nothing to the document that is still there.
+    std::string documentUri;
+    // The navigation loadUrl started: the address given, the one WebKit made
+    // of it (until a load commits), whether the main frame's load now
+    // running is that one (a load the page starts instead is not), and the
+    // address it committed at after the server's redirects, whose origin is
+    // trusted as the loaded address's own.
+    std::string loadedUrl;
+    std::string appLoadUri;
+    bool appLoadRunning = false;
+    std::string landedUri;
     bool loadFailed = false;
     // WebKit shows its error page for a failed load as a load of its own
     // under the failing address; it is not the application's page.
@@ -133,21 +157,27 @@ struct WebKitViewWrapper::State {
 
     // For refusal lines: an origin names no user and holds no token.
     std::string mainFrameOrigin() const {
-        const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
-        const std::string origin = uri ? originOf(uri) : std::string();
+        const std::string origin = originOf(documentUri);
         return origin.empty() ? std::string("(none)") : origin;
     }
 
     bool mainFrameTrusted() const {
-        const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
-        if (!uri)
-            return false;
-        const std::string origin = originOf(uri);
+        const std::string origin = originOf(documentUri);
         if (origin.empty())
             return false;
         if (trustFiles && origin == "file://")
             return true;
-        return origin == trustedOrigin;
+        return origin == trustedOrigin || (!landedUri.empty() && origin == originOf(landedUri));
+    }
+
+    // A load of the application's with a new trusted origin: what an
+    // earlier loadUrl asked for and where it landed no longer count.
+    void trustOrigin(const std::string& origin) {
+        trustedOrigin = origin;
+        loadedUrl.clear();
+        appLoadUri.clear();
+        appLoadRunning = false;
+        landedUri.clear();
     }
 };
 
@@ -172,21 +202,84 @@ void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
     char* text = jsc_value_to_string(value);
     std::string body = text ? text : "";
     g_free(text);
-    const char* page = webkit_web_view_get_uri(state->view);
-    state->owner->callbackSource = {page ? page : "", true};
+    state->owner->callbackSource = {state->documentUri, true};
     auto callback = state->owner->onJsCallback;
     if (callback)
         callback(body);
 }
 
-void onFrameRefused(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
-    log("WebView: a sub-frame navigation outside the web (an interface-scheme call?) was refused");
+void onFrameRefused(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+    // Only the directive's name, and only the two the reporter sends.
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+    const std::string directive = text ? text : "";
+    g_free(text);
+    log("WebView: a frame navigation or an object load outside the web (an interface-scheme call?) was refused (%s)",
+        directive == "object-src" ? "object-src" : "frame-src");
+}
+
+// A response that is to be saved rather than shown.
+bool isAttachment(WebKitURIResponse* response) {
+    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+    char* disposition = nullptr;
+    if (!headers || !soup_message_headers_get_content_disposition(headers, &disposition, nullptr))
+        return false;
+    const bool attachment = disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
+    g_free(disposition);
+    return attachment;
+}
+
+// Hands a failed load of the main frame to didFailLoading with its reason.
+// The callback may destroy the wrapper: nothing of it is touched after.
+void reportLoadFailure(WebKitViewWrapper::State* state, const std::string& url,
+                       const WebKitViewWrapper::LoadFailure& failure) {
+    state->owner->loadFailure = failure;
+    auto callback = state->owner->didFailLoading;
+    if (callback)
+        callback(url);
+}
+
+// Responses the view cannot show (a type it has no viewer for, or one the
+// server marks to be saved) are ignored, in every frame: nothing is
+// downloaded. For the load loadUrl started, such an answer or an HTTP
+// error status in the main frame is that load's failure.
+gboolean decideResponse(WebKitViewWrapper::State* state, WebKitResponsePolicyDecision* decision) {
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+    const bool attachment = isAttachment(response);
+    const bool showable = !attachment && webkit_response_policy_decision_is_mime_type_supported(decision);
+    const unsigned status = webkit_uri_response_get_status_code(response);
+    const bool startPage =
+        state->appLoadRunning && webkit_response_policy_decision_is_main_frame_main_resource(decision);
+    if (showable && !(startPage && status >= 400)) {
+        webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
+        return TRUE;
+    }
+    const char* type = webkit_uri_response_get_mime_type(response);
+    const std::string what =
+        attachment ? std::string("an attachment") : std::string("of type ") + (type && *type ? type : "(none)");
+    if (!showable)
+        log("WebView: a response the view cannot show (%s) was ignored", what.c_str());
+    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    if (!startPage)
+        return TRUE;
+    // WebKit reports the ignored load as interrupted by policy, which is no
+    // failure of its own; this is the one reported.
+    const char* uri = webkit_uri_response_get_uri(response);
+    state->appLoadRunning = false;
+    state->loadFailed = true;
+    WebKitViewWrapper::LoadFailure failure;
+    if (showable)
+        failure.httpStatus = status;
+    else
+        failure.message = "the answer is " + what + ", which the view cannot show";
+    reportLoadFailure(state, uri ? uri : "", failure);
+    return TRUE;
 }
 
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
     auto* state = static_cast<WebKitViewWrapper::State*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
-        return FALSE;
+        return decideResponse(state, WEBKIT_RESPONSE_POLICY_DECISION(decision));
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
@@ -197,16 +290,24 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         webkit_policy_decision_use(decision);
         return TRUE;
     }
-    // New-window requests come from whatever frame named a target: refused.
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !state->mainFrameTrusted()) {
+    // New-window requests come from whatever frame named a target (a
+    // frame's "_top" link among them, see kDocumentPolicy): refused.
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        QVLogLine(ERROR, "WebView: an interface-scheme navigation that opens a window was dropped (origin '%s')",
+                  state->mainFrameOrigin().c_str());
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (!state->mainFrameTrusted()) {
         QVLogLine(ERROR, "WebView: an interface-scheme navigation from an untrusted page was dropped (origin '%s')",
                   state->mainFrameOrigin().c_str());
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
+    // No frame can load or navigate to the scheme, nor navigate the top
+    // document (kDocumentPolicy): the top document started this one.
     g_object_ref(decision);
-    const char* page = webkit_web_view_get_uri(state->view);
-    state->owner->callbackSource = {page ? page : "", false};
+    state->owner->callbackSource = {state->documentUri, true};
     auto callback = state->owner->onJsCallback;
     if (callback)
         callback(url);
@@ -214,6 +315,15 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     webkit_policy_decision_ignore(decision);
     g_object_unref(decision);
     return TRUE;
+}
+
+void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+    auto* state = static_cast<WebKitViewWrapper::State*>(data);
+    if (webkit_download_get_web_view(download) != state->view)
+        return;
+    // Nothing of a page's is saved: cancelled before a destination exists.
+    log("WebView: a download was cancelled");
+    webkit_download_cancel(download);
 }
 
 unsigned g_cleanLoadTimeoutMs = 60000;
@@ -235,13 +345,43 @@ gboolean onLoadTimeout(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+bool isWebAddress(const std::string& url) {
+    const std::string origin = originOf(url);
+    return origin.compare(0, 7, "http://") == 0 || origin.compare(0, 8, "https://") == 0;
+}
+
 void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* state = static_cast<WebKitViewWrapper::State*>(data);
+    const char* uri = webkit_web_view_get_uri(view);
     if (event == WEBKIT_LOAD_STARTED) {
         state->loadFailed = false;
-        const char* uri = webkit_web_view_get_uri(view);
         state->inErrorPage = !state->errorPageUri.empty() && uri && state->errorPageUri == uri;
         state->errorPageUri.clear();
+        // A load the page starts in place of loadUrl's is another one; one
+        // to the very address loadUrl asked for lands where that would.
+        state->appLoadRunning = !state->inErrorPage && !state->appLoadUri.empty() && uri && state->appLoadUri == uri;
+        return;
+    }
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        state->documentUri = uri ? uri : "";
+        if (!state->appLoadRunning)
+            return;
+        state->appLoadRunning = false;
+        const std::string asked = state->appLoadUri;
+        state->appLoadUri.clear();
+        if (isWebAddress(state->documentUri)) {
+            state->landedUri = state->documentUri;
+            return;
+        }
+        // A web address WebKit will not load at all (a port it refuses)
+        // gives no failure: it commits an empty page in its place.
+        if (isWebAddress(asked) && state->documentUri.compare(0, 6, "about:") == 0) {
+            state->loadFailed = true;
+            WebKitViewWrapper::LoadFailure failure;
+            failure.message = "WebKit refused the address and showed an empty page (a port or address it blocks)";
+            log("WebView: a page failed to load (%s)", failure.message.c_str());
+            reportLoadFailure(state, asked, failure);
+        }
         return;
     }
     if (event != WEBKIT_LOAD_FINISHED)
@@ -251,10 +391,9 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     if (!webkit_web_view_is_loading(view))
         stopLoadTimer(state);
     if (state->loadFailed || state->inErrorPage)
-        return; // load-failed reported it already
+        return; // reported as a failure already
     webkit_web_view_evaluate_javascript(view, kContextMenuBlocker, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     state->owner->callPageFunction("messageFromNative", kPlatformMessage);
-    const char* uri = webkit_web_view_get_uri(view);
     std::string url = uri ? uri : "";
     auto callback = state->owner->didFinishLoading;
     if (callback)
@@ -264,6 +403,7 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError* error, gpointer data) {
     auto* state = static_cast<WebKitViewWrapper::State*>(data);
     state->loadFailed = true;
+    state->appLoadRunning = false;
     const bool timedOut = state->loadTimedOut;
     state->loadTimedOut = false;
     // Loads WebKit cancelled itself (a policy decision, a newer load) are
@@ -272,13 +412,22 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError
         (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
          g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)))
         return FALSE;
-    log("WebView: a page failed to load (%s)", error ? error->message : "unknown error");
-    std::string url = failingUri ? failingUri : "";
-    auto callback = state->owner->didFailLoading;
-    if (callback) {
+    WebKitViewWrapper::LoadFailure failure;
+    if (timedOut) {
+        failure.message = "no answer within " + std::to_string(g_cleanLoadTimeoutMs) + " ms";
+    } else if (error) {
+        failure.domain = g_quark_to_string(error->domain);
+        failure.code = error->code;
+        failure.message = error->message ? error->message : "";
+    } else {
+        failure.message = "unknown error";
+    }
+    log("WebView: a page failed to load (%s)", failure.message.c_str());
+    const std::string url = failingUri ? failingUri : "";
+    if (state->owner->didFailLoading) {
         // The application shows a page of its own: WebKit's stock error
         // page, loaded after this handler, would cancel it.
-        callback(url);
+        reportLoadFailure(state, url, failure);
         return TRUE;
     }
     state->errorPageUri = url;
@@ -338,6 +487,32 @@ gboolean onFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, g
     return TRUE;
 }
 
+// WebKit keeps the pages' site data (local storage, IndexedDB, cookies'
+// and HSTS databases) and its caches under <XDG data home>/<program name>
+// and <XDG cache home>/<program name>, making them with the process's umask
+// (folders 0755, files 0644): readable by every user of the machine. They
+// are made, or brought to, 0700 before a view exists, so what WebKit writes
+// in them is this user's alone.
+void keepSiteDataPrivate() {
+    const char* program = g_get_prgname();
+    if (!program || !*program || std::strchr(program, '/'))
+        return;
+    for (const char* base : {g_get_user_data_dir(), g_get_user_cache_dir()}) {
+        if (!base || base[0] != '/')
+            continue;
+        gchar* folder = g_build_filename(base, program, nullptr);
+        struct stat st;
+        if (g_mkdir_with_parents(folder, 0700) != 0) {
+            log("WebView: the site data folder could not be made (%s)", std::strerror(errno));
+        } else if (lstat(folder, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
+            log("WebView: the site data folder is not a folder of this user; it is left as it is");
+        } else if ((st.st_mode & 077) != 0 && chmod(folder, 0700) != 0) {
+            log("WebView: the site data folder could not be made private (%s)", std::strerror(errno));
+        }
+        g_free(folder);
+    }
+}
+
 } // namespace
 
 WebKitViewWrapper::WebKitViewWrapper() : _state(new State) { _state->owner = this; }
@@ -350,6 +525,7 @@ WebKitViewWrapper::~WebKitViewWrapper() {
         return;
     g_signal_handlers_disconnect_by_data(_state->view, _state.get());
     g_signal_handlers_disconnect_by_data(_state->content, _state.get());
+    g_signal_handlers_disconnect_by_data(_state->context, _state.get());
     webkit_user_content_manager_unregister_script_message_handler_in_world(_state->content, kHandlerName, kBridgeWorld);
     webkit_user_content_manager_unregister_script_message_handler_in_world(_state->content, kRefusedHandlerName,
                                                                            kBridgeWorld);
@@ -373,9 +549,13 @@ bool WebKitViewWrapper::setupWebView() {
         gtk_widget_set_visual(state->window, rgba);
     gtk_widget_set_app_paintable(state->window, TRUE);
 
+    // Before WebKit first touches its folders (it makes them as it needs them).
+    keepSiteDataPrivate();
     state->content = webkit_user_content_manager_new();
-    state->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(state->content));
+    state->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", state->content,
+                                               "default-content-security-policy", kDocumentPolicy, nullptr));
     g_object_unref(state->content); // the view holds it
+    state->context = webkit_web_view_get_context(state->view);
     WebKitSettings* settings = webkit_web_view_get_settings(state->view);
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     GdkRGBA clear = {0, 0, 0, 0};
@@ -391,15 +571,16 @@ bool WebKitViewWrapper::setupWebView() {
     WebKitUserScript* relay =
         webkit_user_script_new_for_world(kBridgeRelay, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
-    WebKitUserScript* framePolicy =
-        webkit_user_script_new_for_world(kFramePolicy, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+    WebKitUserScript* refusals =
+        webkit_user_script_new_for_world(kRefusalReporter, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
     webkit_user_content_manager_add_script(state->content, standIn);
     webkit_user_content_manager_add_script(state->content, relay);
-    webkit_user_content_manager_add_script(state->content, framePolicy);
+    webkit_user_content_manager_add_script(state->content, refusals);
     webkit_user_script_unref(standIn);
     webkit_user_script_unref(relay);
-    webkit_user_script_unref(framePolicy);
+    webkit_user_script_unref(refusals);
+    g_signal_connect(state->context, "download-started", G_CALLBACK(onDownloadStarted), state);
     g_signal_connect(state->view, "decide-policy", G_CALLBACK(onDecidePolicy), state);
     g_signal_connect(state->view, "load-changed", G_CALLBACK(onLoadChanged), state);
     g_signal_connect(state->view, "load-failed", G_CALLBACK(onLoadFailed), state);
@@ -425,11 +606,15 @@ bool WebKitViewWrapper::setupWebView() {
 
 void WebKitViewWrapper::setJavascriptInterfaceScheme(const std::string& scheme) { _scheme = scheme; }
 
+const std::string& WebKitViewWrapper::loadedUrl() const { return _state->loadedUrl; }
+
+const std::string& WebKitViewWrapper::landedUrl() const { return _state->landedUri; }
+
 void WebKitViewWrapper::loadData(const std::string& data, const std::string& mimeType, const std::string& encoding,
                                  const std::string& baseURL) {
     if (!setupWebView())
         return;
-    _state->trustedOrigin = originOf(baseURL);
+    _state->trustOrigin(originOf(baseURL));
     GBytes* bytes = g_bytes_new(data.data(), data.size());
     _state->errorPageUri.clear();
     webkit_web_view_load_bytes(_state->view, bytes, mimeType.c_str(), encoding.c_str(),
@@ -442,7 +627,7 @@ void WebKitViewWrapper::loadData(const std::string& data, const std::string& mim
 void WebKitViewWrapper::loadHTMLString(const std::string& html, const std::string& baseURL) {
     if (!setupWebView())
         return;
-    _state->trustedOrigin = originOf(baseURL);
+    _state->trustOrigin(originOf(baseURL));
     _state->errorPageUri.clear();
     webkit_web_view_load_html(_state->view, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
     stopLoadTimer(_state.get());
@@ -452,13 +637,15 @@ void WebKitViewWrapper::loadHTMLString(const std::string& html, const std::strin
 void WebKitViewWrapper::loadUrl(const std::string& url, bool cleanCachedData) {
     if (!setupWebView())
         return;
-    _state->trustedOrigin = originOf(url);
-    if (cleanCachedData) {
-        WebKitWebContext* context = webkit_web_view_get_context(_state->view);
-        webkit_web_context_clear_cache(context);
-    }
+    _state->trustOrigin(originOf(url));
+    _state->loadedUrl = url;
+    if (cleanCachedData)
+        webkit_web_context_clear_cache(_state->context);
     _state->errorPageUri.clear();
     webkit_web_view_load_uri(_state->view, url.c_str());
+    // The view names the load's address at once, as WebKit wrote it.
+    const char* asked = webkit_web_view_get_uri(_state->view);
+    _state->appLoadUri = asked ? asked : "";
     // After the load began: the newer load's cancel of the older is no time-out.
     stopLoadTimer(_state.get());
     _state->loadTimedOut = false;

@@ -11,16 +11,22 @@
 // WebKit holds the view during its own signals).
 //
 // Trust: script messages and interface-scheme navigations reach onJsCallback
-// only while the view's main frame shows a page of a trusted origin (the
-// origin of the last address loaded through loadUrl, or of the base URL of
-// loaded HTML, or a file: page loaded through loadFile); others are logged
-// and dropped (scheme navigations cancelled, never navigating). Script
-// messages come only from the top frame: the message handler lives in a
-// script world of its own, reached through a top-frame relay. WebKitGTK's
-// navigation decisions name no frame: sub-frames are kept to web schemes by
-// a frame-src rule that world adds to every page, so a sub-frame's
-// interface-scheme navigation is refused before it is decided. Bodies and scheme
-// URLs are not logged (they carry tokens).
+// only from the document in the view's main frame, and only while that
+// document is of a trusted origin (the origin of the last address loaded
+// through loadUrl, or the one that load committed at after the server's
+// redirects; or of the base URL of loaded HTML; or a file: page loaded
+// through loadFile); others are logged and dropped (scheme navigations
+// cancelled, never navigating). Script messages come only from the top
+// frame: the message handler lives in a script world of its own, reached
+// through a top-frame relay. WebKitGTK's navigation decisions name no frame,
+// so every document gets a policy (see the .cpp) under which no frame can
+// load, embed or navigate to the scheme, nor navigate the top document:
+// what reaches the decision was started by the top document. Responses the
+// view cannot show are ignored and downloads cancelled, in every frame.
+// Bodies and scheme URLs are not logged (they carry tokens).
+//
+// WebKit's site-data and cache folders of the program are made private
+// (0700) before the first view exists.
 
 #include <cstdint>
 #include <functional>
@@ -38,14 +44,25 @@ public:
     std::function<void(const std::string& text)> onJsCallback;
 
     // Where the text handed to onJsCallback came from, valid while it runs:
-    // the address of the page in the view's main frame, and whether the
-    // sender is known to be that frame (script messages: always; scheme
-    // navigations: WebKitGTK names no frame, so false).
+    // the address of the document in the view's main frame, and whether the
+    // sender is known to be that document (always: nothing else reaches the
+    // callback).
     struct CallbackSource {
         std::string pageUrl;
         bool fromMainFrame = false;
     };
     CallbackSource callbackSource;
+
+    // Why the load handed to didFailLoading failed, valid while it runs:
+    // WebKit's error (its domain, code and text), an HTTP error status of
+    // the page loadUrl asked for (httpStatus, no domain), or a text alone.
+    struct LoadFailure {
+        std::string domain;
+        int code = 0;
+        std::string message;
+        unsigned httpStatus = 0;
+    };
+    LoadFailure loadFailure;
 
     WebKitViewWrapper();
     ~WebKitViewWrapper();
@@ -66,6 +83,11 @@ public:
     // caches are cleared first) with a 60 s time-out, after which the load is
     // stopped and reported as failed. Any later loadUrl replaces that limit.
     void loadUrl(const std::string& url, bool cleanCachedData);
+    // The address last given to loadUrl, and the one its load committed at
+    // after the server's redirects ("" until then, or when it failed). Any
+    // later load of HTML or data clears both.
+    const std::string& loadedUrl() const;
+    const std::string& landedUrl() const;
     // The clean load's time-out for every view (tests shorten it).
     static void setCleanLoadTimeoutMs(unsigned milliseconds);
     // An absolute path.

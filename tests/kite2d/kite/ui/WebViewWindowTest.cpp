@@ -18,7 +18,9 @@
 #include "support/common/LogCapture.h"
 #include "support/common/TempDir.h"
 
+#include <gdk/gdkx.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <csignal>
@@ -361,7 +363,7 @@ TEST_F(WebViewWindowTest, OnlyTheTopFramesSchemeNavigationsReachTheCallback) {
         {"other-port iframe, location", OtherPortFrame, "assign", false},
         {"iframe inside an other-port iframe, link", OtherPortFrame, "nest", false},
     };
-    const char* const refusal = "sub-frame navigation outside the web";
+    const char* const refusal = "outside the web (an interface-scheme call?) was refused";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         vltest::LogCapture logs(NONE);
@@ -500,31 +502,131 @@ TEST_F(WebViewWindowTest, AWindowResizeIsFollowed) {
     EXPECT_EQ(xwininfoField(window, "Relative upper-left X"), "0");
 }
 
-// The chooser runs its own modal loop inside the frame's pump, so a helper
-// process answers it: it waits for the "Open" window, gives it the keyboard
-// and types `keys` (xdotool commands); if the window is still there after
-// that, Escape closes it. The helper touches `done` when it has finished.
-void answerChooserLater(const std::string& keys, const std::string& done) {
-    // windowfocus without --sync: that waits for ever when the focus request
-    // comes too early for the new window.
-    const std::string find = "xdotool search --onlyvisible --name '^Open$'";
-    const std::string script = find + " >/dev/null; until " + find + " >/dev/null; do sleep 0.2; done; sleep 0.3; " +
-                               find + " windowfocus %@; sleep 0.3; " + keys + "; for i in 1 2 3 4 5 6; do sleep 0.5; " +
-                               find + " >/dev/null || break; " + find + " windowfocus %@ key Escape; done; touch '" +
-                               done + "'";
-    run("(timeout 20 sh -c \"" + script + "\" >/dev/null 2>&1 &)");
-}
+// Answers the file chooser as a user would. The chooser runs its own modal
+// loop inside the frame's pump, so the answer comes from a GLib timeout that
+// runs in that loop: it waits for the chooser's own window (a mapped
+// GtkFileChooserDialog titled "Open") and gives it the keyboard; then, with
+// a path, opens the location bar (ctrl+l), types the path and accepts it
+// (Return), without one presses Escape. xdotool runs beside the loop, so
+// the chooser takes the keys as they come, and each key waits for the
+// chooser to show the last one's effect (the window active, the location
+// bar focused, the path in it), asking again now and then. A chooser still
+// up 15 s after it appeared is cancelled and the answer counts as lost.
+class ChooserAnswer {
+public:
+    ChooserAnswer(std::string path, std::string marker) : _path(std::move(path)), _marker(std::move(marker)) {
+        unlink(_marker.c_str());
+        _source = g_timeout_add(100, &ChooserAnswer::tick, this);
+    }
+    ~ChooserAnswer() {
+        if (_source != 0)
+            g_source_remove(_source);
+    }
+    bool seen() const { return _phase != Phase::Waiting; }
+    bool closed() const { return _closed; }
+    bool lost() const { return _lost; }
 
-// Opens the chooser's location bar, types a path into it and accepts it.
-std::string chooserTypes(const std::string& path) {
-    return "xdotool key ctrl+l; sleep 0.5; xdotool type --delay 30 '" + path + "'; sleep 0.5; xdotool key Return";
-}
+private:
+    enum class Phase { Waiting, Focusing, OpeningLocation, Typing, Closing };
 
-// Disabled: it passes most runs, but now and then a click on the file input
-// opens no second chooser, and when the helper misses a chooser the modal
-// dialog holds the test until its time-out. Run it by hand with
-// --gtest_also_run_disabled_tests.
-TEST_F(WebViewWindowTest, DISABLED_TheFileChooserGivesOnePictureOrNothing) {
+    static GtkWidget* chooser() {
+        GtkWidget* found = nullptr;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w != nullptr && found == nullptr; w = w->next) {
+            auto* widget = GTK_WIDGET(w->data);
+            const char* title = gtk_window_get_title(GTK_WINDOW(widget));
+            if (GTK_IS_FILE_CHOOSER_DIALOG(widget) && title && std::string(title) == "Open" &&
+                gtk_widget_get_mapped(widget) && gtk_widget_get_window(widget) &&
+                gdk_window_is_viewable(gtk_widget_get_window(widget)))
+                found = widget;
+        }
+        g_list_free(windows);
+        return found;
+    }
+    // The chooser's focused text field (its location bar), or null.
+    static GtkEntry* locationBar(GtkWidget* dialog) {
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+        return focus && GTK_IS_ENTRY(focus) ? GTK_ENTRY(focus) : nullptr;
+    }
+    void send(const std::string& command, std::chrono::steady_clock::time_point now) {
+        unlink(_marker.c_str());
+        run("(" + command + "; touch '" + _marker + "') >/dev/null 2>&1 &");
+        _sentAt = now;
+    }
+    bool sent() const { return access(_marker.c_str(), F_OK) == 0; }
+    // What was sent has been typed, and (again) when nothing came of it
+    // for a second.
+    bool retry(std::chrono::steady_clock::time_point now) const {
+        return sent() && now - _sentAt > std::chrono::seconds(1);
+    }
+    static gboolean tick(gpointer data) {
+        auto* self = static_cast<ChooserAnswer*>(data);
+        const auto now = std::chrono::steady_clock::now();
+        GtkWidget* dialog = chooser();
+        if (self->_phase == Phase::Waiting) {
+            if (!dialog)
+                return G_SOURCE_CONTINUE;
+            self->_giveUp = now + std::chrono::seconds(15);
+            self->_phase = Phase::Focusing;
+        }
+        if (!dialog) {
+            self->_closed = true;
+            self->_source = 0;
+            return G_SOURCE_REMOVE;
+        }
+        if (now >= self->_giveUp) {
+            self->_lost = true;
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+            return G_SOURCE_CONTINUE;
+        }
+        const std::string focus =
+            "xdotool windowfocus " + std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(dialog)));
+        switch (self->_phase) {
+        case Phase::Focusing:
+            if (!gtk_window_is_active(GTK_WINDOW(dialog))) {
+                if (self->_sentAt == std::chrono::steady_clock::time_point() || self->retry(now))
+                    self->send(focus, now);
+            } else if (self->sent()) {
+                self->send(self->_path.empty() ? "xdotool key Escape" : "xdotool key ctrl+l", now);
+                self->_phase = self->_path.empty() ? Phase::Closing : Phase::OpeningLocation;
+            }
+            break;
+        case Phase::OpeningLocation:
+            if (locationBar(dialog) && self->sent()) {
+                self->send("xdotool type --delay 30 '" + self->_path + "'", now);
+                self->_phase = Phase::Typing;
+            } else if (self->retry(now)) {
+                self->send(focus + " key ctrl+l", now);
+            }
+            break;
+        case Phase::Typing:
+            if (self->sent() && now - self->_sentAt > std::chrono::milliseconds(300)) {
+                GtkEntry* entry = locationBar(dialog);
+                if (entry && self->_path == gtk_entry_get_text(entry)) {
+                    self->send("xdotool key Return", now);
+                    self->_phase = Phase::Closing;
+                }
+            }
+            break;
+        case Phase::Closing:
+            if (self->retry(now) && now - self->_sentAt > std::chrono::seconds(3))
+                self->send(focus + (self->_path.empty() ? " key Escape" : " key Return"), now);
+            break;
+        case Phase::Waiting: break;
+        }
+        return G_SOURCE_CONTINUE;
+    }
+
+    std::string _path;
+    std::string _marker;
+    Phase _phase = Phase::Waiting;
+    guint _source = 0;
+    bool _closed = false;
+    bool _lost = false;
+    std::chrono::steady_clock::time_point _sentAt, _giveUp;
+};
+
+TEST_F(WebViewWindowTest, TheFileChooserGivesOnePictureOrNothing) {
 #ifdef __SANITIZE_ADDRESS__
     // While the chooser is up, JavaScriptCore frees its idle shared script
     // context through an inline libstdc++ function that resolves to this
@@ -547,36 +649,33 @@ TEST_F(WebViewWindowTest, DISABLED_TheFileChooserGivesOnePictureOrNothing) {
     const std::string window = std::to_string(reinterpret_cast<unsigned long>(view->getCocoaWindow()));
     struct Case {
         const char* what;
-        std::string keys;
+        std::string path; // typed into the location bar; "" presses Escape
         std::string files; // what the page holds afterwards
     };
-    const Case cases[] = {{"a picture", chooserTypes(picture), "picture.png"},
-                          {"a text file", chooserTypes(folder.Path() + "/notes.txt"), ""},
-                          {"Escape", "xdotool key Escape", ""}};
+    const Case cases[] = {
+        {"a picture", picture, "picture.png"}, {"a text file", folder.Path() + "/notes.txt", ""}, {"Escape", "", ""}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         // A fresh page each time, so no state of an earlier choice is left.
         const int loads = finished;
         webView->loadFile(folder.Path() + "/chooser.html");
-        ASSERT_TRUE(until([&] { return finished == loads + 1; })) << c.what;
+        ASSERT_TRUE(until([&] { return finished == loads + 1; }));
         settle(200);
-        const std::string done = folder.Path() + "/answered";
-        unlink(done.c_str());
-        answerChooserLater(c.keys, done);
-        // A click on the page's file input opens the chooser; WebKit now and
-        // then lets one pass without a chooser, so it is clicked again (left
-        // of where the chooser would stand) until the helper has answered.
-        // Frames go on meanwhile; the whole is bounded by the helper's
-        // time-out.
-        bool answered = false;
-        for (int attempt = 0; attempt < 5 && !answered; ++attempt) {
+        ChooserAnswer answer(c.path, folder.Path() + "/typed");
+        // A click on the page's file input opens the chooser; one that WebKit
+        // lets pass without a chooser (the page not yet laid out) is
+        // repeated, a bounded number of times.
+        for (int attempt = 0; attempt < 5 && !answer.seen(); ++attempt) {
             run("xdotool mousemove --window " + window + " 20 100 click 1");
-            answered = until([&] { return access(done.c_str(), F_OK) == 0; }, 4000);
+            until([&] { return answer.seen(); }, 3000);
         }
-        ASSERT_TRUE(answered) << c.what << ": no answer";
+        ASSERT_TRUE(answer.seen()) << "no chooser opened";
+        ASSERT_TRUE(until([&] { return answer.closed(); }, 20000)) << "the chooser never closed";
+        EXPECT_FALSE(answer.lost()) << "the chooser did not take the answer and was cancelled";
         received.clear();
         webView->evaluateJS("post('holds:' + files())");
-        ASSERT_TRUE(until([&] { return !received.empty(); }, 25000)) << c.what;
-        EXPECT_EQ(received.back(), "holds:" + c.files) << c.what;
+        ASSERT_TRUE(until([&] { return !received.empty(); }, 10000));
+        EXPECT_EQ(received.back(), "holds:" + c.files);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "engine/CoderErrorTracker.h"
+#include "transport/CoderErrorTracker.h"
 
 #include "log/QVLog.h"
 

@@ -3,7 +3,7 @@
 // own: the owner calls it under the RTP session's lock.
 #pragma once
 
-#include "engine/QVPackets.h"
+#include "transport/QVStreamPacket.h"
 
 #include <cstdint>
 

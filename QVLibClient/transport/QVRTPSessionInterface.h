@@ -1,6 +1,6 @@
-// What the engine needs of the RTP session that serves a connection: send one
-// packet and keep the time-increment check of the RTP timestamp. The RTP
-// session implements it; tests give a fake.
+// The RTP session's sending side, as the engine uses it for a connection:
+// send one packet and keep the time-increment check of the RTP timestamp.
+// CRTPSession implements it; engine tests give a fake.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "engine/BandwidthMeasurement.h"
+#include "transport/BandwidthMeasurement.h"
 
 #include "osa/OSAClock.h"
 
