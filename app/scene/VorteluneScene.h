@@ -482,8 +482,6 @@ public:
     void requestGameStart();
     void lockAndStartGame();
     void startGame();
-    // The back action while playing, and the window going to the
-    // background: pauses, shows the web view, "gamePaused" then "gameReady".
 
     // BEGIN stored values, store and save state
     // The page's platform commands (VorteluneSceneStored.cpp), its store
@@ -558,6 +556,8 @@ public:
 
     // ---- pause and resume, the challenge intro and end, the back action
     // (VorteluneSceneStates.cpp)
+    // The back action while playing, and the window going to the
+    // background: pauses, shows the web view, "gamePaused" then "gameReady".
     void pauseGame();
     // "gamePaused" and the stream paused.
     void pauseGameSession();
