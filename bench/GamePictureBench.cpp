@@ -6,7 +6,10 @@
 // format, uploaded in place into the game texture as the scene does
 // (VorteluneScene::createTexture, Texture2D::updateWithData), drawn as one
 // textured quad and swapped; beside a bare glTexSubImage2D of the same bytes,
-// the same quad and the swap. Every iteration ends with glFinish.
+// the same quad and the swap. Every iteration ends with glFinish. The
+// counters split the receive side: store_us is DrawScreen (the one copy, into
+// the mailbox, which the decoder's reuse of its picture asks for), take_us
+// the hand-over to the scene (a swap of buffers).
 //
 // Pacing jitter: a feeder thread announces a picture every 1/60 s; the paced
 // loop waits for it on a counting event as the scene's loop does, never
@@ -113,9 +116,12 @@ void BM_ReceiveToDisplay(benchmark::State& state) {
     handed.reserve(bytes.size());
     GLFWwindow* window = vltest::GLTestWindow();
     int frame = 0;
+    std::chrono::duration<double, std::micro> stored{0}, taken{0};
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         decoded.SetFrameNumber(++frame);
         target.DrawScreen(&decoded, FRAME_TYPE_DECODED);
+        const auto t1 = std::chrono::steady_clock::now();
         int w = 0, h = 0;
         float aspect = 0;
         bool typeZero = false;
@@ -124,12 +130,19 @@ void BM_ReceiveToDisplay(benchmark::State& state) {
             state.SkipWithError("the hand-over lost the picture");
             break;
         }
+        const auto t2 = std::chrono::steady_clock::now();
+        stored += t1 - t0;
+        taken += t2 - t1;
         texture->updateWithData(handed.data(), 0, 0, w, h);
         drawQuad(texture->getName());
         glfwSwapBuffers(window);
         glFinish();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    if (state.iterations() > 0) {
+        state.counters["store_us"] = stored.count() / double(state.iterations());
+        state.counters["take_us"] = taken.count() / double(state.iterations());
+    }
     texture->release();
 }
 BENCHMARK(BM_ReceiveToDisplay)->Unit(benchmark::kMicrosecond);

@@ -8,7 +8,7 @@
 // that ends it ("N12" when the server stops streaming).
 //
 //   vl_headless_session SESSION_URL [--seconds N] [--rtp-port-offset N] [--log]
-//                       [--png-every N --png-dir DIR] [--diagnostics]
+//                       [--png-every N --png-dir DIR] [--diagnostics] [--frame-steps]
 //
 // Exit status: 0 for a session that ran its time, or that the server ended
 // after identifying itself (code N12 once the client's stall time has
@@ -24,8 +24,15 @@
 // --png-every N writes every Nth picture handed over as DIR/picture-NNNNN.png
 // (the count, from 1); --diagnostics prints the diagnostics text every three
 // seconds; --log also prints the client's log lines of level IMPORTANT and
-// above. Sound plays on OpenAL's default device (ALSOFT_DRIVERS=null: none).
+// above; --frame-steps prints, at the end, the engine's step times of every
+// picture handed over, one line each: "Frame steps N: " and the times (ms of
+// the accurate clock, 0 when not recorded) of the steps from the first
+// packet's arrival to the frame's hand-over to the video target (0 to 6);
+// the engine keeps the steps of its last 1000 to 2000 frames.
+// Sound plays on OpenAL's default device (ALSOFT_DRIVERS=null: none).
 #include "client/native/NativeVN.h"
+#include "engine/QVEngineClient.h"
+#include "engine/QVFrameTiming.h"
 #include "log/QVLog.h"
 #include "log/QVLogDestination.h"
 #include "osa/KiteThread.h"
@@ -145,7 +152,7 @@ bool WritePNG(const std::string& path, const std::vector<uint8_t>& rgbx, uint32_
 
 const char kUsage[] =
     "usage: %s SESSION_URL [--seconds N] [--rtp-port-offset N] [--log] [--png-every N --png-dir DIR] "
-    "[--diagnostics]\n"
+    "[--diagnostics] [--frame-steps]\n"
     "  SESSION_URL         vortelune://server=ADDRESS&port=PORT&... (a game server) or\n"
     "                      vortelune://noServer&frameRate=F (the internal test card)\n"
     "  --seconds N         the longest the session runs, 1 to 3600 (default 5); it ends earlier on an error\n"
@@ -154,7 +161,8 @@ const char kUsage[] =
     "  --log               also print the client's log lines of level IMPORTANT and above\n"
     "  --png-every N       write every Nth picture handed over as PNG (1 to 100000)\n"
     "  --png-dir DIR       where the PNG files go (default .)\n"
-    "  --diagnostics       print the diagnostics text every three seconds\n";
+    "  --diagnostics       print the diagnostics text every three seconds\n"
+    "  --frame-steps       print the step times of every picture handed over at the end\n";
 
 int Usage(const char* program, const char* problem) {
     if (problem)
@@ -182,7 +190,7 @@ bool IsSessionURL(const char* text) {
 int RunNativeSession(int argc, char** argv) {
     const std::string url = argv[1];
     long seconds = 5, offset = 0, pngEvery = 0;
-    bool echo = false, diagnostics = false;
+    bool echo = false, diagnostics = false, frameSteps = false;
     std::string pngDir = ".";
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
@@ -206,6 +214,8 @@ int RunNativeSession(int argc, char** argv) {
             echo = true;
         } else if (!std::strcmp(argv[i], "--diagnostics")) {
             diagnostics = true;
+        } else if (!std::strcmp(argv[i], "--frame-steps")) {
+            frameSteps = true;
         } else {
             return Usage(argv[0], (std::string("unknown option ") + argv[i]).c_str());
         }
@@ -244,6 +254,10 @@ int RunNativeSession(int argc, char** argv) {
             native.SetNewFrameAvailableCallback(&Wakeup::NewFrame, &wake);
 
             std::vector<uint8_t> pixels;
+            // The pictures handed over, for their step times at the end: a
+            // frame may be taken before its last step is recorded (the video
+            // target stores it, then announces it).
+            std::vector<uint32_t> handed;
             uint32_t lastFrame = 0xFFFFFFFF, lastWidth = 0, lastHeight = 0;
             uint64_t pictures = 0, pngs = 0;
             // The game's pictures (not the disconnect picture) and when the
@@ -299,6 +313,8 @@ int RunNativeSession(int argc, char** argv) {
                         if (gamePictures++ == 0)
                             firstPicture = lastPicture;
                     }
+                    if (frameSteps)
+                        handed.push_back(g.frameNumber);
                     if (g.width != lastWidth || g.height != lastHeight) {
                         Say("Picture %u x %u (aspect %.3f), frame %u%s", g.width, g.height,
                             static_cast<double>(g.aspect), g.frameNumber,
@@ -338,6 +354,17 @@ int RunNativeSession(int argc, char** argv) {
                 "PNG files written: %llu",
                 static_cast<unsigned long long>(pictures), rate, wake.announced.load(), native.GetSkippedFrameCount(),
                 static_cast<unsigned long long>(pngs));
+            if (CQVEngineClient* engine = native.GetEngineClient()) {
+                Say("Packets received: %u, frames decoded: %u", engine->GetPacketsReceived(),
+                    engine->GetFramesDecoded());
+                const TimingTracker& table = engine->GetFrameTimingTracker().GetStepTable();
+                for (uint32_t frame : handed) {
+                    std::string line = "Frame steps " + std::to_string(frame) + ":";
+                    for (int step = FIRST_PACKET_ARRIVAL; step <= FRAME_SET_TO_VIDEO_TARGET; ++step)
+                        line += " " + std::to_string(table.getEventTime(frame, static_cast<uint64_t>(step)));
+                    Say("%s", line.c_str());
+                }
+            }
         }
         QVLogRemoveDestination(&clientLog);
     }

@@ -10,7 +10,7 @@
 // refused (closed, with a line saying so), as the streams were set up for
 // the first.
 //
-//   vl_test_game_server [--seconds N] [--port P] [--video WxH] [--audio]
+//   vl_test_game_server [--seconds N] [--port P] [--video WxH] [--save-clip FILE] [--audio]
 //                       [--loss P] [--frame-loss P] [--duplicate P] [--reorder P] [--seed N]
 //                       [--hud] [--cha-after S] [--input STYLE]
 //   vl_test_game_server --help
@@ -18,7 +18,9 @@
 // --video streams an H.264 clip of that size (made by ffmpeg with libx264 at
 // start-up: baseline, an IDR with its parameter sets every 30 frames;
 // repeated) at 30 frames a second instead of the plain setup: over TCP until
-// the hello handshake is done, then over RTP.
+// the hello handshake is done, then over RTP. --save-clip writes that clip
+// (Annex B, the access units in the order they are sent) to FILE, for a
+// reference decode of what was streamed.
 // --audio also streams sound: a stereo chirp at 48000 Hz coded with the Opus
 // custom-mode encoder in 480-sample packets, two subframes to a frame, sent
 // between the video frames over the same transport.
@@ -94,7 +96,7 @@ private:
     double m_phase = 0;
 };
 
-const char kUsage[] = "usage: %s [--seconds N] [--port P] [--video WxH] [--audio]\n"
+const char kUsage[] = "usage: %s [--seconds N] [--port P] [--video WxH] [--save-clip FILE] [--audio]\n"
                       "       [--loss P] [--frame-loss P] [--duplicate P] [--reorder P] [--seed N]\n"
                       "       [--hud] [--cha-after S] [--input STYLE]\n"
                       "       %s --help\n";
@@ -174,6 +176,7 @@ int main(int argc, char** argv) {
     bool hud = false;
     long chaAfter = -1;
     long inputStyle = -1;
+    std::string clipFile;
     gameserver::ImpairmentOptions impairment;
     bool impaired = false;
     for (int i = 1; i < argc; ++i) {
@@ -200,6 +203,8 @@ int main(int argc, char** argv) {
             if (std::sscanf(argv[++i], "%dx%d", &videoWidth, &videoHeight) != 2 || videoWidth < 16 ||
                 videoHeight < 16 || videoWidth > 1920 || videoHeight > 1080)
                 return Usage(argv[0], "--video takes WxH, 16x16 to 1920x1080");
+        } else if (!std::strcmp(argv[i], "--save-clip") && hasValue) {
+            clipFile = argv[++i];
         } else if (!std::strcmp(argv[i], "--hud")) {
             hud = true;
         } else if (!std::strcmp(argv[i], "--cha-after") && hasValue) {
@@ -255,6 +260,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         clip = gameserver::SplitAccessUnits(stream);
+        if (!clipFile.empty()) {
+            FILE* out = std::fopen(clipFile.c_str(), "wb");
+            bool written = out && std::fwrite(stream.data(), 1, stream.size(), out) == stream.size();
+            if (out)
+                written = std::fclose(out) == 0 && written;
+            if (!written) {
+                std::fprintf(stderr, "test game server: could not write the clip to %s\n", clipFile.c_str());
+                return 1;
+            }
+        }
     }
 
     gameserver::GameServer server;

@@ -91,12 +91,17 @@ bool CRTPClientSession::Create(CIRTPReceiver* receiver, CQVConnection* connectio
             return false;
         }
     }
+    // The thread's wait takes up the new sockets.
+    WakeThread();
 
     for (int sent = 0; sent < QV_RTP_PRIMING_PACKETS; ++sent) {
         if (CheckError(SendSinglePacket(kPriming, sizeof kPriming, QV_RTP_PAYLOAD_TYPE, false, 0), __LINE__)) {
             QVLogLine(ERROR, "RTPSession SendSinglePacket Error %d", sent);
-            CritSectScope scope(&m_lock);
-            m_session.Destroy();
+            {
+                CritSectScope scope(&m_lock);
+                m_session.Destroy();
+            }
+            WakeThread(); // it lets go of the closed sockets
             return false;
         }
     }

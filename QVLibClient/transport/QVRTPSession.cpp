@@ -7,8 +7,10 @@
 #include "transport/rtp/RTPLibraryVersion.h"
 #include "transport/rtp/RTPPacket.h"
 #include "transport/rtp/RTPReceiveStamp.h"
+#include "transport/rtp/RTPSocketIO.h"
 #include "transport/rtp/RTPSourceData.h"
 
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,13 @@ namespace {
 
 // The RTP header's 12 bytes, counted with every payload sent.
 constexpr int kRTPHeaderBytes = 12;
+
+// The longest wait without a library session: a session made later wakes the
+// thread, so this only bounds a wake-up that went astray.
+const qvrtp::RTPTime kIdleWait(1, 0);
+// Without a wake-up pipe, or a transmitter with descriptors to wait on, the
+// thread polls every this many ms.
+constexpr uint32_t kPollPeriodMs = 1;
 
 const char kProbe[10] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
 const char kKeepAlive[1] = {'!'};
@@ -31,6 +40,8 @@ struct TakenPacket {
 
 CRTPSession::CRTPSession() : m_pClock(&m_accurateClock), m_lock("CRTPSession"), m_session(nullptr, nullptr) {
     QVLogLine(IMPORTANT, "Using qvrtp version %s", qvrtp::RTPLibraryVersion::GetVersion().GetVersionString().c_str());
+    if (!qvrtp::RTPOpenAbortPipe(m_wakePipe))
+        QVLogLine(WARNING, "RTPThread: no wake-up pipe; the thread will poll every millisecond");
     // Receive stamps on the OS layer's accurate clock, the clock the engine
     // times frames and round trips with (the library's own default is the
     // wall clock).
@@ -44,8 +55,11 @@ CRTPSession::~CRTPSession() {
     // The owner stops the thread first; stopping again is harmless and keeps
     // a forgotten thread from polling a destroyed session.
     StopThread();
-    CritSectScope scope(&m_lock);
-    m_session.Destroy();
+    {
+        CritSectScope scope(&m_lock);
+        m_session.Destroy();
+    }
+    qvrtp::RTPCloseAbortPipe(m_wakePipe);
 }
 
 void CRTPSession::SetClock(OSATimeProvider* clock) {
@@ -64,8 +78,14 @@ bool CRTPSession::StartThread() {
 void CRTPSession::StopThread() {
     m_bStop.exchange(1);
     m_pReceiver.store(nullptr);
+    WakeThread();
     if (m_thread.Started())
         COSAThread::StopThread(m_thread);
+}
+
+void CRTPSession::WakeThread() {
+    if (m_wakePipe[1] >= 0)
+        qvrtp::RTPWriteAbortByte(m_wakePipe[1]);
 }
 
 void CRTPSession::RTPThreadProcStatic(void* session) {
@@ -75,12 +95,47 @@ void CRTPSession::RTPThreadProcStatic(void* session) {
 
 void CRTPSession::RTPThreadProc() {
     QVLogLine(IMPORTANT, "RTPThread: Start");
+    // The first pass reads both sockets: whatever arrived before the thread ran.
+    bool readable[2] = {true, true};
     while (!Stopping()) {
+        m_threadPasses.fetch_add(1);
         if (IsActive())
-            Process();
-        osa_sleep(1);
+            Process(readable[0], readable[1]);
+        WaitForWork(readable);
     }
     QVLogLine(IMPORTANT, "RTPThread: End");
+}
+
+void CRTPSession::WaitForWork(bool readable[2]) {
+    int fds[3] = {-1, -1, m_wakePipe[0]};
+    qvrtp::RTPTime delay = kIdleWait;
+    bool active = false, descriptors = false;
+    {
+        CritSectScope scope(&m_lock);
+        active = m_session.IsActive();
+        descriptors = active && m_session.GetReceiveDescriptors(&fds[0], &fds[1]);
+        // The library's round also times out silent sources, after several
+        // RTCP intervals: a round at each report (or packet) sees that
+        // within one interval.
+        if (descriptors)
+            delay = m_session.GetRTCPDelay();
+    }
+    if (fds[2] < 0 || (active && !descriptors)) {
+        osa_sleep(kPollPeriodMs);
+        readable[0] = readable[1] = true;
+        return;
+    }
+    bool ready[3] = {false, false, false};
+    if (qvrtp::RTPWaitReadable(fds, 3, delay, ready) < 0) {
+        // poll itself failed (not a signal): no busy loop, read both next.
+        QVLogLine(ERROR, "RTPThread: waiting on the sockets failed (%d)", errno);
+        osa_sleep(kPollPeriodMs);
+        ready[0] = ready[1] = true;
+    }
+    if (ready[2])
+        qvrtp::RTPDrainAbortPipe(fds[2]);
+    readable[0] = ready[0];
+    readable[1] = ready[1];
 }
 
 bool CRTPSession::IsActive() {
@@ -88,11 +143,13 @@ bool CRTPSession::IsActive() {
     return m_session.IsActive();
 }
 
-bool CRTPSession::Process() {
+bool CRTPSession::Process() { return Process(true, true); }
+
+bool CRTPSession::Process(bool readRTP, bool readRTCP) {
     {
         CritSectScope scope(&m_lock);
         // Poll failures are transient socket errors; the next step polls again.
-        m_session.Poll();
+        m_session.Poll(readRTP, readRTCP);
     }
     QVLogLine(INFO, "Processing RTP Thread");
     OnPollThreadStep();

@@ -1,16 +1,21 @@
 // CRTPSession: the streaming library's RTP endpoint. It owns one RTP library
-// session (UDP over IPv4), polls it every millisecond on "RTPThread", checks
-// each received payload as a stream packet (6-byte net header, then the
-// packet's payload) and hands accepted packets to its receiver
-// (CIRTPReceiver, the engine in the product) through the per-type handlers.
-// It also sends the system's own RTP traffic (stream packets, the
-// destination probe, the NAT keep-alive) and counts bytes both ways.
+// session (UDP over IPv4), polls it on "RTPThread" whenever one of its two
+// sockets turns readable or its next RTCP report falls due (the thread waits
+// for either, and for the stop, in one poll), checks each received payload
+// as a stream packet (6-byte net header, then the packet's payload) and
+// hands accepted packets to its receiver (CIRTPReceiver, the engine in the
+// product) through the per-type handlers. It also sends the system's own RTP
+// traffic (stream packets, the destination probe, the NAT keep-alive) and
+// counts bytes both ways.
 //
 // Threads: the poll step and the handlers run on "RTPThread"; sends come from
 // the engine thread and the thread submitting input. The library takes no
 // locks, so the lock "CRTPSession" covers every library call: the poll, the
 // reads of the source table, and every send. It is released while a handler
-// runs, so a handler may send (the keep-alive does).
+// runs, so a handler may send (the keep-alive does), and while the thread
+// waits: the wait polls copies of the socket descriptors taken under it, and
+// whoever creates, destroys or stops the session wakes it (a byte in a pipe
+// that stays until the wait has seen it, so no wake-up is lost).
 //
 // Library failures are negative qvrtp codes (qvrtp::RTPGetErrorString); the
 // library never logs, this class logs them through CheckError.
@@ -112,8 +117,13 @@ public:
     void UpdateLastKeepAlive(uint32_t nowMs) { m_uLastKeepAlive.store(nowMs); }
 
     // One poll step, as the thread runs it: poll the library, then hand every
-    // packet that arrived to ProcessRTPPacket. RTPThread (or a test).
+    // packet that arrived to ProcessRTPPacket. RTPThread (or a test). The
+    // thread reads only the sockets its wait found readable; Process() reads
+    // both.
     bool Process();
+    bool Process(bool readRTP, bool readRTCP);
+    // Passes of the thread's loop so far (any thread): one per wake-up.
+    uint64_t GetThreadPasses() const { return m_threadPasses.load(); }
 
     // Test seam: the clock of the keep-alive, the time-increment check and
     // the byte meters; null restores the accurate clock. Before Create.
@@ -121,6 +131,12 @@ public:
 
 protected:
     void RTPThreadProc();
+    // RTPThread, without the lock: until a socket is readable (readable[0]
+    // RTP, [1] RTCP on return), the next RTCP report is due or WakeThread.
+    void WaitForWork(bool readable[2]);
+    // Ends the thread's wait (any thread): the stop, or a library session
+    // made or taken down, whose sockets the wait must take up or let go.
+    void WakeThread();
     void OnPollThreadStep();
     uint32_t NowMs() { return m_pClock->GetTimeMS(); }
     CIRTPReceiver* Receiver() const { return m_pReceiver.load(); }
@@ -142,6 +158,8 @@ protected:
     std::atomic<uint32_t> m_uLastKeepAlive{0};
     std::atomic<uint32_t> m_uLastTimeIncrementCheck{0};
     COSAThread m_thread;
+    int m_wakePipe[2] = {-1, -1}; // RTPSocketIO's wake-up pipe of the thread's wait
+    std::atomic<uint64_t> m_threadPasses{0};
     std::atomic<uint8_t> m_bStop{0};
     CritSect m_lock; // "CRTPSession"
     qvrtp::RTPSession m_session;

@@ -6,9 +6,9 @@
 // so a picture is never read with the geometry of another frame.
 //
 // Both operations hold the mailbox's lock "VideoFrameDetail" for the copy
-// in and for the hand-out (a swap of vectors, no copy). The stored vector
-// grows to the largest frame seen and never shrinks, so steady streaming
-// allocates nothing.
+// in and for the hand-out (a swap of vectors, no copy). The vectors that
+// change hands keep their storage (it is never given back), so steady
+// streaming allocates nothing.
 
 #include "engine/QVDisplayBase.h"
 #include "osa/CritSect.h"

@@ -5,7 +5,6 @@
 #include "log/QVLog.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace VorteluneConnection {
 
@@ -75,10 +74,11 @@ bool CVNVideoTarget::GetNewFrameDetailsIfAvailable(int* width, int* height, floa
         return false;
     }
     if (frame.format == format) {
-        // Byte for byte; a frame shorter than its size is padded with zero
-        // so the picture covers it.
+        // The stored bytes themselves change hands, no copy: the caller's
+        // old vector goes back to the mailbox for a later frame. A frame
+        // shorter than its size is padded with zero so the picture covers it.
+        out.swap(m_staging);
         out.resize(std::max(frame.length, pixels * 4));
-        std::memcpy(out.data(), m_staging.data(), frame.length);
         std::fill(out.begin() + static_cast<std::ptrdiff_t>(frame.length), out.end(), 0);
         return true;
     }

@@ -4,7 +4,10 @@
 // mailbox and announces it through the frame-ready callback; on the kite
 // thread GetNewFrameDetailsIfAvailable takes the newest frame out and hands
 // it over in the format the scene asks for (format 6, or format 1 as it
-// came).
+// came). A frame already in that format is not copied again: the caller's
+// vector and the stored one trade storage, so a picture is copied once
+// between the decoder and the texture upload, and the bytes handed out
+// belong to the caller alone (later frames are written elsewhere).
 //
 // Threads: DrawScreen and SetFrameGeometry run on EngineThread under the
 // engine client's "ClientVideoTarget" lock, or on "TestcardThread" (whose
@@ -52,6 +55,8 @@ public:
     // a frame of non-zero length, its pixels in `out`: at least width x
     // height pixels of the requested format. Only format 6 (converted from
     // any format) and format 1 (a format-1 frame as it is) are handed out.
+    // A frame in the requested format arrives by a swap: `out`'s old
+    // storage is kept for a later frame, so pass the same vector each time.
     bool GetNewFrameDetailsIfAvailable(int* width, int* height, float* aspect, bool* typeZero,
                                        std::vector<uint8_t>& out, eVideoFormat format);
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -75,6 +76,29 @@ TEST(HeadlessNativeSession, TestCardPicturesAreCountedAtTheirRate) {
     EXPECT_EQ(still.status, 0) << still.out << still.err;
     EXPECT_EQ(Figure(still.out, "pictures handed over: "), 1) << still.out;
     EXPECT_EQ(Figure(still.out, "frames announced: "), 1) << still.out;
+}
+
+// --frame-steps: a line per picture handed over with the engine's seven step
+// times, first packet to the video target, in order (the test card records
+// them all).
+TEST(HeadlessNativeSession, FrameStepsOfEveryPictureHandedOver) {
+    const RunResult r = RunRunner("'vortelune://noServer&frameRate=30' --seconds 1 --frame-steps");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const long pictures = Figure(r.out, "pictures handed over: ");
+    long lines = 0;
+    for (size_t at = r.out.find("Frame steps "); at != std::string::npos; at = r.out.find("Frame steps ", at + 1)) {
+        unsigned frame = 0, t[7] = {};
+        ASSERT_EQ(std::sscanf(r.out.c_str() + at, "Frame steps %u: %u %u %u %u %u %u %u", &frame, &t[0], &t[1], &t[2],
+                              &t[3], &t[4], &t[5], &t[6]),
+                  8)
+            << r.out.substr(at, 80);
+        EXPECT_NE(t[0], 0u) << "frame " << frame;
+        for (int s = 1; s < 7; ++s)
+            EXPECT_LE(t[s - 1], t[s]) << "frame " << frame << " step " << s;
+        ++lines;
+    }
+    EXPECT_GT(pictures, 0) << r.out;
+    EXPECT_EQ(lines, pictures) << r.out;
 }
 
 TEST(HeadlessNativeSession, CreationErrorsArePrintedWithTheirCodesAndTheClientsReason) {

@@ -415,15 +415,21 @@ void RTPSession::DeleteTransmissionInfo(RTPTransmissionInfo* inf) {
         m_rtptrans->DeleteTransmissionInfo(inf);
 }
 
-int RTPSession::Poll() {
+int RTPSession::Poll() { return Poll(true, true); }
+
+int RTPSession::Poll(bool readRTP, bool readRTCP) {
     if (!m_created)
         return ERR_RTP_SESSION_NOTCREATED;
     if (m_usingpollthread)
         return ERR_RTP_SESSION_USINGPOLLTHREAD;
-    const int status = m_rtptrans->Poll();
+    const int status = m_rtptrans->PollReadable(readRTP, readRTCP);
     if (status < 0)
         return status;
     return ProcessPolledData();
+}
+
+bool RTPSession::GetReceiveDescriptors(int* rtp, int* rtcp) const {
+    return m_created && m_rtptrans->GetReceiveDescriptors(rtp, rtcp);
 }
 
 int RTPSession::ProcessPolledData() {

@@ -87,6 +87,11 @@ public:
     void DeleteTransmissionInfo(RTPTransmissionInfo* inf);
 
     int Poll();
+    // Poll reading only the sockets an owner's own wait found readable (the
+    // rest of the round, timeouts and RTCP, as Poll); with the descriptors
+    // to wait on. False: the transmitter has none, Poll reads all.
+    int Poll(bool readRTP, bool readRTCP);
+    bool GetReceiveDescriptors(int* rtp, int* rtcp) const;
     int WaitForIncomingData(const RTPTime& delay, bool* dataavailable = nullptr);
     int AbortWait();
     RTPTime GetRTCPDelay();

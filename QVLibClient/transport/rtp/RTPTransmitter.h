@@ -47,6 +47,20 @@ public:
     virtual int Poll() = 0;
     virtual int WaitForIncomingData(const RTPTime& delay, bool* dataavailable = nullptr) = 0;
     virtual int AbortWait() = 0;
+    // For an owner that waits itself (RTPSocketIO's RTPWaitReadable): the
+    // RTP and RTCP descriptors whose readability means data for a poll, and
+    // a poll that reads only the sockets a wait found readable. A
+    // transmitter without such descriptors answers false and polls whole.
+    virtual bool GetReceiveDescriptors(int* rtp, int* rtcp) const {
+        (void)rtp;
+        (void)rtcp;
+        return false;
+    }
+    virtual int PollReadable(bool rtp, bool rtcp) {
+        (void)rtp;
+        (void)rtcp;
+        return Poll();
+    }
 
     virtual int SendRTPData(const void* data, size_t len) = 0;
     virtual int SendRTCPData(const void* data, size_t len) = 0;

@@ -295,14 +295,25 @@ bool RTPUDPv4Transmitter::ComesFromThisTransmitter(const RTPAddress* addr) {
     return a->GetPort() == portbase_ || a->GetPort() == portbase_ + 1;
 }
 
-int RTPUDPv4Transmitter::Poll() {
+int RTPUDPv4Transmitter::Poll() { return PollReadable(true, true); }
+
+int RTPUDPv4Transmitter::PollReadable(bool rtp, bool rtcp) {
     int status = CommonChecks();
     if (status < 0)
         return status;
-    status = PollSocket(true);
-    if (status >= 0)
+    if (rtp)
+        status = PollSocket(true);
+    if (status >= 0 && rtcp)
         status = PollSocket(false);
     return status;
+}
+
+bool RTPUDPv4Transmitter::GetReceiveDescriptors(int* rtp, int* rtcp) const {
+    if (CommonChecks() < 0)
+        return false;
+    *rtp = rtpsock_;
+    *rtcp = rtcpsock_;
+    return true;
 }
 
 int RTPUDPv4Transmitter::PollSocket(bool rtp) {

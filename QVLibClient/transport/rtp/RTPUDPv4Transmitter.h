@@ -134,6 +134,10 @@ public:
     int Poll() override;
     int WaitForIncomingData(const RTPTime& delay, bool* dataavailable = nullptr) override;
     int AbortWait() override;
+    // The two sockets, while created.
+    bool GetReceiveDescriptors(int* rtp, int* rtcp) const override;
+    // Poll reading only the sockets named.
+    int PollReadable(bool rtp, bool rtcp) override;
 
     // One sendto per destination, in insertion order. -97 above the maximum
     // packet size. 0 also without destinations; when every destination

@@ -342,14 +342,25 @@ bool RTPUDPv6Transmitter::ComesFromThisTransmitter(const RTPAddress* addr) {
     return false;
 }
 
-int RTPUDPv6Transmitter::Poll() {
+int RTPUDPv6Transmitter::Poll() { return PollReadable(true, true); }
+
+int RTPUDPv6Transmitter::PollReadable(bool rtp, bool rtcp) {
     int status = CheckState();
     if (status < 0)
         return status;
-    status = PollSocket(true);
-    if (status >= 0)
+    if (rtp)
+        status = PollSocket(true);
+    if (status >= 0 && rtcp)
         status = PollSocket(false);
     return status;
+}
+
+bool RTPUDPv6Transmitter::GetReceiveDescriptors(int* rtp, int* rtcp) const {
+    if (CheckState() < 0)
+        return false;
+    *rtp = m_rtpsock;
+    *rtcp = m_rtcpsock;
+    return true;
 }
 
 int RTPUDPv6Transmitter::PollSocket(bool rtp) {

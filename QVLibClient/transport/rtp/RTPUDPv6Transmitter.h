@@ -120,6 +120,10 @@ public:
     int Poll() override;
     int WaitForIncomingData(const RTPTime& delay, bool* dataavailable = nullptr) override;
     int AbortWait() override;
+    // The two sockets, while created.
+    bool GetReceiveDescriptors(int* rtp, int* rtcp) const override;
+    // Poll reading only the sockets named.
+    int PollReadable(bool rtp, bool rtcp) override;
 
     int SendRTPData(const void* data, size_t len) override;
     int SendRTCPData(const void* data, size_t len) override;

@@ -359,4 +359,36 @@ TEST_F(RTPSessionLoopback, PollingAndSendingFromOtherThreadsNeverRace) {
     EXPECT_EQ(taken[0].op, "OnRTPHelloPacket");
 }
 
+// The RTP thread waits on its sockets: over an idle second (the server's
+// hellos off, nothing arriving) it passes its loop only for the RTCP reports
+// due then, not once a millisecond; a packet then wakes it and is handed
+// over.
+TEST_F(RTPSessionLoopback, AnIdleThreadWakesOnlyForTrafficAndReports) {
+    server.SetHelloEnabled(false);
+    ASSERT_TRUE(CreateSession());
+    session.Attach(&receiver);
+    ASSERT_TRUE(session.StartThread());
+    ASSERT_TRUE(server.WaitForRTP([](const auto& got) { return got.size() >= 100; }, milliseconds(3000)));
+    std::this_thread::sleep_for(milliseconds(200)); // the priming's echoes settle
+    const uint64_t before = session.GetThreadPasses();
+    std::this_thread::sleep_for(milliseconds(1000));
+    const uint64_t idle = session.GetThreadPasses() - before;
+    EXPECT_LE(idle, 8u) << "passes over an idle second: " << idle << " (a 1 ms poll makes about 1000)";
+    EXPECT_TRUE(receiver.Taken().empty());
+
+    // Three: the library holds a new source's first packets until it has
+    // seen it send in sequence.
+    for (uint16_t i = 1; i <= 3; ++i) {
+        gameserver::HelloPacket hello;
+        hello.sequence = i;
+        ASSERT_TRUE(server.SendRTP(gameserver::kPacketHelloRTP, gameserver::EncodeHello(hello)));
+    }
+    for (int i = 0; i < 300 && receiver.Taken().empty(); ++i)
+        std::this_thread::sleep_for(milliseconds(10));
+    std::vector<Handed> taken = receiver.Taken();
+    ASSERT_FALSE(taken.empty()) << "no packet handed over after the idle second";
+    EXPECT_EQ(taken[0].op, "OnRTPHelloPacket");
+    EXPECT_GT(session.GetThreadPasses(), before + idle);
+}
+
 } // namespace

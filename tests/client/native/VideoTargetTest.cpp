@@ -298,4 +298,56 @@ TEST(VideoTarget, DrawingThreadAndKiteThread) {
     EXPECT_EQ(calls.load(), after) << "a callback after it was cleared";
 }
 
+// The drawing thread reuses one picture, as the coder does, while the kite
+// thread takes frames and holds each for an "upload" during which two more
+// frames are stored: the bytes it holds stay that frame's. No frame is
+// handed out twice or after a newer one, and once drawing ends the newest
+// frame is handed out, once.
+TEST(VideoTarget, AHandedOutPictureStaysWholeWhileNewerFramesArrive) {
+    constexpr int kSide = 64, kLast = 3000;
+    CVNVideoTarget target;
+    std::atomic<int> drawn{0};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto inTime = [&] { return std::chrono::steady_clock::now() < end; };
+    std::thread drawer([&] {
+        Picture p(6, kSide, kSide, Bytes(kSide * kSide * 4, 0), 0);
+        for (int i = 1; i <= kLast && inTime(); ++i) {
+            std::fill(p.buffer.GetData(), p.buffer.GetData() + p.buffer.GetDataSize(), static_cast<uint8_t>(i));
+            p.buffer.SetFrameNumber(i);
+            Draw(target, p);
+            drawn = i;
+        }
+    });
+    Bytes out;
+    int last = 0, held = 0;
+    bool whole = true, ordered = true;
+    while (drawn.load() < kLast && inTime() && whole && ordered) {
+        if (!Take(target, out).ok) {
+            std::this_thread::yield();
+            continue;
+        }
+        const int frame = target.GetCurrentFrameNumber();
+        ordered = frame > last;
+        EXPECT_TRUE(ordered) << "frame " << frame << " handed out after frame " << last;
+        last = frame;
+        const int until = std::min(drawn.load() + 2, kLast);
+        while (drawn.load() < until && inTime())
+            std::this_thread::yield();
+        const long same = std::count(out.begin(), out.end(), static_cast<uint8_t>(frame));
+        whole = out.size() == size_t(kSide * kSide * 4) && same == static_cast<long>(out.size());
+        EXPECT_TRUE(whole) << "frame " << frame << ": " << same << " of " << out.size()
+                           << " bytes still its own after frames up to " << drawn.load() << " were stored";
+        ++held;
+    }
+    drawer.join();
+    ASSERT_EQ(drawn.load(), kLast) << "the drawing thread did not finish in time";
+    EXPECT_GT(held, 0);
+    if (last != kLast) {
+        ASSERT_TRUE(Take(target, out).ok);
+        EXPECT_EQ(target.GetCurrentFrameNumber(), kLast) << "the newest frame wins";
+        EXPECT_EQ(out, Bytes(kSide * kSide * 4, static_cast<uint8_t>(kLast)));
+    }
+    EXPECT_FALSE(Take(target, out).ok) << "every frame is taken once";
+}
+
 } // namespace

@@ -262,6 +262,41 @@ TEST_P(TransmitterWait, WaitsAndWakesOnDescriptorsAboveFDSetSize) {
     delete p;
 }
 
+// An owner that waits itself: the receive descriptors (none for the
+// external transmitter, which polls whole), and a poll of only the readable
+// socket that leaves the other one's datagrams where they are.
+TEST_P(TransmitterWait, OwnersWaitOnTheReceiveDescriptorsAndPollOnlyWhatIsReadable) {
+    const WaitCase& c = GetParam();
+    std::unique_ptr<RTPTransmitter> t = c.make();
+    if (!t)
+        GTEST_SKIP() << c.name << ": no transmitter on loopback here (no IPv6?)";
+    int fds[2] = {-1, -1};
+    const bool has = t->GetReceiveDescriptors(&fds[0], &fds[1]);
+    c.deliver(*t);
+    if (!has) {
+        EXPECT_EQ(std::string(c.name), "external") << "no descriptors";
+        ASSERT_EQ(t->PollReadable(false, false), 0);
+        RTPRawPacket* p = t->GetNextPacket();
+        EXPECT_NE(p, nullptr) << c.name << ": without descriptors a poll reads whole";
+        delete p;
+        return;
+    }
+    bool readable[2] = {false, false};
+    ASSERT_EQ(RTPWaitReadable(fds, 2, RTPTime(2, 0), readable), 1) << c.name;
+    EXPECT_TRUE(readable[0]) << c.name << ": the data went to the RTP socket";
+    EXPECT_FALSE(readable[1]) << c.name;
+    ASSERT_EQ(t->PollReadable(false, true), 0);
+    EXPECT_EQ(t->GetNextPacket(), nullptr) << c.name << ": the RTP socket was not to be read";
+    ASSERT_EQ(RTPWaitReadable(fds, 2, RTPTime(0, 0), readable), 1) << c.name << ": the datagram is still waiting";
+    ASSERT_EQ(t->PollReadable(true, false), 0);
+    RTPRawPacket* p = t->GetNextPacket();
+    ASSERT_NE(p, nullptr) << c.name;
+    EXPECT_EQ(p->GetDataLength(), 4u);
+    delete p;
+    t->Destroy();
+    EXPECT_FALSE(t->GetReceiveDescriptors(&fds[0], &fds[1])) << c.name << ": none once destroyed";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     AllThree, TransmitterWait,
     ::testing::Values(WaitCase{"udp_ipv4", ERR_RTP_UDPV4TRANS_NOTWAITING,
