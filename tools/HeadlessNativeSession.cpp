@@ -280,7 +280,7 @@ int RunNativeSession(int argc, char** argv) {
                 if (!native.IsConnected()) {
                     Say("The session ended: code %s: %s", Narrow(native.GetErrorCode()).c_str(),
                         Narrow(native.GetError()).c_str());
-                    status = native.GetErrorCode() == L"N12" && clientLog.identified.load() ? 0 : 1;
+                    status = native.GetErrorCode() == VorteluneConnection::NATIVE_ERROR_CONNECTION_CLOSED && clientLog.identified.load() ? 0 : 1;
                     break;
                 }
                 if (!connected && native.HasConnectionSucceeded()) {

@@ -211,8 +211,8 @@ public:
                                const void* data, unsigned receiveTime) override;
     void OnAudioStreamData(CCoderInfo* coder, CAudioBuffer* buffer) override;
 
-    // --- CQVInputSink (input thread); the input packets land with the
-    // input work, until then submissions are dropped ---
+    // --- CQVInputSink (input thread): each submission becomes an input
+    // packet to the server (QVEngineClientInputSink.cpp) ---
     void SubmitJoystickInput(int player, int joystick, eQVDigitalJoystick bits, bool pressed) override;
     void SubmitAnalogueButtonInput(int player, eQVDigitalJoystick bits, bool pressed) override;
     void SubmitAnalogueInputs(int player, eQVInputContents contents, eQVDigitalJoystick set, eQVDigitalJoystick clear,

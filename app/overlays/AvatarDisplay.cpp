@@ -119,7 +119,7 @@ void AvatarDisplay::UpdateImage(Image* image, Texture2D* texture) {
         m_base->addChild(m_avatar);
         // Shown once placed: without the background it never is.
         m_base->setVisible(false);
-        m_scene.AddChildLayer(m_base, OverlayLayerHost::kAvatarLayer, "AvatarBase");
+        m_scene.AddChildLayer(m_base, SCREEN_LAYER_AVATAR, "AvatarBase");
     }
     image->retain();
     texture->retain();

@@ -72,7 +72,7 @@ void ChallengeAnimation::ResetTarget(OverlayLayerHost& scene, const Size& size) 
             return;
         m_base->retain();
         m_base->setPosition(size.width / 2, size.height / 2);
-        scene.AddChildLayer(m_base, OverlayLayerHost::kChallengeAnimationLayer, "AnimBase");
+        scene.AddChildLayer(m_base, SCREEN_LAYER_CHALLENGE_ANIMATION, "AnimBase");
     }
     if (m_target == nullptr) {
         m_target = Node::create("AnimTarget");
@@ -209,7 +209,7 @@ int ChallengeAnimation::CreateIntroAnim(OverlayLayerHost& scene, std::function<v
         if (m_greyout) {
             m_greyout->retain();
             m_greyout->setName("GreyOutOverlay");
-            scene.AddChildLayer(m_greyout, OverlayLayerHost::kChallengeIntroLayer, "GreyOutOverlay");
+            scene.AddChildLayer(m_greyout, SCREEN_LAYER_CHALLENGE_INTRO, "GreyOutOverlay");
         } else {
             QVLogLine(WARNING, "Challenge intro: no grey-out picture '%s'; the game stays bright", kGreyoutImage);
         }

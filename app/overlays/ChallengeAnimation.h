@@ -6,10 +6,11 @@
 // intro, as GO settles) and when an animation has finished (6.0 s and
 // 5.0 s); the create calls return the chain's length (6000 and 7500 ms).
 //
-// Nodes: "AnimBase" at the screen's centre on the scene's layer 8, holding
-// "AnimTarget" (cascading colour and opacity; every action runs on it),
-// holding the label; the grey-out "GreyOutOverlay" over the whole screen on
-// layer 7, made by the first intro and hidden when GO settles. They are
+// Nodes: "AnimBase" at the screen's centre on the scene's layer
+// SCREEN_LAYER_CHALLENGE_ANIMATION, holding "AnimTarget" (cascading colour
+// and opacity; every action runs on it), holding the label; the grey-out
+// "GreyOutOverlay" over the whole screen on SCREEN_LAYER_CHALLENGE_INTRO,
+// made by the first intro and hidden when GO settles. They are
 // made on first use, reused by later animations and torn down by Cleanup.
 // Font textures stay at most 196 points; larger text is scaled.
 //

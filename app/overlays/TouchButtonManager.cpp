@@ -100,7 +100,7 @@ void TouchButtonManager::Add(TouchButton* button) {
         return;
     button->RecalculatePosition(GetNativeUISize());
     if (m_host && button->GetWidget())
-        m_host->AddChildLayer(button->GetWidget(), TouchOverlayHost::kTouchLayer, "");
+        m_host->AddChildLayer(button->GetWidget(), SCREEN_LAYER_TOUCH, "");
     m_buttons.push_back(button);
 }
 

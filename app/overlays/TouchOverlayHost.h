@@ -16,11 +16,6 @@ class NativeVN;
 
 class TouchOverlayHost : public OverlayLayerHost {
 public:
-    // The layer of the touch buttons and the virtual joystick, and of the
-    // virtual keyboard.
-    static constexpr int kTouchLayer = 3;
-    static constexpr int kKeyboardLayer = 4;
-
     // Any thread: runs `task` on the kite thread later.
     virtual void PerformFunctionInKiteThread(std::function<void()> task) = 0;
     // The scene's "Native" lock; the session pointer may only be read and

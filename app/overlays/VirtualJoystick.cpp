@@ -29,7 +29,7 @@ VirtualJoystick::VirtualJoystick(TouchOverlayHost& host) : m_host(host) {
         return;
     m_drawNode->retain();
     m_drawNode->setName("VirtualJoystickOverlay");
-    m_host.AddChildLayer(m_drawNode, TouchOverlayHost::kTouchLayer, "");
+    m_host.AddChildLayer(m_drawNode, SCREEN_LAYER_TOUCH, "");
 }
 
 VirtualJoystick::~VirtualJoystick() {

@@ -124,8 +124,8 @@ void VorteluneScene::AvatarResizedCallback(const kite2d::Size& avatar, const kit
 
 // ---- the overlays' view of the scene
 
-void VorteluneScene::OverlayHost::AddChildLayer(kite2d::Node* node, int layer, const std::string& name) {
-    _scene.AddChildLayer(node, static_cast<SCREEN_LAYERS>(layer), name);
+void VorteluneScene::OverlayHost::AddChildLayer(kite2d::Node* node, SCREEN_LAYERS layer, const std::string& name) {
+    _scene.AddChildLayer(node, layer, name);
 }
 
 void VorteluneScene::OverlayHost::RemoveChildLayer(kite2d::Node* node, bool cleanup) {
@@ -188,7 +188,7 @@ bool VorteluneScene::init() {
     gamepadNotifications.SetKeyNameCallback([](const std::wstring& keyName) {
         PerformFunctionInKiteThread([keyName] {
             VorteluneScene* scene = getVorteluneScene();
-            if (scene != nullptr && scene->focusMode == 1)
+            if (scene != nullptr && scene->focusMode == FOCUS_MODE_UI)
                 scene->SendUIControllerMessage(keyName);
         });
     });

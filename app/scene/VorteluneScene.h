@@ -22,7 +22,7 @@
 // layers, the kite-thread hand-off), VorteluneSceneLifecycle.cpp (client
 // details, background and foreground), VorteluneSceneWebView.cpp (showing the
 // front end, loading addresses, the failure page), VorteluneSceneMessages*.cpp
-// (messages to the page); later areas add theirs beside them.
+// (messages to the page); the sections below name the files of the others.
 
 #include "app/overlays/PointerPressOwner.h"
 #include "app/overlays/AvatarDisplay.h"
@@ -30,6 +30,7 @@
 #include "app/overlays/ChallengeHUD.h"
 #include "app/overlays/ControllerDebugManager.h"
 #include "app/overlays/GamepadNotifications.h"
+#include "app/overlays/ScreenLayers.h"
 #include "app/overlays/TouchOverlayHost.h"
 #include "app/overlays/TournamentHUD.h"
 #include "app/profiler/DebugGraphManager.h"
@@ -109,19 +110,6 @@ class VirtualKeyboardSprites;
 // streaming engine's; NONE, logged, for one the table lacks. Any thread.
 eQVKeyCode convertKeypress(int engineKeyCode);
 
-// Z-orders of the layers under the scene's "NativeNode".
-enum SCREEN_LAYERS : int {
-    SCREEN_LAYER_GAME = 0, // the game picture
-    SCREEN_LAYER_DEBUG = 2, // debug edit boxes and their text
-    SCREEN_LAYER_TOUCH = 3, // touch buttons, virtual joystick
-    SCREEN_LAYER_VIRTUAL_KEYBOARD = 4,
-    SCREEN_LAYER_HUD = 5, // HUD roots, connection-strength indicator
-    SCREEN_LAYER_AVATAR = 6,
-    SCREEN_LAYER_CHALLENGE_INTRO = 7,
-    SCREEN_LAYER_CHALLENGE_ANIMATION = 8,
-    SCREEN_LAYER_WEBVIEW = 200, // the web front end ("UIWebView")
-};
-
 class VorteluneScene : public kite2d::Scene, public kite2d::ui::EditBoxDelegate {
 public:
     // Session states, in the scene's `state`.
@@ -135,6 +123,33 @@ public:
         STARTED_RUNNING = 6,
         STARTED_PAUSED = 7,
         CHALLENGE_COMPLETE = 8,
+    };
+
+    // Who has the input, in `focusMode`.
+    enum FocusMode : int {
+        FOCUS_MODE_NONE = 0, // before the page is first shown
+        FOCUS_MODE_UI = 1, // the web view: the page has the input
+        FOCUS_MODE_GAME = 2,
+    };
+    // Who holds the gamepads, in `gamepadOwner`.
+    enum GamepadOwner : int {
+        GAMEPAD_OWNER_NONE = 0, // never grabbed
+        GAMEPAD_OWNER_FRONT_END = 1, // released to the page
+        GAMEPAD_OWNER_NATIVE = 2, // the game's; the display is kept awake
+    };
+    // How the frame loop paces itself and uploads pictures, in `redrawMode`.
+    enum RedrawMode : int {
+        // Never set by the scene; a new picture is uploaded at once, as with
+        // the free swap.
+        REDRAW_MODE_UNSET = 0,
+        // The swap is tied to the display (swap interval 1 or more): the loop
+        // waits for the native client's loop pause, then uploads the newest
+        // picture itself.
+        REDRAW_MODE_TIED_SWAP = 1,
+        // The swap is free (swap interval 0): the loop paces itself from the
+        // monitor's rate, uploads each picture as it arrives and ends its
+        // wait once one waits to be presented.
+        REDRAW_MODE_FREE_SWAP = 2,
     };
 
     // ---- the single instance
@@ -360,7 +375,8 @@ public:
     // Kite thread: a session request (a "vortelune" command "server...",
     // "noServer..." or "nativeCreationError..."). Creates the native client
     // and queues the game view's set-up; a request while a session runs or
-    // starts (its set-up still queued) gets "N13" and stops that session. A
+    // starts (its set-up still queued) gets
+    // SESSION_ERROR_REQUEST_WHILE_RUNNING and stops that session. A
     // request while a teardown is queued waits for it (in order, at most
     // kMaxDeferredSessionCommands) and is judged when it has run.
     void CreateGameView(const std::wstring& request);
@@ -370,6 +386,11 @@ public:
     // Logs, stops the session, sends the page an "error" and sets
     // NOT_RUNNING.
     void reportErrorAndAbort(const std::wstring& code, const std::wstring& message, const std::wstring& debugInfo);
+    // The scene's own codes in that "error", beside the native client's
+    // (client/native/NativeErrorCodes.h): a session request while a session
+    // runs or starts, and no valid picture within frameInvalidTimeoutMs.
+    static constexpr wchar_t SESSION_ERROR_REQUEST_WHILE_RUNNING[] = L"N13";
+    static constexpr wchar_t SESSION_ERROR_NO_VALID_FRAME[] = L"TO1";
     // Queues the hiding of the web view for the game.
     void hideWebview();
     void hideWebviewOnKiteThread();
@@ -461,8 +482,6 @@ public:
     void requestGameStart();
     void lockAndStartGame();
     void startGame();
-    // The back action while playing, and the window going to the
-    // background: pauses, shows the web view, "gamePaused" then "gameReady".
 
     // BEGIN stored values, store and save state
     // The page's platform commands (VorteluneSceneStored.cpp), its store
@@ -535,8 +554,10 @@ public:
     static bool ParseTournamentPosition(const std::wstring& text, unsigned* rank);
     // END stored values, store and save state
 
-    // ---- operations whose bodies belong to the session, state-machine,
-    // input and metrics areas (until they land: VorteluneScenePending.cpp)
+    // ---- pause and resume, the challenge intro and end, the back action
+    // (VorteluneSceneStates.cpp)
+    // The back action while playing, and the window going to the
+    // background: pauses, shows the web view, "gamePaused" then "gameReady".
     void pauseGame();
     // "gamePaused" and the stream paused.
     void pauseGameSession();
@@ -727,11 +748,12 @@ public:
     // mouse too (the idle cursor).
     uint32_t GetLastTouchTime() const;
     uint32_t GetLastTouchOrMouseTime();
-    // gamepadOwner 2 keeps the display awake; 1 lets it sleep. A grab while
-    // held, or a release while not held, is logged and changes nothing.
+    // GAMEPAD_OWNER_NATIVE keeps the display awake; GAMEPAD_OWNER_FRONT_END
+    // lets it sleep. A grab while held, or a release while not held, is
+    // logged and changes nothing.
     void GrabGamepad();
     void ReleaseGamepad();
-    // focusMode 1 (the page has the input) / 2 (the game has it).
+    // focusMode FOCUS_MODE_UI / FOCUS_MODE_GAME.
     void GamepadToUIMode();
     void GamepadToGameMode();
 
@@ -843,7 +865,7 @@ public:
     class OverlayHost final : public TouchOverlayHost {
     public:
         explicit OverlayHost(VorteluneScene& scene) : _scene(scene) {}
-        void AddChildLayer(kite2d::Node* node, int layer, const std::string& name) override;
+        void AddChildLayer(kite2d::Node* node, SCREEN_LAYERS layer, const std::string& name) override;
         void RemoveChildLayer(kite2d::Node* node, bool cleanup) override;
         void PerformFunctionInKiteThread(std::function<void()> task) override;
         WORMCritSect& NativeLock() override;
@@ -871,8 +893,8 @@ public:
     kite2d::Sprite* gameSprite = nullptr; // "GameTexture"
     kite2d::Node* nativeNode = nullptr; // "NativeNode", retained
     kite2d::experimental::ui::WebView* webView = nullptr; // retained, kept for the scene's life
-    int focusMode = 0; // 1: the web view has the input; 2: the game has it
-    int gamepadOwner = 0; // 2: the native side holds the gamepads; 1: released to the page
+    FocusMode focusMode = FOCUS_MODE_NONE;
+    GamepadOwner gamepadOwner = GAMEPAD_OWNER_NONE;
     uint16_t uploadedFrame = 0; // 0: no valid frame
     uint16_t displayedFrame = 0;
     // A new picture's upload task is queued and has not started: later
@@ -918,7 +940,7 @@ public:
     std::map<INPUT_FORM, uint32_t> inputFormTimes;
     LocalSettings* settings = nullptr; // owned
     uint32_t startHeldSince = 0;
-    std::atomic<int> redrawMode{1}; // read by the engine thread's new-frame callback
+    std::atomic<RedrawMode> redrawMode{REDRAW_MODE_TIED_SWAP}; // read by the engine thread's new-frame callback
     int swapInterval = 0;
     OSAGuid deviceGuid; // the setting "DeviceUuid"
     OSAGuid clientRunGuid; // new for every run

@@ -192,7 +192,7 @@ void VorteluneScene::InstallDebugBoxTapListener() {
                 return;
             debugBoxLiftedLock = false;
             GLFWwindow* window = GameWindow();
-            if (window != nullptr && focusMode == 2)
+            if (window != nullptr && focusMode == FOCUS_MODE_GAME)
                 vlglfwLockFirstResponder(window);
         });
     };
@@ -216,7 +216,7 @@ void VorteluneScene::RemoveDebugBoxTapListener() {
     if (debugBoxLiftedLock) {
         debugBoxLiftedLock = false;
         GLFWwindow* window = GameWindow();
-        if (window != nullptr && focusMode == 2)
+        if (window != nullptr && focusMode == FOCUS_MODE_GAME)
             vlglfwLockFirstResponder(window);
     }
 }

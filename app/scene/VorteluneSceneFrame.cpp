@@ -89,16 +89,18 @@ void VorteluneScene::DoLoopPause() {
     const std::weak_ptr<void> alive = lifeToken();
     kite2d::Director* director = kite2d::Director::getInstance();
     auto runOneTask = [director] { return director != nullptr && director->doSchedulerTask(); };
-    auto pictureWaiting = [this] { return redrawMode.load() == 2 && uploadedFrame != displayedFrame; };
+    auto pictureWaiting = [this] {
+        return redrawMode.load() == REDRAW_MODE_FREE_SWAP && uploadedFrame != displayedFrame;
+    };
     auto uploadIfTied = [this, &alive] {
-        if (redrawMode.load() == 1 && isStillTheScene(alive))
+        if (redrawMode.load() == REDRAW_MODE_TIED_SWAP && isStillTheScene(alive))
             UpdateGameTexture();
     };
 
     // 3.
     bool haveWakeUp = false;
     uint32_t wakeUp = 0;
-    if (redrawMode.load() == 2) {
+    if (redrawMode.load() == REDRAW_MODE_FREE_SWAP) {
         wakeUp = now() + FreeSwapWaitMs(state, MonitorFPS());
         haveWakeUp = true;
     } else {
@@ -220,8 +222,8 @@ void VorteluneScene::newFrameAvailable(uint16_t frame) {
     // frame while a picture waits, so a task per picture would pile up
     // whenever pictures come faster than frames are drawn, and every page
     // command queued behind them would wait longer and longer.
-    const int mode = redrawMode.load();
-    if ((mode == 0 || mode == 2) && !uploadQueued.exchange(true)) {
+    const RedrawMode mode = redrawMode.load();
+    if ((mode == REDRAW_MODE_UNSET || mode == REDRAW_MODE_FREE_SWAP) && !uploadQueued.exchange(true)) {
         const bool queued = PerformFunctionInKiteThread([] {
             if (VorteluneScene* scene = getVorteluneScene()) {
                 scene->uploadQueued = false;
@@ -395,7 +397,7 @@ void VorteluneScene::SetSwapInterval(int interval) {
         if (!isStillTheScene(alive))
             return;
         // 1.
-        redrawMode.store(1);
+        redrawMode.store(REDRAW_MODE_TIED_SWAP);
         if (interval == 0)
             QVLogLine(IMPORTANT, "SetSwapInterval : Disable vsync requested");
         // 2.
@@ -409,7 +411,7 @@ void VorteluneScene::SetSwapInterval(int interval) {
         // 3.
         if (inForce <= 0) {
             QVLogLine(IMPORTANT, "SetSwapInterval : reporting vsync disabled - setting redraw strategy as appropriate");
-            redrawMode.store(2);
+            redrawMode.store(REDRAW_MODE_FREE_SWAP);
         } else {
             QVLogLine(IMPORTANT, "SetSwapInterval : reporting vsync enabled with swapInterval of %d", inForce);
         }

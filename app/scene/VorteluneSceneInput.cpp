@@ -40,66 +40,71 @@ namespace {
 constexpr int kEngineKeyCodes = 256;
 
 std::array<eQVKeyCode, kEngineKeyCodes> BuildKeyTable() {
+    using Key = kite2d::EventKeyboard::KeyCode;
     std::array<eQVKeyCode, kEngineKeyCodes> table;
     // Codes outside the table are marked with -1 (logged when used).
     table.fill(static_cast<eQVKeyCode>(-1));
-    auto set = [&table](int engine, eQVKeyCode key) { table[static_cast<size_t>(engine)] = key; };
-    for (int i = 0; i < 26; ++i) {
-        set(124 + i, static_cast<eQVKeyCode>(QVK_A + i));
-        set(93 + i, static_cast<eQVKeyCode>(QVK_A + i));
-    }
-    for (int i = 0; i < 10; ++i)
-        set(76 + i, static_cast<eQVKeyCode>(QVK_0 + i));
-    for (int i = 0; i < 12; ++i)
-        set(47 + i, static_cast<eQVKeyCode>(QVK_F1 + i));
-    set(0, QVK_NONE);
-    set(19, QVK_NONE);
-    set(6, QVK_ESCAPE);
-    set(1, QVK_PAUSE);
-    set(2, QVK_SCROLLLOCK);
-    set(7, QVK_BACKSPACE);
-    set(8, QVK_TAB);
-    set(11, QVK_CAPSLOCK);
-    set(12, QVK_LSHIFT);
-    set(13, QVK_RSHIFT);
-    set(14, QVK_LCONTROL);
-    set(15, QVK_RCONTROL);
-    set(16, QVK_LEFTALT);
-    set(17, QVK_RIGHTALT);
-    set(18, QVK_RIGHTALT);
-    set(20, QVK_INSERT);
-    set(21, QVK_HOME);
-    set(22, QVK_PAGEUP);
-    set(23, QVK_DELETE);
-    set(24, QVK_END);
-    set(25, QVK_PAGEDOWN);
-    set(26, QVK_LEFT);
-    set(27, QVK_RIGHT);
-    set(28, QVK_UP);
-    set(29, QVK_DOWN);
-    set(30, QVK_NUMLOCK);
-    set(31, QVK_PLUS);
-    set(32, QVK_MINUS);
-    set(33, QVK_NUMPADMUL);
-    set(34, QVK_NUMPADDIV);
+    auto set = [&table](Key engine, eQVKeyCode key) { table[static_cast<size_t>(engine)] = key; };
+    // The letters, the digits and the function keys are runs of codes on
+    // both sides; the keypad digits reach the engine as the digits.
+    auto setRun = [&table](Key first, eQVKeyCode key, int count) {
+        for (int i = 0; i < count; ++i)
+            table[static_cast<size_t>(first) + static_cast<size_t>(i)] = static_cast<eQVKeyCode>(key + i);
+    };
+    setRun(Key::KEY_A, QVK_A, 26);
+    setRun(Key::KEY_CAPITAL_A, QVK_A, 26);
+    setRun(Key::KEY_0, QVK_0, 10);
+    setRun(Key::KEY_F1, QVK_F1, 12);
+    set(Key::KEY_NONE, QVK_NONE);
+    set(Key::KEY_HYPER, QVK_NONE); // the left and right system keys
+    set(Key::KEY_ESCAPE, QVK_ESCAPE);
+    set(Key::KEY_PAUSE, QVK_PAUSE);
+    set(Key::KEY_SCROLL_LOCK, QVK_SCROLLLOCK);
+    set(Key::KEY_BACKSPACE, QVK_BACKSPACE);
+    set(Key::KEY_TAB, QVK_TAB);
+    set(Key::KEY_CAPS_LOCK, QVK_CAPSLOCK);
+    set(Key::KEY_LEFT_SHIFT, QVK_LSHIFT);
+    set(Key::KEY_RIGHT_SHIFT, QVK_RSHIFT);
+    set(Key::KEY_LEFT_CTRL, QVK_LCONTROL);
+    set(Key::KEY_RIGHT_CTRL, QVK_RCONTROL);
+    set(Key::KEY_LEFT_ALT, QVK_LEFTALT);
+    set(Key::KEY_RIGHT_ALT, QVK_RIGHTALT);
+    set(Key::KEY_MENU, QVK_RIGHTALT);
+    set(Key::KEY_INSERT, QVK_INSERT);
+    set(Key::KEY_HOME, QVK_HOME);
+    set(Key::KEY_PG_UP, QVK_PAGEUP);
+    set(Key::KEY_DELETE, QVK_DELETE);
+    set(Key::KEY_END, QVK_END);
+    set(Key::KEY_PG_DOWN, QVK_PAGEDOWN);
+    set(Key::KEY_LEFT_ARROW, QVK_LEFT);
+    set(Key::KEY_RIGHT_ARROW, QVK_RIGHT);
+    set(Key::KEY_UP_ARROW, QVK_UP);
+    set(Key::KEY_DOWN_ARROW, QVK_DOWN);
+    set(Key::KEY_NUM_LOCK, QVK_NUMLOCK);
+    set(Key::KEY_KP_PLUS, QVK_PLUS);
+    set(Key::KEY_KP_MINUS, QVK_MINUS);
+    set(Key::KEY_KP_MULTIPLY, QVK_NUMPADMUL);
+    set(Key::KEY_KP_DIVIDE, QVK_NUMPADDIV);
     // The keypad's navigation codes, in the order of the digits they carry.
-    const int keypad[10] = {45, 42, 43, 44, 39, 40, 41, 36, 37, 38};
+    const Key keypad[10] = {Key::KEY_KP_INSERT, Key::KEY_KP_END,  Key::KEY_KP_DOWN,  Key::KEY_KP_PG_DOWN,
+                            Key::KEY_KP_LEFT,   Key::KEY_KP_FIVE, Key::KEY_KP_RIGHT, Key::KEY_KP_HOME,
+                            Key::KEY_KP_UP,     Key::KEY_KP_PG_UP};
     for (int i = 0; i < 10; ++i)
         set(keypad[i], static_cast<eQVKeyCode>(QVK_NUMPAD0 + i));
-    set(59, QVK_SPACE);
-    set(61, QVK_QUOTE);
-    set(67, QVK_BACKQUOTE);
-    set(153, QVK_BACKQUOTE);
-    set(72, QVK_COMMA);
-    set(73, QVK_MINUS);
-    set(74, QVK_PERIOD);
-    set(75, QVK_SLASH);
-    set(87, QVK_SEMICOLON);
-    set(89, QVK_EQUALS);
-    set(119, QVK_LBRACKET);
-    set(120, QVK_BACKSLASH);
-    set(121, QVK_RBRACKET);
-    set(164, QVK_ENTER);
+    set(Key::KEY_SPACE, QVK_SPACE);
+    set(Key::KEY_QUOTE, QVK_QUOTE);
+    set(Key::KEY_APOSTROPHE, QVK_BACKQUOTE);
+    set(Key::KEY_TILDE, QVK_BACKQUOTE);
+    set(Key::KEY_COMMA, QVK_COMMA);
+    set(Key::KEY_MINUS, QVK_MINUS);
+    set(Key::KEY_PERIOD, QVK_PERIOD);
+    set(Key::KEY_SLASH, QVK_SLASH);
+    set(Key::KEY_SEMICOLON, QVK_SEMICOLON);
+    set(Key::KEY_EQUAL, QVK_EQUALS);
+    set(Key::KEY_LEFT_BRACKET, QVK_LBRACKET);
+    set(Key::KEY_BACK_SLASH, QVK_BACKSLASH);
+    set(Key::KEY_RIGHT_BRACKET, QVK_RBRACKET);
+    set(Key::KEY_ENTER, QVK_ENTER);
     return table;
 }
 
@@ -447,24 +452,24 @@ uint32_t VorteluneScene::GetLastTouchOrMouseTime() {
 }
 
 void VorteluneScene::GrabGamepad() {
-    if (gamepadOwner == 2) {
+    if (gamepadOwner == GAMEPAD_OWNER_NATIVE) {
         QVLogLine(WARNING, "Attempt to grab gamepad: native already has gamepad.");
         return;
     }
-    gamepadOwner = 2;
+    gamepadOwner = GAMEPAD_OWNER_NATIVE;
     kite2d::Device::setKeepScreenOn(true);
     // Both back ends leave the controller's reset empty: nothing to call.
 }
 
 void VorteluneScene::ReleaseGamepad() {
-    if (gamepadOwner != 2) {
+    if (gamepadOwner != GAMEPAD_OWNER_NATIVE) {
         QVLogLine(WARNING, "Attempt to release gamepad from native, which doesn't own it.");
         return;
     }
-    gamepadOwner = 1;
+    gamepadOwner = GAMEPAD_OWNER_FRONT_END;
     kite2d::Device::setKeepScreenOn(false);
 }
 
-void VorteluneScene::GamepadToUIMode() { focusMode = 1; }
+void VorteluneScene::GamepadToUIMode() { focusMode = FOCUS_MODE_UI; }
 
-void VorteluneScene::GamepadToGameMode() { focusMode = 2; }
+void VorteluneScene::GamepadToGameMode() { focusMode = FOCUS_MODE_GAME; }

@@ -137,7 +137,7 @@ void VorteluneScene::UpdateVKeyboard() {
         RecalculateNativeGameView(ui, frameGeometry);
     }
 
-    if (gamepadOwner == 2 && keyboard.inputBits != keyboard.lastInputBits) {
+    if (gamepadOwner == GAMEPAD_OWNER_NATIVE && keyboard.inputBits != keyboard.lastInputBits) {
         WORMCritSectScopeWrite lock(nativeLock);
         keyboard.CheckJoystickNavigation(nativeSession);
         const uint32_t press = VirtualKeyboardSprites::kPress;

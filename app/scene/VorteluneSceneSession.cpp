@@ -87,7 +87,8 @@ void VorteluneScene::CreateGameView(const std::wstring& request) {
     if (teardownQueued) {
         if (DeferSessionCommand("session request", [this, request] { CreateGameView(request); }))
             return;
-        reportErrorAndAbort(L"N13", L"Session request failed", L"Session requested while waiting for existing session");
+        reportErrorAndAbort(SESSION_ERROR_REQUEST_WHILE_RUNNING, L"Session request failed",
+                            L"Session requested while waiting for existing session");
         return;
     }
     // 1., 2. A session runs, or starts (its set-up queued, its client not yet
@@ -104,7 +105,8 @@ void VorteluneScene::CreateGameView(const std::wstring& request) {
                   "This request will be ignored. ('%s')",
                   static_cast<int>(state), StateName(state), toString(SessionCommandName(sessionURL)).c_str(),
                   toString(SessionCommandName(request)).c_str());
-        reportErrorAndAbort(L"N13", L"Session request failed", L"Session requested while waiting for existing session");
+        reportErrorAndAbort(SESSION_ERROR_REQUEST_WHILE_RUNNING, L"Session request failed",
+                            L"Session requested while waiting for existing session");
         return;
     }
     // 3.
@@ -177,7 +179,7 @@ void VorteluneScene::CreateGameView(const std::wstring& request) {
     lastMouseTime = OSA_ReadMillisecondTimer();
     // 9.
     if (native == nullptr || native->HaveError()) {
-        const std::wstring code = native ? native->GetErrorCode() : L"N01";
+        const std::wstring code = native ? native->GetErrorCode() : VorteluneConnection::NATIVE_ERROR_ENGINE;
         const std::wstring message = native ? native->GetError() : L"The native client could not be made";
         native.reset();
         reportErrorAndAbort(code, message, request);
@@ -412,7 +414,7 @@ void VorteluneScene::hideWebview() {
             }
         }
         hideWebviewOnKiteThread();
-        focusMode = 2;
+        focusMode = FOCUS_MODE_GAME;
     });
 }
 
@@ -428,12 +430,12 @@ void VorteluneScene::hideWebviewOnKiteThread() {
         return;
     }
     // 2.
-    if (focusMode != 1) {
+    if (focusMode != FOCUS_MODE_UI) {
         QVLogLine(WARNING, "Hide webview: Requested, but we're not showing the webview. (%d)", focusMode);
         return;
     }
     // 3.
-    focusMode = 2;
+    focusMode = FOCUS_MODE_GAME;
     if (application != nullptr)
         application->WebviewHidden();
     if (webView != nullptr) {
@@ -449,7 +451,7 @@ void VorteluneScene::hideWebviewOnKiteThread() {
         if (director != nullptr)
             director->setFramesToDraw(-1);
         GrabGamepad();
-        focusMode = 2;
+        focusMode = FOCUS_MODE_GAME;
     }
     // 5.
     LogNodeHierarchy(IMPORTANT);

@@ -25,7 +25,10 @@ bool inSet(int state, std::initializer_list<int> set) {
 
 // The states where nothing plays or the scene polls the controllers
 // itself: the native client's own controller poll is suspended.
-const std::initializer_list<int> kSuspendSet = {0, 1, 2, 3, 7, 8};
+const std::initializer_list<int> kSuspendSet = {
+    VorteluneScene::NOT_RUNNING,    VorteluneScene::CONNECTED_PRE_AUDIO,
+    VorteluneScene::READY_TO_START, VorteluneScene::SHOWING_INTRO_ANIM_COUNT,
+    VorteluneScene::STARTED_PAUSED, VorteluneScene::CHALLENGE_COMPLETE};
 
 // Pauses or resumes a node and, recursively, all its children.
 void forEachInTree(kite2d::Node* node, const std::function<void(kite2d::Node*)>& apply) {

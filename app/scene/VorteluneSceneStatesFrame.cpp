@@ -134,7 +134,8 @@ void VorteluneScene::UpdateFrame() {
                           "The current frame number remained invalid for %ums, exceeding the %ums timeout. Reporting a "
                           "connection error.",
                           elapsed, frameInvalidTimeoutMs);
-                reportErrorAndAbort(L"TO1", L"A connection could not be established with the server",
+                reportErrorAndAbort(SESSION_ERROR_NO_VALID_FRAME,
+                                    L"A connection could not be established with the server",
                                     L"A connection could not be established with the server");
                 return;
             }
@@ -168,7 +169,7 @@ void VorteluneScene::UpdateFrame() {
             }
         }
 
-        const bool idle = focusMode == 2 && now - GetLastTouchOrMouseTime() > kCursorIdleMs;
+        const bool idle = focusMode == FOCUS_MODE_GAME && now - GetLastTouchOrMouseTime() > kCursorIdleMs;
         if (idle) {
             setMouseMode(kite2d::MouseMode::HIDDEN);
         } else if (state == STARTED_RUNNING) {
@@ -192,7 +193,7 @@ void VorteluneScene::UpdateFrame() {
             const TouchButtonType type = virtualKeyboardActive ? TOUCH_BUTTON_TYPE_MENU : TOUCH_BUTTON_TYPE_ALL;
             if (idle)
                 touchButtons->Hide(type);
-            else if (focusMode == 2)
+            else if (focusMode == FOCUS_MODE_GAME)
                 touchButtons->Show(type);
         }
 
@@ -217,7 +218,7 @@ void VorteluneScene::UpdateFrame() {
         }
 
         const int keyboard = client->ReadControllerKeyboard();
-        if (keyboard != 0 && focusMode == 2) {
+        if (keyboard != 0 && focusMode == FOCUS_MODE_GAME) {
             if (debounced(keyboardClockStarted, lastKeyboardToggle, now)) {
                 QVLogLine(IMPORTANT, "Keyboard toggle triggered");
                 keyboardRequest = keyboard;

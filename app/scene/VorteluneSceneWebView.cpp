@@ -103,7 +103,7 @@ void VorteluneScene::showWebView() {
 }
 
 void VorteluneScene::showWebViewNow(uint32_t calledAt) {
-    if (focusMode == 1) {
+    if (focusMode == FOCUS_MODE_UI) {
         QVLogLine(WARNING, "Show web view: Request to show a web view we're already showing. Ignored.");
         initController();
         return;
@@ -113,7 +113,7 @@ void VorteluneScene::showWebViewNow(uint32_t calledAt) {
         if (nativeSession != nullptr)
             nativeSession->mute();
     }
-    focusMode = 1;
+    focusMode = FOCUS_MODE_UI;
 
     kite2d::Director* director = kite2d::Director::getInstance();
     if (webView == nullptr) {
@@ -182,7 +182,7 @@ void VorteluneScene::showWebViewNow(uint32_t calledAt) {
 void VorteluneScene::firstShowOfWebView(const std::weak_ptr<void>& alive) {
     // Neither once the scene is gone nor once a game has taken the input
     // in the meantime (its start hid the front end).
-    if (!isStillTheScene(alive) || webView == nullptr || focusMode != 1)
+    if (!isStillTheScene(alive) || webView == nullptr || focusMode != FOCUS_MODE_UI)
         return;
     GrabGamepad();
     addChild(webView, SCREEN_LAYER_WEBVIEW, "");

@@ -4,6 +4,7 @@
 // Runs on the polling thread (or under the polling lock's write side).
 #include "client/input/InputTarget.h"
 
+#include "client/input/ControlStyles.h"
 #include "client/input/InputItem.h"
 #include "log/QVLog.h"
 
@@ -20,16 +21,14 @@ constexpr uint32_t kDirections = QV_JOYSTICK_UP | QV_JOYSTICK_DOWN | QV_JOYSTICK
 constexpr uint32_t kDigitalMask = 0xFFF;
 constexpr uint32_t kButtonsMask = 0xFF0;
 
-bool IsDigitalCapable(unsigned style) { return style == 1 || style == 2 || style == 8 || style == 9 || style == 11; }
-
 } // namespace
 
 CVNInputTarget::StyleCaps CVNInputTarget::CapabilitiesOf(unsigned style, bool forceAnalogue) {
     StyleCaps caps;
-    const bool digitalCapable = IsDigitalCapable(style);
-    caps.analogue = (style >= 4 && style <= 6) || (digitalCapable && forceAnalogue);
-    caps.digital = style == 6 || (digitalCapable && !forceAnalogue);
-    caps.joyTrack = style == 3 || style == 10 || style == 11;
+    const bool digitalCapable = DIGITAL_CAPABLE_STYLES.Has(style);
+    caps.analogue = ANALOGUE_JOYSTICK_STYLES.Has(style) || (digitalCapable && forceAnalogue);
+    caps.digital = DIGITAL_JOYSTICK_STYLES.Has(style) || (digitalCapable && !forceAnalogue);
+    caps.joyTrack = JOYSTICK_AS_MOUSE_STYLES.Has(style);
     return caps;
 }
 

@@ -3,6 +3,7 @@
 // submissions to the base and the sink.
 #include "client/input/InputTarget.h"
 
+#include "client/input/ControlStyles.h"
 #include "client/input/InputItem.h"
 #include "client/input/InputMapParser.h"
 #include "engine/QVPackets.h"
@@ -39,10 +40,6 @@ int NormalisePlayer(int player) {
     if (player == -1)
         return 0;
     return (player >= 0 && player < CVNInputTarget::kPlayers) ? player : -1;
-}
-
-bool StyleHasVirtualJoystick(unsigned style) {
-    return style == 1 || style == 2 || style == 6 || style == 8 || style == 9 || style == 11;
 }
 
 } // namespace
@@ -321,13 +318,13 @@ bool CVNInputTarget::ShouldVirtualJoystickDigitalHaveDiagonals() const {
 
 int CVNInputTarget::GetVirtualJoystickCount() const {
     WORMCritSectScopeRead scope(m_pollingLock);
-    if (!StyleHasVirtualJoystick(GetControlStyle()))
+    if (!VIRTUAL_JOYSTICK_STYLES.Has(GetControlStyle()))
         return 0;
     return std::max(0, m_players[0]->map.count);
 }
 
 bool CVNInputTarget::VirtualJoystickActive() const {
-    return StyleHasVirtualJoystick(GetControlStyle()) && m_players[0]->map.count > 0;
+    return VIRTUAL_JOYSTICK_STYLES.Has(GetControlStyle()) && m_players[0]->map.count > 0;
 }
 
 // --- server setup ---

@@ -193,8 +193,8 @@ public:
     float GetVirtualJoystickDeadzone() const;
     bool IsVirtualJoystickDigital() const;
     bool ShouldVirtualJoystickDigitalHaveDiagonals() const;
-    // The map's count in the styles with a virtual joystick (1, 2, 6, 8, 9,
-    // 11), else 0.
+    // The map's count in the styles with a virtual joystick
+    // (VIRTUAL_JOYSTICK_STYLES), else 0.
     int GetVirtualJoystickCount() const;
     // Player 0's record; its fields follow the locks named on them.
     PlayerInfo& GetHostPlayer() { return *m_players[0]; }

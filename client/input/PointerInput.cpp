@@ -8,6 +8,7 @@
 // under "TouchTracks".
 #include "client/input/InputTarget.h"
 
+#include "client/input/ControlStyles.h"
 #include "client/input/SaturatingMath.h"
 #include "log/QVLog.h"
 
@@ -100,10 +101,10 @@ void CVNInputTarget::ReceivePointerEvent(int32_t pointerId, int flags, float x, 
     const PlayerInfo& host = *m_players[0];
     const unsigned style = GetControlStyle();
     const bool forced = host.map.forceanalogue;
-    const bool digitalCapable = style == 1 || style == 2 || style == 8 || style == 9 || style == 11;
-    const bool asStick = style == 5 || style == 6 || (digitalCapable && forced);
-    const bool asSwipes = style == 6 || (digitalCapable && !forced);
-    const bool asMouse = style == 3 || style == 4 || style == 6 || style == 10 || style == 11;
+    const bool digitalCapable = DIGITAL_CAPABLE_STYLES.Has(style);
+    const bool asStick = POINTER_AS_STICK_STYLES.Has(style) || (digitalCapable && forced);
+    const bool asSwipes = POINTER_AS_JOYSTICK_STYLES.Has(style) || (digitalCapable && !forced);
+    const bool asMouse = POINTER_AS_MOUSE_STYLES.Has(style);
     const bool primary = (flags & kPrimaryFlag) != 0;
     const int kind = flags & kKindMask;
 

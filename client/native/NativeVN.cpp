@@ -62,27 +62,27 @@ NativeVN::NativeVN(const std::wstring& url, const std::wstring& inputMap, GameSt
                    COSAEvent* healthEvent, const NativeVNSeams& seams)
     : m_clock(seams.clock), m_newFrameLock("NativeNewFrameCallback") {
     // 1. Members take their initial values above; the first step's text.
-    SetStep(L"Couldn't create QV engine.", L"N01");
+    SetStep(L"Couldn't create QV engine.", NATIVE_ERROR_ENGINE);
 
     // 2. The simulated failure. It acts in every build: a page that can
     // start a session can start one against any server anyway.
     m_simulatedCode = Option(url, L"nativeCreationError");
 
-    // 3. "N06" only feeds the input target a map that does not parse.
-    m_inputMap = m_simulatedCode == L"N06" ? L"InvalidInputMap" : inputMap;
+    // 3. NATIVE_ERROR_INVALID_INPUT_MAP only feeds the input target a map that does not parse.
+    m_inputMap = m_simulatedCode == NATIVE_ERROR_INVALID_INPUT_MAP ? L"InvalidInputMap" : inputMap;
 
     // 4.
     const std::wstring gameId = OptionOr(url, L"gameid", L"gameId", nullptr);
 
     // 5. These codes make the step that reads the URL fail for a real reason.
     m_url = url;
-    if (m_simulatedCode == L"N07")
+    if (m_simulatedCode == NATIVE_ERROR_TEST_CARD)
         m_url = L"noServer";
-    else if (m_simulatedCode == L"N08")
+    else if (m_simulatedCode == NATIVE_ERROR_NO_SERVER)
         m_url = L"vortelune://thereIsNoServerInThisURL";
-    else if (m_simulatedCode == L"N09")
+    else if (m_simulatedCode == NATIVE_ERROR_NO_PORT)
         m_url = L"vortelune://server=presentButNoPort";
-    else if (m_simulatedCode == L"N10")
+    else if (m_simulatedCode == NATIVE_ERROR_ENGINE_SETUP)
         m_url = L"vortelune://server=anIPAddress&port=three";
     m_noServer = IsNoServerURL(m_url);
 
@@ -125,7 +125,7 @@ void NativeVN::Construct(const std::wstring& gameId, GameStyle style, PlatformCo
                          float displayFrameRate, KeyboardType keyboard, COSAEvent* healthEvent,
                          int rtpLocalPortOffset) {
     // 8.
-    SetStep(L"Couldn't create QV engine.", L"N01");
+    SetStep(L"Couldn't create QV engine.", NATIVE_ERROR_ENGINE);
     m_engine.reset(new CQVEngineClient());
     m_engine->SetPreConnectionStreamQuality(0);
     m_engine->GetVideoEfficiencyStats().SetDisplayFrameRate(displayFrameRate);
@@ -134,7 +134,7 @@ void NativeVN::Construct(const std::wstring& gameId, GameStyle style, PlatformCo
     SimulationCheck();
 
     // 9.
-    SetStep(L"Couldn't create video target.", L"N02");
+    SetStep(L"Couldn't create video target.", NATIVE_ERROR_VIDEO_TARGET);
     if (Option(m_url, L"novideo").empty()) {
         m_videoTarget.reset(new CVNVideoTarget());
         m_videoTarget->SetFrameReadyCallback(&NativeVN::FrameReadyStatic, this);
@@ -146,7 +146,7 @@ void NativeVN::Construct(const std::wstring& gameId, GameStyle style, PlatformCo
     }
 
     // 10.
-    SetStep(L"Couldn't create audio target.", L"N03");
+    SetStep(L"Couldn't create audio target.", NATIVE_ERROR_AUDIO_TARGET);
     if (Option(m_url, L"noaudio").empty()) {
         m_audioTarget.reset(CQVAudioBase::create());
         m_engine->SetAudioTarget(m_audioTarget.get());
@@ -156,20 +156,20 @@ void NativeVN::Construct(const std::wstring& gameId, GameStyle style, PlatformCo
     }
 
     // 11.
-    SetStep(L"Couldn't create reporting target.", L"N04");
+    SetStep(L"Couldn't create reporting target.", NATIVE_ERROR_REPORTING_TARGET);
     m_reportingTarget.reset(new CQVReportingBase(healthEvent));
     m_engine->SetReportingTarget(m_reportingTarget.get());
     SimulationCheck();
 
     // 12.
-    SetStep(L"Couldn't create input target.", L"N05");
+    SetStep(L"Couldn't create input target.", NATIVE_ERROR_INPUT_TARGET);
     CreateInputTarget(style, controller, keyboard);
     SimulationCheck();
     StartInputTarget();
 
     // 13.
     if (m_noServer) {
-        SetStep(L"Couldn't show internal test card", L"N07");
+        SetStep(L"Couldn't show internal test card", NATIVE_ERROR_TEST_CARD);
         SetUpTestcard();
     } else {
         ConnectToServer(gameId);
@@ -190,16 +190,16 @@ void NativeVN::ConnectToServer(const std::wstring& gameId) {
     m_requestId = Option(m_url, L"requestId");
     m_server = Option(m_url, L"server");
 
-    SetStep(L"Couldn't find server option in URL.", L"N08");
+    SetStep(L"Couldn't find server option in URL.", NATIVE_ERROR_NO_SERVER);
     if (m_server.empty())
         throw std::runtime_error("no server option");
-    SetStep(L"Couldn't find port option in URL.", L"N09");
+    SetStep(L"Couldn't find port option in URL.", NATIVE_ERROR_NO_PORT);
     const std::wstring port = Option(m_url, L"port");
     if (port.empty())
         throw std::runtime_error("no port option");
     m_serverAddress = m_server + L":" + port;
 
-    SetStep(L"QV engine setup failed.", L"N10");
+    SetStep(L"QV engine setup failed.", NATIVE_ERROR_ENGINE_SETUP);
     uint16_t portNumber = 0;
     if (!sessionurl::ParsePort(port, portNumber)) {
         QVLogLine(ERROR, "NativeVN: port '%s' is not a decimal number from 1 to 65535", NarrowForLog(port).c_str());

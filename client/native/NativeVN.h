@@ -9,7 +9,7 @@
 // card, which feeds a generated picture at a set frame rate.
 //
 // A failed construction throws nothing: the object shuts itself down and
-// keeps an error code ("N01" to "N12") and message for its creator
+// keeps an error code (NativeErrorCodes.h) and message for its creator
 // (HaveError, GetErrorCode, GetError). The URL's test switches (the
 // creation-failure simulation and the test card) act in every build.
 //
@@ -22,6 +22,7 @@
 #include "client/input/InputTarget.h"
 #include "client/input/InputTypes.h"
 #include "client/native/InternalTestcardCoder.h"
+#include "client/native/NativeErrorCodes.h"
 #include "client/native/NativeFrameGeometry.h"
 #include "client/native/VirtualJoystickTypes.h"
 #include "coder/DataBuffer.h"
@@ -165,8 +166,8 @@ public:
     void SetNewFrameAvailableCallback(NewFrameCallback callback, void* userData);
     // Kite thread, once per UI frame: polls the input, takes the newest
     // frame in `format` into pixels and returns the geometry of the last
-    // frame; raises "N12" after more than 10000 ms without a frame while
-    // connected and not paused.
+    // frame; raises NATIVE_ERROR_CONNECTION_CLOSED after more than 10000 ms
+    // without a frame while connected and not paused.
     NativeFrameGeometry WaitForVideoFrame(std::vector<uint8_t>& pixels, eVideoFormat format);
 
     // --- input (NativeVNInputEvents.cpp; kite thread) ---

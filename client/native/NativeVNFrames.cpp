@@ -104,7 +104,7 @@ NativeFrameGeometry NativeVN::WaitForVideoFrame(std::vector<uint8_t>& pixels, eV
     } else if (now - m_lastFrameTime > kFrameStallMs) {
         const std::string type = m_engine ? m_engine->DiagGetConnectionType() : std::string("0");
         m_errorMessage = L"The connection to the server has been closed (Code 0" + toWstring(type) + L")";
-        m_errorCode = L"N12";
+        m_errorCode = NATIVE_ERROR_CONNECTION_CLOSED;
         m_connected = false;
         QVLogLine(ERROR, "WaitForVideoFrame: Excessive wait for frame. Reporting connection closed.");
     }

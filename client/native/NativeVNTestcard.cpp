@@ -24,7 +24,7 @@ constexpr int kTestcardPixels = kTestcardWidth * kTestcardHeight;
 
 } // namespace
 
-// Kite thread, construction step 13 with "N07" in force.
+// Kite thread, construction step 13 with NATIVE_ERROR_TEST_CARD in force.
 void NativeVN::SetUpTestcard() {
     // 1.
     const std::wstring rate = sessionurl::PercentDecode(GetURLOption(m_url, L"frameRate"));

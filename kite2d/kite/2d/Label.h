@@ -8,8 +8,9 @@
 // getBoundingBox, getLetter and getStringNumLines bring it up to date.
 //
 // A label whose font cannot be loaded is reset to an empty system-font label
-// ("Helvetica", 12) and its setter answers false; system-font labels draw
-// nothing until the system-font text path exists.
+// ("Helvetica", 12) and its setter answers false. A system-font label has
+// no letters: it draws its whole text as one texture the platform's text
+// service makes (Texture2D::initWithString).
 //
 // The atlas reference is the FontAtlasCache's: taken with getFontAtlasTTF,
 // given back with releaseFontAtlas. Kite thread only, with the GL context

@@ -1,8 +1,7 @@
 #pragma once
 // What layers ask of the device's accelerometer: Device::setAccelerometerEnabled
-// and Device::setAccelerometerInterval. The desktop has no accelerometer and
-// the device services answer both with nothing, so the bodies here are empty
-// until those services exist; then they forward to them.
+// and Device::setAccelerometerInterval. The desktop has no accelerometer:
+// the device answers both with nothing, and so do these.
 //
 // Kite thread only.
 

@@ -80,10 +80,8 @@ private:
     std::vector<Picture> m_pictures;
 };
 
-// The client engine; connections that it still lists once it is done with
-// them (an engine whose DisconnectConnection does not yet delete the
-// connection and erase its record) are closed and deleted here, so the
-// tests do not leak whichever engine they run on.
+// The client engine, its threads stopped before it ends the connections it
+// still lists.
 class TestClient : public enginetest::ReapingEngine<CQVEngineClient> {
 public:
 };

@@ -60,7 +60,7 @@ TEST_F(PageSession, APostedRequestRunsTheGameAndAnEndgameLinkShowsThePageAgain) 
     ASSERT_TRUE(waitForPageMessages("gameFinished", 1, 10000)) << typesSoFar();
     ASSERT_TRUE(waitForTeardown(10000));
     EXPECT_EQ(scene->state, VorteluneScene::NOT_RUNNING);
-    EXPECT_EQ(scene->focusMode, 1) << "the page has the input again";
+    EXPECT_EQ(scene->focusMode, VorteluneScene::FOCUS_MODE_UI) << "the page has the input again";
 }
 
 TEST_F(PageSession, WaitForStartHoldsReadyUntilThePageStartsTheGame) {
@@ -156,7 +156,8 @@ TEST_F(PageSession, MinimisingARunningGamePausesItAndShowsThePage) {
     EXPECT_TRUE(waitForPageMessages("gameReady", readyBefore + 1, 5000)) << typesSoFar();
     EXPECT_EQ(scene->state, VorteluneScene::STARTED_PAUSED);
     EXPECT_TRUE(log.Contains("Application entered background"));
-    EXPECT_TRUE(scenetest::RunFramesUntil([&] { return scene->focusMode == 1; }, 3000)) << "the page shows again";
+    EXPECT_TRUE(scenetest::RunFramesUntil([&] { return scene->focusMode == VorteluneScene::FOCUS_MODE_UI; }, 3000))
+        << "the page shows again";
 
     vltest::RunCommand("xdotool windowactivate --sync " + window + " 2>/dev/null || xdotool windowmap " + window,
                        nullptr);

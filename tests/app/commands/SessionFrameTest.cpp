@@ -154,7 +154,7 @@ TEST_F(SessionTest, TogglesCloserThanTheDebounceAreDropped) {
     EXPECT_EQ(log.Count("Keyboard toggle triggered"), 2u) << log.Dump();
     EXPECT_EQ(log.Count("Keyboard toggle ignored: debounce"), 1u);
     // Only in game focus.
-    scene->focusMode = 1;
+    scene->focusMode = VorteluneScene::FOCUS_MODE_UI;
     now += 500;
     client.keyboard = 1;
     frame();

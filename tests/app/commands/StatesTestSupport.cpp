@@ -75,7 +75,7 @@ void SessionTest::SetUp() {
     scene->gameSprite = kite2d::Sprite::createWithTexture(texture);
     scene->AddChildLayer(scene->gameSprite, SCREEN_LAYER_GAME, "GameTexture");
     scene->uploadedFrame = 1;
-    scene->focusMode = 2;
+    scene->focusMode = VorteluneScene::FOCUS_MODE_GAME;
     messages();
 }
 

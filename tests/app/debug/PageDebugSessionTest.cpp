@@ -345,13 +345,15 @@ TEST_F(PageDebugSession, ALagGraphSessionRecordsEveryPresentedFrameAndItsButtons
 TEST_F(PageDebugSession, TheSwapBoxTypedGivesTheRedrawModeOfTheIntervalInForce) {
     ASSERT_NO_FATAL_FAILURE(startSession("&controlEdit=true", kKeyboardStyle));
     ASSERT_NE(scene->swapIntervalEditBox, nullptr);
-    // Any interval but 0 ties the swap to the display (redraw on the swap,
-    // 1); 0 leaves it free (redraw when a picture arrives, 2).
+    // Any interval but 0 ties the swap to the display (redraw on the swap);
+    // 0 leaves it free (redraw when a picture arrives).
+    constexpr VorteluneScene::RedrawMode tiedSwap = VorteluneScene::REDRAW_MODE_TIED_SWAP;
+    constexpr VorteluneScene::RedrawMode freeSwap = VorteluneScene::REDRAW_MODE_FREE_SWAP;
     const struct {
         const char* typed;
         int interval;
-        int redrawMode;
-    } cases[] = {{"1", 1, 1}, {"0", 0, 2}, {"abc", 0, 2}, {"3", 3, 1}};
+        VorteluneScene::RedrawMode redrawMode;
+    } cases[] = {{"1", 1, tiedSwap}, {"0", 0, freeSwap}, {"abc", 0, freeSwap}, {"3", 3, tiedSwap}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
         scene->swapInterval = -1;

@@ -178,19 +178,21 @@ TEST_F(SceneDebugTest, InputMapBoxWithoutAClientKeepsTheTextAndTheResult) {
 TEST_F(SceneDebugTest, SwapIntervalBoxSetsTheRedrawModeOfTheIntervalInForce) {
     scene->CreateDebugEditBoxes(L"", 14);
     ASSERT_NE(scene->swapIntervalEditBox, nullptr);
-    // The window's swap follows any interval but 0 (redraw on the swap, 1);
-    // 0 leaves the free swap (redraw when a picture arrives, 2). 256 would
-    // be 0 if it were wrapped to a byte.
+    // The window's swap follows any interval but 0 (redraw on the swap); 0
+    // leaves the free swap (redraw when a picture arrives). 256 would be 0
+    // if it were wrapped to a byte.
+    constexpr VorteluneScene::RedrawMode tiedSwap = VorteluneScene::REDRAW_MODE_TIED_SWAP;
+    constexpr VorteluneScene::RedrawMode freeSwap = VorteluneScene::REDRAW_MODE_FREE_SWAP;
     const struct {
         const char* typed;
         int interval;
-        int redrawMode;
-    } cases[] = {{"1", 1, 1}, {"0", 0, 2},     {"abc", 0, 2},   {"2x", 2, 1},
-                 {"", 0, 2},  {"255", 255, 1}, {"256", 255, 1}, {"99999999999", 255, 1}};
+        VorteluneScene::RedrawMode redrawMode;
+    } cases[] = {{"1", 1, tiedSwap}, {"0", 0, freeSwap},     {"abc", 0, freeSwap},   {"2x", 2, tiedSwap},
+                 {"", 0, freeSwap},  {"255", 255, tiedSwap}, {"256", 255, tiedSwap}, {"99999999999", 255, tiedSwap}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
         scene->swapInterval = -1;
-        scene->redrawMode = 0;
+        scene->redrawMode = VorteluneScene::REDRAW_MODE_UNSET;
         log.Clear();
         typeInto(scene->swapIntervalEditBox, c.typed);
         EXPECT_TRUE(log.Contains("Edit Box: Updating vsync to '" + std::to_string(c.interval) + "'")) << log.Dump();

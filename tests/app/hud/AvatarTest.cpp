@@ -103,7 +103,7 @@ TEST_F(Avatars, ASquarePictureKeepsItsInscribedCircleOnScreen) {
 
     Node* base = avatar->GetBase();
     EXPECT_EQ(base->getParent(), scene);
-    EXPECT_EQ(base->getLocalZOrder(), 6);
+    EXPECT_EQ(base->getLocalZOrder(), SCREEN_LAYER_AVATAR);
     EXPECT_EQ(avatar->GetBackground()->getLocalZOrder(), -100);
     EXPECT_EQ(avatar->GetBackground()->getName(), "AvatarBackground");
     // 0.85 of the 128-pixel background's height.
@@ -245,7 +245,7 @@ TEST_F(Avatars, ASecondAvatarOfAnotherSizeGetsItsOwnRectangleAndScale) {
 }
 
 TEST_F(Avatars, ShowingOrClearingTheAvatarMovesTheIndicatorAtOnce) {
-    ConnectionStrengthIndicator indicator(scene, 5, 4, 120);
+    ConnectionStrengthIndicator indicator(scene, SCREEN_LAYER_HUD, 4, 120);
     indicator.Recalculate(Size(1280, 720));
     const Vec2 corner = indicator.GetNode()->getPosition();
     avatar->SetResizedCallback([&](const Size& a, const Size& s) { indicator.PlaceBesideAvatar(a, s); });

@@ -63,7 +63,7 @@ TEST_F(ChallengeAnimations, TheIntroCountsDownResumesAtGoAndFinishesAtSixSeconds
     ASSERT_NE(anim.GetBase(), nullptr);
     EXPECT_EQ(anim.GetBase()->getName(), "AnimBase");
     EXPECT_EQ(anim.GetBase()->getParent(), scene);
-    EXPECT_EQ(anim.GetBase()->getLocalZOrder(), 8);
+    EXPECT_EQ(anim.GetBase()->getLocalZOrder(), SCREEN_LAYER_CHALLENGE_ANIMATION);
     const Size ui = GetNativeUISize();
     EXPECT_EQ(anim.GetBase()->getPosition(), Vec2(ui.width / 2, ui.height / 2));
     EXPECT_EQ(anim.GetTarget()->getName(), "AnimTarget");
@@ -71,7 +71,7 @@ TEST_F(ChallengeAnimations, TheIntroCountsDownResumesAtGoAndFinishesAtSixSeconds
     EXPECT_TRUE(anim.GetTarget()->isCascadeColorEnabled());
     ASSERT_NE(anim.GetGreyout(), nullptr);
     EXPECT_EQ(anim.GetGreyout()->getName(), "GreyOutOverlay");
-    EXPECT_EQ(anim.GetGreyout()->getLocalZOrder(), 7);
+    EXPECT_EQ(anim.GetGreyout()->getLocalZOrder(), SCREEN_LAYER_CHALLENGE_INTRO);
     EXPECT_TRUE(anim.GetGreyout()->getContentSize().equals(ui));
     // It starts just above the top edge.
     EXPECT_FLOAT_EQ(anim.GetOffscreenPosition().y, anim.GetLabel()->getContentSize().height / 2 + ui.height / 2);

@@ -49,11 +49,11 @@ protected:
 };
 
 TEST_F(ConnectionIndicator, ShowsEachLevelsPictureAndKeepsItForLevelsOutside0To4) {
-    ConnectionStrengthIndicator indicator(scene, 5, 4, 120);
+    ConnectionStrengthIndicator indicator(scene, SCREEN_LAYER_HUD, 4, 120);
     EXPECT_EQ(indicator.GetLevel(), 4);
     EXPECT_TRUE(log.Contains("Connection: Updated from -1 to 4")) << log.Dump();
     EXPECT_EQ(indicator.GetNode()->getParent(), scene);
-    EXPECT_EQ(indicator.GetNode()->getLocalZOrder(), 5);
+    EXPECT_EQ(indicator.GetNode()->getLocalZOrder(), SCREEN_LAYER_HUD);
     indicator.Recalculate(ui);
     for (int level : {0, 1, 2, 3, 4}) {
         SCOPED_TRACE(testing::Message() << "level " << level);
@@ -82,7 +82,7 @@ TEST_F(ConnectionIndicator, ShowsEachLevelsPictureAndKeepsItForLevelsOutside0To4
 }
 
 TEST_F(ConnectionIndicator, AResizeMovesThePictureButKeepsItsScale) {
-    ConnectionStrengthIndicator indicator(scene, 5, 4, 120);
+    ConnectionStrengthIndicator indicator(scene, SCREEN_LAYER_HUD, 4, 120);
     indicator.Recalculate(ui);
     // Without touch and a size reference of 120: 30 pixels, at most twice
     // that, of a 48-pixel picture; at most 5 % of the height.
@@ -107,7 +107,7 @@ TEST_F(ConnectionIndicator, AResizeMovesThePictureButKeepsItsScale) {
 TEST_F(ConnectionIndicator, MissingPicturesLeaveNoChildAndNoZeroScale) {
     vltest::TempDir empty("indicator-empty");
     UseResources(empty.Path());
-    ConnectionStrengthIndicator indicator(scene, 5, 4, 120);
+    ConnectionStrengthIndicator indicator(scene, SCREEN_LAYER_HUD, 4, 120);
     EXPECT_EQ(indicator.GetNode()->getChildrenCount(), 0u);
     EXPECT_EQ(indicator.GetShownSprite(), nullptr);
     indicator.Recalculate(ui);
@@ -119,7 +119,7 @@ TEST_F(ConnectionIndicator, MissingPicturesLeaveNoChildAndNoZeroScale) {
 TEST_F(ConnectionIndicator, TheDestructorTakesTheNodeOffTheParent) {
     const size_t before = scene->getChildrenCount();
     {
-        ConnectionStrengthIndicator indicator(scene, 5, 2, 120);
+        ConnectionStrengthIndicator indicator(scene, SCREEN_LAYER_HUD, 2, 120);
         EXPECT_EQ(scene->getChildrenCount(), before + 1);
     }
     EXPECT_EQ(scene->getChildrenCount(), before);

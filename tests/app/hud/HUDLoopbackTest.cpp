@@ -65,7 +65,7 @@ protected:
         // Made once the test's Director exists: its nodes keep that Director.
         hud = std::make_unique<ChallengeHUD>();
         hud->Setup(Size(1280, 720));
-        scene->addChild(hud->GetRootObject(), 5);
+        scene->addChild(hud->GetRootObject(), SCREEN_LAYER_HUD);
     }
     void TearDown() override {
         hud.reset();

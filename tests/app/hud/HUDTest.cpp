@@ -40,7 +40,7 @@ protected:
     // Sets the HUD up for the window and adds its root at the HUD layer.
     void Show(NativeHUD& hud) {
         hud.Setup(ui);
-        scene->addChild(hud.GetRootObject(), 5);
+        scene->addChild(hud.GetRootObject(), SCREEN_LAYER_HUD);
     }
     void Items(std::vector<tDataDisplayItem> items) {
         tDataDisplayItems all;

@@ -31,7 +31,7 @@ std::chrono::microseconds g_step{0};
 
 std::string ResourcesDir() { return VL_RESOURCES_DIR; }
 
-void NodeLayerHost::AddChildLayer(Node* node, int layer, const std::string& name) {
+void NodeLayerHost::AddChildLayer(Node* node, SCREEN_LAYERS layer, const std::string& name) {
     ++adds;
     if (node == nullptr || parent == nullptr || node->getParent() == parent)
         return;

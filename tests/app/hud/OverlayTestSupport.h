@@ -29,7 +29,7 @@ std::string ResourcesDir();
 class NodeLayerHost : public OverlayLayerHost {
 public:
     explicit NodeLayerHost(kite2d::Node* parent = nullptr) : parent(parent) {}
-    void AddChildLayer(kite2d::Node* node, int layer, const std::string& name) override;
+    void AddChildLayer(kite2d::Node* node, SCREEN_LAYERS layer, const std::string& name) override;
     void RemoveChildLayer(kite2d::Node* node, bool cleanup) override;
 
     kite2d::Node* parent;

@@ -633,7 +633,7 @@ TEST_F(PageInput, AGamepadDrivesThePageAsKeyNamesOnlyWhileThePageHasTheInput) {
 
     // In game: the pad is the game's and the page hears nothing of it.
     ASSERT_NO_FATAL_FAILURE(runGame(8, "", ""));
-    EXPECT_EQ(scene->focusMode, 2);
+    EXPECT_EQ(scene->focusMode, VorteluneScene::FOCUS_MODE_GAME);
     const size_t heard = keyNames().size();
     mark();
     ASSERT_TRUE(pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_UP, true));

@@ -210,7 +210,9 @@ protected:
     void AttachPad() {
         pad = std::make_unique<vltest::SDLVirtualPad>();
         ASSERT_TRUE(pad->Attached());
-        ASSERT_TRUE(scenetest::RunFramesUntil([&] { return scene->gamepadOwner == 2; }, 3000)) << scene->gamepadOwner;
+        ASSERT_TRUE(scenetest::RunFramesUntil(
+            [&] { return scene->gamepadOwner == VorteluneScene::GAMEPAD_OWNER_NATIVE; }, 3000))
+            << scene->gamepadOwner;
         scenetest::RunFramesFor(300);
     }
     // The pad's button down or up, until the session's keyboard bits show

@@ -255,13 +255,15 @@ TEST_F(SceneInput, WithoutASessionPointerEventsAreNotUsed) {
 TEST_F(SceneInput, GamepadOwnershipAndInputTimes) {
     struct Step {
         bool grab;
-        int owner; // after the step
+        VorteluneScene::GamepadOwner owner; // after the step
         const char* logged; // "" for none
     };
-    scene->gamepadOwner = 1;
+    constexpr VorteluneScene::GamepadOwner native = VorteluneScene::GAMEPAD_OWNER_NATIVE;
+    constexpr VorteluneScene::GamepadOwner page = VorteluneScene::GAMEPAD_OWNER_FRONT_END;
+    scene->gamepadOwner = page;
     for (const Step& s :
-         {Step{true, 2, ""}, Step{true, 2, "Attempt to grab gamepad: native already has gamepad."}, Step{false, 1, ""},
-          Step{false, 1, "Attempt to release gamepad from native, which doesn't own it."}}) {
+         {Step{true, native, ""}, Step{true, native, "Attempt to grab gamepad: native already has gamepad."},
+          Step{false, page, ""}, Step{false, page, "Attempt to release gamepad from native, which doesn't own it."}}) {
         vltest::LogCapture stepLog;
         if (s.grab)
             scene->GrabGamepad();
@@ -274,9 +276,9 @@ TEST_F(SceneInput, GamepadOwnershipAndInputTimes) {
             EXPECT_EQ(stepLog.Count("Attempt to"), 0u) << stepLog.Dump();
     }
     scene->GamepadToUIMode();
-    EXPECT_EQ(scene->focusMode, 1);
+    EXPECT_EQ(scene->focusMode, VorteluneScene::FOCUS_MODE_UI);
     scene->GamepadToGameMode();
-    EXPECT_EQ(scene->focusMode, 2);
+    EXPECT_EQ(scene->focusMode, VorteluneScene::FOCUS_MODE_GAME);
 
     EXPECT_FALSE(scene->HasInputForm(INPUT_FORM_MOUSE));
     EXPECT_EQ(scene->GetLastTouchOrMouseTime(), 0u);

@@ -68,7 +68,7 @@ TEST_F(SceneWebViewTest, TheNewWebViewAppearsOneSecondLaterAndASecondShowIsIgnor
     ASSERT_TRUE(waitForWebView());
     const auto made = std::chrono::steady_clock::now();
     WebView* webView = scene->webView;
-    EXPECT_EQ(scene->focusMode, 1);
+    EXPECT_EQ(scene->focusMode, VorteluneScene::FOCUS_MODE_UI);
     EXPECT_FALSE(webView->isVisible());
     EXPECT_EQ(webView->getParent(), nullptr);
     EXPECT_TRUE(log.Contains("Showing web view : 'ms-appx-web:///testpage.html'")) << log.Dump();
@@ -89,14 +89,14 @@ TEST_F(SceneWebViewTest, TheNewWebViewAppearsOneSecondLaterAndASecondShowIsIgnor
 
 TEST_F(SceneWebViewTest, TheDelayedShowDoesNothingOnceAGameTookTheInput) {
     ASSERT_NO_FATAL_FAILURE(start());
-    scene->focusMode = 2; // what hiding the front end for a game does
+    scene->focusMode = VorteluneScene::FOCUS_MODE_GAME; // what hiding the front end for a game does
     RunFramesFor(1600);
     EXPECT_FALSE(onScreen());
 
     // Showing it again at the end of the game puts it straight back.
     scene->showWebView();
     ASSERT_TRUE(RunFramesUntil([&] { return onScreen(); }, 2000));
-    EXPECT_EQ(scene->focusMode, 1);
+    EXPECT_EQ(scene->focusMode, VorteluneScene::FOCUS_MODE_UI);
     EXPECT_EQ(scene->webView->getName(), "UIWebView");
     EXPECT_FALSE(log.Contains(kAlreadyShowing));
 }

@@ -91,7 +91,7 @@ TEST_F(PacingTest, WithoutASessionTheLoopReturnsAtOnceAndRunsNoTask) {
     quiet();
     bool ran = false;
     ASSERT_TRUE(VorteluneScene::PerformFunctionInKiteThread([&ran] { ran = true; }));
-    scene->redrawMode = 2;
+    scene->redrawMode = VorteluneScene::REDRAW_MODE_FREE_SWAP;
     scene->DoLoopPause();
     EXPECT_FALSE(ran);
     EXPECT_TRUE(clock.Waits().empty());
@@ -122,7 +122,7 @@ TEST_F(PacingTest, TheFreeSwapWaitsTheStatesPeriodUnlessAPictureIsWaitingToBeSho
         vltest::ManualTimeProvider caseClock{c.clockStart};
         caseClock.SetAutoAdvanceOnWait(true);
         scene->pacingClock = &caseClock;
-        scene->redrawMode = 2;
+        scene->redrawMode = VorteluneScene::REDRAW_MODE_FREE_SWAP;
         scene->state = c.state;
         scene->uploadedFrame = c.uploaded;
         scene->displayedFrame = c.displayed;
@@ -136,7 +136,7 @@ TEST_F(PacingTest, TheFreeSwapWaitsTheStatesPeriodUnlessAPictureIsWaitingToBeSho
 
 TEST_F(PacingTest, QueuedTasksRunOneAWaitStepAndUseUpTheWait) {
     ASSERT_NO_FATAL_FAILURE(publishTestcard());
-    scene->redrawMode = 2;
+    scene->redrawMode = VorteluneScene::REDRAW_MODE_FREE_SWAP;
     scene->state = VorteluneScene::STARTED_RUNNING;
     quiet();
     // Each task takes 10 ms of the 25 ms wait: the third ends it.
@@ -156,7 +156,7 @@ TEST_F(PacingTest, PicturesFasterThanFramesQueueOneUploadThatShowsTheNewest) {
     ASSERT_NO_FATAL_FAILURE(publishTestcard());
     auto queue = director->getScheduler()->getKiteThreadQueue();
     ASSERT_NE(queue, nullptr);
-    for (int mode : {2, 0}) {
+    for (VorteluneScene::RedrawMode mode : {VorteluneScene::REDRAW_MODE_FREE_SWAP, VorteluneScene::REDRAW_MODE_UNSET}) {
         SCOPED_TRACE("redraw mode " + std::to_string(mode));
         scene->redrawMode = mode;
         quiet();
@@ -178,7 +178,7 @@ TEST_F(PacingTest, PicturesFasterThanFramesQueueOneUploadThatShowsTheNewest) {
 
 TEST_F(PacingTest, TheDisplayTiedSwapUploadsTheNewestPictureAtTheWakeUp) {
     ASSERT_NO_FATAL_FAILURE(publishTestcard());
-    scene->redrawMode = 1;
+    scene->redrawMode = VorteluneScene::REDRAW_MODE_TIED_SWAP;
     quiet();
     scene->DoLoopPause();
     EXPECT_NE(scene->uploadedFrame, 0) << "the test card's first picture";

@@ -39,7 +39,10 @@ TEST_F(ReleaseSession, TheTestCardPlaysAndThePageEndsIt) {
     ASSERT_NO_FATAL_FAILURE(startScene());
     pagePosts("vortelune://noServer&frameRate=30");
     ASSERT_TRUE(RunFramesUntil(
-        [&] { return scene->state == VorteluneScene::STARTED_RUNNING && sessionPublished() && scene->focusMode == 2; },
+        [&] {
+            return scene->state == VorteluneScene::STARTED_RUNNING && sessionPublished() &&
+                   scene->focusMode == VorteluneScene::FOCUS_MODE_GAME;
+        },
         10000))
         << "state " << scene->state << "\n"
         << log.Dump();

@@ -71,7 +71,7 @@ TEST_F(ServerSession, TheClipShowsInItsPlaceAndNearlyEveryFrameIsUploadedAndPres
     ASSERT_TRUE(waitForPageMessages("webviewHidden", 1, 10000));
     ASSERT_TRUE(waitForPicture(10000));
     EXPECT_NEAR(scene->frameGeometry.aspect, 4.0f / 3, 0.01f);
-    EXPECT_EQ(scene->redrawMode.load(), 2) << "no noVblank: the free swap";
+    EXPECT_EQ(scene->redrawMode.load(), VorteluneScene::REDRAW_MODE_FREE_SWAP) << "no noVblank: the free swap";
 
     // 5 s of the scene's own pacing: no sleeps between Director frames.
     std::set<uint16_t> presented, uploaded;

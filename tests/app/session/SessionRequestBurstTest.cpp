@@ -30,7 +30,8 @@ protected:
         return scene->nativeSession != nullptr;
     }
     bool pageShown() const {
-        return scene->focusMode == 1 && scene->webView != nullptr && scene->webView->getParent() == scene->nativeNode;
+        return scene->focusMode == VorteluneScene::FOCUS_MODE_UI && scene->webView != nullptr &&
+               scene->webView->getParent() == scene->nativeNode;
     }
     // One script posting every command in turn, as a page would.
     void pageRunsScript(const std::vector<std::string>& commands) {
@@ -58,7 +59,8 @@ protected:
     bool gameRunsWithThePageHidden() {
         return RunFramesUntil(
             [&] {
-                return scene->state == VorteluneScene::STARTED_RUNNING && sessionPublished() && scene->focusMode == 2;
+                return scene->state == VorteluneScene::STARTED_RUNNING && sessionPublished() &&
+                       scene->focusMode == VorteluneScene::FOCUS_MODE_GAME;
             },
             10000);
     }

@@ -50,7 +50,8 @@ std::string Decoded(const nlohmann::json& message, const char* member) {
 class TestcardSession : public SessionTest {
 protected:
     bool pageShown() const {
-        return scene->focusMode == 1 && scene->webView != nullptr && scene->webView->getParent() == scene->nativeNode;
+        return scene->focusMode == VorteluneScene::FOCUS_MODE_UI && scene->webView != nullptr &&
+               scene->webView->getParent() == scene->nativeNode;
     }
     bool webViewOnScreen() const {
         return scene->webView != nullptr && scene->webView->getParent() == scene->nativeNode &&
@@ -68,7 +69,7 @@ TEST_F(TestcardSession, TheCardIsDrawnInPlaceAndTheTeardownRunsOnceInOrder) {
     EXPECT_EQ(scene->state, VorteluneScene::CONNECTED_PRE_AUDIO);
     ASSERT_TRUE(waitForPageMessages("webviewHidden", 1, 10000));
     ASSERT_TRUE(waitForPicture(10000));
-    EXPECT_EQ(scene->focusMode, 2);
+    EXPECT_EQ(scene->focusMode, VorteluneScene::FOCUS_MODE_GAME);
     EXPECT_EQ(scene->webView->getParent(), nullptr);
     EXPECT_EQ(director->getFramesToDraw(), -1);
     RunFramesFor(200);
@@ -202,29 +203,32 @@ TEST_F(TestcardSession, ACreationFailureSendsItsCodeAndMessageAndLeavesNoSession
 
 TEST_F(TestcardSession, TheRequestsOptionsSetStyleSwapMetricsAndTheWebViewsFate) {
     ASSERT_NO_FATAL_FAILURE(startScene());
+    constexpr VorteluneScene::RedrawMode tiedSwap = VorteluneScene::REDRAW_MODE_TIED_SWAP;
+    constexpr VorteluneScene::RedrawMode freeSwap = VorteluneScene::REDRAW_MODE_FREE_SWAP;
     struct Case {
         const wchar_t* options;
         GameStyle style;
-        int redrawMode;
+        VorteluneScene::RedrawMode redrawMode;
         METRICS_FORMAT format;
         bool pageStays;
         const char* logLine;
     };
     const Case cases[] = {
-        {L"", GAME_STYLE_NONE, 2, METRICS_FORMAT_LINE, false, ""},
-        {L"&challengeStyle=challenge", GAME_STYLE_INTRO, 2, METRICS_FORMAT_LINE, false,
+        {L"", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_LINE, false, ""},
+        {L"&challengeStyle=challenge", GAME_STYLE_INTRO, freeSwap, METRICS_FORMAT_LINE, false,
          "CreateGameView: non-compliant challengeStyle parameter 'challenge' should be 'intro'"},
-        {L"&challengeStyle=intro", GAME_STYLE_INTRO, 2, METRICS_FORMAT_LINE, false, ""},
-        {L"&challengeStyle=tournament", GAME_STYLE_TOURNAMENT, 2, METRICS_FORMAT_LINE, false, ""},
-        {L"&challengeStyle=Intro", GAME_STYLE_NONE, 2, METRICS_FORMAT_LINE, false,
+        {L"&challengeStyle=intro", GAME_STYLE_INTRO, freeSwap, METRICS_FORMAT_LINE, false, ""},
+        {L"&challengeStyle=tournament", GAME_STYLE_TOURNAMENT, freeSwap, METRICS_FORMAT_LINE, false, ""},
+        {L"&challengeStyle=Intro", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_LINE, false,
          "CreateGameView: invalid challengeStyle parameter (Intro)"},
-        {L"&noVblank=false", GAME_STYLE_NONE, 1, METRICS_FORMAT_LINE, false, ""},
-        {L"&noVblank=true", GAME_STYLE_NONE, 2, METRICS_FORMAT_LINE, false, ""},
-        {L"&metrics=false&metricsFormat=json", GAME_STYLE_NONE, 2, METRICS_FORMAT_NONE, false, ""},
-        {L"&diagnosticsFormat=eventhub", GAME_STYLE_NONE, 2, METRICS_FORMAT_EVENTHUB, false, ""},
-        {L"&diagnosticsURL=http%3A%2F%2F127.0.0.1%3A9%2Fm", GAME_STYLE_NONE, 2, METRICS_FORMAT_EVENTHUB, false, ""},
-        {L"&waitForStart=no", GAME_STYLE_NONE, 2, METRICS_FORMAT_EVENTHUB, true, ""},
-        {L"&challengeStyle=test", GAME_STYLE_TEST, 2, METRICS_FORMAT_EVENTHUB, true, ""},
+        {L"&noVblank=false", GAME_STYLE_NONE, tiedSwap, METRICS_FORMAT_LINE, false, ""},
+        {L"&noVblank=true", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_LINE, false, ""},
+        {L"&metrics=false&metricsFormat=json", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_NONE, false, ""},
+        {L"&diagnosticsFormat=eventhub", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_EVENTHUB, false, ""},
+        {L"&diagnosticsURL=http%3A%2F%2F127.0.0.1%3A9%2Fm", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_EVENTHUB, false,
+         ""},
+        {L"&waitForStart=no", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_EVENTHUB, true, ""},
+        {L"&challengeStyle=test", GAME_STYLE_TEST, freeSwap, METRICS_FORMAT_EVENTHUB, true, ""},
     };
     for (const Case& c : cases) {
         const std::string what(c.options, c.options + std::wcslen(c.options));
@@ -240,7 +244,7 @@ TEST_F(TestcardSession, TheRequestsOptionsSetStyleSwapMetricsAndTheWebViewsFate)
         EXPECT_EQ(pageMessageCount("webviewHidden"), hiddenBefore + (c.pageStays ? 0 : 1)) << what;
         if (c.style == GAME_STYLE_TEST) {
             EXPECT_EQ(director->getFramesToDraw(), -1) << "the test style draws under the page";
-            EXPECT_EQ(scene->focusMode, 2) << "and the game has the input";
+            EXPECT_EQ(scene->focusMode, VorteluneScene::FOCUS_MODE_GAME) << "and the game has the input";
         }
         if (*c.logLine) {
             EXPECT_TRUE(log.Contains(c.logLine)) << what;

@@ -73,7 +73,11 @@ void SessionTest::startScene() {
     scene->webView->setOnDidFinishLoading(nullptr);
     // The page is up once it is on screen with the input.
     ASSERT_TRUE(scenetest::RunFramesUntil(
-        [this] { return scene->focusMode == 1 && scene->webView->getParent() == scene->nativeNode; }, 5000));
+        [this] {
+            return scene->focusMode == VorteluneScene::FOCUS_MODE_UI &&
+                   scene->webView->getParent() == scene->nativeNode;
+        },
+        5000));
 }
 
 std::vector<nlohmann::json> SessionTest::pageMessages() const {

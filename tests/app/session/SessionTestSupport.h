@@ -28,7 +28,7 @@ protected:
     void TearDown() override;
 
     // Makes the scene with the echo page and waits (bounded) for the page to
-    // be shown with the input (focusMode 1).
+    // be shown with the input (FOCUS_MODE_UI).
     void startScene();
     // The messages the page received so far, in order.
     std::vector<nlohmann::json> pageMessages() const;

@@ -10,7 +10,7 @@ namespace touchtest {
 
 using namespace kite2d;
 
-void FakeTouchHost::AddChildLayer(Node* node, int layer, const std::string& name) {
+void FakeTouchHost::AddChildLayer(Node* node, SCREEN_LAYERS layer, const std::string& name) {
     layers.emplace_back(node, layer);
     if (node == nullptr || parent == nullptr || node->getParent() == parent)
         return;

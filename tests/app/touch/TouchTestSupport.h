@@ -25,7 +25,7 @@ namespace touchtest {
 
 class FakeTouchHost : public TouchOverlayHost {
 public:
-    void AddChildLayer(kite2d::Node* node, int layer, const std::string& name) override;
+    void AddChildLayer(kite2d::Node* node, SCREEN_LAYERS layer, const std::string& name) override;
     void RemoveChildLayer(kite2d::Node* node, bool cleanup) override;
     void PerformFunctionInKiteThread(std::function<void()> task) override;
     WORMCritSect& NativeLock() override { return lock; }

@@ -224,7 +224,7 @@ protected:
 TEST_F(VirtualJoystickDrawTest, PadsLightTheSegmentsOfTheirDirection) {
     ASSERT_NO_FATAL_FAILURE(Session(L"vj { count = 2; digital = on; }"));
     EXPECT_EQ(joystick->GetDrawNode()->getName(), "VirtualJoystickOverlay");
-    EXPECT_EQ(joystick->GetDrawNode()->getLocalZOrder(), TouchOverlayHost::kTouchLayer);
+    EXPECT_EQ(joystick->GetDrawNode()->getLocalZOrder(), SCREEN_LAYER_TOUCH);
     struct Case {
         VJPosition direction;
         const char* lit; // up, down, right, left

@@ -77,7 +77,7 @@ protected:
     }
     // The keyboard fully shown on the window's visible area.
     void Show() {
-        scene->addChild(keyboard->GetBase(), TouchOverlayHost::kKeyboardLayer, "KeyboardBackground");
+        scene->addChild(keyboard->GetBase(), SCREEN_LAYER_VIRTUAL_KEYBOARD, "KeyboardBackground");
         keyboard->slidePosition = VirtualKeyboardSprites::KEYBOARD_ONSCREEN;
         keyboard->Recalculate(Director::getInstance()->getVisibleSize());
         Frames(1);

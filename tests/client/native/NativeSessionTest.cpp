@@ -184,7 +184,7 @@ TEST_F(NativeSession, PlaysTheStreamAndReportsN12WhenThePeerGoes) {
     clock.Advance(1);
     native->WaitForVideoFrame(pixels, VIDEO_FORMAT_RGBA);
     EXPECT_FALSE(native->IsConnected());
-    EXPECT_EQ(native->GetErrorCode(), L"N12");
+    EXPECT_EQ(native->GetErrorCode(), NATIVE_ERROR_CONNECTION_CLOSED);
     const std::wstring message = native->GetError();
     EXPECT_TRUE(message == L"The connection to the server has been closed (Code 00)" ||
                 message == L"The connection to the server has been closed (Code 01)")
@@ -201,7 +201,7 @@ TEST_F(NativeSession, NoServerListeningFailsTheConnectionButNotTheCreation) {
                                            GAME_STYLE_NONE, nullptr, 60.0f, KEYBOARD_TYPE_UNKNOWN, nullptr, seams);
     if (lone->HaveError()) {
         // The engine opens its connection at once and may see the refusal then.
-        EXPECT_EQ(lone->GetErrorCode(), L"N10");
+        EXPECT_EQ(lone->GetErrorCode(), NATIVE_ERROR_ENGINE_SETUP);
         return;
     }
     EXPECT_TRUE(nativetest::WaitFor([&] { return lone->HasConnectionFailed(); }, 5000));

@@ -234,7 +234,7 @@ TEST_F(Stall, TenSecondsAreToleratedOneMoreMillisecondIsNot) {
     clock.Advance(1);
     const NativeFrameGeometry g = Frame();
     EXPECT_FALSE(native->IsConnected());
-    EXPECT_EQ(native->GetErrorCode(), L"N12");
+    EXPECT_EQ(native->GetErrorCode(), NATIVE_ERROR_CONNECTION_CLOSED);
     EXPECT_EQ(native->GetError(), L"The connection to the server has been closed (Code 00)");
     EXPECT_TRUE(log.Contains("WaitForVideoFrame: Excessive wait for frame. Reporting connection closed."));
     EXPECT_EQ(g.frameNumber, 1u) << "the last frame's geometry";
@@ -260,7 +260,7 @@ TEST_F(Stall, APausedMinuteRaisesNothingAndTheCountRestartsAfter) {
     EXPECT_TRUE(native->IsConnected()) << "the count restarted when the pause ended";
     clock.Advance(1);
     Frame();
-    EXPECT_EQ(native->GetErrorCode(), L"N12");
+    EXPECT_EQ(native->GetErrorCode(), NATIVE_ERROR_CONNECTION_CLOSED);
 }
 
 TEST_F(Stall, AClockThatGoesBackRestartsTheCount) {
@@ -271,7 +271,7 @@ TEST_F(Stall, AClockThatGoesBackRestartsTheCount) {
     EXPECT_TRUE(native->IsConnected());
     clock.Advance(1);
     Frame();
-    EXPECT_EQ(native->GetErrorCode(), L"N12");
+    EXPECT_EQ(native->GetErrorCode(), NATIVE_ERROR_CONNECTION_CLOSED);
 }
 
 TEST(NativeVN, WithoutAVideoTargetNoPictureIsOverdue) {

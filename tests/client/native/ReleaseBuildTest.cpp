@@ -32,7 +32,7 @@ TEST(ReleaseBuild, TheTestCardRunsAtTheURLsRateAndAWordForARateFails) {
     card.reset();
 
     auto word = Make(L"vortelune://noServer&frameRate=fast");
-    EXPECT_EQ(word->GetErrorCode(), L"N07");
+    EXPECT_EQ(word->GetErrorCode(), NATIVE_ERROR_TEST_CARD);
     EXPECT_EQ(word->GetError(), L"Couldn't show internal test card");
     EXPECT_FALSE(word->IsTestcardRunning());
     EXPECT_TRUE(log.Contains("frameRate 'fast' is not a number")) << log.Dump();
