@@ -47,7 +47,7 @@ TEST_F(ReleaseBuild, TheSimulationSwitchIsIgnored) {
     EXPECT_EQ(n04->GetErrorCode(), L"N08");
     auto n07 = Make(L"vortelune://thereIsNoServerInThisURL&nativeCreationError=N07");
     EXPECT_EQ(n07->GetErrorCode(), L"N08");
-    EXPECT_EQ(log.Count("nativeCreationError 'N04' ignored"), 1u) << log.Dump();
+    EXPECT_EQ(log.Count("nativeCreationError ignored"), 2u) << log.Dump();
     EXPECT_FALSE(log.Contains("Simulated constructor failure"));
 }
 
