@@ -461,7 +461,7 @@ public:
     // are refused, and so are the client's own keys ("startAddress",
     // "DeviceUuid", "noInputTimeout", "viewMode"). A name that marks a
     // secret (IsProtectedSettingName) goes to the keychain store; a plain
-    // copy from before is removed once the keychain holds the new value.
+    // copy under the name is removed once the keychain holds the new value.
     void SetStoredValue(const std::wstring& command);
     // clearStoredValue: removes the name from the plain store (and from the
     // keychain store for a secret's name); the client's own keys are

@@ -132,9 +132,9 @@ void VorteluneScene::SetStoredValue(const std::wstring& command) {
         settings->writeSetting(name, value, SETTING_UNENCRYPTED);
         return;
     }
-    // A secret goes to the protected store. A plain copy (an older
-    // version's) goes only once the protected store holds the new value, so
-    // a failing keyring loses nothing.
+    // A secret goes to the protected store. A plain copy under the same
+    // name goes only once the protected store holds the new value, so a
+    // failing keyring loses nothing.
     settings->writeSetting(name, value, SETTING_ENCRYPTED);
     if (settings->readSetting(name, SETTING_ENCRYPTED) != value) {
         QVLogLine(ERROR, "Stored value '%s' could not be kept in the protected store; nothing changed", name.c_str());
