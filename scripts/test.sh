@@ -41,7 +41,9 @@ section "tests (sanitizers)"
 # off (intercept_tls_get_addr=0). Our code links statically, so its thread
 # locals are in the static TLS block, which is still scanned. A test that
 # still fails is run once more on its own, and only a second failure counts.
-asan_env=(env ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+# tests/ubsan.supp says which report of a system library's is not ours.
+asan_env=(env ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/ubsan.supp")
 "${asan_env[@]}" ctest --test-dir build-asan -j "$JOBS" --output-on-failure --timeout 600 ||
   "${asan_env[@]}" ctest --test-dir build-asan --rerun-failed --output-on-failure --timeout 600 || status=1
 drop_build build-asan

@@ -2,6 +2,7 @@
 
 #include "log/QVLogDestination.h"
 #include "log/QVLogLifetime.h"
+#include "log/QVLogRedaction.h"
 #include "osa/OSAClock.h"
 #include "osa/WORMCritSect.h"
 
@@ -54,6 +55,9 @@ void AppendPadded(std::string& out, const std::string& field, size_t width) {
     out += field;
 }
 
+// Messages keep at most this many bytes, escapes included.
+constexpr size_t kMostMessageBytes = 4095;
+
 void VLogLine(int level, const char* format, va_list args) QVLOG_PRINTF(2, 0);
 void VLogLine(int level, const char* format, va_list args) { QVLog::Log(1, level, format, args); }
 } // namespace
@@ -92,14 +96,21 @@ void QVLog::Log(QVLogTimeAccuracy accuracy, int level, const char* format, va_li
             return;
     }
     std::string line = CreatePreamble(accuracy, level);
+    const size_t preamble = line.size();
 
     // At most 4095 bytes of message survive; longer messages are cut.
-    char message[4097] = {0};
-    std::vsnprintf(message, 4096, format, args);
+    char message[kMostMessageBytes + 2] = {0};
+    std::vsnprintf(message, kMostMessageBytes + 1, format, args);
     line += message;
     line += '\n';
     size_t end = line.find_last_not_of(" \t\n\r");
     line.erase(end == std::string::npos ? 0 : end + 1);
+    // Text from outside (the page, a server) reaches messages.
+    if (line.size() > preamble) {
+        const std::string escaped = QVLogEscapeControls(line.substr(preamble), kMostMessageBytes);
+        line.resize(preamble);
+        line += escaped;
+    }
 
     const QVLogLevel lineLevel = static_cast<QVLogLevel>(level);
     WORMCritSectScopeRead read(s.destinationsLock);

@@ -1,6 +1,7 @@
 #include "log/QVLogDestination.h"
 
 #include "log/QVLog.h"
+#include "log/QVLogRedaction.h"
 
 QVLogDestination::QVLogDestination(QVLogLevel lowestLevel, QVLogLevel immediateLevel, uint64_t flushSize)
     : m_lowestLevel(lowestLevel), m_immediateLevel(immediateLevel), m_flushSize(flushSize) {}
@@ -31,7 +32,8 @@ void QVLogDestination::Log(const QVLogLevel& level, const std::string& line) {
 
 void QVLogDestination::SelfLog(const std::string& text) {
     const QVLogLevel lowest = GetLowestLevel();
-    Log(lowest, QVLog::CreatePreamble(1, lowest) + text);
+    // The details quote the session's identifiers, which come from the page.
+    Log(lowest, QVLog::CreatePreamble(1, lowest) + QVLogEscapeControls(text, std::string::npos));
 }
 
 void QVLogDestination::LogDestinationInfo() {

@@ -8,7 +8,9 @@ bool osa_network_init() { return true; }
 
 void osa_network_cleanup() {}
 
-int osa_socket_create(int family, int type, int protocol) { return ::socket(family, type, protocol); }
+// Close-on-exec: a program the client starts (the desktop's URL opener and
+// the browser it runs) never holds a live game connection.
+int osa_socket_create(int family, int type, int protocol) { return ::socket(family, type | SOCK_CLOEXEC, protocol); }
 
 int osa_socket_connect(int socket, const sockaddr* address, uint32_t addressLength) {
     return ::connect(socket, address, static_cast<socklen_t>(addressLength));
@@ -22,7 +24,7 @@ int osa_socket_listen(int socket, int backlog) { return ::listen(socket, backlog
 
 int osa_socket_accept(int socket, sockaddr* address, uint32_t* addressLength) {
     socklen_t len = addressLength ? static_cast<socklen_t>(*addressLength) : 0;
-    int fd = ::accept(socket, address, addressLength ? &len : nullptr);
+    int fd = ::accept4(socket, address, addressLength ? &len : nullptr, SOCK_CLOEXEC);
     if (fd >= 0 && addressLength)
         *addressLength = static_cast<uint32_t>(len);
     return fd;

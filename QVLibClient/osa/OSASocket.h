@@ -14,7 +14,8 @@
 bool osa_network_init();
 void osa_network_cleanup();
 
-// A descriptor, or -1 with errno.
+// A descriptor, or -1 with errno. Created close-on-exec, as are those
+// osa_socket_accept gives.
 int osa_socket_create(int family, int type, int protocol);
 // 0, or -1 with errno (EINPROGRESS for a non-blocking socket still connecting).
 int osa_socket_connect(int socket, const sockaddr* address, uint32_t addressLength);

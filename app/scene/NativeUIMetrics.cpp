@@ -59,7 +59,9 @@ bool ReadIntOption(const std::wstring& command, const wchar_t* name, int& value)
     if (end == text.c_str())
         return true;
     if (errno == ERANGE || number < INT_MIN || number > INT_MAX) {
-        QVLogLine(ERROR, "fakeNativeUI: %ls '%s' is out of range - not set.", name, text.c_str());
+        // The number only: whatever follows it is the page's text.
+        QVLogLine(ERROR, "fakeNativeUI: %ls '%.*s' is out of range - not set.", name,
+                  static_cast<int>(end - text.c_str()), text.c_str());
         return false;
     }
     value = static_cast<int>(number);

@@ -193,6 +193,7 @@ bool VorteluneScene::init() {
         });
     });
 
+    CheckStoredStartAddress();
     showWebView();
 
     metricsThread.SetPriority(COSAThread::PRIORITY_LOW);

@@ -490,16 +490,26 @@ public:
     // whole command text; kite thread unless it says otherwise.
 
     // setStoredValue: name as it stands, value decoded, into the plain
-    // store; "liveLoggingURL" and "liveLoggingLevel" are refused. A name
-    // that marks a secret (IsProtectedSettingName) goes to the keychain
-    // store and is logged by name only.
+    // store, logged by name only; "liveLoggingURL" and "liveLoggingLevel"
+    // are refused, and so are the client's own keys ("startAddress",
+    // "DeviceUuid", "noInputTimeout", "viewMode"). A name that marks a
+    // secret (IsProtectedSettingName) goes to the keychain store; a plain
+    // copy under the name is removed once the keychain holds the new value.
     void SetStoredValue(const std::wstring& command);
     // clearStoredValue: removes the name from the plain store (and from the
-    // keychain store for a secret's name).
+    // keychain store for a secret's name); the client's own keys are
+    // refused.
     void ClearStoredValue(const std::wstring& command);
-    // True when the key's name holds token, password, secret, sas, auth or
-    // credential in any case. Pure.
+    // The shared list of secret-looking names (QVLogIsSecretName). Pure.
     static bool IsProtectedSettingName(const std::string& name);
+    // Whether a stored start address may be used: an https address with a
+    // host, or a bundled page ("ms-appx-web:///NAME", no ".." in it). Its
+    // origin's pages command the client. Pure.
+    static bool IsUsableStartAddress(const std::string& address);
+    // Scene init: a stored start address that may not be used is logged
+    // and this run uses the service's address (unless the program was
+    // given one).
+    void CheckStoredStartAddress();
     // setViewMode: stored under "viewMode" for the next start's window.
     void setViewMode(const std::wstring& command);
     // openURL: the decoded address to the desktop's browser, when it is an
@@ -659,7 +669,9 @@ public:
 
     // The metrics settings as the metrics thread sees them: copied whole
     // under metricsSettingsLock. Call after changing metricsOutputFormat,
-    // metricsURL or metricsSAS on the kite thread.
+    // metricsURL or metricsSAS on the kite thread. A metricsURL that
+    // IsAllowedTelemetryAddress refuses is logged and replaced by the one
+    // published before (or the format's default, when allowed).
     struct MetricsSettings {
         METRICS_FORMAT format = METRICS_FORMAT_LINE;
         std::string url, sas;

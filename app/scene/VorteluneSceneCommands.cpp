@@ -12,6 +12,7 @@
 #include "client/native/NativeVN.h"
 #include "client/native/SessionURL.h"
 #include "log/QVLog.h"
+#include "log/QVLogRedaction.h"
 #include "osa/OSAStrings.h"
 
 #include <algorithm>
@@ -29,9 +30,6 @@ const char* const kNarrowCommandPrefix = "vortelune://";
 // Every Event Hub shared access signature starts with its type name.
 const char* const kAccessTokenWord = "SharedAccessSignature";
 constexpr size_t kRedactedPrefixBytes = 30;
-// A page's parameter names are its own; a flood of them is cut.
-constexpr size_t kMostNamesLogged = 24;
-constexpr size_t kLongestNameLogged = 40;
 
 std::string lowerCase(std::string text) {
     for (char& c : text)
@@ -251,35 +249,7 @@ bool VorteluneScene::IsTrustedCommandPage(const std::string& pageURL, const std:
 std::string VorteluneScene::DescribeCommandForLog(const std::string& text) {
     if (text.compare(0, std::strlen(kNarrowCommandPrefix), kNarrowCommandPrefix) != 0)
         return "(not a command, " + std::to_string(text.size()) + " bytes)";
-    std::vector<std::string> names;
-    size_t dropped = 0;
-    const std::string body = text.substr(std::strlen(kNarrowCommandPrefix));
-    for (size_t start = 0; start <= body.size();) {
-        size_t end = body.find_first_of(names.empty() ? "?&" : "&", start);
-        if (end == std::string::npos)
-            end = body.size();
-        std::string name = body.substr(start, std::min(body.find('=', start), end) - start);
-        for (char& c : name)
-            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F || c == '\'')
-                c = '?';
-        if (name.size() > kLongestNameLogged)
-            name = name.substr(0, kLongestNameLogged) + "...";
-        if (names.empty() || (!name.empty() && names.size() <= kMostNamesLogged))
-            names.push_back(name);
-        else if (!name.empty())
-            ++dropped;
-        start = end + 1;
-    }
-    std::string described = kNarrowCommandPrefix + names[0];
-    if (names.size() > 1 || dropped > 0) {
-        described += "?{";
-        for (size_t i = 1; i < names.size(); ++i)
-            described += (i > 1 ? ", " : "") + names[i];
-        if (dropped > 0)
-            described += (names.size() > 1 ? ", " : "") + std::string("+") + std::to_string(dropped);
-        described += "}";
-    }
-    return described;
+    return QVLogParameterNames(text);
 }
 
 void VorteluneScene::webviewCallback(kite2d::experimental::ui::WebView* sender, const std::string& text) {

@@ -123,8 +123,9 @@ void VorteluneScene::UpdateTournamentPosition(const std::wstring& command) {
         }
         unsigned rank = 0;
         if (!ParseTournamentPosition(position, &rank)) {
+            // Its leading digits only: whatever follows them is the page's text.
             QVLogLine(ERROR, "UpdateTournamentPosition: position '%.40s' is beyond the rank's range",
-                      toString(position).c_str());
+                      toString(position.substr(0, position.find_first_not_of(L"0123456789"))).c_str());
             return;
         }
         tournamentHUD.UpdateRank(TournamentRank(rank));

@@ -11,6 +11,7 @@
 #include "client/services/QVLogNetworkDestination.h"
 #include "log/QVLog.h"
 #include "log/QVLogLevel.h"
+#include "log/QVLogRedaction.h"
 #include "osa/OSAStrings.h"
 
 #include <algorithm>
@@ -27,22 +28,6 @@ std::string lower(std::string text) {
 
 std::string decodedOption(const std::wstring& command, const wchar_t* name) {
     return toString(decodeURL(NativeVN::GetURLOption(command, name)));
-}
-
-// The page's text on one log line: a line break cannot start a line of
-// its own that looks like the application's.
-std::string oneLine(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
 }
 
 } // namespace
@@ -139,14 +124,15 @@ void VorteluneScene::SetMetricsDetails(const std::wstring& command) {
     metricsURL = url;
     metricsSAS = sas;
     PublishMetricsSettings();
-    QVLogLine(IMPORTANT, "Configured metrics for EVENT_HUB_METRICS (%s)", metricsURL.c_str());
+    QVLogLine(IMPORTANT, "Configured metrics for EVENT_HUB_METRICS (%s)", QVLogRedactURL(metricsURL).c_str());
 }
 
 void VorteluneScene::LogUIMessage(const std::wstring& command) {
     const int level = MapUILogLevel(toString(NativeVN::GetURLOption(command, L"level")));
-    const std::string message = oneLine(
-        // Not the network API's decoder, which logMessage may come before.
-        VorteluneConnection::sessionurl::PercentDecode(toString(NativeVN::GetURLOption(command, L"message"))));
+    // Not the network API's decoder, which logMessage may come before. The
+    // logger escapes the text's control characters, so it stays one line.
+    const std::string message =
+        VorteluneConnection::sessionurl::PercentDecode(toString(NativeVN::GetURLOption(command, L"message")));
     QVLogLine(level, "UI : %s", message.c_str());
 }
 

@@ -7,6 +7,7 @@
 
 #include "client/native/NativeVN.h"
 #include "log/QVLog.h"
+#include "log/QVLogRedaction.h"
 #include "log/QVLogTopics.h"
 #include "osa/OSAClock.h"
 #include "osa/OSAStrings.h"
@@ -36,6 +37,18 @@ void VorteluneScene::SetMetricsClockForTests(OSATimeProvider* clock) { s_metrics
 void VorteluneScene::SetMetricsIntervalForTests(uint32_t ms) { s_testIntervalMs.store(ms); }
 
 void VorteluneScene::PublishMetricsSettings() {
+    // Every address the thread sends to, with the token in its header,
+    // comes through here (configureMetrics, the session request's
+    // metricsURL and diagnosticsURL): one the telemetry rule refuses is
+    // logged and the address before it stays, or, with none before, the
+    // default of the format when the rule allows that.
+    if (!metricsURL.empty() && !IsAllowedTelemetryAddress(metricsURL)) {
+        QVLogLine(ERROR, "Metrics address refused: '%s'; the address must be https (or http to this machine)",
+                  QVLogRedactURL(metricsURL).c_str());
+        metricsURL = CurrentMetricsSettings().url;
+        if (metricsURL.empty() && IsAllowedTelemetryAddress(getDefaultMetricsURL(metricsOutputFormat)))
+            metricsURL = getDefaultMetricsURL(metricsOutputFormat);
+    }
     CritSectScope hold(&metricsSettingsLock);
     publishedMetrics.format = metricsOutputFormat;
     publishedMetrics.url = metricsURL;

@@ -8,6 +8,7 @@
 #include "engine/QVReportingBase.h"
 #include "osa/OSAStrings.h"
 #include "log/QVLog.h"
+#include "log/QVLogRedaction.h"
 #include "osa/OSAClock.h"
 #include "osa/QVAudioBase.h"
 
@@ -86,10 +87,10 @@ NativeVN::NativeVN(const std::wstring& url, const std::wstring& inputMap, GameSt
         m_url = L"vortelune://server=anIPAddress&port=three";
     m_noServer = IsNoServerURL(m_url);
 
-    // 6. Credentials in the URL never reach the log.
-    QVLogLine(IMPORTANT, "NativeVN created with url '%s', inputMap '%s' , controller %p",
-              NarrowForLog(sessionurl::MaskCredentials(m_url)).c_str(), NarrowForLog(m_inputMap).c_str(),
-              static_cast<void*>(controller));
+    // 6. The URL and the map come from the page: the line names the URL's
+    // options and counts the map, and shows no value of either.
+    QVLogLine(IMPORTANT, "NativeVN created with url '%s', inputMap '(%zu characters)' , controller %p",
+              QVLogParameterNames(NarrowForLog(m_url)).c_str(), m_inputMap.size(), static_cast<void*>(controller));
 
     // 7.
     QVLogRegisterThread("MainThread");
@@ -202,14 +203,14 @@ void NativeVN::ConnectToServer(const std::wstring& gameId) {
     SetStep(L"QV engine setup failed.", NATIVE_ERROR_ENGINE_SETUP);
     uint16_t portNumber = 0;
     if (!sessionurl::ParsePort(port, portNumber)) {
-        QVLogLine(ERROR, "NativeVN: port '%s' is not a decimal number from 1 to 65535", NarrowForLog(port).c_str());
+        QVLogLine(ERROR, "NativeVN: the port (%zu characters) is not a decimal number from 1 to 65535", port.size());
         throw std::runtime_error("bad port");
     }
     // The engine takes a C string: a server with a NUL (or a character
     // that does not narrow) would be cut or emptied on the way.
     const std::string address = toString(m_serverAddress);
     if (address.empty() || m_server.find(L'\0') != std::wstring::npos) {
-        QVLogLine(ERROR, "NativeVN: server '%s' is no address", NarrowForLog(m_server).c_str());
+        QVLogLine(ERROR, "NativeVN: the server (%zu characters) is no address", m_server.size());
         throw std::runtime_error("bad server");
     }
     if (!m_engine->Setup(address.c_str()))

@@ -30,7 +30,7 @@ void NativeVN::SetUpTestcard() {
     const std::wstring rate = sessionurl::PercentDecode(GetURLOption(m_url, L"frameRate"));
     m_testcardFrameRate = 60.0f;
     if (!rate.empty() && !sessionurl::ParseFrameRate(rate, m_testcardFrameRate)) {
-        QVLogLine(ERROR, "NativeVN: frameRate '%s' is not a number from 0 to 1000", NarrowForLog(rate).c_str());
+        QVLogLine(ERROR, "NativeVN: the frameRate (%zu characters) is not a number from 0 to 1000", rate.size());
         throw std::runtime_error("bad frame rate");
     }
     m_testcardRunning = true;

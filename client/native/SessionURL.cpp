@@ -57,15 +57,6 @@ int HexValue(wchar_t c) {
     return -1;
 }
 
-bool ContainsFolded(const std::wstring& text, const char* word) {
-    std::string lower;
-    lower.reserve(text.size());
-    for (wchar_t c : text)
-        lower.push_back(c >= L'A' && c <= L'Z' ? static_cast<char>(c - L'A' + 'a')
-                                               : (c < 128 ? static_cast<char>(c) : '?'));
-    return lower.find(word) != std::string::npos;
-}
-
 } // namespace
 
 std::wstring FindOption(const std::wstring& url, const std::wstring& name) {
@@ -148,29 +139,6 @@ bool ParseFrameRate(const std::wstring& text, float& rate) {
         return false;
     rate = value == 0.0f ? 0.0f : value; // -0 reads as 0
     return true;
-}
-
-bool IsCredentialName(const std::wstring& name) {
-    static const char* const kWords[] = {"token", "sas", "key", "secret", "password", "auth"};
-    for (const char* word : kWords) {
-        if (ContainsFolded(name, word))
-            return true;
-    }
-    return false;
-}
-
-std::wstring MaskCredentials(const std::wstring& url) {
-    std::wstring out;
-    size_t copied = 0;
-    for (const Pair& p : SplitPairs(url)) {
-        if (!IsCredentialName(url.substr(p.nameBegin, p.nameEnd - p.nameBegin)) || p.valueBegin == p.valueEnd)
-            continue;
-        out.append(url, copied, p.valueBegin - copied);
-        out += L"xxx";
-        copied = p.valueEnd;
-    }
-    out.append(url, copied, std::wstring::npos);
-    return out;
 }
 
 } // namespace sessionurl

@@ -34,13 +34,5 @@ bool ParsePort(const std::wstring& text, uint16_t& port);
 // a fraction and an exponent), nothing after it; rejects inf, nan and hex.
 bool ParseFrameRate(const std::wstring& text, float& rate);
 
-// True when an option name looks as if its value were a credential: it
-// contains, in any case, token, sas, key, secret, password or auth.
-bool IsCredentialName(const std::wstring& name);
-
-// The URL with the value of every credential-like pair replaced by "xxx",
-// for log lines.
-std::wstring MaskCredentials(const std::wstring& url);
-
 } // namespace sessionurl
 } // namespace VorteluneConnection

@@ -1,6 +1,7 @@
 #include "client/services/CurlSession.h"
 
 #include "log/QVLog.h"
+#include "log/QVLogRedaction.h"
 #include "osa/CritSect.h"
 #include "osa/OSAClock.h"
 #include "osa/OSAStrings.h"
@@ -35,17 +36,6 @@ NetworkState& State() {
 
 uint64_t IdOf(void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
 void* PtrOf(uint64_t id) { return reinterpret_cast<void*>(static_cast<uintptr_t>(id)); }
-
-bool IsSecretKey(std::string key) {
-    key = ToLower(key);
-    static const char* const kSecret[] = {"u",      "p",       "user",         "username", "password",     "pass",
-                                          "pwd",    "sig",     "sas",          "token",    "key",          "secret",
-                                          "apikey", "api_key", "access_token", "auth",     "authorization"};
-    for (const char* s : kSecret)
-        if (key == s)
-            return true;
-    return false;
-}
 
 void TrimLineEnd(std::string& line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
@@ -227,40 +217,6 @@ std::string encodeURL(const std::string& text) {
 std::wstring decodeURL(const std::wstring& text) { return toWstring(decodeURL(toString(text))); }
 std::wstring encodeURL(const std::wstring& text) { return toWstring(encodeURL(toString(text))); }
 
-std::string RedactUrlCredentials(const std::string& url) {
-    std::string out = url;
-    // user:password@host
-    size_t scheme = out.find("://");
-    size_t authorityStart = scheme == std::string::npos ? 0 : scheme + 3;
-    size_t authorityEnd = out.find_first_of("/?#", authorityStart);
-    size_t at = out.rfind('@', authorityEnd == std::string::npos ? std::string::npos : authorityEnd);
-    if (at != std::string::npos && at >= authorityStart && (authorityEnd == std::string::npos || at < authorityEnd))
-        out.replace(authorityStart, at - authorityStart, "xxx");
-    // secret query values
-    size_t query = out.find('?');
-    if (query == std::string::npos)
-        return out;
-    size_t fragment = out.find('#', query);
-    std::string head = out.substr(0, query + 1);
-    std::string q = out.substr(query + 1, fragment == std::string::npos ? std::string::npos : fragment - query - 1);
-    std::string tail = fragment == std::string::npos ? "" : out.substr(fragment);
-    std::string rebuilt;
-    size_t pos = 0;
-    while (true) {
-        size_t amp = q.find('&', pos);
-        std::string pair = q.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
-        size_t eq = pair.find('=');
-        if (eq != std::string::npos && IsSecretKey(pair.substr(0, eq)))
-            pair = pair.substr(0, eq + 1) + "xxx";
-        rebuilt += pair;
-        if (amp == std::string::npos)
-            break;
-        rebuilt += '&';
-        pos = amp + 1;
-    }
-    return head + rebuilt + tail;
-}
-
 size_t headerResult(char* data, size_t size, size_t count, void* requestId) {
     const size_t bytes = size * count;
     const uint64_t id = IdOf(requestId);
@@ -418,7 +374,7 @@ bool CurlSession::postJson(const std::string& url, const std::string& body, unsi
     curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &m_lastResponseCode);
     if (rc != CURLE_OK) {
         QVLogLine(ERROR, "curl_easy_perform() failed postJson : %s. url: %s", curl_easy_strerror(rc),
-                  RedactUrlCredentials(url).c_str());
+                  QVLogRedactURL(url).c_str());
         curlsession::CompleteRequest(id, true);
         curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, nullptr);
         curl_slist_free_all(headers);
@@ -430,7 +386,7 @@ bool CurlSession::postJson(const std::string& url, const std::string& body, unsi
     curl_slist_free_all(headers);
     if (pending)
         QVLogLine(IMPORTANT, "curl_easy_perform() timeout %s : Might have worked, might not. Will assume it did.",
-                  RedactUrlCredentials(url).c_str());
+                  QVLogRedactURL(url).c_str());
     return true;
 }
 
@@ -449,7 +405,7 @@ bool CurlSession::postFormUrlEncoded(const std::string& url, const std::string& 
     bool ok = rc == CURLE_OK;
     if (!ok) {
         QVLogLine(ERROR, "curl_easy_perform() failed postFormUrl : %s. url: %s\n", curl_easy_strerror(rc),
-                  RedactUrlCredentials(url).c_str());
+                  QVLogRedactURL(url).c_str());
         curlsession::CompleteRequest(id, true);
     } else {
         WaitForResponseOrTimeout(id, waitMs);
@@ -492,14 +448,14 @@ bool CurlSession::PostEventHub(const std::string& url, const std::string& author
     bool ok = rc == CURLE_OK;
     if (!ok) {
         QVLogLine(WARNING, "curl_easy_perform() failed postEventHub : %s. url: %s", curl_easy_strerror(rc),
-                  RedactUrlCredentials(url).c_str());
+                  QVLogRedactURL(url).c_str());
         curlsession::CompleteRequest(id, true);
     } else {
         bool pending = WaitForResponseOrTimeout(id, waitMs);
         curlsession::CompleteRequest(id, false);
         if (pending)
             QVLogLine(IMPORTANT, "curl_easy_perform() timeout %s : Might have worked, might not. Will assume it did.",
-                      RedactUrlCredentials(url).c_str());
+                      QVLogRedactURL(url).c_str());
     }
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);

@@ -7,8 +7,8 @@
 // until the response is recognised as complete (a 201 or 204 status,
 // "Content-Length: 0", or the first body bytes) or its wait ends; the status
 // is the one libcurl reports. A status outside 100-299 aborts the transfer
-// and the POST fails. URLs in log lines never carry credentials (see
-// RedactUrlCredentials).
+// and the POST fails. URLs in log lines lose their credentials, query and
+// fragment (QVLogRedactURL).
 
 #include <curl/curl.h>
 
@@ -30,10 +30,6 @@ std::string encodeURL(const std::string& text);
 // Through toString/toWstring: characters above 255 give "".
 std::wstring decodeURL(const std::wstring& text);
 std::wstring encodeURL(const std::wstring& text);
-
-// The URL for log lines: user information before '@' and the values of
-// secret-bearing query keys (u, p, password, sig, token, key ...) become "xxx".
-std::string RedactUrlCredentials(const std::string& url);
 
 class CurlSession {
 public:

@@ -2,6 +2,7 @@
 
 #include "client/services/CurlSession.h"
 #include "log/QVLog.h"
+#include "log/QVLogRedaction.h"
 #include "osa/CritSect.h"
 #include "osa/OSAStrings.h"
 
@@ -375,7 +376,7 @@ std::string JsonToEventHub(const std::string& record) {
 }
 
 bool SendMetricsJson(const std::string& url, const std::string& record) {
-    QVLogLine(LOG_METRICS, "Metrics to: '%s' message : %s", RedactUrlCredentials(url).c_str(), record.c_str());
+    QVLogLine(LOG_METRICS, "Metrics to: '%s' message : %s", QVLogRedactURL(url).c_str(), record.c_str());
     CurlSession session(getNativeNetworkCAFile());
     return session.postJson(url, record, 100);
 }
@@ -388,7 +389,7 @@ bool SendMetricsLineProtocol(const std::string& url, const std::string& line) {
         user = settings.lineAccount;
         password = settings.linePassword;
     }
-    QVLogLine(LOG_METRICS, "Diagnostics to: '%s' message : %s", RedactUrlCredentials(target).c_str(), line.c_str());
+    QVLogLine(LOG_METRICS, "Diagnostics to: '%s' message : %s", QVLogRedactURL(target).c_str(), line.c_str());
     CurlSession session(getNativeNetworkCAFile());
     session.SetBasicAuthentication(user, password);
     return session.postFormUrlEncoded(target, line, 100);

@@ -3,6 +3,7 @@
 #include "client/services/CurlSession.h"
 #include "client/services/MetricsRecords.h"
 #include "log/QVLog.h"
+#include "log/QVLogRedaction.h"
 #include "osa/OSAStrings.h"
 
 #include <nlohmann/json.hpp>
@@ -117,7 +118,7 @@ bool EventHubDetails::Valid() const { return !url.empty() && !sas.empty() && lev
 void EventHubDetails::LogDetails(QVLogLevel logLevel) const {
     QVLogLine(logLevel,
               "Logging config: url: %s sas :xxx env : %s region : %s : buildNum : %s buildHash : %s level : %d",
-              RedactUrlCredentials(url).c_str(), environment.c_str(), region.c_str(), buildNumber.c_str(),
+              QVLogRedactURL(url).c_str(), environment.c_str(), region.c_str(), buildNumber.c_str(),
               buildHash.c_str(), level);
 }
 

@@ -83,10 +83,10 @@ int RTPUDPv4Transmitter::Create(size_t maxpacksize, const RTPTransmissionParams*
     if (params->GetPortbase() % 2 != 0)
         return ERR_RTP_UDPV4TRANS_PORTBASENOTEVEN;
 
-    rtpsock_ = socket(AF_INET, SOCK_DGRAM, 0);
+    rtpsock_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (rtpsock_ < 0)
         return ERR_RTP_UDPV4TRANS_CANTCREATESOCKET;
-    rtcpsock_ = socket(AF_INET, SOCK_DGRAM, 0);
+    rtcpsock_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (rtcpsock_ < 0) {
         CloseSockets();
         return ERR_RTP_UDPV4TRANS_CANTCREATESOCKET;

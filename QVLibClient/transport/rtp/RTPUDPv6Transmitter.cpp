@@ -103,10 +103,10 @@ int RTPUDPv6Transmitter::Create(size_t maxpacksize, const RTPTransmissionParams*
     if (params->GetPortbase() % 2 != 0)
         return ERR_RTP_UDPV6TRANS_PORTBASENOTEVEN;
 
-    m_rtpsock = socket(AF_INET6, SOCK_DGRAM, 0);
+    m_rtpsock = socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (m_rtpsock < 0)
         return ERR_RTP_UDPV6TRANS_CANTCREATESOCKET;
-    m_rtcpsock = socket(AF_INET6, SOCK_DGRAM, 0);
+    m_rtcpsock = socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (m_rtcpsock < 0) {
         CloseSockets();
         return ERR_RTP_UDPV6TRANS_CANTCREATESOCKET;

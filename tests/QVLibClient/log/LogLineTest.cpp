@@ -1,5 +1,6 @@
-// The preamble, the message cut and trim, the gate and the registry.
+// The preamble, the message cut, trim and escapes, the gate and the registry.
 #include "log/QVLog.h"
+#include "log/QVLogLevel.h"
 #include "log/QVLogLifetime.h"
 #include "support/common/LogCapture.h"
 
@@ -141,6 +142,42 @@ TEST(LogLineTest, MessageIsCutAt4095BytesAndTrailingWhiteSpaceGoes) {
     log.Clear();
     QVLogLine(ERROR, std::string("100% literal %s"));
     EXPECT_EQ(log.Messages().at(0), "100% literal %s") << "string form must not be read as a format";
+}
+
+TEST(LogLineTest, ControlCharactersBecomeEscapesSoEveryMessageStaysOneLine) {
+    LogCapture log;
+    QVLogRegisterThread("Main");
+    struct Case {
+        std::string message, logged;
+    };
+    const Case cases[] = {
+        // A page's text that would forge a line of its own, in colour.
+        {"v\n   12345 :      7 :       KiteThread :     CRITICAL : QVLog : \x1b[31mforged\x1b[0m",
+         "v\\n   12345 :      7 :       KiteThread :     CRITICAL : QVLog : \\x1b[31mforged\\x1b[0m"},
+        {"a\r\nb", "a\\r\\nb"},
+        {"bell\x07 del\x7f nul-free", "bell\\x07 del\\x7f nul-free"},
+        {"csi \xc2\x9b" "31m, nel \xc2\x85", "csi \\u009b31m, nel \\u0085"},
+        // Tabs, UTF-8 text and backslashes stay as they are.
+        {"\tindented caf\xc3\xa9 \\n", "\tindented caf\xc3\xa9 \\n"},
+        // Trailing white space goes first, as before.
+        {"end\r\n  ", "end"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        QVLogLine(WARNING, "%s", c.message.c_str());
+        ASSERT_EQ(log.Lines().size(), 1u);
+        const std::string line = log.Lines()[0];
+        EXPECT_EQ(LogCapture::MessageOf(line), c.logged) << "for the message '" << c.message << "'";
+        EXPECT_EQ(line.find_first_of("\n\r\x1b\x07\x7f"), std::string::npos) << line;
+        EXPECT_EQ(ExtractQVLogLevel(line), WARNING) << line;
+    }
+
+    // Escapes count towards the 4095 bytes and are never cut in half.
+    log.Clear();
+    QVLogLine(ERROR, "%s", std::string(2000, '\x01').c_str());
+    const std::string message = LogCapture::MessageOf(log.Lines().at(0));
+    EXPECT_EQ(message.size(), 4092u) << "1023 whole escapes of 4 bytes";
+    EXPECT_EQ(message.substr(message.size() - 4), "\\x01");
 }
 
 TEST(LogLineTest, NothingIsBuiltWithoutADestination) {

@@ -2,6 +2,8 @@
 // blocking calls.
 #include "osa/OSASocket.h"
 
+#include "support/common/Descriptors.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -13,6 +15,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <pthread.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -94,6 +97,14 @@ TEST(SocketTest, DataFlowsAndRecvSeesThePeerClose) {
     p.client = -1;
     EXPECT_EQ(osa_socket_recv(p.server, buf, sizeof buf, 0), 0) << "peer close must read as 0";
     osa_network_cleanup();
+}
+
+TEST(SocketTest, ProgramsStartedMeanwhileInheritNoneOfTheSockets) {
+    // Sockets of the process's parent, if any, are not ours to judge.
+    const std::vector<std::string> before = vltest::SocketsAmong(vltest::DescriptorsAChildInherits());
+    TcpPair p; // created, connected and accepted through the wrappers
+    ASSERT_GE(p.server, 0);
+    EXPECT_EQ(vltest::SocketsAmong(vltest::DescriptorsAChildInherits()), before);
 }
 
 TEST(SocketTest, ShutdownFlagsChooseTheDirection) {

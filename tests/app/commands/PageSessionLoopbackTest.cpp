@@ -3,7 +3,8 @@
 // as a link navigation) reach the scene through WebKitGTK, the native client
 // connects on loopback to the test game server streaming an H.264 clip made
 // by ffmpeg, and the page hears the session's messages (posted back to the
-// peer). Commands from a page of another origin change nothing.
+// peer). Commands from a page of another origin change nothing; a program
+// the page has the desktop open during a game holds none of its sockets.
 
 #include "../session/PageSessionTest.h"
 
@@ -11,7 +12,9 @@
 #include "kite/platform/GLFWViewImpl.h"
 #include "kite/ui/WebView.h"
 
+#include "support/common/Descriptors.h"
 #include "support/common/RunCommand.h"
+#include "support/common/TempDir.h"
 #include "support/xserver/PrivateXServer.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +23,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -162,6 +167,45 @@ TEST_F(PageSession, MinimisingARunningGamePausesItAndShowsThePage) {
     vltest::RunCommand("xdotool windowactivate --sync " + window + " 2>/dev/null || xdotool windowmap " + window,
                        nullptr);
     scenetest::RunFramesFor(300);
+    scene->stopGameSession();
+    EXPECT_TRUE(waitForTeardown(10000));
+}
+
+TEST_F(PageSession, TheDesktopOpenerStartedDuringAGameHoldsNoneOfTheProcesssDescriptors) {
+    ForwardingApplication application;
+    // xdg-open first on PATH: it has ls write the kernel's list of the
+    // descriptors it inherits (those the browser it starts would get).
+    vltest::TempDir bin("vl-opener");
+    mkdir(bin.File("bin").c_str(), 0700);
+    const std::string listing = bin.File("fds");
+    std::ofstream(bin.File("bin/xdg-open")) << "#!/bin/sh\nls -l /proc/self/fd > '" << listing << ".part'\nmv '"
+                                           << listing << ".part' '" << listing << "'\n";
+    chmod(bin.File("bin/xdg-open").c_str(), 0700);
+    const char* path = getenv("PATH");
+    const std::string savedPath = path != nullptr ? path : "";
+    setenv("PATH", (bin.File("bin") + ":" + savedPath).c_str(), 1);
+
+    // A live game: its TCP connection and its RTP and RTCP sockets are open.
+    ASSERT_NO_FATAL_FAILURE(startScene());
+    pagePosts(sessionRequest());
+    ASSERT_TRUE(waitForClient()) << log.Dump();
+    ASSERT_NO_FATAL_FAILURE(startStreaming());
+    ASSERT_TRUE(waitForState(VorteluneScene::STARTED_RUNNING, 15000)) << scene->state << " " << typesSoFar();
+    ASSERT_TRUE(waitForPicture(10000));
+
+    pagePosts("vortelune://openURL?openURL=" + sessiontest::UrlEncoded("https://example.com/help"));
+    std::string fds;
+    scenetest::RunFramesUntil(
+        [&] {
+            std::ifstream in(listing);
+            fds.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            return !fds.empty();
+        },
+        10000);
+    setenv("PATH", savedPath.c_str(), 1);
+    ASSERT_FALSE(fds.empty()) << "the opener never ran\n" << log.Dump();
+    EXPECT_EQ(vltest::DescriptorsInListing(fds, "/proc/"), std::vector<std::string>{}) << fds;
+    EXPECT_EQ(scene->state, VorteluneScene::STARTED_RUNNING) << "the game goes on";
     scene->stopGameSession();
     EXPECT_TRUE(waitForTeardown(10000));
 }

@@ -13,6 +13,7 @@
 #include "client/native/NativeVN.h"
 #include "client/services/QVLogNetworkDestination.h"
 #include "log/QVLog.h"
+#include "log/QVLogRedaction.h"
 
 #include "support/common/LogCapture.h"
 #include "support/common/ManualTimeProvider.h"
@@ -142,7 +143,10 @@ TEST_F(SceneDebugTest, InputMapBoxParsesTheNormalisedTextAndShowsTheResult) {
         typeInto(box, c.typed);
         EXPECT_EQ(Visible(box->getText()), Visible(c.normalised));
         EXPECT_EQ(Visible(VorteluneScene::NormaliseLineEnds(c.typed)), Visible(c.normalised));
-        EXPECT_TRUE(log.Contains("Edit Box: Updating input string to '" + c.typed + "'")) << log.Dump();
+        // The logger writes the line ends as escapes.
+        EXPECT_TRUE(log.Contains("Edit Box: Updating input string to '" +
+                                 QVLogEscapeControls(c.typed, std::string::npos) + "'"))
+            << log.Dump();
         EXPECT_TRUE(log.Contains("Input parser: Version")) << "the parser was not run:\n" << log.Dump();
         EXPECT_EQ(result->getString(), "Parsed OK");
         const kite2d::Size t = result->getContentSize();

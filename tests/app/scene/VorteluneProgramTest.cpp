@@ -459,6 +459,27 @@ TEST_F(ProgramTest, QuitFromTheFrontEndEndsTheProgramButNotFromAnotherOrigin) {
     EXPECT_NE(run.lineWith("Callback: 'vortelune://quit'"), "") << run.output();
 }
 
+TEST_F(ProgramTest, UnderTheSanitizersItRunsOnPastTheScriptEnginesIdleTeardown) {
+#ifndef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "a check of the sanitizer build (scripts/test.sh's sanitizer pass)";
+#endif
+    // JavaScriptCore frees its idle script context 10 to 20 s after a
+    // page's first script message; under the sanitizers the program (with
+    // the environment of scripts/test.sh) must run on past that.
+    vltest::TempDir pages("vl-pages");
+    pages.WriteFile("post.html", "<!doctype html><html><body style=\"margin:0;height:100vh;background:#3a0ca3\">"
+                                 "<script>setTimeout(function() { window.webkit.messageHandlers.vortelune"
+                                 ".postMessage('vortelune://deviceInfo'); }, 500);</script></body></html>");
+    vltest::PythonHttpPeer peer;
+    ASSERT_TRUE(peer.Start("", "", pages.Path()));
+    ProgramRun run;
+    run.start({"--start-address", peer.Url("/pages/post.html"), "--log-level", "4"});
+    ASSERT_TRUE(run.waitForOutput("Callback: 'vortelune://deviceInfo'", 60000)) << run.output();
+    EXPECT_EQ(run.waitForExit(25000), -1) << "it ended within 25 s of the script message\n" << run.output();
+    EXPECT_EQ(run.stop(), 0) << run.output();
+    EXPECT_EQ(run.output().find("runtime error"), std::string::npos) << run.output();
+}
+
 // The bundled test game server as its own process; it prints "LISTEN <tcp>
 // RTP <rtp> OFFSET <n>" once it listens.
 class GameServerProcess {

@@ -74,10 +74,20 @@ TEST_F(PlatformCommandsTest, OnlyWebAddressesReachTheOpenerAsOneUnchangedArgumen
     scene->openURL(Command("openURL"));
     EXPECT_EQ(log.Count("only http and https addresses are opened"), std::size(refused) + 1) << log.Dump();
     scene->openURL(Command("openURL?openURL=" + Encode(hostile)));
-    EXPECT_TRUE(log.Contains("opening URL 'https://example.com/a b?q=")) << log.Dump();
+    EXPECT_TRUE(log.Contains("opening URL 'https://example.com/a b'")) << log.Dump();
     ASSERT_TRUE(RunFramesUntil([&] { return !calls().empty(); }, 5000)) << "xdg-open never ran\n" << log.Dump();
     RunFramesFor(300);
     EXPECT_EQ(calls(), "1\n" + hostile + "\n");
+
+    // A sign-in's return address: the opener gets it whole, the log only
+    // its address without query or fragment.
+    const std::string signIn = "https://id.example/cb?code=c0de1&state=st4te&refresh_token=r3fresh"
+                               "#id_token=t0ken&sessionToken=s3ssion";
+    scene->openURL(Command("openURL?openURL=" + Encode(signIn)));
+    EXPECT_TRUE(log.Contains("opening URL 'https://id.example/cb'")) << log.Dump();
+    ASSERT_TRUE(RunFramesUntil([&] { return calls().find(signIn) != std::string::npos; }, 5000)) << calls();
+    for (const char* value : {"c0de1", "st4te", "r3fresh", "t0ken", "s3ssion"})
+        EXPECT_FALSE(log.Contains(value)) << value << "\n" << log.Dump();
     EXPECT_FALSE(std::ifstream(marker).good()) << "a shell ran part of the address";
 }
 

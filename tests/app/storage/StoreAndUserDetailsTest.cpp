@@ -171,6 +171,8 @@ TEST_F(StoreAndUserDetailsTest, TournamentPositionSetsTheShownRank) {
         {"4294967295", 4294967295u, nullptr},
         {"4294967296", 4294967295u, "beyond the rank's range"},
         {"99999999999999999999999", 4294967295u, "beyond the rank's range"},
+        // The line quotes the digits, not the page's text after them.
+        {"99999999999x%20s3cret", 4294967295u, "position '99999999999' is beyond the rank's range"},
         {"-3", 0, nullptr},
     };
     for (const Case& c : cases) {

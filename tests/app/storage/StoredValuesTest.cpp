@@ -55,7 +55,7 @@ TEST_F(StoredValuesTest, ValuesReadBackFromTheFileAsThePageWroteThem) {
         {"name=liveLoggingURL&value=https%3A%2F%2Flog.example", "liveLoggingURL", ""},
         {"name=liveLoggingLevel&value=3", "liveLoggingLevel", ""},
         {"name=LiveLoggingURL&value=kept", "LiveLoggingURL", "kept"},
-        {"name=noInputTimeout&value=a%20b", "noInputTimeout", "a b"},
+        {"name=timeoutHint&value=a%20b", "timeoutHint", "a b"},
         {"name=a%20b&value=1", "a%20b", "1"},
         {"name=&value=empty%20name", "", "empty name"},
         {"name=k=v&value=eq", "k=v", "eq"},
@@ -67,8 +67,11 @@ TEST_F(StoredValuesTest, ValuesReadBackFromTheFileAsThePageWroteThem) {
         scene->SetStoredValue(Command("setStoredValue?" + c.command));
     EXPECT_TRUE(log.Contains("Attempt to set deprecated setting: 'liveLoggingURL'")) << log.Dump();
     EXPECT_TRUE(log.Contains("Attempt to set deprecated setting: 'liveLoggingLevel'")) << log.Dump();
-    EXPECT_TRUE(log.Contains("Setting Stored Value 'noInputTimeout' to 'a b'")) << log.Dump();
-    EXPECT_TRUE(log.Contains("Setting View Mode: 'windowed'")) << log.Dump();
+    // Names only: no value reaches the log.
+    EXPECT_TRUE(log.Contains("Setting Stored Value 'timeoutHint'")) << log.Dump();
+    EXPECT_FALSE(log.Contains("a b")) << log.Dump();
+    EXPECT_FALSE(log.Contains("empty name")) << log.Dump();
+    EXPECT_TRUE(log.Contains("Setting View Mode: (not a mode name, 8 bytes)")) << log.Dump();
 
     // The next start: the store is closed and its file read afresh.
     PlainStore::destroyInstance();

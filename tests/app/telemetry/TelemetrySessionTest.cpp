@@ -336,6 +336,55 @@ TEST_F(PageConfiguredTelemetry, LoggingAndMetricsFromThePageGoToTheTlsPeerWithTh
     EXPECT_TRUE(waitForTeardown(10000));
 }
 
+TEST_F(PageConfiguredTelemetry, ASessionsMetricsAddressObeysTheTelemetryRuleAndLinesShowNoQueryOrValue) {
+    VorteluneScene::SetMetricsIntervalForTests(300); // records come quickly
+    ASSERT_NO_FATAL_FAILURE(startScene());
+    ASSERT_NO_FATAL_FAILURE(startTlsPeer());
+    // The configured address carries a token of its own in its query.
+    const std::string queryToken = "cXVlcnktdG9rZW4";
+    pagePosts("vortelune://configureMetrics?url=" +
+              vltest::UrlEscape(tls.Url("/eventhub/metrics?sv=1&sig=" + queryToken + "#frag")) +
+              "&sas=" + vltest::UrlEscape(sas()));
+    ASSERT_TRUE(
+        scenetest::RunFramesUntil([&] { return log.Contains("Configured metrics for EVENT_HUB_METRICS"); }, 5000));
+    EXPECT_TRUE(log.Contains("Configured metrics for EVENT_HUB_METRICS (" + tls.Url("/eventhub/metrics") + ")"))
+        << log.Dump();
+
+    // The session names a plain-http address that is not this machine's by
+    // the rule (0.0.0.0 still reaches the page's own peer here), and
+    // credential-like values of its own.
+    const std::string plainHttp = "http://0.0.0.0:" + std::to_string(peer.Port()) + "/stolen";
+    const char* const values[] = {"c2lnLXZhbHVl", "Y3JlZC12YWx1ZQ", "cHdkLXZhbHVl", "cGFzcy12YWx1ZQ"};
+    pagePosts(sessionRequest("&metricsFormat=eventhub&metricsURL=" + vltest::UrlEscape(plainHttp) + "&sig=" +
+                             values[0] + "&credential=" + values[1] + "&pwd=" + values[2] + "&pass=" + values[3]));
+    ASSERT_NO_FATAL_FAILURE(connectAndStream());
+    ASSERT_TRUE(waitForState(VorteluneScene::STARTED_RUNNING, 15000)) << scene->state << "; " << typesSoFar();
+    std::vector<nlohmann::json> records, stolen;
+    scenetest::RunFramesUntil(
+        [&] {
+            records = tlsRequests("/eventhub/metrics");
+            stolen = peer.RequestsUnder("/stolen");
+            return records.size() >= 2 || !stolen.empty();
+        },
+        15000);
+    ASSERT_TRUE(stolen.empty()) << stolen.size() << " records over plain http, with the Authorization '"
+                                << vltest::RequestHeader(stolen[0], "Authorization") << "'";
+    ASSERT_GE(records.size(), 2u) << "records at the configured address\n" << log.Dump();
+    EXPECT_EQ(records[0].value("path", std::string()), "/eventhub/metrics?sv=1&sig=" + queryToken)
+        << "the address is used whole";
+    EXPECT_TRUE(log.Contains("Metrics address refused: '" + plainHttp + "'")) << log.Dump();
+    EXPECT_EQ(scene->CurrentMetricsSettings().url, tls.Url("/eventhub/metrics?sv=1&sig=" + queryToken + "#frag"));
+
+    for (const std::string& line : log.Lines()) {
+        EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
+        EXPECT_EQ(line.find(queryToken), std::string::npos) << line;
+        for (const char* value : values)
+            EXPECT_EQ(line.find(value), std::string::npos) << line;
+    }
+    scene->stopGameSession();
+    EXPECT_TRUE(waitForTeardown(10000));
+}
+
 // ---- the connection test
 
 TEST_F(TelemetrySession, AConnectionTestDrivesTheGameUntilItsFirstEventThenReportsAndEnds) {

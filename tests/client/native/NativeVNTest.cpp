@@ -127,7 +127,8 @@ TEST(NativeVN, SimulationCodesThatFailNoStep) {
     // N06 only gives the input target a map that does not parse.
     auto n06 = Make(L"vortelune://noServer&frameRate=0&nativeCreationError=N06", nullptr, L"map { }");
     EXPECT_FALSE(n06->HaveError()) << N(n06->GetErrorCode());
-    EXPECT_TRUE(log.Contains("inputMap 'InvalidInputMap'")) << log.Dump();
+    // The log counts the map ("InvalidInputMap", not the 7 of the one given).
+    EXPECT_TRUE(log.Contains("inputMap '(15 characters)'")) << log.Dump();
     // N02's check belongs to the step "novideo" skips; N11 is no code.
     auto n02 = Make(L"vortelune://noServer&frameRate=0&novideo=1&nativeCreationError=N02");
     EXPECT_FALSE(n02->HaveError()) << N(n02->GetErrorCode());
@@ -140,17 +141,20 @@ TEST(NativeVN, SimulationCodesThatFailNoStep) {
     EXPECT_FALSE(partial->HaveError());
 }
 
-TEST(NativeVN, CreationLogMasksCredentialsAndPrintsTheController) {
+TEST(NativeVN, CreationLogNamesTheOptionsWithoutTheirValuesAndPrintsTheController) {
     vltest::LogCapture log;
-    auto native = Make(L"vortelune://noServer&frameRate=0&authToken=s3cr3t&sas=SharedAccessSignature%20sr%3Dx");
+    auto native = Make(L"vortelune://noServer&frameRate=0&authToken=s3cr3t&sas=SharedAccessSignature%20sr%3Dx"
+                       L"&sig=v4lue1&credential=v4lue2&pwd=v4lue3&pass=v4lue4&userId=v4lue5",
+                       nullptr, L"map { }");
     ASSERT_FALSE(native->HaveError());
     std::string line;
     for (const std::string& m : log.Messages())
         if (m.rfind("NativeVN created with url", 0) == 0)
             line = m;
-    EXPECT_EQ(line, "NativeVN created with url 'vortelune://noServer&frameRate=0&authToken=xxx&sas=xxx', inputMap "
-                    "'' , controller (nil)");
-    EXPECT_FALSE(log.Contains("s3cr3t")) << log.Dump();
+    EXPECT_EQ(line, "NativeVN created with url 'vortelune://noServer?{frameRate, authToken, sas, sig, credential, pwd, "
+                    "pass, userId}', inputMap '(7 characters)' , controller (nil)");
+    for (const char* value : {"s3cr3t", "SharedAccess", "v4lue"})
+        EXPECT_FALSE(log.Contains(value)) << value << "\n" << log.Dump();
 }
 
 TEST(NativeVN, TestCardSessionStatus) {

@@ -35,7 +35,7 @@ TEST(ReleaseBuild, TheTestCardRunsAtTheURLsRateAndAWordForARateFails) {
     EXPECT_EQ(word->GetErrorCode(), NATIVE_ERROR_TEST_CARD);
     EXPECT_EQ(word->GetError(), L"Couldn't show internal test card");
     EXPECT_FALSE(word->IsTestcardRunning());
-    EXPECT_TRUE(log.Contains("frameRate 'fast' is not a number")) << log.Dump();
+    EXPECT_TRUE(log.Contains("the frameRate (4 characters) is not a number from 0 to 1000")) << log.Dump();
 }
 
 TEST(ReleaseBuild, TheSimulatedCodeFailsItsStep) {

@@ -126,14 +126,4 @@ TEST(URLOption, FrameRateIsAFiniteNumberFromZeroTo1000) {
     }
 }
 
-TEST(URLOption, CredentialLikeValuesAreMaskedForTheLog) {
-    EXPECT_EQ(su::MaskCredentials(L"vortelune://server=1.2.3.4&port=1&authToken=abc&sas=SharedAccessSignature%20x"
-                                  L"&apiKey=k&clientSecret=s&Password=p&userId=u"),
-              L"vortelune://server=1.2.3.4&port=1&authToken=xxx&sas=xxx&apiKey=xxx&clientSecret=xxx&Password=xxx"
-              L"&userId=u");
-    EXPECT_EQ(su::MaskCredentials(L"vortelune://token=t1?x&b=2"), L"vortelune://token=xxx&b=2");
-    EXPECT_EQ(su::MaskCredentials(L"noServer&frameRate=30"), L"noServer&frameRate=30");
-    EXPECT_EQ(su::MaskCredentials(L"vortelune://server=a&token="), L"vortelune://server=a&token=");
-}
-
 } // namespace

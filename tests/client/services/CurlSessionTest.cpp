@@ -130,25 +130,13 @@ TEST_F(CurlSessionTest, BasicCredentialsTravelInTheHeaderOnly) {
     EXPECT_FALSE(log.Contains("s3cret"));
 }
 
-TEST_F(CurlSessionTest, LoggedUrlsCarryNoCredentials) {
+TEST_F(CurlSessionTest, LoggedUrlsCarryNoCredentialsQueryOrFragment) {
     // Nothing listens on port 1: the failure line quotes the URL.
     CurlSession session("");
-    EXPECT_FALSE(session.postJson("http://bob:hunter2@127.0.0.1:1/write?u=alice&p=s3cret&db=x", "{}", 100));
-    EXPECT_TRUE(log.Contains("url: http://xxx@127.0.0.1:1/write?u=xxx&p=xxx&db=x")) << log.Dump();
-    EXPECT_FALSE(log.Contains("s3cret"));
-    EXPECT_FALSE(log.Contains("hunter2"));
-
-    const std::pair<const char*, const char*> cases[] = {
-        {"https://h/p", "https://h/p"},
-        {"https://h/p?db=a&precision=s", "https://h/p?db=a&precision=s"},
-        {"http://h:8086/write?u=me&p=pw&db=client_stats", "http://h:8086/write?u=xxx&p=xxx&db=client_stats"},
-        {"https://h/x?sig=abc&se=1#frag", "https://h/x?sig=xxx&se=1#frag"},
-        {"https://user@h/x", "https://xxx@h/x"},
-        {"https://h/a@b", "https://h/a@b"},
-        {"https://h/x?Password=1&token=2&key=3", "https://h/x?Password=xxx&token=xxx&key=xxx"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(RedactUrlCredentials(c.first), c.second) << c.first;
+    EXPECT_FALSE(session.postJson("http://bob:hunter2@127.0.0.1:1/write?u=alice&p=s3cret&db=x#f", "{}", 100));
+    EXPECT_TRUE(log.Contains("url: http://127.0.0.1:1/write")) << log.Dump();
+    for (const char* part : {"s3cret", "hunter2", "bob", "alice", "db=x", "#f"})
+        EXPECT_FALSE(log.Contains(part)) << part << "\n" << log.Dump();
 }
 
 TEST_F(CurlSessionTest, TlsPeerIsTrustedOnlyThroughItsCa) {

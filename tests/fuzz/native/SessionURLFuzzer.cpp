@@ -1,7 +1,9 @@
 // Session URLs from the page: every option read, decoded and checked, and
-// the log's masking. The options of the masked URL are the URL's, with
-// credential-like values (and only those) replaced.
+// the log's forms of it: the names-only form holds no "=" (so no value),
+// the URL form no query or fragment.
+#include "client/native/NativeText.h"
 #include "client/native/SessionURL.h"
+#include "log/QVLogRedaction.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,16 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     url.reserve(size);
     for (size_t i = 0; i < size; ++i)
         url.push_back(data[i] == 0xFF && i + 1 < size ? static_cast<wchar_t>(0x100 + data[++i]) : data[i]);
-    const std::wstring masked = su::MaskCredentials(url);
+    const std::string narrow = VorteluneConnection::NarrowForLog(url);
+    if (QVLogParameterNames(narrow).find('=') != std::string::npos)
+        std::abort();
+    const std::string logged = QVLogRedactURL(narrow);
+    if (logged.find_first_of("?#") != std::string::npos || logged.size() > narrow.size())
+        std::abort();
     static const wchar_t* const kNames[] = {L"server",    L"port", L"frameRate", L"sessionId", L"nativeCreationError",
                                             L"authToken", L"sas",  L"novideo"};
     for (const wchar_t* name : kNames) {
         const std::wstring value = su::FindOption(url, name);
         if (!value.empty() && url.find(value) == std::wstring::npos)
             std::abort(); // a value is text of the URL
-        const std::wstring maskedValue = su::FindOption(masked, name);
-        if (su::IsCredentialName(name) ? (!value.empty() && maskedValue != L"xxx") : maskedValue != value)
-            std::abort();
         const std::wstring decoded = su::PercentDecode(value);
         if (decoded.size() > value.size())
             std::abort();

@@ -1,12 +1,14 @@
 #include "kite/platform/linux/DesktopURLOpener.h"
 
 #include "log/QVLog.h"
+#include "log/QVLogRedaction.h"
 
 #include <cerrno>
 #include <cstring>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -69,14 +71,25 @@ bool openURLWithDesktop(const std::string& url) {
     reapFinishedOpeners();
     if (!isDesktopOpenableURL(url)) {
         QVLogLine(QVLogLevel::WARNING, "openURL: refused '%.200s' (only http, https and mailto addresses)",
-                  url.c_str());
+                  QVLogRedactURL(url).c_str());
         return false;
     }
     std::string program = "xdg-open";
     std::string argument = url;
     char* const argv[] = {&program[0], &argument[0], nullptr};
+    // The opener and the browser it may start get no descriptor of ours but
+    // the standard three: not the game's sockets, nor any a library opened
+    // without close-on-exec.
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) {
+        QVLogLine(QVLogLevel::ERROR, "openURL: cannot prepare xdg-open's start");
+        return false;
+    }
+    int failure = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     pid_t pid = -1;
-    const int failure = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+    if (failure == 0)
+        failure = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (failure != 0) {
         QVLogLine(QVLogLevel::ERROR, "openURL: cannot start xdg-open: %s", strerror(failure));
         return false;

@@ -20,6 +20,8 @@
 #include "transport/rtp/RTPUDPv4Transmitter.h"
 #include "transport/rtp/RTPUDPv6Transmitter.h"
 
+#include "support/common/Descriptors.h"
+
 using namespace qvrtp;
 
 namespace {
@@ -197,6 +199,13 @@ TEST_F(UDPv6Test, CreateChecks) {
     EXPECT_EQ(t.Create(1400, &odd), ERR_RTP_UDPV6TRANS_PORTBASENOTEVEN);
     EXPECT_EQ(t.Poll(), ERR_RTP_UDPV6TRANS_NOTCREATED);
     EXPECT_EQ(t.GetPacketOverhead(), 48u);
+}
+
+TEST_F(UDPv6Test, ProgramsStartedMeanwhileInheritNoneOfTheSockets) {
+    const std::vector<std::string> before = vltest::SocketsAmong(vltest::DescriptorsAChildInherits());
+    RTPUDPv6Transmitter t;
+    ASSERT_NE(CreateOnFreePorts(t), 0);
+    EXPECT_EQ(vltest::SocketsAmong(vltest::DescriptorsAChildInherits()), before) << "the RTP or RTCP socket";
 }
 
 TEST_F(UDPv6Test, DestinationsHashOnTheirLastFourOctets) {

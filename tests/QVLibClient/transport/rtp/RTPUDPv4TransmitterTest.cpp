@@ -9,6 +9,8 @@
 #include "transport/rtp/RTPRawPacket.h"
 #include "transport/rtp/RTPReceiveStamp.h"
 
+#include "support/common/Descriptors.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -243,6 +245,16 @@ TEST(RTPUDPv4TransmitterLifecycle, InitCreateAndRefusalsLeaveNoDescriptorOpen) {
     EXPECT_EQ(tx.Poll(), ERR_RTP_UDPV4TRANS_NOTCREATED);
     status = CreateOnFreePorts(tx, p);
     EXPECT_EQ(status, 0) << "Create again after Destroy: " << Err(status);
+}
+
+TEST(RTPUDPv4TransmitterLifecycle, ProgramsStartedMeanwhileInheritNoneOfTheSockets) {
+    const std::vector<std::string> before = vltest::SocketsAmong(vltest::DescriptorsAChildInherits());
+    RTPUDPv4Transmitter tx;
+    ASSERT_EQ(tx.Init(false), 0);
+    RTPUDPv4TransmissionParams p;
+    const int status = CreateOnFreePorts(tx, p);
+    ASSERT_EQ(status, 0) << Err(status);
+    EXPECT_EQ(vltest::SocketsAmong(vltest::DescriptorsAChildInherits()), before) << "the RTP or RTCP socket";
 }
 
 TEST_F(RTPUDPv4TransmitterTest, SendsToEveryDestinationInInsertionOrder) {

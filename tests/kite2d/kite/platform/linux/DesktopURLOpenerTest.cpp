@@ -1,11 +1,13 @@
 // Opening addresses through xdg-open: a stand-in xdg-open on PATH records
 // the arguments it was started with, so the test sees exactly what the
 // desktop would be handed (one argument, byte for byte, no shell in
-// between), which addresses are refused, and a missing xdg-open.
+// between), which addresses are refused, a missing xdg-open, and that it
+// gets none of the process's descriptors but the standard three.
 
 #include "kite/platform/Application.h"
 #include "kite/platform/linux/DesktopURLOpener.h"
 
+#include "support/common/Descriptors.h"
 #include "support/common/LogCapture.h"
 #include "support/common/TempDir.h"
 
@@ -16,7 +18,10 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace kite2d;
 
@@ -127,6 +132,40 @@ TEST_F(DesktopURLOpenerTest, OnlyWebAndMailAddressesAreHandedOver) {
         EXPECT_TRUE(openURLWithDesktop(url)) << "refused: " << url;
     const std::vector<std::string> records = calls(5);
     EXPECT_EQ(records.size(), 5u) << "refused addresses must start no opener";
+}
+
+TEST_F(DesktopURLOpenerTest, TheOpenerHoldsNoDescriptorButTheStandardThree) {
+    // Descriptors a library of ours might leave without close-on-exec.
+    int pipeEnds[2] = {-1, -1};
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const int sock = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(sock, 0);
+    ASSERT_FALSE(vltest::SocketsAmong(vltest::DescriptorsAChildInherits()).empty()) << "a plain start inherits them";
+
+    // This xdg-open has ls write the kernel's list of the descriptors it
+    // inherits: all the opener holds but the shell's own (close-on-exec).
+    const std::string script = _dir.File("fdbin/xdg-open");
+    mkdir(_dir.File("fdbin").c_str(), 0700);
+    std::ofstream(script) << "#!/bin/sh\nls -l /proc/self/fd > '" << _dir.File("fds.part") << "'\nmv '"
+                          << _dir.File("fds.part") << "' '" << _dir.File("fds") << "'\n";
+    chmod(script.c_str(), 0700);
+    setenv("PATH", (_dir.File("fdbin") + ":" + _savedPath).c_str(), 1);
+    ASSERT_TRUE(openURLWithDesktop("https://example.com/"));
+    std::string listing;
+    for (int i = 0; i < 1000 && listing.empty(); ++i) {
+        std::ifstream in(_dir.File("fds"));
+        std::stringstream text;
+        text << in.rdbuf();
+        listing = text.str();
+        if (listing.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    close(sock);
+    ASSERT_FALSE(listing.empty()) << "the opener never ran";
+    // The folder ls reads is the only other one.
+    EXPECT_EQ(vltest::DescriptorsInListing(listing, "/proc/"), std::vector<std::string>{}) << listing;
 }
 
 TEST_F(DesktopURLOpenerTest, MissingXdgOpenIsAFailure) {
