@@ -193,7 +193,6 @@ bool VorteluneScene::init() {
         });
     });
 
-    CheckStoredStartAddress();
     showWebView();
 
     metricsThread.SetPriority(COSAThread::PRIORITY_LOW);

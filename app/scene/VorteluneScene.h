@@ -506,10 +506,9 @@ public:
     // host, or a bundled page ("ms-appx-web:///NAME", no ".." in it). Its
     // origin's pages command the client. Pure.
     static bool IsUsableStartAddress(const std::string& address);
-    // Scene init: a stored start address that may not be used is logged
-    // and this run uses the service's address (unless the program was
-    // given one).
-    void CheckStoredStartAddress();
+    // The stored "startAddress" when it may be used (https or a bundled
+    // page); empty, with a log line for a refused one, otherwise.
+    static std::wstring storedStartAddress();
     // setViewMode: stored under "viewMode" for the next start's window.
     void setViewMode(const std::wstring& command);
     // openURL: the decoded address to the desktop's browser, when it is an

@@ -98,16 +98,13 @@ bool VorteluneScene::IsUsableStartAddress(const std::string& address) {
     return host < authorityEnd && address[host] != ':';
 }
 
-void VorteluneScene::CheckStoredStartAddress() {
+std::wstring VorteluneScene::storedStartAddress() {
     const std::string stored = LocalSettings::readSettingUnencrypted(kStartAddressKey);
-    // Nothing stored, or the program was given an address of its own.
-    if (stored.empty() || toString(getStartAddress()) != stored || IsUsableStartAddress(stored))
-        return;
-    QVLogLine(ERROR,
-              "Stored start address '%s' not used: the front end's address must be https or a bundled page; using "
-              "'%s'",
-              QVLogRedactURL(stored).c_str(), toString(kDefaultStartAddress).c_str());
-    setStartAddressOverride(kDefaultStartAddress);
+    if (stored.empty() || IsUsableStartAddress(stored))
+        return toWstring(stored);
+    QVLogLine(ERROR, "Stored start address '%s' not used: the front end's address must be https or a bundled page",
+              QVLogRedactURL(stored).c_str());
+    return {};
 }
 
 void VorteluneScene::SetStoredValue(const std::wstring& command) {

@@ -15,6 +15,7 @@
 #include "client/native/NativeVN.h"
 #include "client/settings/LocalSettings.h"
 #include "log/QVLog.h"
+#include "log/QVLogRedaction.h"
 #include "osa/OSAClock.h"
 #include "osa/OSAStrings.h"
 
@@ -59,10 +60,6 @@ std::string describeLoadFailure(const WebView::LoadFailure& failure) {
     return reason.empty() ? std::string("no reason given") : reason;
 }
 
-// The address as the failure line shows it: queries and fragments carry
-// tokens; the rest names the page.
-std::string addressForFailureLog(const std::string& address) { return address.substr(0, address.find_first_of("?#")); }
-
 } // namespace
 
 void VorteluneScene::setStartAddressOverride(const std::wstring& address) {
@@ -76,10 +73,8 @@ std::wstring VorteluneScene::getStartAddress() {
         if (!g_startAddressOverride.empty())
             return g_startAddressOverride;
     }
-    const std::string stored = LocalSettings::readSettingUnencrypted(kStartAddressKey);
-    if (!stored.empty())
-        return toWstring(stored);
-    return kDefaultStartAddress;
+    const std::wstring stored = storedStartAddress();
+    return stored.empty() ? kDefaultStartAddress : stored;
 }
 
 void VorteluneScene::showWebView() {
@@ -118,7 +113,7 @@ void VorteluneScene::showWebViewNow(uint32_t calledAt) {
     kite2d::Director* director = kite2d::Director::getInstance();
     if (webView == nullptr) {
         const std::wstring address = getStartAddress();
-        QVLogLine(IMPORTANT, "Showing web view : '%s'", toString(address).c_str());
+        QVLogLine(IMPORTANT, "Showing web view : '%s'", QVLogRedactURL(toString(address)).c_str());
         kite2d::Size visible, frame, pixels;
         kite2d::Vec2 origin;
         if (director != nullptr) {
@@ -212,7 +207,7 @@ void VorteluneScene::navigationFailedCallback(WebView* sender, const std::string
 
 void VorteluneScene::navigationFailed(const wchar_t* address, const std::string& reason) {
     const std::string narrow = toString(address ? std::wstring(address) : std::wstring());
-    QVLogLine(ERROR, "Navigation Failed: '%s' (%s)", addressForFailureLog(narrow).c_str(),
+    QVLogLine(ERROR, "Navigation Failed: '%s' (%s)", QVLogRedactURL(narrow).c_str(),
               reason.empty() ? "no reason given" : reason.c_str());
     if (isFailurePageAddress(narrow)) {
         QVLogLine(ERROR, "The failure page itself did not load; it is not loaded again.");

@@ -346,14 +346,20 @@ TEST_F(ProgramTest, TheCommandLineRefusesWhatItDoesNotTakeWithAPlainMessage) {
 }
 
 // Addresses with a host or a path are taken (the bundled pages are shown by
-// the tests above): an upper-case scheme, a port, a query and a fragment,
-// and a file path.
+// the tests above): an upper-case scheme, a port, a query and a fragment
+// (logged without the last two), and a file path.
 TEST_F(ProgramTest, AddressesWithAHostOrAPathAreTaken) {
-    for (const char* address : {"HTTPS://127.0.0.1:1/front?x=1#top", "file:///nonexistent/front.html"}) {
-        SCOPED_TRACE(address);
+    const struct {
+        const char* address;
+        const char* logged;
+    } cases[] = {{"HTTPS://127.0.0.1:1/front?x=1#top", "HTTPS://127.0.0.1:1/front"},
+                 {"file:///nonexistent/front.html", "file:///nonexistent/front.html"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
         ProgramRun run;
-        run.start({"--start-address", address, "--log-level", "4"});
-        EXPECT_TRUE(run.waitForOutput("Showing web view : '" + std::string(address) + "'", 20000)) << run.output();
+        run.start({"--start-address", c.address, "--log-level", "4"});
+        EXPECT_TRUE(run.waitForOutput("Showing web view : '" + std::string(c.logged) + "'", 20000)) << run.output();
+        EXPECT_EQ(run.output().find("x=1"), std::string::npos) << run.output();
         EXPECT_EQ(run.stop(), 0) << run.output();
     }
 }
