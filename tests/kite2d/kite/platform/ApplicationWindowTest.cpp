@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 using namespace kite2d;
@@ -65,10 +66,12 @@ private:
     std::string _screenshot;
 };
 
-class ModeApplication : public Application {
+// The application every test here runs: the view of a view mode, the
+// Director at 60 frames a second and a scene of the test's.
+class SceneApplication : public Application {
 public:
-    ModeApplication(std::string viewMode, Observed& observed, std::string screenshot)
-        : _viewMode(std::move(viewMode)), _observed(observed), _screenshot(std::move(screenshot)) {}
+    SceneApplication(std::string viewMode, std::function<Scene*()> makeScene)
+        : _viewMode(std::move(viewMode)), _makeScene(std::move(makeScene)) {}
     void initGLContextAttrs() override { setClientContextAttrs(); }
     bool applicationDidFinishLaunching() override {
         GLViewImpl* view = createForViewMode(_viewMode);
@@ -77,7 +80,7 @@ public:
         Director* director = Director::getInstance();
         director->setOpenGLView(view);
         director->setAnimationInterval(1.0f / 60);
-        auto* scene = new DrawingScene(_observed, _screenshot);
+        Scene* scene = _makeScene();
         director->runWithScene(scene);
         scene->release();
         director->setFramesToDraw(-1);
@@ -88,8 +91,7 @@ public:
 
 private:
     std::string _viewMode;
-    Observed& _observed;
-    std::string _screenshot;
+    std::function<Scene*()> _makeScene;
 };
 
 class ApplicationWindowTest : public ::testing::TestWithParam<const char*> {};
@@ -103,7 +105,8 @@ TEST_P(ApplicationWindowTest, RunsUntilTheWindowIsClosedAndReturnsZero) {
     Observed observed;
     int status = -1;
     {
-        ModeApplication app(GetParam(), observed, dir.File("frame.png"));
+        const std::string screenshot = dir.File("frame.png");
+        SceneApplication app(GetParam(), [&] { return new DrawingScene(observed, screenshot); });
         status = app.run();
         EXPECT_EQ(app.getAnimationIntervalMilliseconds(), 16) << "the Director's 1/60 s reached the loop";
     }
@@ -149,30 +152,6 @@ private:
     DestroyObserved& _observed;
 };
 
-class DestroyedWindowApplication : public Application {
-public:
-    explicit DestroyedWindowApplication(DestroyObserved& observed) : _observed(observed) {}
-    void initGLContextAttrs() override { setClientContextAttrs(); }
-    bool applicationDidFinishLaunching() override {
-        GLViewImpl* view = createForViewMode("Maximised");
-        if (view == nullptr)
-            return false;
-        Director* director = Director::getInstance();
-        director->setOpenGLView(view);
-        director->setAnimationInterval(1.0f / 60);
-        auto* scene = new DestroyedWindowScene(_observed);
-        director->runWithScene(scene);
-        scene->release();
-        director->setFramesToDraw(-1);
-        return true;
-    }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-
-private:
-    DestroyObserved& _observed;
-};
-
 TEST(ApplicationWindowDestroyedTest, EndsTheLoopAsTheCloseButtonDoes) {
     std::string why;
     ASSERT_TRUE(vltest::EnsureXServer(&why)) << why;
@@ -181,7 +160,7 @@ TEST(ApplicationWindowDestroyedTest, EndsTheLoopAsTheCloseButtonDoes) {
     DestroyObserved observed;
     int status = -1;
     {
-        DestroyedWindowApplication app(observed);
+        SceneApplication app("Maximised", [&] { return new DestroyedWindowScene(observed); });
         status = app.run();
     }
     EXPECT_EQ(status, 0);
@@ -256,30 +235,6 @@ private:
     int _height;
 };
 
-class QuitApplication : public Application {
-public:
-    explicit QuitApplication(QuitObserved& observed) : _observed(observed) {}
-    void initGLContextAttrs() override { setClientContextAttrs(); }
-    bool applicationDidFinishLaunching() override {
-        GLViewImpl* view = createForViewMode("Maximised");
-        if (view == nullptr)
-            return false;
-        Director* director = Director::getInstance();
-        director->setOpenGLView(view);
-        director->setAnimationInterval(1.0f / 60);
-        auto* scene = new QuittingScene(_observed);
-        director->runWithScene(scene);
-        scene->release();
-        director->setFramesToDraw(-1);
-        return true;
-    }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
-
-private:
-    QuitObserved& _observed;
-};
-
 // The quit in a child process: GLFW's assertion on the forgotten window
 // aborts the process that makes the call.
 TEST(ApplicationQuitTest, AResizeDuringTheLastFramesSleepEndsWithStatusZero) {
@@ -306,7 +261,7 @@ TEST(ApplicationQuitTest, AResizeDuringTheLastFramesSleepEndsWithStatusZero) {
                 setApplicationLoopServices(&loop);
                 int status = -1;
                 {
-                    QuitApplication app(observed);
+                    SceneApplication app("Maximised", [&] { return new QuittingScene(observed); });
                     status = app.run();
                 }
                 setApplicationLoopServices(nullptr);
