@@ -23,10 +23,7 @@
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
+using RunResult = vltest::ProgramOutput;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
@@ -36,17 +33,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 RunResult RunRunner(const std::string& arguments) {
-    vltest::TempDir dir("native-runner");
-    const std::string out = dir.File("out"), err = dir.File("err");
-    std::string status;
-    vltest::RunCommand("ALSOFT_DRIVERS=null '" + std::string(VL_HEADLESS_SESSION) + "' " + arguments + " >'" + out +
-                           "' 2>'" + err + "'; echo $?",
-                       &status);
-    RunResult r;
-    r.status = std::atoi(status.c_str());
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
-    return r;
+    return vltest::RunProgram(VL_HEADLESS_SESSION, arguments, "ALSOFT_DRIVERS=null");
 }
 
 std::string Quoted(const std::string& text) {

@@ -3,13 +3,11 @@
 // loopback, its statistics line for a session that has no stream yet.
 #include "support/common/Loopback.h"
 #include "support/common/RunCommand.h"
-#include "support/common/TempDir.h"
 #include "support/gameserver/GameServer.h"
 #include "support/gameserver/GameServerSession.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -18,32 +16,10 @@
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using RunResult = vltest::ProgramOutput;
 
 // Runs the runner with the arguments (already quoted where needed).
-RunResult RunRunner(const std::string& arguments) {
-    vltest::TempDir dir("runner");
-    const std::string out = dir.File("out"), err = dir.File("err");
-    std::string status;
-    vltest::RunCommand(std::string("'") + VL_HEADLESS_SESSION + "' " + arguments + " >'" + out + "' 2>'" + err +
-                           "'; echo $?",
-                       &status);
-    RunResult r;
-    r.status = std::atoi(status.c_str());
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
-    return r;
-}
+RunResult RunRunner(const std::string& arguments) { return vltest::RunProgram(VL_HEADLESS_SESSION, arguments); }
 
 TEST(HeadlessSessionCommandLine, HelpPrintsTheUsageAndSucceeds) {
     for (const char* help : {"--help", "-h", "127.0.0.1:1 --help"}) {

@@ -4,42 +4,16 @@
 // 2, the problem named and the usage on standard error. (Its sessions are
 // in HeadlessNativeSessionTest.cpp.)
 #include "support/common/RunCommand.h"
-#include "support/common/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
+using RunResult = vltest::ProgramOutput;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-RunResult RunServer(const std::string& arguments) {
-    vltest::TempDir dir("test-game-server");
-    const std::string out = dir.File("out"), err = dir.File("err");
-    std::string status;
-    vltest::RunCommand("'" + std::string(VL_TEST_GAME_SERVER) + "' " + arguments + " >'" + out + "' 2>'" + err +
-                           "' </dev/null; echo $?",
-                       &status);
-    RunResult r;
-    r.status = std::atoi(status.c_str());
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
-    return r;
-}
+RunResult RunServer(const std::string& arguments) { return vltest::RunProgram(VL_TEST_GAME_SERVER, arguments); }
 
 TEST(TestGameServerCommandLine, HelpExplainsTheOptionsTheListenLineAndOneClientPerRun) {
     const RunResult r = RunServer("--help");
