@@ -5,7 +5,8 @@
 // HTTP peer on 127.0.0.1 or from the bundled resources. Every wait is
 // bounded.
 
-#include "support/common/RunCommand.h"
+#include "ProgramRun.h"
+
 #include "support/common/TempDir.h"
 #include "support/http/TestServers.h"
 #include "support/xserver/PrivateXServer.h"
@@ -15,66 +16,23 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
-#include <sstream>
+#include <iterator>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+using namespace programtest;
+
 const char* const kTestPageColour = "11,110,79"; // resources/testpage.html
 const char* const kFailurePageColour = "27,31,59"; // resources/nointernet.html
 const char* const kServedPageColour = "58,12,163";
-
-std::string shell(const std::string& command) {
-    std::string out;
-    vltest::RunCommand(command, &out);
-    return out;
-}
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-bool waitUntil(const std::function<bool()>& done, int limitMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-// The ids of the top-level windows whose name is exactly `name`.
-std::vector<std::string> windowsNamed(const std::string& name) {
-    std::vector<std::string> ids;
-    std::istringstream tree(shell("xwininfo -root -tree 2>/dev/null"));
-    std::string line;
-    const std::string needle = "\"" + name + "\": (";
-    while (std::getline(tree, line)) {
-        const auto at = line.find(needle);
-        if (at == std::string::npos)
-            continue;
-        std::istringstream fields(line);
-        std::string id;
-        fields >> id;
-        ids.push_back(id);
-    }
-    return ids;
-}
 
 // GLFW gives a window that may not be resized equal minimum and maximum sizes.
 bool isResizable(const std::string& window) {
@@ -88,108 +46,6 @@ bool isResizable(const std::string& window) {
     const std::string maximum = sizeAfter("program specified maximum size: ");
     return minimum.empty() || maximum.empty() || minimum != maximum;
 }
-
-// One run of the program with its own home, log file and environment.
-class ProgramRun {
-public:
-    ProgramRun() : _home("vl-program") {
-        for (const char* folder : {"/config", "/data", "/cache"})
-            mkdir((_home.Path() + folder).c_str(), 0700);
-    }
-    ~ProgramRun() { stop(); }
-
-    // The plain settings the program reads at start (python's plistlib
-    // writes the file).
-    void storeSetting(const std::string& key, const std::string& value) {
-        const std::string folder = _home.Path() + "/config/vortelune";
-        const std::string script = "import os, plistlib; os.makedirs(" + quoted(folder) +
-                                   ", exist_ok=True); plistlib.dump({" + quoted(key) + ": " + quoted(value) +
-                                   "}, open(" + quoted(folder + "/UserDefaults.plist") + ", 'wb'))";
-        ASSERT_TRUE(vltest::RunCommand(std::string(vltest::kSystemPython) + " -c " + quoted(script), nullptr));
-    }
-
-    // DISPLAY for the next start in place of the test's X server.
-    void setDisplay(const std::string& display) { _display = display; }
-    const vltest::TempDir& home() const { return _home; }
-
-    void start(const std::vector<std::string>& arguments, bool withDisplay = true,
-               const char* program = VL_VORTELUNE_PROGRAM) {
-        _pid = fork();
-        if (_pid == 0) {
-            setenv("HOME", _home.Path().c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (_home.Path() + "/config").c_str(), 1);
-            setenv("XDG_DATA_HOME", (_home.Path() + "/data").c_str(), 1);
-            setenv("XDG_CACHE_HOME", (_home.Path() + "/cache").c_str(), 1);
-            if (!withDisplay)
-                unsetenv("DISPLAY");
-            else if (!_display.empty())
-                setenv("DISPLAY", _display.c_str(), 1);
-            const std::string logFile = _home.File("out.log");
-            if (!freopen(logFile.c_str(), "w", stdout) || !freopen(logFile.c_str(), "a", stderr))
-                _exit(126);
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(program));
-            for (const std::string& a : arguments)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program, argv.data());
-            _exit(127);
-        }
-    }
-
-    std::string output() const {
-        std::ifstream in(_home.File("out.log"));
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    bool waitForOutput(const std::string& part, int limitMs) const {
-        return waitUntil([&] { return output().find(part) != std::string::npos; }, limitMs);
-    }
-    // The log line holding `part`, or "".
-    std::string lineWith(const std::string& part) const {
-        std::istringstream lines(output());
-        std::string line;
-        while (std::getline(lines, line))
-            if (line.find(part) != std::string::npos)
-                return line;
-        return "";
-    }
-
-    // Waits for the program to end by itself; its exit status, or -1.
-    int waitForExit(int limitMs) {
-        if (_pid <= 0)
-            return _status;
-        waitUntil([&] { return reap(); }, limitMs);
-        return _pid <= 0 ? _status : -1;
-    }
-    // SIGTERM, then SIGKILL after 10 s; the exit status (-1 when killed).
-    int stop() {
-        if (_pid <= 0)
-            return _status;
-        kill(_pid, SIGTERM);
-        if (waitForExit(10000) == -1 && _pid > 0) {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, nullptr, 0);
-            _pid = -1;
-            _status = -1;
-        }
-        return _status;
-    }
-
-private:
-    bool reap() {
-        int status = 0;
-        if (waitpid(_pid, &status, WNOHANG) != _pid)
-            return false;
-        _status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        _pid = -1;
-        return true;
-    }
-
-    vltest::TempDir _home;
-    std::string _display;
-    pid_t _pid = -1;
-    int _status = -1;
-};
 
 class ProgramTest : public ::testing::Test {
 protected:

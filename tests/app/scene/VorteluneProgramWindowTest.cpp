@@ -4,119 +4,28 @@
 // the X server goes. The program's log on standard output and its exit
 // status are the oracles. Every wait is bounded.
 
-#include "support/common/RunCommand.h"
-#include "support/common/TempDir.h"
+#include "ProgramRun.h"
+
 #include "support/xserver/PrivateXServer.h"
 #include "support/xserver/ScreenPixel.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
+using namespace programtest;
+
 const char* const kTestPageColour = "11,110,79"; // resources/testpage.html
-
-std::string shell(const std::string& command) {
-    std::string out;
-    vltest::RunCommand(command, &out);
-    return out;
-}
-
-bool waitUntil(const std::function<bool()>& done, int limitMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 // The one top-level window named "Vortelune" (the GLFW window; under a
 // window manager, the client window inside its frame), or "".
 std::string programWindow() {
-    std::vector<std::string> ids;
-    std::istringstream tree(shell("xwininfo -root -tree 2>/dev/null"));
-    std::string line;
-    while (std::getline(tree, line)) {
-        if (line.find("\"Vortelune\": (") == std::string::npos)
-            continue;
-        std::istringstream fields(line);
-        std::string id;
-        fields >> id;
-        ids.push_back(id);
-    }
+    const std::vector<std::string> ids = windowsNamed("Vortelune");
     return ids.size() == 1 ? ids[0] : std::string();
 }
-
-// The program on the test page, with a home of its own; its standard output
-// and error in one file.
-class ProgramRun {
-public:
-    ProgramRun() : _home("vl-program-window") {
-        for (const char* folder : {"/config", "/data", "/cache"})
-            mkdir((_home.Path() + folder).c_str(), 0700);
-    }
-    ~ProgramRun() {
-        if (_pid > 0) {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, nullptr, 0);
-        }
-    }
-
-    void start() {
-        _pid = fork();
-        if (_pid == 0) {
-            setenv("HOME", _home.Path().c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (_home.Path() + "/config").c_str(), 1);
-            setenv("XDG_DATA_HOME", (_home.Path() + "/data").c_str(), 1);
-            setenv("XDG_CACHE_HOME", (_home.Path() + "/cache").c_str(), 1);
-            const std::string logFile = _home.File("out.log");
-            if (!freopen(logFile.c_str(), "w", stdout) || !freopen(logFile.c_str(), "a", stderr))
-                _exit(126);
-            execl(VL_VORTELUNE_PROGRAM, VL_VORTELUNE_PROGRAM, "--start-address", "ms-appx-web:///testpage.html",
-                  "--log-level", "3", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    std::string output() const {
-        std::ifstream in(_home.File("out.log"));
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    // The exit status once the program ended by itself within limitMs; -1
-    // when it did not (or a signal ended it).
-    int waitForExit(int limitMs) {
-        waitUntil(
-            [&] {
-                int status = 0;
-                if (waitpid(_pid, &status, WNOHANG) != _pid)
-                    return false;
-                _status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                _pid = -1;
-                return true;
-            },
-            limitMs);
-        return _pid <= 0 ? _status : -1;
-    }
-
-private:
-    vltest::TempDir _home;
-    pid_t _pid = -1;
-    int _status = -1;
-};
 
 class ProgramWindowTest : public ::testing::Test {
 protected:
@@ -126,7 +35,7 @@ protected:
     }
     // Starts the program and waits until its page is on screen; its window.
     std::string startShowingThePage(ProgramRun& run) {
-        run.start();
+        run.start({"--start-address", "ms-appx-web:///testpage.html", "--log-level", "3"});
         std::string window;
         const bool shown = waitUntil(
             [&] {
