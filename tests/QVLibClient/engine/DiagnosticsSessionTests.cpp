@@ -21,7 +21,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -92,13 +91,7 @@ protected:
     }
     void TearDown() override {
         StopThreads();
-        if (HasFailure())
-            for (const std::string& l : log.Lines())
-                std::cerr << l << "\n";
-        client.StopThread();
-        client.SetVideoTarget(nullptr);
-        client.SetAudioTarget(nullptr);
-        client.SetReportingTarget(nullptr);
+        EndClient(client, log);
         session.Stop();
         server.Stop();
     }

@@ -27,8 +27,6 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-#include <iostream>
-
 namespace {
 
 using namespace enginetest;
@@ -60,14 +58,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return client.HasConnectionSucceeded(); }, 3000));
     }
     void TearDown() override {
-        if (HasFailure())
-            for (const std::string& l : log.Lines())
-                std::cerr << l << "\n";
-        client.StopThread();
-        client.SetVideoTarget(nullptr);
-        client.SetAudioTarget(nullptr);
-        client.SetInputTarget(nullptr);
-        client.SetReportingTarget(nullptr);
+        EndClient(client, log);
         server.Stop();
     }
 

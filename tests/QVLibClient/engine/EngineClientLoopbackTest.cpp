@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 namespace {
 
 using namespace enginetest;
@@ -35,14 +33,7 @@ protected:
         client.SetRTPLocalPortOffset(kLocalPortOffset);
     }
     void TearDown() override {
-        if (HasFailure())
-            for (const std::string& l : log.Lines())
-                std::cerr << l << "\n";
-        client.StopThread();
-        client.SetVideoTarget(nullptr);
-        client.SetAudioTarget(nullptr);
-        client.SetInputTarget(nullptr);
-        client.SetReportingTarget(nullptr);
+        EndClient(client, log);
         session.Stop();
         server.Stop();
     }

@@ -1,7 +1,7 @@
 // Fakes at the engine's edges: a log destination that keeps every line, a
 // clock the test moves, a connection that records what is sent through it,
-// an RTP session that records sends, and an engine with the pure virtuals
-// filled in.
+// an RTP session that records sends, an engine with the pure virtuals
+// filled in, and a client fixture's common teardown.
 #pragma once
 
 #include "engine/QVEngine.h"
@@ -11,9 +11,12 @@
 #include "osa/OSAClock.h"
 #include "transport/QVConnection.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -243,5 +246,19 @@ template <class Engine> class ReapingEngine : public Engine {
 public:
     ~ReapingEngine() override { this->StopThread(); }
 };
+
+// For a client fixture's TearDown: the captured log on standard error when
+// the test failed, then the client's threads stopped and the test's targets
+// taken back from it before they go.
+template <class Client> void EndClient(Client& client, CaptureLog& log) {
+    if (::testing::Test::HasFailure())
+        for (const std::string& l : log.Lines())
+            std::cerr << l << "\n";
+    client.StopThread();
+    client.SetVideoTarget(nullptr);
+    client.SetAudioTarget(nullptr);
+    client.SetInputTarget(nullptr);
+    client.SetReportingTarget(nullptr);
+}
 
 } // namespace enginetest
