@@ -42,6 +42,7 @@ public:
     const vltest::TempDir& home() const { return _home; }
 
     // Starts `program` with `arguments`; without DISPLAY when !withDisplay.
+    // VL_VORTELUNE_PROGRAM is the path the test target gives (PROGRAMS).
     void start(const std::vector<std::string>& arguments, bool withDisplay = true,
                const char* program = VL_VORTELUNE_PROGRAM);
 
