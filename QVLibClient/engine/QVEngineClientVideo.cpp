@@ -449,7 +449,8 @@ void CQVEngineClient::OnVideoStreamData(CCoderInfo* r, CVideoBuffer* picture) {
     }
     SynchroniseHUDWithDisplay();
     const FRAME_TYPE type = picture->GetFrameType() ? FRAME_TYPE_DECODED : FRAME_TYPE_DECODED_NO_FLAG;
-    // The target copies the picture during the call: the coder reuses it.
+    // The target copies the picture during the call (the coder reuses it),
+    // or takes the bytes of one written whole and leaves a spare block.
     CritSectScope scope(&m_videoLock);
     if (m_pVideoTarget)
         m_pVideoTarget->DrawScreen(picture, type);
