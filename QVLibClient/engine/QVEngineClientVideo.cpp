@@ -224,7 +224,19 @@ void CQVEngineClient::bufferPacket(CCoderInfo* r, const tQVPacketAVdataHeader& h
     if (!m_spareVideoBuffer.OverwriteFromData(static_cast<const uint8_t*>(data), size, (h.flags & 0x0002) != 0))
         return;
     m_spareVideoBuffer.SetFrameNumber(sequence);
-    CVideoBuffer* copy = m_spareVideoBuffer.CreateCopy();
+    CVideoBuffer* copy = nullptr;
+    if (!m_video.sparePackets.empty()) {
+        // A spare of an earlier frame takes the copy: no allocation.
+        copy = m_video.sparePackets.back().release();
+        m_video.sparePackets.pop_back();
+        copy->GetInfo() = m_spareVideoBuffer.GetInfo();
+        if (!copy->CopyDataOnly(&m_spareVideoBuffer)) {
+            delete copy;
+            copy = nullptr;
+        }
+    } else {
+        copy = m_spareVideoBuffer.CreateCopy();
+    }
     if (!copy) {
         QVLogLine(ERROR, "Video Decoder: could not copy packet %d.%d", static_cast<int>(f), static_cast<int>(sequence));
         return;
@@ -317,9 +329,14 @@ void CQVEngineClient::submitBufferedFrame(CCoderInfo* r) {
         r->m_bFrameSubmitted = true;
     }
     std::vector<CVideoBuffer*> packets(taken.begin(), taken.end());
-    auto deletePackets = [&packets]() {
-        for (CVideoBuffer* p : packets)
-            delete p;
+    // The copies go back to the spares for the next frames' packets.
+    auto deletePackets = [this, &packets]() {
+        for (CVideoBuffer* p : packets) {
+            if (m_video.sparePackets.size() < QV_MAX_SPARE_VIDEO_PACKETS)
+                m_video.sparePackets.emplace_back(p);
+            else
+                delete p;
+        }
         packets.clear();
     };
 
@@ -369,8 +386,9 @@ void CQVEngineClient::submitBufferedFrame(CCoderInfo* r) {
         size_t total = 0;
         for (const CVideoBuffer* p : packets)
             total += p->GetDataSize();
-        CVideoBuffer combined;
-        if (combined.Create(&packets.front()->GetInfo(), total) && combined.CheckAlloc(total)) {
+        CVideoBuffer& combined = m_video.combinedFrame;
+        combined.GetInfo() = packets.front()->GetInfo();
+        if (combined.CheckAlloc(total)) {
             size_t at = 0;
             for (const CVideoBuffer* p : packets) {
                 if (p->GetDataSize())
