@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -224,23 +225,21 @@ void CQVEngineClient::bufferPacket(CCoderInfo* r, const tQVPacketAVdataHeader& h
     if (!m_spareVideoBuffer.OverwriteFromData(static_cast<const uint8_t*>(data), size, (h.flags & 0x0002) != 0))
         return;
     m_spareVideoBuffer.SetFrameNumber(sequence);
-    CVideoBuffer* copy = nullptr;
+    // The owned copy, in a spare of an earlier frame when there is one, with
+    // room for the largest packet seen: steady streaming allocates nothing.
+    std::unique_ptr<CVideoBuffer> owned;
     if (!m_video.sparePackets.empty()) {
-        // A spare of an earlier frame takes the copy: no allocation.
-        copy = m_video.sparePackets.back().release();
+        owned = std::move(m_video.sparePackets.back());
         m_video.sparePackets.pop_back();
-        copy->GetInfo() = m_spareVideoBuffer.GetInfo();
-        if (!copy->CopyDataOnly(&m_spareVideoBuffer)) {
-            delete copy;
-            copy = nullptr;
-        }
     } else {
-        copy = m_spareVideoBuffer.CreateCopy();
+        owned = std::make_unique<CVideoBuffer>();
     }
-    if (!copy) {
+    owned->GetInfo() = m_spareVideoBuffer.GetInfo();
+    if (!owned->CheckAlloc(m_spareVideoBuffer.GetAllocatedSize()) || !owned->CopyDataOnly(&m_spareVideoBuffer)) {
         QVLogLine(ERROR, "Video Decoder: could not copy packet %d.%d", static_cast<int>(f), static_cast<int>(sequence));
         return;
     }
+    CVideoBuffer* copy = owned.release();
     {
         CritSectScope scope(&m_coderLock);
         r->m_outputPackets.push_back(copy);
