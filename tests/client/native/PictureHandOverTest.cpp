@@ -273,22 +273,28 @@ TEST_P(PictureHandOverSession, EveryPictureHandedOutIsItsOwnFrameWhileTheEngineD
     ASSERT_TRUE(session.WaitForClientId(milliseconds(3000)));
     ASSERT_TRUE(video.SendSetup(0, static_cast<int16_t>(s.width), static_cast<int16_t>(s.height), s.method));
 
+    // Bursts of three frames, 0 to 1 ms apart: in a burst pictures replace
+    // each other in the mailbox, or the kite thread holds one while the
+    // engine thread stores the next. The next burst waits for a take of
+    // this one's frames, so every burst is seen whatever the threads' speeds.
     std::atomic<bool> sent{false};
+    std::atomic<uint32_t> taken{0};
     std::thread sender([&] {
         for (int f = 1; f <= 60; ++f) {
             if (!video.SendFrame(static_cast<uint16_t>(f), s.units[static_cast<size_t>(f - 1)]))
-                break;
-            // Gaps of 0 to 3 ms: sometimes several pictures replace each other
-            // in the mailbox, sometimes the kite thread holds one while the
-            // engine thread stores the next.
-            std::this_thread::sleep_for(std::chrono::microseconds((f * 1700) % 3000));
+                return;
+            std::this_thread::sleep_for(std::chrono::microseconds((f * 700) % 1000));
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (f % 3 == 0 && f < 60 && taken.load() < static_cast<uint32_t>(f - 2) &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         sent = true;
     });
     std::vector<uint8_t> pixels;
     uint32_t last = 0;
     int handed = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (last != 60 && std::chrono::steady_clock::now() < end) {
         frames.wake.WaitEvent(2);
         const NativeFrameGeometry g = native->WaitForVideoFrame(pixels, VIDEO_FORMAT_RGBA);
@@ -300,11 +306,12 @@ TEST_P(PictureHandOverSession, EveryPictureHandedOutIsItsOwnFrameWhileTheEngineD
         ++handed;
         EXPECT_EQ(g.width, static_cast<uint32_t>(s.width));
         EXPECT_TRUE(SamePicture(s, pixels, static_cast<int>(last)));
+        taken = last;
     }
     sender.join();
     EXPECT_TRUE(sent.load()) << "the server could not send every frame";
     EXPECT_EQ(last, 60u) << "the newest frame was not handed out";
-    EXPECT_GT(handed, 5);
+    EXPECT_GE(handed, 20) << "one picture of each burst at least";
     EXPECT_FALSE(log.Contains("the last frame's buffer changed")) << "the temporal XOR stage lost its frame";
     EXPECT_TRUE(native->IsConnected());
 }
