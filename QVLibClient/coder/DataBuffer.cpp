@@ -99,6 +99,11 @@ namespace {
 // budget like the other buffer memory. False, block unchanged, when the
 // budget or the allocator refuses.
 bool SizeVideoBlock(std::vector<uint8_t>& block, size_t size, bool keep) {
+    // Far beyond any picture or packet (a 4096 x 4096 frame is 64 MiB):
+    // refused as the allocator would refuse it, before the heap is asked.
+    constexpr size_t kMaxVideoBlock = size_t(1) << 30;
+    if (size > kMaxVideoBlock)
+        return false;
     QVMemoryBudgetScope* budget = QVMemoryBudgetScope::Current();
     if (budget != nullptr && !budget->TryCharge(size))
         return false;
