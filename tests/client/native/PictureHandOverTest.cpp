@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <map>
@@ -200,6 +201,41 @@ TEST(PictureHandOver, AnH264PictureChangesHandsAndTheNextIsDecodedIntoTheSpare) 
     EXPECT_FALSE(Take(target, out)) << "a picture whose bytes were handed over was shown again";
     EXPECT_TRUE(log.Contains("was not written since its last picture was handed over"));
     EXPECT_TRUE(SamePicture(s, out, 60));
+}
+
+// A stream whose pictures are smaller than its frame (240 rows of a
+// 256-row frame): the rows below the picture are black in every picture
+// handed out, even when the block the coder decodes into last held another
+// picture (here one of bright bytes, handed to the scene and come back as
+// the coder's spare).
+TEST(PictureHandOver, TheFrameBeyondASmallerPictureIsBlack) {
+    const Stream& clip = H264Stream();
+    if (clip.units.size() != 60 || clip.expected.size() != 60)
+        GTEST_SKIP() << "ffmpeg with libx264 could not make the clip";
+    Stream s = clip;
+    s.height = 256;
+    s.method = "[I:[320,256,1,3]][HD]";
+    Decoding decoding(s);
+    ASSERT_TRUE(decoding.Ok());
+    CVNVideoTarget target;
+    const size_t frameBytes = 320u * 256 * 4, pictureBytes = 320u * 240 * 4;
+    std::vector<uint8_t> out;
+    CVideoBuffer bright;
+    ASSERT_TRUE(bright.CreateFromRawData(VIDEO_FORMAT_RGBA, 256, 320, std::vector<uint8_t>(frameBytes, 0xEE).data()));
+    bright.SetFrameNumber(100);
+    target.DrawScreen(&bright, FRAME_TYPE_DISCONNECTED);
+    ASSERT_TRUE(Take(target, out));
+    for (int f = 1; f <= 12; ++f) {
+        CVideoBuffer* picture = decoding.Decode(f);
+        ASSERT_NE(picture, nullptr) << "frame " << f;
+        target.DrawScreen(picture, FRAME_TYPE_DECODED);
+        ASSERT_TRUE(Take(target, out)) << "frame " << f;
+        ASSERT_EQ(out.size(), frameBytes) << "frame " << f;
+        const Bytes top(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(pictureBytes));
+        EXPECT_TRUE(SamePicture(clip, top, f));
+        const long black = std::count(out.begin() + static_cast<std::ptrdiff_t>(pictureBytes), out.end(), 0);
+        EXPECT_EQ(black, static_cast<long>(frameBytes - pictureBytes)) << "frame " << f << ": bytes below the picture";
+    }
 }
 
 TEST(PictureHandOver, APictureTheCoderDecodesAgainstIsCopiedAndTheStreamDecodesOn) {
