@@ -7,9 +7,15 @@
 // (VorteluneScene::createTexture, Texture2D::updateWithData), drawn as one
 // textured quad and swapped; beside a bare glTexSubImage2D of the same bytes,
 // the same quad and the swap. Every iteration ends with glFinish. The
-// counters split the receive side: store_us is DrawScreen (the one copy, into
-// the mailbox, which the decoder's reuse of its picture asks for), take_us
-// the hand-over to the scene (a swap of buffers).
+// counters split the receive side: store_us is DrawScreen, take_us the
+// hand-over to the scene (a swap of buffers). The picture is marked written
+// whole, as the H.264 stage marks each one it converts, so DrawScreen takes
+// its storage (a swap, no copy). BM_ReceiveToDisplayCopied is the same with
+// a picture whose coder decodes the next frame against it (difference,
+// temporal XOR): DrawScreen copies it into the mailbox. In all three the
+// picture's bytes are written before each iteration, outside the timing,
+// as a decoder writes its output just before handing it over: the upload
+// reads bytes that are as fresh in the caches as a decoder leaves them.
 //
 // Pacing jitter: a feeder thread announces a picture every 1/60 s; the paced
 // loop waits for it on a counting event as the scene's loop does, never
@@ -42,6 +48,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -92,7 +99,7 @@ void drawQuad(GLuint name) {
     glDisable(GL_TEXTURE_2D);
 }
 
-void BM_ReceiveToDisplay(benchmark::State& state) {
+void ReceiveToDisplay(benchmark::State& state, bool writtenWhole) {
     if (!ensureGL(state))
         return;
     const std::vector<uint8_t> bytes = picture();
@@ -118,8 +125,12 @@ void BM_ReceiveToDisplay(benchmark::State& state) {
     int frame = 0;
     std::chrono::duration<double, std::micro> stored{0}, taken{0};
     for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(decoded.GetData(), bytes.data(), bytes.size());
+        state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         decoded.SetFrameNumber(++frame);
+        decoded.SetWrittenWhole(writtenWhole);
         target.DrawScreen(&decoded, FRAME_TYPE_DECODED);
         const auto t1 = std::chrono::steady_clock::now();
         int w = 0, h = 0;
@@ -145,7 +156,12 @@ void BM_ReceiveToDisplay(benchmark::State& state) {
     }
     texture->release();
 }
+
+void BM_ReceiveToDisplay(benchmark::State& state) { ReceiveToDisplay(state, true); }
 BENCHMARK(BM_ReceiveToDisplay)->Unit(benchmark::kMicrosecond);
+
+void BM_ReceiveToDisplayCopied(benchmark::State& state) { ReceiveToDisplay(state, false); }
+BENCHMARK(BM_ReceiveToDisplayCopied)->Unit(benchmark::kMicrosecond);
 
 void BM_BareUploadAndSwap(benchmark::State& state) {
     if (!ensureGL(state))
@@ -157,10 +173,14 @@ void BM_BareUploadAndSwap(benchmark::State& state) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    std::vector<uint8_t> decoded(bytes.size());
     GLFWwindow* window = vltest::GLTestWindow();
     for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(decoded.data(), bytes.data(), bytes.size());
+        state.ResumeTiming();
         glBindTexture(GL_TEXTURE_2D, name);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, decoded.data());
         drawQuad(name);
         glfwSwapBuffers(window);
         glFinish();
@@ -241,7 +261,10 @@ int main(int argc, char** argv) {
         return 1;
     vlbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_ReceiveToDisplay", "BM_BareUploadAndSwap", "  (one 1280 x 720 picture to the screen)");
+    reporter.PrintRatio("BM_ReceiveToDisplay", "BM_BareUploadAndSwap",
+                        "  (one 1280 x 720 H.264 picture to the screen; goal at most 1.2)");
+    reporter.PrintRatio("BM_ReceiveToDisplayCopied", "BM_BareUploadAndSwap",
+                        "  (a picture a coder decodes against: one copy into the mailbox)");
     std::printf("Pacing: compare jitter_us of BM_FreeSwapPacing with BM_PlainSleepLoop (same 60 Hz deadlines)\n");
     benchmark::Shutdown();
     kite2d::Director::ClearAndReset();

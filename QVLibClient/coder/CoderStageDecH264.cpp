@@ -144,20 +144,31 @@ bool CCoderStageDecH264::ConvertPicture(CDataBuffer* output) {
     if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) {
         ConvertYUVToRGBA(p->data[0], p->linesize[0], p->data[1], p->linesize[1], p->data[2], p->linesize[2], width,
                          height, 1, format == AV_PIX_FMT_YUVJ420P, out, outStride);
-        return true;
+    } else {
+        // Other layouts (4:2:2, 4:4:4, high bit depth) go through libswscale,
+        // cropped to the frame by giving it only the rows and columns that fit.
+        m_scaler = sws_getCachedContext(m_scaler, width, height, format, width, height, AV_PIX_FMT_RGBA, SWS_POINT,
+                                        nullptr, nullptr, nullptr);
+        if (m_scaler == nullptr) {
+            QVLogLine(ERROR, "CCoderStageDecH264 : cannot convert pixel format %s",
+                      av_get_pix_fmt_name(format) ? av_get_pix_fmt_name(format) : "unknown");
+            return false;
+        }
+        uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
+        int strides[4] = {outStride, 0, 0, 0};
+        sws_scale(m_scaler, p->data, p->linesize, 0, height, planes, strides);
     }
-    // Other layouts (4:2:2, 4:4:4, high bit depth) go through libswscale,
-    // cropped to the frame by giving it only the rows and columns that fit.
-    m_scaler = sws_getCachedContext(m_scaler, width, height, format, width, height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr,
-                                    nullptr, nullptr);
-    if (m_scaler == nullptr) {
-        QVLogLine(ERROR, "CCoderStageDecH264 : cannot convert pixel format %s",
-                  av_get_pix_fmt_name(format) ? av_get_pix_fmt_name(format) : "unknown");
-        return false;
-    }
-    uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
-    int strides[4] = {outStride, 0, 0, 0};
-    sws_scale(m_scaler, p->data, p->linesize, 0, height, planes, strides);
+    // The frame's bytes beyond a smaller picture: after a hand-over they
+    // hold no earlier picture, so they are cleared rather than kept.
+    if (width < m_width)
+        for (int y = 0; y < height; ++y)
+            std::memset(out + static_cast<size_t>(y) * outStride + static_cast<size_t>(width) * 4, 0,
+                        static_cast<size_t>(m_width - width) * 4);
+    if (height < m_height)
+        std::memset(out + static_cast<size_t>(height) * outStride, 0,
+                    static_cast<size_t>(m_height - height) * static_cast<size_t>(outStride));
+    if (output->GetBufferKind() == DATA_KIND_VIDEO)
+        static_cast<CVideoBuffer*>(output)->SetWrittenWhole(true);
     return true;
 }
 

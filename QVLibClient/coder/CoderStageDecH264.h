@@ -42,7 +42,10 @@ public:
 
 private:
     // Converts the decoded picture into output; false when it has no planes
-    // or a pixel format that cannot be converted.
+    // or a pixel format that cannot be converted. A picture smaller than the
+    // frame leaves the rest of the frame black. Every byte of the frame is
+    // written and none is read back, so a converted picture is marked
+    // written whole (its bytes may change hands, CVideoBuffer).
     bool ConvertPicture(CDataBuffer* output);
     int Decode(CDataBuffer* in, CDataBuffer* out);
     // Keeps a unit without a picture slice (parameter sets, SEI, delimiters)

@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "coder/PackMemory.h"
 #include "log/QVLog.h"
@@ -21,35 +23,32 @@ bool FrameBytes(int32_t width, int32_t height, size_t elemSize, size_t* bytes) {
     return !__builtin_mul_overflow(pixels, elemSize, bytes);
 }
 
-// The memory of both buffer kinds: they differ only in the allocator, and
-// both kinds go back through the video free function.
-using BufferAllocator = void* (*)(uint64_t size, bool zero, const uint64_t* zeroSize);
-
+// The memory of audio buffers (video buffers keep theirs in a vector).
 void FreeBlock(uint8_t*& data, uint64_t& allocated) {
     if (data != nullptr)
-        QVVideoMemoryFree(data);
+        QVAudioMemoryFree(data);
     data = nullptr;
     allocated = 0;
 }
 
-bool AllocBlock(uint8_t*& data, uint64_t& allocated, size_t size, BufferAllocator alloc) {
+bool AllocBlock(uint8_t*& data, uint64_t& allocated, size_t size) {
     FreeBlock(data, allocated);
     if (size == 0)
         return true;
-    data = static_cast<uint8_t*>(alloc(size, true, nullptr));
+    data = static_cast<uint8_t*>(QVAudioMemoryAlloc(size, true, nullptr));
     if (data == nullptr)
         return false;
     allocated = size;
     return true;
 }
 
-bool ReallocBlock(uint8_t*& data, uint64_t& allocated, size_t size, BufferAllocator alloc) {
-    uint8_t* block = static_cast<uint8_t*>(alloc(size, true, nullptr));
+bool ReallocBlock(uint8_t*& data, uint64_t& allocated, size_t size) {
+    uint8_t* block = static_cast<uint8_t*>(QVAudioMemoryAlloc(size, true, nullptr));
     if (block == nullptr)
         return false;
     if (data != nullptr && allocated != 0)
         memcpy(block, data, allocated < size ? allocated : size);
-    QVVideoMemoryFree(data);
+    QVAudioMemoryFree(data);
     data = block;
     allocated = size;
     return true;
@@ -94,23 +93,104 @@ bool CDataBuffer::ContainsRange(const void* p, size_t length, bool useDataSize) 
 
 // ---- CVideoBuffer
 
-CVideoBuffer::~CVideoBuffer() { FreeBufferMem(); }
+namespace {
+// A zero-filled block of exactly size bytes in place of `block`'s
+// contents (keep: its first bytes stay), charged to the thread's memory
+// budget like the other buffer memory. False, block unchanged, when the
+// budget or the allocator refuses.
+bool SizeVideoBlock(std::vector<uint8_t>& block, size_t size, bool keep) {
+    // Far beyond any picture or packet (a 4096 x 4096 frame is 64 MiB):
+    // refused as the allocator would refuse it, before the heap is asked.
+    constexpr size_t kMaxVideoBlock = size_t(1) << 30;
+    if (size > kMaxVideoBlock)
+        return false;
+    QVMemoryBudgetScope* budget = QVMemoryBudgetScope::Current();
+    if (budget != nullptr && !budget->TryCharge(size))
+        return false;
+    try {
+        if (keep) {
+            block.reserve(size);
+            block.resize(size);
+        } else {
+            std::vector<uint8_t> fresh;
+            fresh.reserve(size);
+            fresh.resize(size);
+            block.swap(fresh);
+        }
+    } catch (const std::bad_alloc&) {
+        if (budget != nullptr)
+            budget->Refund(size);
+        return false;
+    } catch (const std::length_error&) {
+        if (budget != nullptr)
+            budget->Refund(size);
+        return false;
+    }
+    return true;
+}
+} // namespace
 
-bool CVideoBuffer::AllocBufferMem(size_t size) { return AllocBlock(m_data, m_allocatedSize, size, QVVideoMemoryAlloc); }
+CVideoBuffer::~CVideoBuffer() = default;
 
-bool CVideoBuffer::ReallocBufferMem(size_t size) {
-    return ReallocBlock(m_data, m_allocatedSize, size, QVVideoMemoryAlloc);
+void CVideoBuffer::StorageChanged() {
+    m_data = m_storage.empty() ? nullptr : m_storage.data();
+    m_allocatedSize = m_storage.size();
 }
 
-void CVideoBuffer::FreeBufferMem() { FreeBlock(m_data, m_allocatedSize); }
+bool CVideoBuffer::AllocBufferMem(size_t size) {
+    FreeBufferMem();
+    if (size == 0)
+        return true;
+    const bool ok = SizeVideoBlock(m_storage, size, false);
+    StorageChanged();
+    return ok;
+}
+
+bool CVideoBuffer::ReallocBufferMem(size_t size) {
+    const bool ok = SizeVideoBlock(m_storage, size, true);
+    StorageChanged();
+    return ok;
+}
+
+void CVideoBuffer::FreeBufferMem() {
+    std::vector<uint8_t>().swap(m_storage);
+    StorageChanged();
+}
+
+void CVideoBuffer::SetWrittenWhole(bool whole) {
+    m_writtenWhole = whole;
+    if (whole)
+        m_storageTaken = false;
+}
+
+bool CVideoBuffer::ExchangeStorage(std::vector<uint8_t>& spare) {
+    if (spare.size() != m_storage.size()) {
+        try {
+            spare.resize(m_storage.size());
+        } catch (const std::bad_alloc&) {
+            return false;
+        } catch (const std::length_error&) {
+            return false;
+        }
+    }
+    m_storage.swap(spare);
+    StorageChanged();
+    m_writtenWhole = false;
+    m_storageTaken = true;
+    return true;
+}
 
 void CVideoBuffer::Destroy() {
     FreeBufferMem();
     m_dataSize = 0;
+    m_writtenWhole = false;
+    m_storageTaken = false;
 }
 
 bool CVideoBuffer::Create(const CDataBufferInfo* format, size_t size) {
     FreeBufferMem();
+    m_writtenWhole = false;
+    m_storageTaken = false;
     if (format == nullptr || format->GetInfoKind() != DATA_KIND_VIDEO) {
         m_dataSize = 0;
         return false;
@@ -340,10 +420,10 @@ bool CVideoBuffer::IsSingleColour() const {
 
 CAudioBuffer::~CAudioBuffer() { FreeBufferMem(); }
 
-bool CAudioBuffer::AllocBufferMem(size_t size) { return AllocBlock(m_data, m_allocatedSize, size, QVAudioMemoryAlloc); }
+bool CAudioBuffer::AllocBufferMem(size_t size) { return AllocBlock(m_data, m_allocatedSize, size); }
 
 bool CAudioBuffer::ReallocBufferMem(size_t size) {
-    return ReallocBlock(m_data, m_allocatedSize, size, QVAudioMemoryAlloc);
+    return ReallocBlock(m_data, m_allocatedSize, size);
 }
 
 void CAudioBuffer::FreeBufferMem() { FreeBlock(m_data, m_allocatedSize); }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "coder/DataBufferInfo.h"
 
@@ -82,6 +83,23 @@ public:
     bool OverwriteFromData(const uint8_t* data, size_t length, bool frameType);
     bool IsSingleColour() const;
 
+    // A picture whose bytes may change hands. The producer sets it when it
+    // has just written every byte of the picture and never reads them back
+    // (its next picture is written whole as well): a display target may
+    // then take the bytes with ExchangeStorage instead of copying them.
+    // Producers that decode against their last output never set it.
+    // Create, Destroy and ExchangeStorage clear it.
+    void SetWrittenWhole(bool whole);
+    bool IsWrittenWhole() const { return m_writtenWhole; }
+    // Trades the storage for `spare`, which is first sized to this
+    // buffer's allocation (allocating only when it is smaller): the picture's
+    // bytes leave in spare, and the buffer keeps spare's old bytes, which
+    // are no picture (IsStorageTaken) until the producer writes one whole
+    // again. Used size, format and frame number stay. False, nothing
+    // changed, when spare cannot be sized.
+    bool ExchangeStorage(std::vector<uint8_t>& spare);
+    bool IsStorageTaken() const { return m_storageTaken; }
+
     CVideoBufferInfo& GetInfo() { return m_info; }
     const CVideoBufferInfo& GetInfo() const { return m_info; }
     bool GetFrameType() const { return m_info.frameType != 0; }
@@ -93,11 +111,17 @@ private:
     bool AllocBufferMem(size_t size);
     bool ReallocBufferMem(size_t size);
     void FreeBufferMem();
+    void StorageChanged();
 
     CVideoBufferInfo m_info;
+    // A vector, so that a finished picture can change hands with a
+    // display's vector without a copy; m_data and m_allocatedSize follow it.
+    std::vector<uint8_t> m_storage;
     uint8_t* m_data = nullptr;
     uint64_t m_allocatedSize = 0;
     uint64_t m_dataSize = 0;
+    bool m_writtenWhole = false;
+    bool m_storageTaken = false;
 };
 
 class CAudioBuffer : public CDataBuffer {

@@ -5,7 +5,8 @@
 // the owner's thread while Setup shows the disconnect picture), always under
 // the engine client's "ClientVideoTarget" lock. The picture passed to
 // DrawScreen is reused by its producer: a target copies what it keeps
-// during the call.
+// during the call, or, for a picture written whole
+// (CVideoBuffer::IsWrittenWhole), may take its bytes by exchanging storage.
 #pragma once
 
 #include "engine/QVDataDisplay.h"

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -224,11 +225,21 @@ void CQVEngineClient::bufferPacket(CCoderInfo* r, const tQVPacketAVdataHeader& h
     if (!m_spareVideoBuffer.OverwriteFromData(static_cast<const uint8_t*>(data), size, (h.flags & 0x0002) != 0))
         return;
     m_spareVideoBuffer.SetFrameNumber(sequence);
-    CVideoBuffer* copy = m_spareVideoBuffer.CreateCopy();
-    if (!copy) {
+    // The owned copy, in a spare of an earlier frame when there is one, with
+    // room for the largest packet seen: steady streaming allocates nothing.
+    std::unique_ptr<CVideoBuffer> owned;
+    if (!m_video.sparePackets.empty()) {
+        owned = std::move(m_video.sparePackets.back());
+        m_video.sparePackets.pop_back();
+    } else {
+        owned = std::make_unique<CVideoBuffer>();
+    }
+    owned->GetInfo() = m_spareVideoBuffer.GetInfo();
+    if (!owned->CheckAlloc(m_spareVideoBuffer.GetAllocatedSize()) || !owned->CopyDataOnly(&m_spareVideoBuffer)) {
         QVLogLine(ERROR, "Video Decoder: could not copy packet %d.%d", static_cast<int>(f), static_cast<int>(sequence));
         return;
     }
+    CVideoBuffer* copy = owned.release();
     {
         CritSectScope scope(&m_coderLock);
         r->m_outputPackets.push_back(copy);
@@ -317,9 +328,14 @@ void CQVEngineClient::submitBufferedFrame(CCoderInfo* r) {
         r->m_bFrameSubmitted = true;
     }
     std::vector<CVideoBuffer*> packets(taken.begin(), taken.end());
-    auto deletePackets = [&packets]() {
-        for (CVideoBuffer* p : packets)
-            delete p;
+    // The copies go back to the spares for the next frames' packets.
+    auto deletePackets = [this, &packets]() {
+        for (CVideoBuffer* p : packets) {
+            if (m_video.sparePackets.size() < QV_MAX_SPARE_VIDEO_PACKETS)
+                m_video.sparePackets.emplace_back(p);
+            else
+                delete p;
+        }
         packets.clear();
     };
 
@@ -369,8 +385,9 @@ void CQVEngineClient::submitBufferedFrame(CCoderInfo* r) {
         size_t total = 0;
         for (const CVideoBuffer* p : packets)
             total += p->GetDataSize();
-        CVideoBuffer combined;
-        if (combined.Create(&packets.front()->GetInfo(), total) && combined.CheckAlloc(total)) {
+        CVideoBuffer& combined = m_video.combinedFrame;
+        combined.GetInfo() = packets.front()->GetInfo();
+        if (combined.CheckAlloc(total)) {
             size_t at = 0;
             for (const CVideoBuffer* p : packets) {
                 if (p->GetDataSize())
@@ -449,7 +466,8 @@ void CQVEngineClient::OnVideoStreamData(CCoderInfo* r, CVideoBuffer* picture) {
     }
     SynchroniseHUDWithDisplay();
     const FRAME_TYPE type = picture->GetFrameType() ? FRAME_TYPE_DECODED : FRAME_TYPE_DECODED_NO_FLAG;
-    // The target copies the picture during the call: the coder reuses it.
+    // The target copies the picture during the call (the coder reuses it),
+    // or takes the bytes of one written whole and leaves a spare block.
     CritSectScope scope(&m_videoLock);
     if (m_pVideoTarget)
         m_pVideoTarget->DrawScreen(picture, type);

@@ -3,12 +3,14 @@
 // windows, and the video packets that arrived before their stream's setup.
 // Per-stream assembly state lives in the stream's coder record (CCoderInfo).
 //
-// Threads: the early store is used on EngineThread only; the timing
+// Threads: the early store, the spare packet buffers and the frame buffer
+// are used on EngineThread only; the timing
 // trackers and the efficiency figures lock themselves; the three windows are
 // written on the drawing thread and read and reset on the diagnostics
 // threads, under "ClientFrameStatistics".
 #pragma once
 
+#include "coder/DataBuffer.h"
 #include "engine/QVFrameTiming.h"
 #include "engine/QVPackets.h"
 #include "osa/CritSect.h"
@@ -18,6 +20,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 class CQVConnection;
@@ -33,6 +36,10 @@ struct tQVEarlyVideoPacket {
 // A server that streams long before its setup would otherwise grow the store
 // without end: about two seconds of 720p packets, then newer ones are dropped.
 constexpr size_t QV_MAX_EARLY_VIDEO_PACKETS = 2048;
+
+// Spare packet buffers kept for the next frames' packets (a frame of 720p
+// has a few dozen), so steady streaming allocates none.
+constexpr size_t QV_MAX_SPARE_VIDEO_PACKETS = 256;
 
 // Largest video setup width and height taken from a server.
 constexpr int QV_MAX_VIDEO_DIMENSION = 4096;
@@ -54,4 +61,9 @@ struct CQVClientVideoState {
     ClientFrameWindow inputLag{0.0f};
     ClientFrameWindow burstiness{0.0f};
     std::vector<tQVEarlyVideoPacket> earlyPackets;
+    // Packet copies of decoded frames, for the copies of later packets.
+    std::vector<std::unique_ptr<CVideoBuffer>> sparePackets;
+    // The whole frame a coder that takes combined packets decodes; it keeps
+    // its allocation from frame to frame.
+    CVideoBuffer combinedFrame;
 };

@@ -21,6 +21,8 @@ QVMemoryBudgetScope::QVMemoryBudgetScope(uint64_t limit) : m_limit(limit), m_out
 
 QVMemoryBudgetScope::~QVMemoryBudgetScope() { t_budget = m_outer; }
 
+QVMemoryBudgetScope* QVMemoryBudgetScope::Current() { return t_budget; }
+
 namespace {
 void* Alloc(uint64_t size, bool zero, const uint64_t* zeroSize) {
     if (size > std::numeric_limits<size_t>::max())

@@ -41,6 +41,9 @@ public:
     // made after all.
     bool TryCharge(uint64_t bytes);
     void Refund(uint64_t bytes) { m_charged -= bytes < m_charged ? bytes : m_charged; }
+    // The scope in force on the calling thread, or null: for storage that
+    // is not made by the allocators above (a video buffer's vector).
+    static QVMemoryBudgetScope* Current();
 
 private:
     uint64_t m_limit;

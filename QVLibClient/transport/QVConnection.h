@@ -56,8 +56,10 @@ constexpr int QV_CONN_TRANSMIT_QUEUE_LIMIT = 500;
 // and receiving never starve each other.
 constexpr int QV_CONN_PACKETS_PER_STEP = 5;
 
-// Waits of the state machine, in milliseconds.
-constexpr long QV_CONN_ACTIVE_POLL_MS = 32;
+// Waits of the state machine, in milliseconds. The active poll ends when
+// data arrives, a frame is queued or a stop is asked for (the wake-up
+// pipe); its time-out only bounds one step, so it is as long as the others.
+constexpr long QV_CONN_ACTIVE_POLL_MS = 1009;
 constexpr long QV_CONN_SOCKET_WAIT_MS = 1009; // listening and connecting polls
 constexpr unsigned QV_CONN_LISTEN_RETRY_MS = 1013;
 constexpr unsigned QV_CONN_OUT_RETRY_MS = 1021;

@@ -32,6 +32,19 @@ constexpr KeyBit kKeyBits[] = {
 };
 static_assert(sizeof kKeyBits / sizeof kKeyBits[0] == 16, "one row per engine controller key");
 
+// Tells the scanner once the handler has let go of its lock: an engine
+// event came in on the kite thread.
+class NotifyOnReturn {
+public:
+    explicit NotifyOnReturn(const PlatformController& controller) : m_controller(controller) {}
+    ~NotifyOnReturn() { m_controller.NotifyActivity(); }
+    NotifyOnReturn(const NotifyOnReturn&) = delete;
+    NotifyOnReturn& operator=(const NotifyOnReturn&) = delete;
+
+private:
+    const PlatformController& m_controller;
+};
+
 constexpr int kAxisLeftX = 1000;
 constexpr int kAxisLeftY = 1001;
 constexpr int kAxisRightX = 1002;
@@ -114,6 +127,7 @@ kite2d::Controller* KiteController::FindUnassignedController() {
 }
 
 void KiteController::onControllerConnected(kite2d::Controller* controller, kite2d::Event*) {
+    NotifyOnReturn notify(*this);
     QVLogLine(LOG_CONTROLLER_TRACE, "Controller (%p): Connected", P(controller));
     Lock lock(m_section);
     m_states[controller] = VLINPUT_GAMEPAD();
@@ -144,6 +158,7 @@ void KiteController::onControllerConnected(kite2d::Controller* controller, kite2
 }
 
 void KiteController::onControllerDisconnected(kite2d::Controller* controller, kite2d::Event*) {
+    NotifyOnReturn notify(*this);
     Lock lock(m_section);
     const GamepadIndex index = GetIndexForController(controller);
     bool otherRemote = false;
@@ -265,6 +280,7 @@ uint16_t KiteController::GetInputState(GamepadIndex index, VLINPUT_STATE* out) c
 }
 
 void KiteController::onControllerButtonPressed(kite2d::Controller* controller, int keyCode, kite2d::Event* event) {
+    NotifyOnReturn notify(*this);
     Lock lock(m_section);
     const auto state = m_states.find(controller);
     if (state == m_states.end()) {
@@ -284,6 +300,7 @@ void KiteController::onControllerButtonPressed(kite2d::Controller* controller, i
 }
 
 void KiteController::onControllerButtonReleased(kite2d::Controller* controller, int keyCode, kite2d::Event* event) {
+    NotifyOnReturn notify(*this);
     Lock lock(m_section);
     const auto state = m_states.find(controller);
     if (state == m_states.end()) {
@@ -302,6 +319,7 @@ void KiteController::onControllerButtonReleased(kite2d::Controller* controller, 
 }
 
 void KiteController::onControllerAxis(kite2d::Controller* controller, int axisCode, kite2d::Event*) {
+    NotifyOnReturn notify(*this);
     Lock lock(m_section);
     const auto found = m_states.find(controller);
     if (found == m_states.end()) {

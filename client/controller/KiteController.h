@@ -8,6 +8,8 @@
 // controllers with what is known, and gives controllers that wait for an
 // index the indexes that came free.
 //
+// Each engine event tells the scanner (NotifyActivity) when it is done.
+//
 // Threads: engine events on the kite thread, GetInputState and the scans
 // on the thread that scans; every use of the maps below and of the base's
 // connection sets happens under "ControllerSection", which the thread

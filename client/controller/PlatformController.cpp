@@ -31,6 +31,26 @@ void PlatformController::SetTimeProvider(OSATimeProvider* provider) {
 
 uint32_t PlatformController::Now() const { return m_timeProvider->GetTimeMS(); }
 
+void PlatformController::SetActivityCallback(ActivityCallback callback, void* data) {
+    std::lock_guard<std::mutex> lock(m_activityLock);
+    m_activity = callback;
+    m_activityData = callback ? data : nullptr;
+}
+
+void PlatformController::RemoveActivityCallback(void* data) {
+    std::lock_guard<std::mutex> lock(m_activityLock);
+    if (m_activityData != data)
+        return;
+    m_activity = nullptr;
+    m_activityData = nullptr;
+}
+
+void PlatformController::NotifyActivity() const {
+    std::lock_guard<std::mutex> lock(m_activityLock);
+    if (m_activity)
+        m_activity(m_activityData);
+}
+
 void PlatformController::ScanControllers() {
     ProcessControllerEvents();
     const uint32_t now = Now();

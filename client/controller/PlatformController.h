@@ -7,12 +7,13 @@
 // 5000 ms later, found by a scan), rescans at most once a second and hands
 // every button, stick and trigger change to the listener.
 //
-// Threads: the base keeps no lock. Its state changes on the thread that
-// scans (ScanControllers: the input target's polling thread during a
-// session, the kite thread otherwise, never both at once) and in the back
-// end's own event handlers, which lock for themselves. Listener calls run
-// on whichever thread made the change; the listener hands UI work on.
-// Set the listener and the time provider before scanning starts.
+// Threads: the base keeps no lock but the activity callback's. Its state
+// changes on the thread that scans (ScanControllers: the input target's
+// polling thread during a session, the kite thread otherwise, never both at
+// once) and in the back end's own event handlers, which lock for
+// themselves. Listener calls run on whichever thread made the change; the
+// listener hands UI work on. Set the listener and the time provider before
+// scanning starts.
 
 #include "client/controller/GamepadState.h"
 #include "engine/QVInputBase.h" // INPUT_FORM
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -86,6 +88,18 @@ public:
     // Not owned; null restores the controller's own plain millisecond clock.
     void SetTimeProvider(OSATimeProvider* provider);
 
+    // The scanner's wake-up. A back end calls NotifyActivity when something
+    // the next scan must see arrives on another thread (a device added, an
+    // engine event, an event queued for the scanning thread), so that a
+    // scanner waiting between scans looks at once. One callback (a scanner
+    // sets its own; null clears); Remove... clears it only while it is still
+    // `data`'s. The callback runs on the notifying thread, under the
+    // callback's lock: it must only wake its thread. Any thread.
+    using ActivityCallback = void (*)(void* data);
+    void SetActivityCallback(ActivityCallback callback, void* data);
+    void RemoveActivityCallback(void* data);
+    void NotifyActivity() const;
+
     // ProcessControllerEvents, then ScanControllersInternal unless the last
     // scan was less than 1000 ms ago (the first call always scans; a clock
     // that moved backwards scans at once).
@@ -132,6 +146,10 @@ private:
     std::map<GamepadIndex, uint32_t> m_missing; // index -> time it went missing
     uint32_t m_lastScanTime = 0;
     bool m_scannedOnce = false;
+
+    mutable std::mutex m_activityLock; // the callback and its data
+    ActivityCallback m_activity = nullptr;
+    void* m_activityData = nullptr;
 };
 
 // INPUT_FORM_TV_REMOTE for the remotes' exact names ("TestRemote", "Amazon

@@ -103,9 +103,26 @@ SDLController::SDLController(const char* const* mappings, const SDLOperations& o
     }
     m_initialised |= SDL_INIT_GAMECONTROLLER;
     m_ready = true;
+    SDL_AddEventWatch(&SDLController::EventWatch, this);
+}
+
+int SDLController::EventWatch(void* self, SDL_Event* event) {
+    switch (event->type) {
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: static_cast<const SDLController*>(self)->NotifyActivity(); break;
+    default: break;
+    }
+    return 0;
 }
 
 SDLController::~SDLController() {
+    if (m_ready)
+        SDL_DelEventWatch(&SDLController::EventWatch, this);
     for (auto& handle : m_handles)
         m_ops.close(handle.second);
     m_handles.clear();

@@ -76,6 +76,9 @@ public:
     size_t OpenControllerCount() const { return m_handles.size(); }
 
 private:
+    // SDL's event watch: an event queued by any thread (a virtual device
+    // attached, a device's events) tells the scanner to look.
+    static int EventWatch(void* self, SDL_Event* event);
     void DeviceAdded(int deviceIndex);
     void DeviceRemoved(SDL_JoystickID instance);
     void AxisMotion(const SDL_ControllerAxisEvent& event);

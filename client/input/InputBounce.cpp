@@ -77,3 +77,8 @@ size_t InputBounce::QueuedFrames() const {
     CritSectScope scope(&m_lock);
     return m_queue.size();
 }
+
+bool InputBounce::HasWork() const {
+    CritSectScope scope(&m_lock);
+    return !m_immediate || !m_queue.empty() || !m_current.empty();
+}

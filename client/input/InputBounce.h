@@ -40,6 +40,9 @@ public:
 
     bool IsImmediate() const;
     size_t QueuedFrames() const;
+    // Whether the next ProcessBouncedInputsForOneFrame has anything to do:
+    // frames wait, or a transition of the current poll would meet another.
+    bool HasWork() const;
 
 private:
     struct Transition {

@@ -209,6 +209,9 @@ void CVNInputTarget::DispatchDestination(int player, uint32_t item, float value,
     }
     default: break;
     }
+    // From another thread, whatever this left (a bounce frame, a joystick
+    // bit, an axis, a delay, a start timer) is the next poll's to carry on.
+    WakePoll();
 }
 
 void CVNInputTarget::DispatchKeystates(const KeyStateSet& keys) {
@@ -276,6 +279,7 @@ void CVNInputTarget::ReceiveFireButtonEvent(uint32_t button, bool pressed) {
     } else {
         mask.fetch_and(~bit);
     }
+    WakePoll(); // the gamepad pipeline reads the mask
 }
 
 eQVKeyCode CVNInputTarget::TranslateKeyCode(uint32_t key, uint32_t scanCode) {

@@ -88,6 +88,55 @@ void CVNInputTarget::PollGameInputsInternal() {
     m_pollCount.fetch_add(1);
 }
 
+bool CVNInputTarget::PollIsLive() {
+    {
+        CritSectScope scope(&m_clearRequestLock);
+        if (m_pendingClear.any())
+            return true;
+    }
+    // A held key (the key state is read each poll), the start timers.
+    if (m_previousKeys.any() || m_gamepadStartActive || m_gamepadStartRequest.load())
+        return true;
+    {
+        CritSectScope scope(&m_startLock);
+        if (m_startReleasePending)
+            return true;
+    }
+    for (const std::unique_ptr<PlayerInfo>& p : m_players) {
+        PlayerInfo& info = *p;
+        // A gamepad read for this slot, held on-screen fire buttons or mapped
+        // joystick bits (a cursor they move goes on moving), or bits still to
+        // be submitted.
+        if (info.connected || info.fireMask.load() != 0 || info.mappedWords[0].load() != 0 ||
+            info.mappedWords[1].load() != 0 || info.lastSubmittedWords[0] != 0 || info.lastSubmittedWords[1] != 0 ||
+            info.bounce.HasWork())
+            return true;
+        {
+            CritSectScope scope(&info.delayLock);
+            if (!info.delays.empty())
+                return true;
+        }
+        // A stick that moves the mouse cursor moves it on every poll; other
+        // axes are sent when they change, which a wake-up announces.
+        if (CapabilitiesOf(GetControlStyle(), info.map.forceanalogue).joyTrack) {
+            CritSectScope scope(&info.analogueLock);
+            if (info.analogue[0] != 0.0f || info.analogue[1] != 0.0f)
+                return true;
+        }
+        {
+            CritSectScope scope(&info.mouseLock);
+            if (info.mousePending)
+                return true;
+        }
+    }
+    if (VirtualJoystickActive()) {
+        CritSectScope scope(&m_virtualJoystickLock);
+        if (!m_virtualJoystick.Gamepad.IsZero())
+            return true;
+    }
+    return false;
+}
+
 void CVNInputTarget::RunDelays(int slot, int player, uint32_t now) {
     PlayerInfo& info = *m_players[slot];
     struct Due {
@@ -294,19 +343,30 @@ bool CVNInputTarget::SuspendGameControllerPoll() {
     return previous;
 }
 
-bool CVNInputTarget::ResumeGameControllerPoll() { return m_suspendController.exchange(false); }
+bool CVNInputTarget::ResumeGameControllerPoll() {
+    const bool previous = m_suspendController.exchange(false);
+    WakePoll();
+    return previous;
+}
 
 bool CVNInputTarget::SuspendKeyboardPoll() { return m_suspendKeyboard.exchange(true); }
 
-bool CVNInputTarget::ResumeKeyboardPoll() { return m_suspendKeyboard.exchange(false); }
+bool CVNInputTarget::ResumeKeyboardPoll() {
+    const bool previous = m_suspendKeyboard.exchange(false);
+    WakePoll();
+    return previous;
+}
 
 void CVNInputTarget::ClearInputs(InputFormSet forms) {
     if (IsThisInputThread()) {
         ClearInputsNow(forms);
         return;
     }
-    CritSectScope scope(&m_clearRequestLock);
-    m_pendingClear |= forms;
+    {
+        CritSectScope scope(&m_clearRequestLock);
+        m_pendingClear |= forms;
+    }
+    WakePoll();
 }
 
 void CVNInputTarget::ClearInputsNow(InputFormSet forms) {

@@ -124,6 +124,16 @@ void CVNInputTarget::KeyEventHappenedStatic(void* target) {
         static_cast<CVNInputTarget*>(target)->KeyEventHappened();
 }
 
+void CVNInputTarget::ControllerActivityStatic(void* target) {
+    if (target)
+        static_cast<CVNInputTarget*>(target)->WakePoll();
+}
+
+void CVNInputTarget::WakePoll() {
+    if (!IsThisInputThread())
+        m_wakeEvent.SetEvent();
+}
+
 void CVNInputTarget::SetTimeProvider(OSATimeProvider* provider) {
     m_timeProvider.store(provider ? provider : &m_ownClock);
 }
@@ -139,14 +149,22 @@ void CVNInputTarget::pollingThreadProc() {
     QVLogLine(IMPORTANT, "InputThread: Started");
     MarkAsInputThread();
     setKeyChangeCallback(&CVNInputTarget::KeyEventHappenedStatic, this);
+    if (m_controller)
+        m_controller->SetActivityCallback(&CVNInputTarget::ControllerActivityStatic, this);
     while (!m_terminating.load()) {
+        bool live;
         {
             WORMCritSectScopeRead scope(m_pollingLock);
             PollGameInputsInternal();
+            live = PollIsLive();
         }
-        m_wakeEvent.WaitEvent(1);
+        // A counting event: a wake-up signalled since the poll looked ends
+        // the wait at once, so a long idle wait loses nothing.
+        m_wakeEvent.WaitEvent(live ? kLivePollMs : m_idlePollMs.load());
     }
-    // Only our own callback: another target's thread may have installed its.
+    // Only our own callbacks: another target's thread may have installed its.
+    if (m_controller)
+        m_controller->RemoveActivityCallback(this);
     removeKeyChangeCallback(this);
     m_inputThread.store(std::thread::id());
     QVLogLine(IMPORTANT, "InputThread: Stopped");
@@ -335,6 +353,7 @@ bool CVNInputTarget::OnInputSetup(const tQVPacketInputSetup& setup) {
         CQVInputBase::OnInputSetup(setup);
     }
     DropTouchTracks();
+    WakePoll(); // the style decides what the next poll sends
     return true;
 }
 
@@ -358,8 +377,11 @@ void CVNInputTarget::SetFocusState(bool focus) {
 }
 
 void CVNInputTarget::SubmitPauseSignal(int player, bool paused) {
-    CritSectScope scope(&m_submitLock);
-    CQVInputBase::SubmitPauseSignal(player, paused);
+    {
+        CritSectScope scope(&m_submitLock);
+        CQVInputBase::SubmitPauseSignal(player, paused);
+    }
+    WakePoll(); // bounces and delays stand still while a player is paused
 }
 
 tQVPacketInputSetup CVNInputTarget::GetInputSetupCopy() const {

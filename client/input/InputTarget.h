@@ -7,9 +7,15 @@
 // (keys, joystick bits, analogue axes, start and coin through the player's
 // frame bouncer; delayed items; cycle steps). A polling thread
 // ("InputPollingThread") reads the held keys and the gamepads about once a
-// millisecond; key, button and pointer events arrive on the owner's (UI)
-// thread; the engine thread delivers the server's input setup and the
-// pause signal.
+// millisecond while anything is live (a gamepad connected, a key, button
+// or stick held, a delay, bounce, start timer, pointer send or clear
+// pending); when nothing is, a poll has nothing to do and the thread waits
+// on its wake-up event for up to 100 ms. Every input that needs a prompt
+// poll signals that event: key changes, events and dispatches from other
+// threads, clears, pause and setup changes, and the controller back end's
+// activity (a gamepad connected). Key, button and pointer events arrive on
+// the owner's (UI) thread; the engine thread delivers the server's input
+// setup and the pause signal.
 //
 // Locks, in the order they nest (never take an earlier one while holding a
 // later one):
@@ -129,6 +135,10 @@ public:
     };
 
     static constexpr int kPlayers = 4;
+    // The polling thread's wait after a poll: while anything is live, and
+    // at most when nothing is.
+    static constexpr uint32_t kLivePollMs = 1;
+    static constexpr uint32_t kIdlePollMs = 100;
     static constexpr int32_t kAnalogueUnknown = INT32_MIN;
     static constexpr uint32_t kStartReleaseMs = 50;
     static constexpr uint32_t kGamepadStartTapMs = 100;
@@ -166,6 +176,9 @@ public:
     // Wakes the polling thread (a key changed). Any thread.
     void KeyEventHappened();
     static void KeyEventHappenedStatic(void* target);
+    // The longest wait of an idle polling thread (kIdlePollMs unless a test
+    // sets another). Any thread.
+    void SetIdlePollWait(uint32_t ms) { m_idlePollMs.store(ms); }
     // The clock of every timer (start release, gamepad start tap, delays,
     // the last input time): not owned; null restores the accurate
     // millisecond clock. Any thread.
@@ -271,7 +284,10 @@ public:
     void ReceiveStartButtonEvent(int player, bool pressed);
     // A tap of player 0's start (the on-screen START button's release): the
     // next poll presses start and releases it about 100 ms later. Any thread.
-    void RequestGamepadStart() { m_gamepadStartRequest.store(true); }
+    void RequestGamepadStart() {
+        m_gamepadStartRequest.store(true);
+        WakePoll();
+    }
     void ReceiveCoinButtonEvent(int player, bool pressed);
     void ReceiveFireButtonEvent(uint32_t button, bool pressed);
     // The on-screen keyboard's key values as engine key codes; NONE for
@@ -380,6 +396,14 @@ protected:
 private:
     static void pollingThreadProcStatic(void* target);
     void pollingThreadProc();
+    // The controller back end's activity callback: WakePoll.
+    static void ControllerActivityStatic(void* target);
+    // Signals the wake-up event unless called on the polling thread itself
+    // (which polls again anyway): input that the next poll must see.
+    void WakePoll();
+    // Polling thread, after a poll, under the polling lock's read side:
+    // whether the next poll may have something to do at once or soon.
+    bool PollIsLive();
     std::wstring ResetMapperLocked(const std::wstring& text, bool fromConstructor);
     void ClearInputsNow(InputFormSet forms);
     void ZeroInputsLocked(int player);
@@ -488,6 +512,7 @@ private:
     OSAAccurateTimeProvider m_ownClock;
     std::atomic<OSATimeProvider*> m_timeProvider;
     std::atomic<uint64_t> m_pollCount{0};
+    std::atomic<uint32_t> m_idlePollMs{kIdlePollMs};
 };
 
 } // namespace VorteluneConnection

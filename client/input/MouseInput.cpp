@@ -93,6 +93,7 @@ void CVNInputTarget::ProcessMouseInput(int player, bool real, uint32_t buttons, 
     info.mousePending = true;
     info.cursorX = x;
     info.cursorY = y;
+    WakePoll(); // the poll sends it
 }
 
 void CVNInputTarget::ProcessMouseButtons(int player, uint32_t buttons) {
@@ -106,6 +107,7 @@ void CVNInputTarget::ProcessMouseButtons(int player, uint32_t buttons) {
         info.mousePending = true;
     }
     info.pendingButtons = buttons;
+    WakePoll();
 }
 
 void CVNInputTarget::ReceiveMouseButtonEvent(int player, uint32_t button, bool pressed) {
@@ -131,6 +133,7 @@ void CVNInputTarget::ReceiveMouseButtonEvent(int player, uint32_t button, bool p
         info.mousePending = true;
     }
     info.pendingButtons = buttons;
+    WakePoll();
 }
 
 void CVNInputTarget::ReceiveMouseWheelEvent(int player, int delta) {

@@ -23,6 +23,7 @@ void CVNInputTarget::SetVirtualJoystickState(const VLINPUT_GAMEPAD& gamepad) {
     if (m_virtualJoystick.Gamepad != gamepad) {
         m_virtualJoystick.Gamepad = gamepad;
         ++m_virtualJoystick.dwPacketNumber;
+        WakePoll(); // the poll merges it into player 0's pad
     }
 }
 
@@ -73,6 +74,7 @@ void CVNInputTarget::ReceiveVirtualJoystickEvent(int stick, float x, float y) {
     if (pad != m_virtualJoystick.Gamepad) {
         m_virtualJoystick.Gamepad = pad;
         ++m_virtualJoystick.dwPacketNumber;
+        WakePoll();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "client/native/VideoFrameDetail.h"
 
+#include "coder/DataBuffer.h"
+
 #include <cstring>
 
 namespace VorteluneConnection {
@@ -16,6 +18,18 @@ void VideoFrameDetail::SetFrame(const uint8_t* pixels, const VideoFrameHeader& h
     if (m_header.length)
         std::memcpy(m_pixels.data(), pixels, m_header.length);
     m_new = true;
+}
+
+bool VideoFrameDetail::TakeFrame(CVideoBuffer& picture, const VideoFrameHeader& header) {
+    CritSectScope scope(&m_lock);
+    // An untaken frame's bytes go to the picture as its spare: the newest wins.
+    if (!picture.ExchangeStorage(m_pixels))
+        return false;
+    m_header = header;
+    if (m_header.length > m_pixels.size())
+        m_header.length = m_pixels.size();
+    m_new = true;
+    return true;
 }
 
 bool VideoFrameDetail::GetFrame(std::vector<uint8_t>& staging, VideoFrameHeader& header) {

@@ -5,10 +5,12 @@
 // the newest frame is ever shown. The frame's size travels with its bytes,
 // so a picture is never read with the geometry of another frame.
 //
-// Both operations hold the mailbox's lock "VideoFrameDetail" for the copy
-// in and for the hand-out (a swap of vectors, no copy). The vectors that
-// change hands keep their storage (it is never given back), so steady
-// streaming allocates nothing.
+// Both operations hold the mailbox's lock "VideoFrameDetail" for the store
+// and for the hand-out (a swap of vectors, no copy). A frame is stored by a
+// copy, or, for a picture whose bytes may change hands, by a swap of its
+// storage with the mailbox's spare vector. The vectors that change hands
+// keep their storage (it is never given back), so steady streaming
+// allocates nothing.
 
 #include "engine/QVDisplayBase.h"
 #include "osa/CritSect.h"
@@ -16,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+class CVideoBuffer;
 
 namespace VorteluneConnection {
 
@@ -39,6 +43,11 @@ public:
     // Stores the frame (header.length bytes from pixels; null pixels store
     // an empty frame) and marks it new.
     void SetFrame(const uint8_t* pixels, const VideoFrameHeader& header);
+    // Stores the picture's bytes without a copy: the picture takes the
+    // mailbox's spare vector in exchange (CVideoBuffer::ExchangeStorage).
+    // The caller checked that the picture may give its bytes away. False,
+    // nothing stored, when the spare could not be sized.
+    bool TakeFrame(CVideoBuffer& picture, const VideoFrameHeader& header);
 
     // When a new frame is stored: swaps its bytes into `staging` (whose old
     // storage the mailbox keeps for the next frame), fills header and

@@ -37,7 +37,16 @@ void CVNVideoTarget::DrawScreen(CVideoBuffer* picture, const FRAME_TYPE& type) {
         header.aspect = m_fAspect;
     else
         header.aspect = header.height ? static_cast<float>(header.width) / static_cast<float>(header.height) : 0.0f;
-    m_mailbox.SetFrame(picture->GetData(), header);
+    if (!picture->IsWrittenWhole() || !m_mailbox.TakeFrame(*picture, header)) {
+        if (picture->IsStorageTaken()) {
+            // Its bytes went out with an earlier frame and the producer did
+            // not write a picture since: that frame is still the newest.
+            QVLogLine(WARNING, "DrawScreen: frame %d was not written since its last picture was handed over; ignored",
+                      static_cast<int>(header.frameNumber));
+            return;
+        }
+        m_mailbox.SetFrame(picture->GetData(), header);
+    }
 
     CritSectScope scope(&m_callbackLock);
     if (m_frameReady)

@@ -1,13 +1,18 @@
 #pragma once
 // VorteluneConnection::CVNVideoTarget: the display target of the native
-// client. DrawScreen copies each picture, with its size, into the one-frame
+// client. DrawScreen puts each picture, with its size, into the one-frame
 // mailbox and announces it through the frame-ready callback; on the kite
 // thread GetNewFrameDetailsIfAvailable takes the newest frame out and hands
 // it over in the format the scene asks for (format 6, or format 1 as it
-// came). A frame already in that format is not copied again: the caller's
-// vector and the stored one trade storage, so a picture is copied once
-// between the decoder and the texture upload, and the bytes handed out
-// belong to the caller alone (later frames are written elsewhere).
+// came). A picture whose producer wrote it whole and never reads it back
+// (CVideoBuffer::IsWrittenWhole, the H.264 stage's) is not copied: its
+// storage changes places with a spare vector of the mailbox. Any other
+// picture (one that a coder decodes the next frame against, the disconnect
+// picture, the test card) is copied in. A frame already in the requested
+// format is not copied out either: the caller's vector and the stored one
+// trade storage. So the decoder's bytes reach the texture upload with at
+// most one copy, none for H.264, and the bytes handed out belong to the
+// caller alone (later frames are written elsewhere).
 //
 // Threads: DrawScreen and SetFrameGeometry run on EngineThread under the
 // engine client's "ClientVideoTarget" lock, or on "TestcardThread" (whose
@@ -42,10 +47,12 @@ public:
     CVNVideoTarget(const CVNVideoTarget&) = delete;
     CVNVideoTarget& operator=(const CVNVideoTarget&) = delete;
 
-    // Copies the picture (the producer reuses it) with its size into the
-    // mailbox, marks video received (not for the disconnect picture, type
-    // 1) and calls the frame-ready callback. A null picture is logged and
-    // ignored.
+    // Stores the picture with its size in the mailbox, taking its bytes
+    // when it was written whole and copying them otherwise (the producer
+    // reuses its picture), marks video received (not for the disconnect
+    // picture, type 1) and calls the frame-ready callback. A null picture is
+    // logged and ignored, and so is a picture whose bytes were taken before
+    // and that its producer has not written since (nothing new to show).
     void DrawScreen(CVideoBuffer* picture, const FRAME_TYPE& type) override;
     bool WasVideoReceived() override { return m_bVideoReceived.load(); }
 

@@ -8,6 +8,7 @@
 #include "coder/Coder.h"
 #include "coder/DataBuffer.h"
 #include "engine/QVEngineClient.h"
+#include "osa/OSAMemory.h"
 #include "support/gameserver/GameServer.h"
 #include "support/gameserver/GameServerSession.h"
 #include "support/gameserver/ServerPackets.h"
@@ -259,6 +260,41 @@ TEST_F(VideoReceive, ReorderDuplicateLossSkipAndOldPackets) {
     SendAll(12, clip.units[3]);
     EXPECT_EQ(client.GetPacketsLost(), 11u);
     EXPECT_EQ(display.Pictures().back().frame, 12);
+}
+
+// Once the first frames have been decoded, packets and frames of the same
+// size take no new buffer memory: the packet copies and the combined frame
+// reuse the blocks of earlier frames (the buffers' memory is charged to the
+// thread's budget, which the dispatch runs on here).
+TEST_F(VideoReceive, SteadyStreamingTakesNoNewBufferMemory) {
+    ClipOptions o;
+    o.frames = 16;
+    o.x264Params = "aud=1:keyint=60";
+    const Clip& clip = GetClip(o);
+    ASSERT_EQ(clip.units.size(), 16u);
+    ASSERT_EQ(Setup(0, 320, 240), 1);
+    auto send = [&](size_t f) {
+        for (const Bytes& p : gameserver::PacketizeFrame(static_cast<uint16_t>(f + 1), 0, 0, clip.units[f]))
+            Receive(QV_PACKET_VIDEO, p);
+    };
+    // The key frame first: the largest packets and frame of the clip.
+    for (size_t f = 0; f < 4; ++f)
+        send(f);
+    ASSERT_EQ(display.Count(), 4u);
+    uint64_t charged = 0;
+    {
+        QVMemoryBudgetScope budget(uint64_t(1) << 40);
+        for (size_t f = 4; f < 16; ++f)
+            send(f);
+        charged = budget.Charged();
+    }
+    ASSERT_EQ(display.Count(), 16u);
+    EXPECT_EQ(charged, 0u) << "bytes of buffer memory taken by 12 frames of steady streaming";
+    const std::vector<CopyingDisplay::Picture> pictures = display.Pictures();
+    for (size_t f = 0; f < pictures.size(); ++f) {
+        double mean = 0;
+        EXPECT_LE(MaxDifference(pictures[f].rgba, clip.reference[f], &mean), 12) << "frame " << f + 1;
+    }
 }
 
 TEST_F(VideoReceive, FrameNumberWrap) {

@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -393,6 +396,46 @@ TEST_F(QVConnectionTest, QueuedFrameWakesTheNetworkThreadAtOnce) {
     const auto start = Clock::now();
     conn->Close();
     EXPECT_LT(MsSince(start), 3000) << "Close waited out the poll";
+}
+
+// Voluntary context switches of this process's threads named `name`
+// (summed), from /proc; -1 when there is none.
+long ThreadSwitches(const char* name) {
+    long total = -1;
+    DIR* d = opendir("/proc/self/task");
+    if (d == nullptr)
+        return -1;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        const std::string task = std::string("/proc/self/task/") + e->d_name;
+        std::ifstream comm(task + "/comm");
+        std::string line;
+        if (!std::getline(comm, line) || line != name)
+            continue;
+        std::ifstream status(task + "/status");
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                total = (total < 0 ? 0 : total) + std::strtol(line.c_str() + 24, nullptr, 10);
+    }
+    closedir(d);
+    return total;
+}
+
+TEST_F(QVConnectionTest, AnIdleConnectionSleepsInItsPoll) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndAccept());
+    std::this_thread::sleep_for(100ms);
+    const long before = ThreadSwitches("CQVConnection");
+    ASSERT_GE(before, 0) << "no network thread";
+    std::this_thread::sleep_for(1s);
+    const long switches = ThreadSwitches("CQVConnection") - before;
+    // Data, a queued frame or a stop ends the poll; nothing else should.
+    EXPECT_LE(switches, 5) << switches << " wake-ups in a second without traffic";
+
+    const Bytes input = Pattern(16, 29);
+    const tQVNetHeader h = Header(7, 16);
+    ASSERT_TRUE(conn->TransmitPacket(1, &h, input.data()));
+    EXPECT_TRUE(link->WaitForFrames(1, 3s)) << "the queued frame waited out the poll";
 }
 
 TEST_F(QVConnectionTest, CloseEndsAListeningConnectionInsideItsWait) {

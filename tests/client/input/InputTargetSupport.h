@@ -74,7 +74,22 @@ public:
         std::lock_guard<std::mutex> g(m_mutex);
         Texts out;
         out.swap(m_texts);
+        m_polls.clear();
         return out;
+    }
+    // Everything since the last Take, left there.
+    Texts Peek() {
+        std::lock_guard<std::mutex> g(m_mutex);
+        return m_texts;
+    }
+    // The poll count of pollsOf when the first text equal to `text` since
+    // the last Take was submitted; -1 when there is none.
+    int64_t PollsAt(const std::string& text) {
+        std::lock_guard<std::mutex> g(m_mutex);
+        for (size_t i = 0; i < m_texts.size(); ++i)
+            if (m_texts[i] == text)
+                return static_cast<int64_t>(m_polls[i]);
+        return -1;
     }
     size_t Count() {
         std::lock_guard<std::mutex> g(m_mutex);
@@ -82,6 +97,9 @@ public:
     }
 
     std::atomic<int> maxPlayers{1};
+    // Set before the target's thread starts: every text is noted with this
+    // target's poll count at the time it was submitted (PollsAt).
+    const CVNInputTarget* pollsOf = nullptr;
 
 private:
     static std::string Format(const char* f, ...) __attribute__((format(printf, 1, 2))) {
@@ -93,11 +111,14 @@ private:
         return b;
     }
     void Add(std::string t) {
+        const uint64_t polls = pollsOf ? pollsOf->GetPollCount() : 0;
         std::lock_guard<std::mutex> g(m_mutex);
         m_texts.push_back(std::move(t));
+        m_polls.push_back(polls);
     }
     std::mutex m_mutex;
     Texts m_texts;
+    std::vector<uint64_t> m_polls; // one per text
 };
 
 inline tQVPacketInputSetup SetupWithStyle(uint16_t style) {

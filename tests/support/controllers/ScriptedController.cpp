@@ -23,19 +23,28 @@ void ScriptedController::Connect(int index, CONTROLLER_GAMEPLAY_ROTATION rotatio
 }
 
 void ScriptedController::Connect(int index, INPUT_FORM form, CONTROLLER_GAMEPLAY_ROTATION rotation) {
-    std::lock_guard<std::mutex> g(m_mutex);
-    m_queue.push_back({Event::Connect, index, form, rotation, VLINPUT_GAMEPAD()});
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_queue.push_back({Event::Connect, index, form, rotation, VLINPUT_GAMEPAD()});
+    }
+    NotifyActivity();
 }
 
 void ScriptedController::Disconnect(int index) {
-    std::lock_guard<std::mutex> g(m_mutex);
-    m_queue.push_back(
-        {Event::Disconnect, index, INPUT_FORM_NONE, CONTROLLER_GAMEPLAY_ROTATION_NONE, VLINPUT_GAMEPAD()});
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_queue.push_back(
+            {Event::Disconnect, index, INPUT_FORM_NONE, CONTROLLER_GAMEPLAY_ROTATION_NONE, VLINPUT_GAMEPAD()});
+    }
+    NotifyActivity();
 }
 
 void ScriptedController::SetGamepad(int index, const VLINPUT_GAMEPAD& gamepad) {
-    std::lock_guard<std::mutex> g(m_mutex);
-    m_queue.push_back({Event::State, index, INPUT_FORM_NONE, CONTROLLER_GAMEPLAY_ROTATION_NONE, gamepad});
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_queue.push_back({Event::State, index, INPUT_FORM_NONE, CONTROLLER_GAMEPLAY_ROTATION_NONE, gamepad});
+    }
+    NotifyActivity();
 }
 
 void ScriptedController::Forward(GamepadIndex index, const VLINPUT_GAMEPAD& before,

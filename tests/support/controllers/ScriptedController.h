@@ -3,8 +3,9 @@
 // test queues connections, disconnections and gamepad states, and the next
 // ProcessControllerEvents applies them on the thread that scans (as the SDL
 // back end handles its event queue), telling the base of every connection
-// and change. GetInputState answers the applied state of a connected index,
-// raising the packet number when it changed.
+// and change. Each script call tells the scanner (NotifyActivity), as a
+// device's event does. GetInputState answers the applied state of a
+// connected index, raising the packet number when it changed.
 //
 // It also watches how it is used: scans, resets, reads, and calls that
 // overlap from two threads at once (which the controller layer forbids). A
