@@ -12,6 +12,7 @@
 #include "support/gameserver/GameServer.h"
 #include "support/gameserver/GameServerSession.h"
 #include "support/gameserver/VideoStream.h"
+#include "NativeLoopbackSession.h"
 #include "NativeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -55,10 +56,9 @@ std::wstring RowValue(const std::wstring& text, const std::wstring& label) {
     return text.substr(from, text.find(L'\n', from) - from);
 }
 
-class NativeSession : public ::testing::Test {
+class NativeSession : public ::testing::Test, protected nativetest::NativeLoopbackSession {
 protected:
     void SetUp() override {
-        MarkAsKiteThread();
         gameserver::ClipOptions o;
         o.frames = kFrames;
         o.x264Params = "aud=1:keyint=6";
@@ -69,21 +69,9 @@ protected:
         ASSERT_EQ(units.size(), static_cast<size_t>(kFrames));
         ASSERT_TRUE(gameserver::ReferenceDecodeRGBA(annexB, o.width, o.height, &reference));
         ASSERT_TRUE(sound.Encoder().Ok());
-        server.SetFrameHandler(session.Handler());
-        ASSERT_TRUE(server.Start());
-        ASSERT_TRUE(session.StartRTP(0, kLocalPortOffset));
+        StartServer(kLocalPortOffset);
     }
-    void TearDown() override {
-        if (native)
-            native->SetNewFrameAvailableCallback(nullptr, nullptr);
-        native.reset();
-        if (HasFailure())
-            for (const std::string& l : log.Lines())
-                if (l.find(" NONE : ") == std::string::npos)
-                    std::cerr << l << "\n";
-        session.Stop();
-        server.Stop();
-    }
+    void TearDown() override { EndSession(); }
     void Connect(const std::wstring& extra = L"") {
         NativeVNSeams seams;
         seams.clock = &clock;
@@ -110,15 +98,9 @@ protected:
         return false;
     }
 
-    vltest::LogCapture log{INFO};
     vltest::ManualTimeProvider clock{1000};
-    gameserver::GameServer server;
-    gameserver::GameServerSession session;
-    gameserver::VideoStreamer video{session};
     gameserver::AudioStreamer sound{session};
     std::vector<Bytes> units, reference;
-    FrameRecorder frames;
-    std::unique_ptr<NativeVN> native;
     std::vector<uint8_t> pixels;
 };
 

@@ -15,6 +15,7 @@
 #include "support/gameserver/GameServer.h"
 #include "support/gameserver/GameServerSession.h"
 #include "support/gameserver/VideoStream.h"
+#include "NativeLoopbackSession.h"
 #include "NativeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -264,32 +265,11 @@ TEST(PictureHandOver, APictureTheCoderDecodesAgainstIsCopiedAndTheStreamDecodesO
 
 // NativeVN on loopback: the server sends the frames with little gaps while
 // the test thread, as the kite thread, takes pictures as they come.
-class PictureHandOverSession : public ::testing::TestWithParam<const Stream* (*)()> {
+class PictureHandOverSession : public ::testing::TestWithParam<const Stream* (*)()>,
+                               protected nativetest::NativeLoopbackSession {
 protected:
-    void SetUp() override {
-        MarkAsKiteThread();
-        server.SetFrameHandler(session.Handler());
-        ASSERT_TRUE(server.Start());
-        ASSERT_TRUE(session.StartRTP(0, kLocalPortOffset));
-    }
-    void TearDown() override {
-        if (native)
-            native->SetNewFrameAvailableCallback(nullptr, nullptr);
-        native.reset();
-        if (HasFailure())
-            for (const std::string& l : log.Lines())
-                if (l.find(" NONE : ") == std::string::npos)
-                    std::cerr << l << "\n";
-        session.Stop();
-        server.Stop();
-    }
-
-    vltest::LogCapture log{INFO};
-    gameserver::GameServer server;
-    gameserver::GameServerSession session;
-    gameserver::VideoStreamer video{session};
-    nativetest::FrameRecorder frames;
-    std::unique_ptr<NativeVN> native;
+    void SetUp() override { StartServer(kLocalPortOffset); }
+    void TearDown() override { EndSession(); }
 };
 
 const Stream* H264() { return &H264Stream(); }
