@@ -174,10 +174,18 @@ TEST(ThreadedDestinationTest, ShutdownDrainsEveryBufferedAndPendingLine) {
 TEST(ThreadedDestinationTest, PendingBatchAtShutdownIsWrittenBeforeTheThreadEnds) {
     ThreadedRecorder d(INFO, MAXIMUM, 1000);
     QVLogAddDestination(&d);
+    // The writer's own start line may land before or after ours: only ours count.
+    auto ours = [&d] {
+        std::vector<std::string> lines;
+        for (const auto& w : d.Written())
+            if (w.find("thread proc") == std::string::npos)
+                lines.push_back(w);
+        return lines;
+    };
     QVLogLine(INFO, "only line");
-    EXPECT_TRUE(d.Written().empty()) << "written before any flush";
+    EXPECT_TRUE(ours().empty()) << "written before any flush";
     d.Shutdown();
-    EXPECT_EQ(d.Written(), std::vector<std::string>{"only line"});
+    EXPECT_EQ(ours(), std::vector<std::string>{"only line"});
 }
 
 TEST(StdoutDestinationTest, WritesEachLineWithANewline) {
