@@ -55,6 +55,43 @@ function(vl_tests_not_built name reason)
   endif()
 endfunction()
 
+# _vl_missing_targets(<out-var> <name>...): the names that are not targets of
+# this configuration, joined with ", " (empty when all are).
+function(_vl_missing_targets out)
+  set(missing)
+  foreach(t IN LISTS ARGN)
+    if(NOT TARGET ${t})
+      list(APPEND missing ${t})
+    endif()
+  endforeach()
+  list(JOIN missing ", " missing_text)
+  set(${out} "${missing_text}" PARENT_SCOPE)
+endfunction()
+
+# vl_program_stand_in(<path> <text>): in place of a program this configuration
+# cannot build (a fuzzer, a benchmark), a script at the program's path that
+# fails saying <text>, so that whoever runs the folder's programs (the fuzz
+# run of scripts/test.sh) sees it fail rather than not find it.
+function(vl_program_stand_in path text)
+  get_filename_component(dir ${path} DIRECTORY)
+  file(MAKE_DIRECTORY ${dir})
+  file(WRITE ${path} "#!/bin/sh\ncat >&2 <<'EOF'\n${text}\nEOF\nexit 1\n")
+  file(CHMOD ${path} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                 WORLD_READ WORLD_EXECUTE)
+endfunction()
+
+# vl_drop_program_stand_in(<path>): the program can be built again; its
+# stand-in goes now, or the build would take the script, newer than the
+# program's inputs, for a program that is up to date.
+function(vl_drop_program_stand_in path)
+  if(EXISTS ${path})
+    file(READ ${path} head LIMIT 9 HEX)
+    if(head STREQUAL "23212f62696e2f7368") # "#!/bin/sh"
+      file(REMOVE ${path})
+    endif()
+  endif()
+endfunction()
+
 # Deferred to the end of the configure by vl_test: the programs a test runs
 # are made in folders that may come after the test's (tools/).
 function(_vl_test_check_programs name)
@@ -82,17 +119,11 @@ function(vl_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;NEEDS;PROGRAMS;LABELS;ENVIRONMENT" ${ARGN})
   list(APPEND A_LABELS ${VL_TEST_LABELS})
   list(REMOVE_DUPLICATES A_LABELS)
-  set(missing)
-  foreach(t IN LISTS A_LIBS A_NEEDS)
-    if(NOT TARGET ${t})
-      list(APPEND missing ${t})
-    endif()
-  endforeach()
-  if(missing)
+  _vl_missing_targets(missing_text ${A_LIBS} ${A_NEEDS})
+  if(missing_text)
     # A target of its own still, so that the folder's settings for it apply;
     # it is never built.
     add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
-    list(JOIN missing ", " missing_text)
     vl_tests_not_built(${name} "this configuration makes no ${missing_text}" LABELS ${A_LABELS})
     return()
   endif()
@@ -143,9 +174,23 @@ function(vl_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
-# vl_fuzzer(<name> SOURCES ... LIBS ...): a libFuzzer target (VL_FUZZ builds only).
+# vl_fuzzer(<name> SOURCES ... LIBS ...): a libFuzzer target (VL_FUZZ builds
+# only), made as fuzzers/<name>. When one of LIBS is not a target of this
+# configuration, fuzzers/<name> is a script that fails naming the missing
+# targets (and the configure warns): the fuzz run reports it as failed.
 function(vl_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  set(path ${CMAKE_BINARY_DIR}/fuzzers/${name})
+  _vl_missing_targets(missing_text ${A_LIBS})
+  if(missing_text)
+    # As vl_test's: a target for the folder's settings, never built.
+    add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
+    set(reason "${name} is not built: this configuration makes no ${missing_text}")
+    message(WARNING "${reason}")
+    vl_program_stand_in(${path} "${reason}")
+    return()
+  endif()
+  vl_drop_program_stand_in(${path})
   add_executable(${name} ${A_SOURCES})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
