@@ -4,6 +4,10 @@
 
 #include "StatesTestSupport.h"
 
+#include "kite/platform/GLFWViewImpl.h"
+
+#include <GLFW/glfw3.h>
+
 namespace {
 
 using statestest::SessionTest;
@@ -211,14 +215,20 @@ TEST_F(SessionTest, OtherGameEventsAreLoggedAsJSONAndSendNothing) {
 TEST_F(SessionTest, CursorFollowsTheInputMapWhileRunning) {
     putInState(VorteluneScene::STARTED_RUNNING);
     scene->lastMouseTime = now; // not idle
+    GLFWwindow* window = static_cast<kite2d::GLFWViewImpl*>(director->getOpenGLView())->getWindow();
+    ASSERT_NE(window, nullptr);
+    // The server's cursor type byte: the window's cursor it gives.
     const struct {
         int type;
         bool captured;
-    } cases[] = {{0, false}, {1, false}, {2, false}, {3, true}, {4, true}, {7, false}};
+        int glfwCursor;
+    } cases[] = {{0, false, GLFW_CURSOR_NORMAL},  {1, false, GLFW_CURSOR_HIDDEN},  {2, false, GLFW_CURSOR_NORMAL},
+                 {3, true, GLFW_CURSOR_DISABLED}, {4, true, GLFW_CURSOR_DISABLED}, {7, false, GLFW_CURSOR_NORMAL}};
     for (const auto& c : cases) {
         client.cursorType = c.type;
         frame();
         EXPECT_EQ(scene->pointerCaptured, c.captured) << "cursor type " << c.type;
+        EXPECT_EQ(glfwGetInputMode(window, GLFW_CURSOR), c.glfwCursor) << "cursor type " << c.type;
     }
     EXPECT_TRUE(log.Contains("Missing case in cursor function"));
     putInState(VorteluneScene::STARTED_PAUSED);
