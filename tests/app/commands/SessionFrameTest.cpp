@@ -93,6 +93,9 @@ TEST_F(SessionTest, NoValidPictureWithinTheTimeoutEndsTheSessionWithTO1) {
     EXPECT_TRUE(log.Contains("The current frame number remained invalid for 10001ms, exceeding the 10000ms timeout. "
                              "Reporting a connection error."))
         << log.Dump();
+    EXPECT_TRUE(log.Contains("Could not start game: Code: 'TO1', Message: 'A connection could not be established "
+                             "with the server'"))
+        << log.Dump();
     EXPECT_NE(messages().find("error"), std::string::npos);
     EXPECT_EQ(scene->state, VorteluneScene::NOT_RUNNING);
 }
@@ -103,6 +106,7 @@ TEST_F(SessionTest, ANativeErrorEndsTheSessionWithItsCode) {
     client.errorMessage = L"the server went away";
     client.back = true;
     frame();
+    EXPECT_TRUE(log.Contains("Could not start game: Code: 'N42', Message: 'the server went away'")) << log.Dump();
     EXPECT_NE(messages().find("error"), std::string::npos);
     EXPECT_EQ(scene->state, VorteluneScene::NOT_RUNNING);
     // Nothing else of the frame ran: the back press is still unread.
