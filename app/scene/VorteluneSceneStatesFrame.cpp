@@ -8,6 +8,8 @@
 #include "app/overlays/ConnectionStrengthIndicator.h"
 #include "app/overlays/TouchButtonManager.h"
 
+#include "client/native/CursorTypes.h"
+
 #include "kite/base/Director.h"
 #include "kite/platform/GLFWViewImpl.h"
 #include "kite/ui/WebView.h"
@@ -32,11 +34,11 @@ const wchar_t* const kChallengeScorePrefix = L"{\"event\":\"CHA\",\"data\":\"\\\
 
 kite2d::MouseMode mouseModeForCursorType(int type) {
     switch (type) {
-    case 0: return kite2d::MouseMode::NORMAL;
-    case 1: return kite2d::MouseMode::HIDDEN;
-    case 2: return kite2d::MouseMode::NORMAL;
-    case 3: return kite2d::MouseMode::DISABLED_RAW;
-    case 4: return kite2d::MouseMode::DISABLED;
+    case CURSOR_TYPE_DEFAULT: return kite2d::MouseMode::NORMAL;
+    case CURSOR_TYPE_NONE: return kite2d::MouseMode::HIDDEN;
+    case CURSOR_TYPE_CROSSHAIR: return kite2d::MouseMode::NORMAL;
+    case CURSOR_TYPE_HIDDEN_RAW: return kite2d::MouseMode::DISABLED_RAW;
+    case CURSOR_TYPE_HIDDEN_POINTER: return kite2d::MouseMode::DISABLED;
     default: QVLogLine(CRITICAL, "Missing case in cursor function"); return kite2d::MouseMode::NORMAL;
     }
 }

@@ -110,6 +110,8 @@ public:
                         std::string& requestId) const;
     CQVDataDisplay* GetDataDisplay();
     void BeginHUDTimers();
+    // A CURSOR_TYPES value (CursorTypes.h), or whatever other byte the
+    // server sent.
     int GetCursorType() const;
     std::wstring GetCursorDescription() const;
 

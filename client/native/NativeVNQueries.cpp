@@ -2,6 +2,7 @@
 // and the overlays use. Kite thread, under the scene's "Native" lock.
 #include "client/native/NativeVN.h"
 
+#include "client/native/CursorTypes.h"
 #include "client/native/VideoTarget.h"
 #include "engine/QVReportingBase.h"
 #include "osa/OSAStrings.h"
@@ -87,14 +88,16 @@ void NativeVN::BeginHUDTimers() {
         m_videoTarget->GetDataDisplay().BeginTimers();
 }
 
-int NativeVN::GetCursorType() const { return m_connected.load() && inputTarget ? inputTarget->GetCursorType() : 0; }
+int NativeVN::GetCursorType() const {
+    return m_connected.load() && inputTarget ? inputTarget->GetCursorType() : CURSOR_TYPE_DEFAULT;
+}
 
 std::wstring NativeVN::GetCursorDescription() const {
     switch (GetCursorType()) {
-    case 1: return L"none";
-    case 2: return L"crosshair";
-    case 3: return L"hidden_raw";
-    case 4: return L"hidden_pointer";
+    case CURSOR_TYPE_NONE: return L"none";
+    case CURSOR_TYPE_CROSSHAIR: return L"crosshair";
+    case CURSOR_TYPE_HIDDEN_RAW: return L"hidden_raw";
+    case CURSOR_TYPE_HIDDEN_POINTER: return L"hidden_pointer";
     default: return L"default";
     }
 }

@@ -180,8 +180,7 @@ TEST_F(AudioStream, FramesOverTCPAcrossTheWrapAllReachTheTarget) {
 TEST_F(AudioStream, FramesOverTCPThenRTPAcrossTheWrapAllReachTheTarget) {
     RecordingOutput seen;
     ASSERT_NO_FATAL_FAILURE(Connect(&seen));
-    if (!RTPReady())
-        GTEST_SKIP() << "the client did not open its RTP session (handshake not in this build)";
+    ASSERT_TRUE(RTPReady()) << "the client did not finish the hello handshake or open its RTP session";
     std::vector<gameserver::Bytes> packets = streamer.Encoder().EncodeAll(Tone(480 * 40));
     std::vector<gameserver::Bytes> first(packets.begin(), packets.begin() + 10);
     std::vector<gameserver::Bytes> second(packets.begin() + 10, packets.end());

@@ -208,8 +208,7 @@ TEST_F(CoderRecords, VideoSetupPacketCarriesTheReverseInstructionAndOutputSize) 
     FakeConnection* peer = connections.back().get();
     CCoderInfo* info = engine.Allocate(CODER_CLASS_VIDEO, 3, kVideoMethod);
     ASSERT_NE(info, nullptr);
-    if (!info->m_pCoder->GetOutput())
-        GTEST_SKIP() << "the coder has no output buffer before its first frame";
+    ASSERT_NE(info->m_pCoder->GetOutput(), nullptr) << "the allocated coder has no output buffer";
     ASSERT_TRUE(engine.SendCoderSetupPacket(info, record));
     std::vector<SentUnit> sent = peer->Sent();
     ASSERT_EQ(sent.size(), 1u);

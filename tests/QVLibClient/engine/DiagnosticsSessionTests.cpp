@@ -345,8 +345,7 @@ TEST_F(DiagnosticsSession, VideoAndAudioOverTCP) {
 
 TEST_F(DiagnosticsSession, VideoAndAudioOverRTP) {
     ASSERT_NO_FATAL_FAILURE(Connect());
-    if (!RTPReady())
-        GTEST_SKIP() << "the client did not open its RTP session";
+    ASSERT_TRUE(RTPReady()) << "the client did not finish the hello handshake or open its RTP session";
     ASSERT_NO_FATAL_FAILURE(RunSession(gameserver::VideoTransport::RTP));
 }
 

@@ -510,8 +510,8 @@ TEST_F(VideoLoopback, HDStreamOverRTPWithFrameReports) {
     ASSERT_EQ(clip.reference.size(), 16u);
     ASSERT_TRUE(client.Setup(("127.0.0.1:" + server.PortText()).c_str()));
     ASSERT_TRUE(session.WaitForClientId(std::chrono::milliseconds(3000)));
-    if (!WaitFor([&] { return session.ClientAddressKnown(); }, 3000))
-        GTEST_SKIP() << "the client did not open its RTP session (handshake not in this build)";
+    ASSERT_TRUE(WaitFor([&] { return session.ClientAddressKnown(); }, 3000))
+        << "the client did not open its RTP session: no packet reached the server's RTP port";
     gameserver::VideoStreamer streamer(session);
     ASSERT_TRUE(streamer.SendSetup(0, 1280, 720, Method(1280, 720)));
     StreamClip(streamer, clip, gameserver::VideoTransport::RTP);
@@ -654,8 +654,8 @@ TEST_F(VideoLoopback, RTPThroughALossyProxyAcrossTheFrameNumberWrap) {
 
     ASSERT_TRUE(client.Setup(("127.0.0.1:" + server.PortText()).c_str()));
     ASSERT_TRUE(session.WaitForClientId(std::chrono::milliseconds(3000)));
-    if (!WaitFor([&] { return session.ClientAddressKnown(); }, 3000))
-        GTEST_SKIP() << "the client did not open its RTP session (handshake not in this build)";
+    ASSERT_TRUE(WaitFor([&] { return session.ClientAddressKnown(); }, 3000))
+        << "the client did not open its RTP session: no packet reached the server's RTP port";
     // The application's draw loop: each new picture is drawn and swapped as
     // soon as it is there, so the seconds in which frames reach the decoder
     // are the seconds in which they are shown, however slow the build.

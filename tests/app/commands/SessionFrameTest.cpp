@@ -4,6 +4,10 @@
 
 #include "StatesTestSupport.h"
 
+#include "kite/platform/GLFWViewImpl.h"
+
+#include <GLFW/glfw3.h>
+
 namespace {
 
 using statestest::SessionTest;
@@ -89,6 +93,9 @@ TEST_F(SessionTest, NoValidPictureWithinTheTimeoutEndsTheSessionWithTO1) {
     EXPECT_TRUE(log.Contains("The current frame number remained invalid for 10001ms, exceeding the 10000ms timeout. "
                              "Reporting a connection error."))
         << log.Dump();
+    EXPECT_TRUE(log.Contains("Could not start game: Code: 'TO1', Message: 'A connection could not be established "
+                             "with the server'"))
+        << log.Dump();
     EXPECT_NE(messages().find("error"), std::string::npos);
     EXPECT_EQ(scene->state, VorteluneScene::NOT_RUNNING);
 }
@@ -99,6 +106,7 @@ TEST_F(SessionTest, ANativeErrorEndsTheSessionWithItsCode) {
     client.errorMessage = L"the server went away";
     client.back = true;
     frame();
+    EXPECT_TRUE(log.Contains("Could not start game: Code: 'N42', Message: 'the server went away'")) << log.Dump();
     EXPECT_NE(messages().find("error"), std::string::npos);
     EXPECT_EQ(scene->state, VorteluneScene::NOT_RUNNING);
     // Nothing else of the frame ran: the back press is still unread.
@@ -211,14 +219,20 @@ TEST_F(SessionTest, OtherGameEventsAreLoggedAsJSONAndSendNothing) {
 TEST_F(SessionTest, CursorFollowsTheInputMapWhileRunning) {
     putInState(VorteluneScene::STARTED_RUNNING);
     scene->lastMouseTime = now; // not idle
+    GLFWwindow* window = static_cast<kite2d::GLFWViewImpl*>(director->getOpenGLView())->getWindow();
+    ASSERT_NE(window, nullptr);
+    // The server's cursor type byte: the window's cursor it gives.
     const struct {
         int type;
         bool captured;
-    } cases[] = {{0, false}, {1, false}, {2, false}, {3, true}, {4, true}, {7, false}};
+        int glfwCursor;
+    } cases[] = {{0, false, GLFW_CURSOR_NORMAL},  {1, false, GLFW_CURSOR_HIDDEN},  {2, false, GLFW_CURSOR_NORMAL},
+                 {3, true, GLFW_CURSOR_DISABLED}, {4, true, GLFW_CURSOR_DISABLED}, {7, false, GLFW_CURSOR_NORMAL}};
     for (const auto& c : cases) {
         client.cursorType = c.type;
         frame();
         EXPECT_EQ(scene->pointerCaptured, c.captured) << "cursor type " << c.type;
+        EXPECT_EQ(glfwGetInputMode(window, GLFW_CURSOR), c.glfwCursor) << "cursor type " << c.type;
     }
     EXPECT_TRUE(log.Contains("Missing case in cursor function"));
     putInState(VorteluneScene::STARTED_PAUSED);

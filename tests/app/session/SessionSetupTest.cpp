@@ -2,13 +2,15 @@
 // the engine's real window, with the front end the echo page: the picture
 // placed and drawn (read back from GL), the web view hidden and shown again,
 // the teardown in order and once, a second request refused with N13, a
-// simulated creation failure, and the request's options.
+// simulated creation failure, no picture in time (TO1), and the request's
+// options.
 
 #include "SessionTestSupport.h"
 
 #include "kite/ui/WebView.h"
 
 #include "client/native/NativeVN.h"
+#include "osa/OSAClock.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,31 @@ TEST_F(TestcardSession, ACreationFailureSendsItsCodeAndMessageAndLeavesNoSession
     // The scene takes a new session afterwards.
     scene->CreateGameView(kTestcard);
     EXPECT_TRUE(RunFramesUntil([this] { return sessionPublished(); }, 10000));
+}
+
+// The test card without its picture: no valid frame ever comes. The states'
+// clock is moved past the timeout rather than waited for.
+TEST_F(TestcardSession, NoPictureWithinTheTimeoutSendsThePageTO1AndEndsTheSession) {
+    ASSERT_NO_FATAL_FAILURE(startScene());
+    scene->CreateGameView(L"vortelune://noServer&frameRate=30&novideo=1");
+    ASSERT_TRUE(RunFramesUntil([this] { return log.Contains("Frame invalid timer started"); }, 10000)) << log.Dump();
+    RunFramesFor(200);
+    EXPECT_EQ(pageMessageCount("error"), 0) << "an error before the timeout";
+    scene->stateClockForTests = [] { return OSA_ReadMillisecondTimer() + 10500; };
+    ASSERT_TRUE(waitForPageMessages("error", 1, 5000)) << log.Dump();
+    nlohmann::json error;
+    for (const nlohmann::json& m : pageMessages())
+        if (m.value("type", "") == "error")
+            error = m;
+    EXPECT_EQ(error.value("code", ""), "TO1") << error.dump();
+    EXPECT_EQ(Decoded(error, "message"), "A connection could not be established with the server") << error.dump();
+    EXPECT_EQ(Decoded(error, "debugInfo"), "A connection could not be established with the server") << error.dump();
+    ASSERT_TRUE(waitForTeardown(5000));
+    EXPECT_EQ(scene->state, VorteluneScene::NOT_RUNNING);
+    EXPECT_FALSE(sessionPublished());
+    EXPECT_TRUE(pageShown()) << "focusMode " << scene->focusMode;
+    RunFramesFor(300);
+    EXPECT_EQ(pageMessageCount("error"), 1);
 }
 
 TEST_F(TestcardSession, TheRequestsOptionsSetStyleSwapMetricsAndTheWebViewsFate) {

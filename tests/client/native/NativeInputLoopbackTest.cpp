@@ -4,8 +4,9 @@
 // joystick's strips, drag, dead zone, stale touches and digital pads; the
 // pointer as an absolute stick, as swipes and as the emulated mouse (tap and
 // hold, relative jumps dropped, the wheel sent with the next movement), on a
-// real picture from the stream; and an SDL gamepad's stick moving the mouse
-// cursor in styles 3, 10 and 11.
+// real picture from the stream; the setup's cursor type as the client names
+// it; and an SDL gamepad's stick moving the mouse cursor in styles 3, 10 and
+// 11.
 #include "client/controller/SDLController.h"
 #include "client/native/NativeVN.h"
 #include "osa/KiteThread.h"
@@ -85,10 +86,11 @@ protected:
     }
     // A session on the test server, whose input setup names `style`.
     void Connect(const std::wstring& map, uint16_t style, MouseFactors factors = MouseFactors(),
-                 PlatformController* controller = nullptr) {
+                 PlatformController* controller = nullptr, uint8_t cursorType = 0) {
         native.reset();
         gameserver::InputSetup setup;
         setup.controlStyle = style;
+        setup.cursorType = cursorType;
         setup.relativeSpeed[0] = factors.x;
         setup.relativeSpeed[1] = factors.y;
         setup.relativeSpeed[2] = factors.wheel;
@@ -301,6 +303,20 @@ TEST_F(NativeInputLoopback, TheWheelGoesWithTheNextMovement) {
     Expect({"p0 a0=5", "p0 a2=4"}, "two notches by 2, with the movement");
     Pointer(kPrimaryTouch, 170.0f / 320.0f, 0.5f, kMoved, 0);
     Expect({"p0 a0=5"}, "the turn went once");
+}
+
+TEST_F(NativeInputLoopback, TheSetupsCursorTypeIsNamedByTheClient) {
+    const struct {
+        uint8_t type;
+        const char* name;
+    } cases[] = {{0, "default"},        {1, "none"},    {2, "crosshair"}, {3, "hidden_raw"},
+                 {4, "hidden_pointer"}, {5, "default"}, {255, "default"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("cursor type " + std::to_string(c.type));
+        ASSERT_NO_FATAL_FAILURE(Connect(L"", 2, MouseFactors(), nullptr, c.type));
+        EXPECT_EQ(native->GetCursorType(), c.type);
+        EXPECT_EQ(N(native->GetCursorDescription()), c.name);
+    }
 }
 
 TEST_F(NativeInputLoopback, AGamepadStickMovesTheMouseCursorInStyles3_10And11) {
