@@ -228,6 +228,11 @@ TEST_F(TestcardSession, TheRequestsOptionsSetStyleSwapMetricsAndTheWebViewsFate)
         {L"&diagnosticsFormat=eventhub", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_EVENTHUB, false, "", ""},
         {L"&diagnosticsURL=http%3A%2F%2F127.0.0.1%3A9%2Fm", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_EVENTHUB, false,
          "", ""},
+        // Plain http to another machine by the telemetry rule (0.0.0.0 is
+        // still this one's, should the rule let it through): refused, and
+        // the address before it stays.
+        {L"&diagnosticsURL=http%3A%2F%2F0.0.0.0%3A9%2Fd%3Fsig%3Ds1gV4lue", GAME_STYLE_NONE, freeSwap,
+         METRICS_FORMAT_EVENTHUB, false, "Metrics address refused: 'http://0.0.0.0:9/d'", "s1gV4lue"},
         // The session's input map and touch layout are the request's
         // values too: the lines count them.
         {L"&control=map%20%7B%20k.Q%20-%3E%20k.W%3B%20%7D", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_EVENTHUB, false,
