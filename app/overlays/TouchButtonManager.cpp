@@ -2,19 +2,30 @@
 
 #include "app/overlays/TouchOverlayHost.h"
 #include "app/scene/NativeUIMetrics.h"
-#include "client/native/NativeText.h"
 #include "kite/base/StringUtils.h"
 #include "kite/ui/Button.h"
 #include "log/QVLog.h"
 #include "osa/QVPlatform.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 
 namespace {
 
 bool HasPointer() { return QVPlatform::HasMouse() || QVPlatform::HasTouch(); }
+
+// The parser's reason without the text it quotes (a syntax error's
+// "; last read: '...'", an overflow's "parsing '1e999'"): the layout is the
+// session request's value.
+std::string ReasonWithoutText(const std::string& error) {
+    size_t cut = error.find("; last read:");
+    const size_t number = error.find(" parsing '");
+    if (number < cut)
+        cut = number + std::strlen(" parsing");
+    return error.substr(0, cut);
+}
 
 } // namespace
 
@@ -40,11 +51,10 @@ TouchButtonManager* TouchButtonManager::NewFromJSON(const std::wstring& layout, 
     } else {
         parsed.status = TouchButtonLayoutText::NOT_JSON;
         parsed.error = "not Unicode text";
-        text = VorteluneConnection::NarrowForLog(layout);
     }
     if (parsed.status != TouchButtonLayoutText::PARSED) {
-        QVLogLine(WARNING, "Could not create touch button manager: JSON did not parse: Error: '%s' : String : '%s'",
-                  parsed.error.c_str(), text.c_str());
+        QVLogLine(WARNING, "Could not create touch button manager: JSON did not parse: Error: '%s' : (%zu characters)",
+                  ReasonWithoutText(parsed.error).c_str(), layout.size());
         return new TouchButtonManager(host, TOUCH_BUTTON_LAYOUT_UNUSABLE, style);
     }
     TOUCH_BUTTON_LAYOUT_TEMPLATE layoutTemplate = TOUCH_BUTTON_LAYOUT_UNUSABLE;

@@ -507,7 +507,8 @@ public:
     // origin's pages command the client. Pure.
     static bool IsUsableStartAddress(const std::string& address);
     // The stored "startAddress" when it may be used (https or a bundled
-    // page); empty, with a log line for a refused one, otherwise.
+    // page); empty otherwise, with a log line the first time a refused
+    // value is read.
     static std::wstring storedStartAddress();
     // setViewMode: stored under "viewMode" for the next start's window.
     void setViewMode(const std::wstring& command);

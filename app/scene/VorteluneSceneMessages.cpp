@@ -108,8 +108,9 @@ void VorteluneScene::ProcessStoreResult(const std::wstring& requestId, StoreResu
     }
     VorteluneScene* scene = getVorteluneScene();
     if (!scene) {
-        QVLogLine(WARNING, "Could not process store result '%s' for id '%s' because the scene has gone away",
-                  toString(name).c_str(), toString(requestId).c_str());
+        // The request id is the page's value: named, not shown.
+        QVLogLine(WARNING, "Could not process store result '%s' (requestid) because the scene has gone away",
+                  toString(name).c_str());
         return;
     }
     scene->jsonToWebview(PaymentResultMessage(requestId, name, supplementary, sku));

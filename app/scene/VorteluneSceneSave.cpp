@@ -49,9 +49,10 @@ void VorteluneScene::saveGame(const std::wstring& command) {
         return;
     }
     const std::string request = SaveRequestText(sessionId, option(command, L"slot"), option(command, L"region"));
-    std::string error;
-    if (!IsValidJSON(request, &error)) {
-        QVLogLine(ERROR, "Invalid Message Data: error:'%s' msg:'%s'", error.c_str(), request.c_str());
+    // The request carries the page's values, and the parser's error quotes
+    // the text it read: the line names the parameters only.
+    if (!IsValidJSON(request, nullptr)) {
+        QVLogLine(ERROR, "Invalid Message Data: the save request (sessionId, slot, region) is not JSON");
         SaveStateResult(false, L"Invalid Message Parameters");
         return;
     }

@@ -151,8 +151,10 @@ void VorteluneScene::CreateGameView(const std::wstring& request) {
     } else if (style == L"test") {
         gameStyle = GAME_STYLE_TEST;
     } else {
+        // The page's value stays out of the log, as every request value does.
         if (!style.empty())
-            QVLogLine(ERROR, "CreateGameView: invalid challengeStyle parameter (%s)", toString(style).c_str());
+            QVLogLine(ERROR, "CreateGameView: invalid challengeStyle parameter (%zu characters): no game style",
+                      style.size());
         gameStyle = GAME_STYLE_NONE;
     }
 

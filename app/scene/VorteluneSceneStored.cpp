@@ -22,6 +22,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -102,8 +103,16 @@ std::wstring VorteluneScene::storedStartAddress() {
     const std::string stored = LocalSettings::readSettingUnencrypted(kStartAddressKey);
     if (stored.empty() || IsUsableStartAddress(stored))
         return toWstring(stored);
-    QVLogLine(ERROR, "Stored start address '%s' not used: the front end's address must be https or a bundled page",
-              QVLogRedactURL(stored).c_str());
+    // Read for every page command: a refused value is named once, not once
+    // a command.
+    static std::mutex refusedLock;
+    static std::string refused;
+    std::lock_guard<std::mutex> hold(refusedLock);
+    if (stored != refused) {
+        refused = stored;
+        QVLogLine(ERROR, "Stored start address '%s' not used: the front end's address must be https or a bundled page",
+                  QVLogRedactURL(stored).c_str());
+    }
     return {};
 }
 

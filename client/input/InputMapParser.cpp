@@ -1274,9 +1274,10 @@ bool ScanKnownSettingBlock(ParseState* s, InputMap& map) {
 } // namespace
 
 bool ParseInputSpecs(const std::wstring& text, InputMap& map, std::wstring& error, bool recover, int player) {
-    if (QVLogIsWorthLogging(IMPORTANT))
-        QVLogLine(IMPORTANT, "Input parser: Version %d player %d parsing \"%s\"", INPUT_MAP_PARSER_VERSION, player,
-                  NarrowForLog(text.c_str()).c_str());
+    // The map comes from the page's session request: its lines count it
+    // and say what was wrong where, and show none of its text.
+    QVLogLine(IMPORTANT, "Input parser: Version %d player %d parsing %zu characters", INPUT_MAP_PARSER_VERSION, player,
+              text.size());
 
     map.gameMappings.clear();
     FillDefaultMappings(map.gameMappings);
@@ -1307,8 +1308,7 @@ bool ParseInputSpecs(const std::wstring& text, InputMap& map, std::wstring& erro
         }
     }
     if (!s.stopped) {
-        if (QVLogIsWorthLogging(INFO))
-            QVLogLine(INFO, "Parsed input map '%s'", NarrowForLog(text.c_str()).c_str());
+        QVLogLine(INFO, "Parsed input map (%zu characters)", text.size());
         RemoveDuplicateTargets(map.gameMappings);
         RemoveDuplicateTargets(map.vkeyMappings);
     }

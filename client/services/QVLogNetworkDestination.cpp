@@ -116,10 +116,15 @@ void QVLogNetworkDestination::LogDestinationDetails() {
 bool EventHubDetails::Valid() const { return !url.empty() && !sas.empty() && level != 10; }
 
 void EventHubDetails::LogDetails(QVLogLevel logLevel) const {
-    QVLogLine(logLevel,
-              "Logging config: url: %s sas :xxx env : %s region : %s : buildNum : %s buildHash : %s level : %d",
-              QVLogRedactURL(url).c_str(), environment.c_str(), region.c_str(), buildNumber.c_str(),
-              buildHash.c_str(), level);
+    // The settings are the page's values: the line names those given.
+    const std::pair<const char*, const std::string*> settings[] = {
+        {"environment", &environment}, {"region", &region}, {"buildNumber", &buildNumber}, {"buildHash", &buildHash}};
+    std::string given;
+    for (const auto& s : settings)
+        if (!s.second->empty())
+            given += (given.empty() ? "" : ", ") + std::string(s.first);
+    QVLogLine(logLevel, "Logging config: url: %s sas :xxx level : %d {%s}", QVLogRedactURL(url).c_str(), level,
+              given.c_str());
 }
 
 QVLogEventHubDestination::QVLogEventHubDestination(const std::string& deviceId, const std::string& clientRunId,

@@ -69,7 +69,8 @@ struct EventHubDetails {
     int level = 10; // a QVLogLevel, 10: not set
 
     bool Valid() const;
-    // One line at `level`; "sas :xxx" stands in for the signature.
+    // One line at `level`: the address without its query, "sas :xxx" for
+    // the signature, the level, and the names of the settings given.
     void LogDetails(QVLogLevel level) const;
 };
 

@@ -144,17 +144,19 @@ TEST_F(SceneMessagesTest, BeforeTheWebViewExistsAMessageIsLoggedAndMissed) {
 TEST_F(SceneMessagesTest, WithoutASceneTheStaticSendersSendNothing) {
     ASSERT_EQ(VorteluneScene::getVorteluneScene(), nullptr);
     VorteluneScene::SendPushStatus("none", "unsupported", "", "unsupported");
-    VorteluneScene::ProcessStoreResult(L"42", static_cast<StoreResult>(9), L"", L"");
-    VorteluneScene::ProcessStoreResult(L"43", STORE_RESULT_ABANDONED, L"", L"");
+    // The request ids are the page's values.
+    VorteluneScene::ProcessStoreResult(L"purchase-42", static_cast<StoreResult>(9), L"", L"");
+    VorteluneScene::ProcessStoreResult(L"purchase-43", STORE_RESULT_ABANDONED, L"", L"");
     VorteluneScene::ProcessStoreCatalogue({}, L"");
     VorteluneScene::ProcessStoreCustomerInfo(L"", L"e");
     VorteluneScene::SendUserServiceMessage(L"platformToken", L"unsupported", L"failure", {});
     EXPECT_TRUE(log.Contains("ProcessStoreResult: Unrecognised return result '9'")) << log.Dump();
-    EXPECT_TRUE(
-        log.Contains("Could not process store result 'process_error' for id '42' because the scene has gone away"))
+    EXPECT_TRUE(log.Contains("Could not process store result 'process_error' (requestid) because the scene has gone "
+                             "away"))
         << log.Dump();
-    EXPECT_TRUE(log.Contains("Could not process store result 'abandoned' for id '43' because the scene has gone away"))
+    EXPECT_TRUE(log.Contains("Could not process store result 'abandoned' (requestid) because the scene has gone away"))
         << log.Dump();
+    EXPECT_FALSE(log.Contains("purchase-4")) << log.Dump();
     EXPECT_FALSE(log.Contains("Message to webview")) << log.Dump();
     EXPECT_FALSE(log.Contains("No webview available")) << log.Dump();
     EXPECT_FALSE(log.Contains("Platform login message")) << log.Dump();

@@ -239,23 +239,35 @@ TEST_F(TestcardSession, TheRequestsOptionsSetStyleSwapMetricsAndTheWebViewsFate)
         METRICS_FORMAT format;
         bool pageStays;
         const char* logLine;
+        const char* notLogged; // a value of the request that no line may show
     };
     const Case cases[] = {
-        {L"", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_LINE, false, ""},
+        {L"", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_LINE, false, "", ""},
         {L"&challengeStyle=challenge", GAME_STYLE_INTRO, freeSwap, METRICS_FORMAT_LINE, false,
-         "CreateGameView: non-compliant challengeStyle parameter 'challenge' should be 'intro'"},
-        {L"&challengeStyle=intro", GAME_STYLE_INTRO, freeSwap, METRICS_FORMAT_LINE, false, ""},
-        {L"&challengeStyle=tournament", GAME_STYLE_TOURNAMENT, freeSwap, METRICS_FORMAT_LINE, false, ""},
+         "CreateGameView: non-compliant challengeStyle parameter 'challenge' should be 'intro'", ""},
+        {L"&challengeStyle=intro", GAME_STYLE_INTRO, freeSwap, METRICS_FORMAT_LINE, false, "", ""},
+        {L"&challengeStyle=tournament", GAME_STYLE_TOURNAMENT, freeSwap, METRICS_FORMAT_LINE, false, "", ""},
         {L"&challengeStyle=Intro", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_LINE, false,
-         "CreateGameView: invalid challengeStyle parameter (Intro)"},
-        {L"&noVblank=false", GAME_STYLE_NONE, tiedSwap, METRICS_FORMAT_LINE, false, ""},
-        {L"&noVblank=true", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_LINE, false, ""},
-        {L"&metrics=false&metricsFormat=json", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_NONE, false, ""},
-        {L"&diagnosticsFormat=eventhub", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_EVENTHUB, false, ""},
+         "CreateGameView: invalid challengeStyle parameter (5 characters): no game style", "Intro"},
+        {L"&noVblank=false", GAME_STYLE_NONE, tiedSwap, METRICS_FORMAT_LINE, false, "", ""},
+        {L"&noVblank=true", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_LINE, false, "", ""},
+        {L"&metrics=false&metricsFormat=json", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_NONE, false, "", ""},
+        {L"&diagnosticsFormat=eventhub", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_EVENTHUB, false, "", ""},
         {L"&diagnosticsURL=http%3A%2F%2F127.0.0.1%3A9%2Fm", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_EVENTHUB, false,
-         ""},
-        {L"&waitForStart=no", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_EVENTHUB, true, ""},
-        {L"&challengeStyle=test", GAME_STYLE_TEST, freeSwap, METRICS_FORMAT_EVENTHUB, true, ""},
+         "", ""},
+        // Plain http to another machine by the telemetry rule (0.0.0.0 is
+        // still this one's, should the rule let it through): refused, and
+        // the address before it stays.
+        {L"&diagnosticsURL=http%3A%2F%2F0.0.0.0%3A9%2Fd%3Fsig%3Ds1gV4lue", GAME_STYLE_NONE, freeSwap,
+         METRICS_FORMAT_EVENTHUB, false, "Metrics address refused: 'http://0.0.0.0:9/d'", "s1gV4lue"},
+        // The session's input map and touch layout are the request's
+        // values too: the lines count them.
+        {L"&control=map%20%7B%20k.Q%20-%3E%20k.W%3B%20%7D", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_EVENTHUB, false,
+         "Input parser: Version 2 player 0 parsing 19 characters", "k.Q -> k.W"},
+        {L"&gameProfile=%7B%22controls%22%3A%20%22t0uchL4yout", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_EVENTHUB,
+         false, "Could not create touch button manager: JSON did not parse: Error: '", "t0uchL4yout"},
+        {L"&waitForStart=no", GAME_STYLE_NONE, freeSwap, METRICS_FORMAT_EVENTHUB, true, "", ""},
+        {L"&challengeStyle=test", GAME_STYLE_TEST, freeSwap, METRICS_FORMAT_EVENTHUB, true, "", ""},
     };
     for (const Case& c : cases) {
         const std::string what(c.options, c.options + std::wcslen(c.options));
@@ -274,7 +286,10 @@ TEST_F(TestcardSession, TheRequestsOptionsSetStyleSwapMetricsAndTheWebViewsFate)
             EXPECT_EQ(scene->focusMode, VorteluneScene::FOCUS_MODE_GAME) << "and the game has the input";
         }
         if (*c.logLine) {
-            EXPECT_TRUE(log.Contains(c.logLine)) << what;
+            EXPECT_TRUE(log.Contains(c.logLine)) << what << "\n" << log.Dump();
+        }
+        if (*c.notLogged) {
+            EXPECT_FALSE(log.Contains(c.notLogged)) << what << "\n" << log.Dump();
         }
         scene->stopGameSession();
         ASSERT_TRUE(waitForTeardown(5000)) << what;

@@ -122,6 +122,36 @@ TEST_F(PageSettingsTest, AStoredStartAddressIsUsedOnlyWhenHttpsOrABundledPage) {
     LocalSettings::writeSettingUnencrypted("startAddress", "");
 }
 
+TEST_F(PageSettingsTest, ARefusedStoredStartAddressIsLoggedOncePerValue) {
+    startWithPage();
+    if (HasFatalFailure())
+        return;
+    // Every page command looks the start address up: with no address from
+    // the command line, the stored one is read each time.
+    VorteluneScene::setStartAddressOverride(L"");
+    const std::string first = peer.Url("/pages/echo.html");
+    const std::string second = peer.Url("/pages/other.html");
+    LocalSettings::writeSettingUnencrypted("startAddress", first);
+    log.Clear();
+    size_t posted = 0;
+    auto postProbes = [&](int count) {
+        for (int i = 0; i < count; ++i, ++posted)
+            pagePosts("vortelune://logMessage?level=ERROR&message=probe" + std::to_string(posted));
+        return RunFramesUntil([&] { return log.Count("Command from an untrusted page dropped") == posted; }, 10000);
+    };
+    ASSERT_TRUE(postProbes(4)) << log.Dump();
+    EXPECT_EQ(log.Count("Stored start address '" + first + "' not used"), 1u) << log.Dump();
+    // Another refused value is named once in its turn.
+    LocalSettings::writeSettingUnencrypted("startAddress", second);
+    ASSERT_TRUE(postProbes(3)) << log.Dump();
+    EXPECT_EQ(log.Count("Stored start address '" + second + "' not used"), 1u) << log.Dump();
+    EXPECT_EQ(log.Count("Stored start address"), 2u) << log.Dump();
+    // Still refused: the page's commands ran as an untrusted page's.
+    EXPECT_FALSE(log.Contains("UI : probe")) << log.Dump();
+    EXPECT_EQ(VorteluneScene::getStartAddress(), VorteluneScene::kDefaultStartAddress);
+    LocalSettings::writeSettingUnencrypted("startAddress", "");
+}
+
 TEST_F(PageSettingsTest, PageTextReachesTheLogAsOneLineOfEscapes) {
     startWithPage();
     if (HasFatalFailure())

@@ -115,6 +115,28 @@ TEST_F(TelemetrySceneTest, RefusedLoggingAndMetricsSettingsKeepTheOldOnes) {
         EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
 }
 
+TEST_F(TelemetrySceneTest, LoggingConfigLinesNameTheSettingsNotTheirValues) {
+    startScene();
+    startTlsPeer();
+    const char* const values[] = {"env-V4lue", "reg-V4lue", "98765432", "h4sh-V4lue"};
+    const std::string settings = std::string("&environment=") + values[0] + "&region=" + values[1] +
+                                 "&buildNumber=" + values[2] + "&buildHash=" + values[3];
+    command("vortelune://configureLogging?url=" + vltest::UrlEscape(tls.Url("/eventhub/messages")) +
+            "&sas=" + vltest::UrlEscape(sas()) + settings + "&logLevel=WARN");
+    EXPECT_TRUE(log.Contains("Logging config changed")) << log.Dump();
+    EXPECT_TRUE(log.Contains("Logging config: url: " + tls.Url("/eventhub/messages") +
+                             " sas :xxx level : 3 {environment, region, buildNumber, buildHash}"))
+        << log.Dump();
+    // Refused for the missing signature: the line says what was given.
+    command("vortelune://configureLogging?url=" + vltest::UrlEscape(tls.Url("/eventhub/messages")) +
+            "&region=" + values[1] + "&logLevel=WARN");
+    EXPECT_TRUE(log.Contains("Logging config: invalid")) << log.Dump();
+    EXPECT_TRUE(log.Contains(" sas :xxx level : 3 {region}")) << log.Dump();
+    for (const std::string& line : log.Lines())
+        for (const char* value : values)
+            EXPECT_EQ(line.find(value), std::string::npos) << line;
+}
+
 TEST_F(TelemetrySceneTest, LogMessageAndTestLoggingThroughTheBridge) {
     startScene();
     command("vortelune://logMessage?level=ERROR&message=page%20said%0Ahi");

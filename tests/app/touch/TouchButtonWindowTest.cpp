@@ -177,6 +177,20 @@ TEST_F(TouchButtonTest, EachLayoutPlacesItsFireButtonsAtTwoSizes) {
          {},
          TOUCH_BUTTON_LAYOUT_UNUSABLE,
          "Could not create touch button manager: JSON did not parse: Error: '"},
+        // The layout is the page's value: the parser's reason without the
+        // text it quotes, and the layout's length.
+        {"an unclosed string",
+         "{\"controls\": \"t0uch",
+         FRACTION,
+         {},
+         TOUCH_BUTTON_LAYOUT_UNUSABLE,
+         "invalid string: missing closing quote' : (19 characters)"},
+        {"a number beyond the double range",
+         "{\"controls\": 1e999}",
+         FRACTION,
+         {},
+         TOUCH_BUTTON_LAYOUT_UNUSABLE,
+         "number overflow parsing' : (19 characters)"},
     };
     // The window's frame (the window manager may have given it another
     // height than asked for).

@@ -764,7 +764,10 @@ TEST(InputMapParser, CycleIndexesBeyondSixteenBitsAreRefused) {
 TEST(InputMapParser, ErrorsAreLoggedWithTheirText) {
     vltest::LogCapture log;
     Parse(L"map { k.A -> j9.up; }", kRecover);
-    EXPECT_TRUE(log.Contains("Input parser: Version 2 player 0 parsing \"map { k.A -> j9.up; }\"")) << log.Dump();
+    // The map is the page's value: the lines count it and show none of it.
+    EXPECT_TRUE(log.Contains("Input parser: Version 2 player 0 parsing 21 characters")) << log.Dump();
+    EXPECT_TRUE(log.Contains("Parsed input map (21 characters)")) << log.Dump();
+    EXPECT_FALSE(log.Contains("k.A")) << log.Dump();
     EXPECT_TRUE(log.Contains("Input parser error: Joystick number out of range at position 16")) << log.Dump();
     EXPECT_TRUE(log.Contains("Input parser: resuming from next ';' (position 19)")) << log.Dump();
 

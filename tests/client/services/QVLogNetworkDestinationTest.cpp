@@ -135,9 +135,11 @@ TEST(EventHubMessage, ChangeConfigLowersTheLevelAndDetailsHideTheSignature) {
     EXPECT_EQ(dest.GetLowestLevel(), INFO);
     EXPECT_TRUE(QVLogIsWorthLogging(INFO));
 
+    d.region = "r3gion";
     d.LogDetails(IMPORTANT);
-    EXPECT_TRUE(log.Contains("Logging config: url: https://hub.example/x sas :xxx env : ")) << log.Dump();
+    EXPECT_TRUE(log.Contains("Logging config: url: https://hub.example/x sas :xxx level : 2 {region}")) << log.Dump();
     EXPECT_FALSE(log.Contains("T0pS3cret"));
+    EXPECT_FALSE(log.Contains("r3gion"));
     EventHubDetails invalid = d;
     invalid.level = 10;
     EXPECT_FALSE(invalid.Valid());
