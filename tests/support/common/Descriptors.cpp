@@ -44,7 +44,7 @@ std::vector<std::string> SocketsAmong(const std::vector<std::string>& descriptor
 }
 
 std::vector<OpenDescriptor> OpenDescriptors() {
-    std::vector<std::pair<int, OpenDescriptor>> found;
+    std::vector<OpenDescriptor> found;
     DIR* dir = opendir("/proc/self/fd");
     if (dir == nullptr)
         return {};
@@ -60,16 +60,14 @@ std::vector<OpenDescriptor> OpenDescriptors() {
         if (flags < 0)
             continue; // closed meanwhile
         OpenDescriptor d;
+        d.fd = fd;
         d.name = std::string(e->d_name) + " -> " + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
         d.closeOnExec = (flags & FD_CLOEXEC) != 0;
-        found.emplace_back(fd, d);
+        found.push_back(d);
     }
     closedir(dir);
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<OpenDescriptor> out;
-    for (auto& f : found)
-        out.push_back(f.second);
-    return out;
+    std::sort(found.begin(), found.end(), [](const OpenDescriptor& a, const OpenDescriptor& b) { return a.fd < b.fd; });
+    return found;
 }
 
 std::vector<OpenDescriptor> DescriptorsOpenedBetween(const std::vector<OpenDescriptor>& before,

@@ -23,6 +23,7 @@ std::vector<std::string> SocketsAmong(const std::vector<std::string>& descriptor
 
 // One of this process's descriptors: "fd -> target" and its FD_CLOEXEC.
 struct OpenDescriptor {
+    int fd = -1;
     std::string name;
     bool closeOnExec = false;
 };
