@@ -163,7 +163,8 @@ TEST(UserDefaultsStore, FileIsPrivateAndReplacedWhole) {
     ASSERT_TRUE(store.synchronize());
     EXPECT_EQ(modeOf(folder), 0700u) << "the store's own folder is brought back to 0700";
     EXPECT_EQ(modeOf(path), 0600u) << "a new file replaces the old one";
-    EXPECT_EQ(vltest::FolderEntries(folder), std::vector<std::string>{"UserDefaults.plist"}) << "no temporary file is left";
+    EXPECT_EQ(vltest::FolderEntries(folder), std::vector<std::string>{"UserDefaults.plist"})
+        << "no temporary file is left";
 }
 
 TEST(UserDefaultsStore, WritesOnlyWhenChanged) {
