@@ -271,7 +271,8 @@ void CQVEngine::DumpCoderStats(CCoder* coder) {
     const tQVCoderStatsDump dump = m_settings.CoderStatsDump(coder->GetCoderClass() == CODER_CLASS_VIDEO);
     if (!dump.Enabled())
         return;
-    FILE* file = std::fopen(dump.file.c_str(), dump.mode.c_str());
+    // The mode comes from the settings; "e" adds close-on-exec.
+    FILE* file = std::fopen(dump.file.c_str(), (dump.mode + "e").c_str());
     std::list<std::string> lines;
     coder->GetStatisticsText(&lines);
     if (!file)

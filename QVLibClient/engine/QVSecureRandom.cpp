@@ -15,7 +15,7 @@ bool KernelRandom(uint32_t& out) {
         if (n < 0 && errno != EINTR)
             break;
     }
-    FILE* f = std::fopen("/dev/urandom", "rb");
+    FILE* f = std::fopen("/dev/urandom", "rbe");
     if (!f)
         return false;
     bool ok = std::fread(&out, sizeof out, 1, f) == 1;

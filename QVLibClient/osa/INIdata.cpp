@@ -59,7 +59,7 @@ bool CINIdata::LoadFromFile(const char* path) {
         errno = EFAULT;
         return false;
     }
-    FILE* f = std::fopen(path, "rt");
+    FILE* f = std::fopen(path, "rte");
     if (!f)
         return false;
 

@@ -8,7 +8,7 @@
 uint32_t OSA_ReadTotalCPUTime() {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(getpid()));
-    FILE* f = std::fopen(path, "r");
+    FILE* f = std::fopen(path, "re");
     if (!f)
         return 0;
     char line[512] = {0};

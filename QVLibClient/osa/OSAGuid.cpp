@@ -89,7 +89,7 @@ OSAGuid newGuid() {
     if (got < bytes.size()) {
         // Old kernels without getrandom: the same source through the device.
         got = 0;
-        if (FILE* f = std::fopen("/dev/urandom", "rb")) {
+        if (FILE* f = std::fopen("/dev/urandom", "rbe")) {
             got = std::fread(bytes.data(), 1, bytes.size(), f);
             std::fclose(f);
         }

@@ -4,6 +4,7 @@
 #include "log/QVLogRedaction.h"
 #include "osa/CritSect.h"
 #include "osa/OSAClock.h"
+#include "osa/OSASocket.h"
 #include "osa/OSAStrings.h"
 
 #include <cctype>
@@ -217,6 +218,11 @@ std::string encodeURL(const std::string& text) {
 std::wstring decodeURL(const std::wstring& text) { return toWstring(decodeURL(toString(text))); }
 std::wstring encodeURL(const std::wstring& text) { return toWstring(encodeURL(toString(text))); }
 
+curl_socket_t openSocketCloseOnExec(void*, curlsocktype, curl_sockaddr* address) {
+    const int fd = osa_socket_create(address->family, address->socktype, address->protocol);
+    return fd < 0 ? CURL_SOCKET_BAD : fd;
+}
+
 size_t headerResult(char* data, size_t size, size_t count, void* requestId) {
     const size_t bytes = size * count;
     const uint64_t id = IdOf(requestId);
@@ -299,6 +305,7 @@ CurlSession::CurlSession(const std::string& caFile) : m_curl(curl_easy_init()) {
         return;
     curl_easy_setopt(m_curl, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_OPENSOCKETFUNCTION, openSocketCloseOnExec);
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.empty())

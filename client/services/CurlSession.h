@@ -78,6 +78,10 @@ private:
 // libcurl callbacks; userdata is the request id.
 size_t headerResult(char* data, size_t size, size_t count, void* requestId);
 size_t dontCareResponseData(char* data, size_t size, size_t count, void* requestId);
+// CURLOPT_OPENSOCKETFUNCTION of every handle: the connection's socket is made
+// close-on-exec (libcurl's own is not), so programs the client starts do not
+// inherit it. CURL_SOCKET_BAD when it cannot be made.
+curl_socket_t openSocketCloseOnExec(void* unused, curlsocktype purpose, curl_sockaddr* address);
 size_t recordAndTrackResponseData(char* data, size_t size, size_t count, void* requestId);
 int curlDebugCallback(CURL* handle, curl_infotype type, char* data, size_t size, void* userdata);
 

@@ -1,6 +1,7 @@
 #include "client/settings/SettingsFile.h"
 
 #include "log/QVLog.h"
+#include "osa/OSAFile.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -75,11 +76,15 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 SettingsFile::LoadResult SettingsFile::Load(Entries* entries) const {
     entries->clear();
-    int fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO, a link or a folder under the file's name is refused: never
+    // waited on, read through, or (the caller sees UNREADABLE) written over.
+    bool absent = false;
+    std::string why;
+    int fd = OSAOpenRegularFile(m_path, &absent, &why);
     if (fd < 0) {
-        if (errno == ENOENT)
+        if (absent)
             return ABSENT;
-        QVLogLine(ERROR, "SettingsFile::Load: cannot open %s: %s", m_path.c_str(), std::strerror(errno));
+        QVLogLine(ERROR, "SettingsFile::Load: %s %s; not read, and left as it is", m_path.c_str(), why.c_str());
         return UNREADABLE;
     }
     std::string bytes;

@@ -19,8 +19,8 @@ public:
 
     enum LoadResult {
         LOADED,
-        ABSENT, // no file yet: no entries
-        UNREADABLE, // an I/O error (logged)
+        ABSENT, // no file yet (nor its folder): no entries
+        UNREADABLE, // an I/O error, or a link, FIFO or folder in the file's place (logged)
         MALFORMED, // not a settings file, or cut short (logged)
     };
 

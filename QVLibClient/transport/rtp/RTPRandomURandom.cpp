@@ -15,7 +15,7 @@ RTPRandomURandom::~RTPRandomURandom() {
 int RTPRandomURandom::Init() {
     if (device_)
         return ERR_RTP_RTPRANDOMURANDOM_ALREADYOPEN;
-    device_ = std::fopen("/dev/urandom", "rb");
+    device_ = std::fopen("/dev/urandom", "rbe"); // held for the session: close-on-exec
     if (!device_)
         return ERR_RTP_RTPRANDOMURANDOM_CANTOPEN;
     return 0;

@@ -15,19 +15,13 @@ constexpr size_t kDrainChunk = 256;
 constexpr int kMaxReceiveErrors = 8; // failed reads in a row before a poll gives up
 constexpr size_t kMaxWaitDescriptors = 8;
 
-bool SetNonBlocking(int fd) {
-    const int flags = fcntl(fd, F_GETFL);
-    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
 } // namespace
 
 bool RTPOpenAbortPipe(int fds[2]) {
-    if (pipe(fds) != 0) {
+    // Close-on-exec, so a program started meanwhile (the browser) does not
+    // hold a live session's wake-up pipe.
+    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
         fds[0] = fds[1] = -1;
-        return false;
-    }
-    if (!SetNonBlocking(fds[0]) || !SetNonBlocking(fds[1])) {
-        RTPCloseAbortPipe(fds);
         return false;
     }
     return true;

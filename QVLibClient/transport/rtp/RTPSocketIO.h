@@ -20,8 +20,8 @@
 
 namespace qvrtp {
 
-// A pipe with both ends non-blocking; false (fds set to -1) when it cannot
-// be made.
+// A pipe with both ends non-blocking and close-on-exec; false (fds set to
+// -1) when it cannot be made.
 bool RTPOpenAbortPipe(int fds[2]);
 // Closes both ends that are open and sets them to -1.
 void RTPCloseAbortPipe(int fds[2]);

@@ -138,7 +138,7 @@ bool Image::saveImageToJPG(const std::string& filePath) {
         return false;
     }
     const FileUtils* files = FileUtils::getInstance();
-    state.file = fopen((files ? files->getSuitableFOpen(filePath) : filePath).c_str(), "wb");
+    state.file = fopen((files ? files->getSuitableFOpen(filePath) : filePath).c_str(), "wbe");
     if (!state.file) {
         imagelog::refused("JPEG save: %s cannot be opened for writing", filePath.c_str());
         return false;

@@ -176,7 +176,7 @@ bool Image::saveImageToPNG(const std::string& filePath, bool isToRGB) {
         return false;
     }
     const FileUtils* files = FileUtils::getInstance();
-    state.file = fopen((files ? files->getSuitableFOpen(filePath) : filePath).c_str(), "wb");
+    state.file = fopen((files ? files->getSuitableFOpen(filePath) : filePath).c_str(), "wbe");
     if (!state.file) {
         imagelog::refused("PNG save: %s cannot be opened for writing", filePath.c_str());
         return false;

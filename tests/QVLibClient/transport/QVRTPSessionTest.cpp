@@ -4,6 +4,7 @@
 // session, with an injected clock where timing decides.
 #include "RTPSessionTestSupport.h"
 
+#include "support/common/Descriptors.h"
 #include "support/common/LogCapture.h"
 #include "support/common/ManualTimeProvider.h"
 #include "support/gameserver/GameServerSession.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -215,6 +217,23 @@ TEST_F(RTPSessionLoopback, CreatePrimesThePathWithAHundredPackets) {
     EXPECT_EQ(Count(&gameserver::RTPReceived::IsPriming), 100u);
     EXPECT_TRUE(server.ClientAddressKnown());
     EXPECT_TRUE(log.Contains("SetupClientSession: RTP connection to '127.0.0.1:"));
+}
+
+// What the session opens (its wake-up pipe, the library session's random
+// device, sockets and pipe) stays out of programs started meanwhile.
+TEST_F(RTPSessionLoopback, EveryDescriptorItOpensClosesOnExec) {
+    const std::vector<vltest::OpenDescriptor> before = vltest::OpenDescriptors();
+    // The fixture's session was made before the count began.
+    auto made = std::make_unique<TestClientSession>();
+    made->SetLocalPortOffset(kOffset);
+    ASSERT_TRUE(made->Create(&receiver, nullptr, "127.0.0.1", server.RTPPort()));
+    ASSERT_TRUE(made->StartThread());
+    const std::vector<vltest::OpenDescriptor> opened =
+        vltest::DescriptorsOpenedBetween(before, vltest::OpenDescriptors());
+    made->StopThread();
+    EXPECT_GE(opened.size(), 4u) << "two sockets and a pipe's two ends at least";
+    for (const vltest::OpenDescriptor& d : opened)
+        EXPECT_TRUE(d.closeOnExec) << d.name << " stays open across exec";
 }
 
 TEST_F(RTPSessionLoopback, FailedCreateCanBeRetried) {

@@ -3,6 +3,7 @@
 
 #include "client/services/BandwidthMeter.h"
 
+#include "HeldConnection.h"
 #include "support/common/LogCapture.h"
 #include "support/common/RunCommand.h"
 #include "support/http/TestServers.h"
@@ -165,4 +166,27 @@ TEST_F(BandwidthMeterTest, CallbackMayDestroyTheMeter) {
     EXPECT_EQ(outcome.bytes, 20000u);
     std::lock_guard<std::mutex> lock(meterLock);
     EXPECT_EQ(meter, nullptr);
+}
+
+// The measurement's connection stays out of programs started meanwhile.
+TEST_F(BandwidthMeterTest, ItsConnectionClosesOnExec) {
+    HeldConnection peer;
+    ASSERT_TRUE(peer.Listening());
+    const std::vector<vltest::OpenDescriptor> before = vltest::OpenDescriptors();
+    Outcome outcome;
+    BandwidthMeter meter(peer.Url("/held").c_str(), outcome.Callback());
+    meter.run();
+    const bool accepted = peer.Accept(10000);
+    size_t clientEnds = 0;
+    for (const vltest::OpenDescriptor& d : vltest::DescriptorsOpenedBetween(before, vltest::OpenDescriptors())) {
+        if (!peer.IsClientEnd(d))
+            continue;
+        ++clientEnds;
+        EXPECT_TRUE(d.closeOnExec) << d.name << " stays open across exec";
+    }
+    peer.Release();
+    ASSERT_TRUE(outcome.Wait(10000)) << "the measurement did not end on the empty reply";
+    ASSERT_TRUE(accepted) << "libcurl never connected";
+    EXPECT_EQ(clientEnds, 1u);
+    EXPECT_TRUE(outcome.error);
 }

@@ -4,6 +4,7 @@
 #include "client/services/CurlSession.h"
 
 #include "NetworkApiPeerTest.h"
+#include "HeldConnection.h"
 #include "support/common/LogCapture.h"
 #include "support/http/TestServers.h"
 
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 using nlohmann::json;
 
@@ -172,4 +174,30 @@ TEST_F(CurlSessionTest, UrlEscapingUsesTheSharedEncoder) {
     initNativeNetworkAPI("");
     EXPECT_TRUE(log.Contains("Encoder cURL is already set up, and shouldn't be")) << log.Dump();
     EXPECT_EQ(encodeURL(std::string(" ")), "%20") << "the new encoder must work";
+}
+
+// A program started during a post (the browser, from a page's link) does
+// not inherit the connection. (libcurl's own wake-up socket pair has no such
+// option; the programs the client starts close every descriptor above the
+// standard three anyway.)
+TEST_F(CurlSessionTest, ItsConnectionClosesOnExec) {
+    HeldConnection peer;
+    ASSERT_TRUE(peer.Listening());
+    const std::vector<vltest::OpenDescriptor> before = vltest::OpenDescriptors();
+    CurlSession session("");
+    std::thread post([&] { session.postJson(peer.Url("/held"), "{}", 100); });
+    const bool accepted = peer.Accept(10000);
+    const std::vector<vltest::OpenDescriptor> opened =
+        vltest::DescriptorsOpenedBetween(before, vltest::OpenDescriptors());
+    size_t clientEnds = 0;
+    for (const vltest::OpenDescriptor& d : opened) {
+        if (!peer.IsClientEnd(d))
+            continue;
+        ++clientEnds;
+        EXPECT_TRUE(d.closeOnExec) << d.name << " stays open across exec";
+    }
+    peer.Release(); // the post ends on an empty reply
+    post.join();
+    ASSERT_TRUE(accepted) << "libcurl never connected";
+    EXPECT_EQ(clientEnds, 1u);
 }

@@ -8,6 +8,8 @@
 #include "client/settings/PlainStore.h"
 #include "client/settings/SettingsFile.h"
 #include "support/common/LogCapture.h"
+#include "support/common/PathState.h"
+#include "support/common/RunInChild.h"
 #include "support/common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +17,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -209,6 +213,78 @@ TEST_F(LocalSettingsTest, SettingsFileRefusesMalformedFilesWithoutOverreading) {
     }
     EXPECT_EQ(SettingsFile(m_home.File("absent")).Load(&entries), SettingsFile::ABSENT);
     EXPECT_EQ(SettingsFile(m_home.Path()).Load(&entries), SettingsFile::UNREADABLE);
+}
+
+// Something other than a regular file under the protected file's name is
+// never waited on, read through or written over: reads find no value, writes
+// fail, and the log says what stands there. Run in a child process, as a
+// FIFO opened for a blocking read would hang the test.
+TEST_F(LocalSettingsTest, AProtectedFileThatIsNotARegularFileIsLeftAsItIs) {
+    const std::string dir = m_home.Path() + "/data/vortelune";
+    const std::string path = ProtectedFile();
+    // A settings file the link points to, with a value it would hand over.
+    const std::string elsewhere = m_home.File("elsewhere");
+    ASSERT_TRUE(SettingsFile(elsewhere).Save({{"k", "from elsewhere"}}));
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* said;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "is not a regular file"},
+        {"a symbolic link", [&] { ASSERT_EQ(symlink(elsewhere.c_str(), path.c_str()), 0); },
+         "is a symbolic link (not followed)"},
+        {"a folder",
+         [&] {
+             ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+             std::ofstream(path + "/inside") << "the user's";
+         },
+         "is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        c.make();
+        const std::string before = vltest::PathState(path);
+        const std::string elsewhereBefore = vltest::PathState(elsewhere);
+        const std::vector<std::string> entriesBefore = vltest::FolderEntries(dir);
+        const std::string answer = vltest::RunInChild(false, [&] {
+            vltest::LogCapture log;
+            std::unique_ptr<LocalSettings> settings(LocalSettings::create());
+            std::string seen = "read '" + settings->readSetting("k", SETTING_ENCRYPTED) + "'";
+            settings->writeSetting("k", "new", SETTING_ENCRYPTED);
+            SettingsFile::Entries entries;
+            seen += SettingsFile(path).Load(&entries) == SettingsFile::UNREADABLE ? ", refused" : ", loaded";
+            seen += log.Contains(path + " " + c.said) ? ", said why" : ", did not say why";
+            return seen + "\n" + log.Dump();
+        });
+        EXPECT_EQ(answer.substr(0, answer.find('\n')), "read '', refused, said why") << answer;
+        EXPECT_EQ(vltest::PathState(path), before) << "the thing in the file's place";
+        EXPECT_EQ(vltest::PathState(elsewhere), elsewhereBefore) << "the link's target";
+        EXPECT_EQ(vltest::FolderEntries(dir), entriesBefore) << "nothing made, moved or left beside it";
+    }
+}
+
+// A write replaces whatever link stands under the file's name with a file of
+// its own; it never writes through the link, nor makes the file a dangling
+// link names.
+TEST_F(LocalSettingsTest, SettingsFileSaveNeverWritesThroughALinkInItsPlace) {
+    const std::string path = m_home.File("protected-settings");
+    const std::string victim = m_home.WriteFile("victim", "the user's");
+    const std::string victimBefore = vltest::PathState(victim);
+    const std::string dangling = m_home.File("made-through-the-link");
+    for (const std::string& target : {victim, dangling}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove(path);
+        ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+        ASSERT_TRUE(SettingsFile(path).Save({{"k", "v"}}));
+        EXPECT_EQ(vltest::PathState(victim), victimBefore) << "the link's target";
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dangling)));
+        EXPECT_EQ(vltest::PathState(path).substr(0, 10), "file 0600 ") << vltest::PathState(path);
+        SettingsFile::Entries entries;
+        EXPECT_EQ(SettingsFile(path).Load(&entries), SettingsFile::LOADED);
+        EXPECT_EQ(entries, (SettingsFile::Entries{{"k", "v"}}));
+    }
 }
 
 TEST_F(LocalSettingsTest, NoHomeFolderMeansNoFilesAndNoCrash) {

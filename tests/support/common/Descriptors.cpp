@@ -2,8 +2,12 @@
 
 #include "support/common/RunCommand.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace vltest {
 
@@ -37,6 +41,42 @@ std::vector<std::string> SocketsAmong(const std::vector<std::string>& descriptor
         if (d.find("socket:") != std::string::npos)
             sockets.push_back(d);
     return sockets;
+}
+
+std::vector<OpenDescriptor> OpenDescriptors() {
+    std::vector<OpenDescriptor> found;
+    DIR* dir = opendir("/proc/self/fd");
+    if (dir == nullptr)
+        return {};
+    const int own = dirfd(dir);
+    while (dirent* e = readdir(dir)) {
+        const int fd = std::atoi(e->d_name);
+        if (e->d_name[0] < '0' || e->d_name[0] > '9' || fd <= 2 || fd == own)
+            continue;
+        char target[4096];
+        const std::string link = std::string("/proc/self/fd/") + e->d_name;
+        const ssize_t n = readlink(link.c_str(), target, sizeof target);
+        const int flags = fcntl(fd, F_GETFD);
+        if (flags < 0)
+            continue; // closed meanwhile
+        OpenDescriptor d;
+        d.fd = fd;
+        d.name = std::string(e->d_name) + " -> " + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
+        d.closeOnExec = (flags & FD_CLOEXEC) != 0;
+        found.push_back(d);
+    }
+    closedir(dir);
+    std::sort(found.begin(), found.end(), [](const OpenDescriptor& a, const OpenDescriptor& b) { return a.fd < b.fd; });
+    return found;
+}
+
+std::vector<OpenDescriptor> DescriptorsOpenedBetween(const std::vector<OpenDescriptor>& before,
+                                                     const std::vector<OpenDescriptor>& after) {
+    std::vector<OpenDescriptor> opened;
+    for (const OpenDescriptor& d : after)
+        if (std::none_of(before.begin(), before.end(), [&](const OpenDescriptor& b) { return b.name == d.name; }))
+            opened.push_back(d);
+    return opened;
 }
 
 } // namespace vltest

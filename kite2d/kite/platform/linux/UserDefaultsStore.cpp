@@ -2,6 +2,7 @@
 
 #include "kite/base/Base64.h"
 #include "log/QVLog.h"
+#include "osa/OSAFile.h"
 
 #include <tinyxml2.h>
 
@@ -248,30 +249,26 @@ void UserDefaultsStore::load() {
     if (_path.empty()) {
         return;
     }
-    // Non-blocking, so a FIFO under the file's name cannot hang start-up;
-    // not through a link, which synchronize would replace by a file anyway.
-    const int fd = ::open(_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    // A FIFO under the file's name cannot hang start-up, and a link is not
+    // followed (synchronize would replace it by a file anyway).
+    bool absent = false;
+    std::string problem;
+    off_t size = 0;
+    const int fd = OSAOpenRegularFile(_path, &absent, &problem, &size);
     if (fd < 0) {
         // No file there (or a file where a folder of the path belongs):
         // nothing to keep.
-        if (errno != ENOENT && errno != ENOTDIR) {
-            keepFile(errno == ELOOP ? std::string("is a symbolic link (not followed)")
-                                    : std::string("cannot be read: ") + std::strerror(errno));
+        if (!absent) {
+            keepFile(problem);
         }
         return;
     }
     std::string text;
     std::string why;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        keepFile("is not a regular file");
-        return;
-    }
-    if (st.st_size > kMaxFileBytes) {
+    if (size > kMaxFileBytes) {
         why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
     } else {
-        text.resize(static_cast<size_t>(st.st_size));
+        text.resize(static_cast<size_t>(size));
         size_t got = 0;
         while (got < text.size()) {
             const ssize_t n = ::read(fd, &text[got], text.size() - got);

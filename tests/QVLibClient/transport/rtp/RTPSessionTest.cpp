@@ -18,6 +18,8 @@
 #include "transport/rtp/RTPSourceData.h"
 #include "transport/rtp/RTPUDPv4Transmitter.h"
 
+#include "support/common/Descriptors.h"
+
 using namespace qvrtp;
 
 namespace {
@@ -303,6 +305,25 @@ TEST_F(ExternalSessionTest, HostileDatagramsNeitherCrashNorStallThePoll) {
     ASSERT_NE(src, nullptr);
     EXPECT_TRUE(src->IsValidated());
     EXPECT_LE(static_cast<size_t>(session.GetSources().GetTotalCount()), session.GetSources().GetMaximumSourceCount());
+}
+
+// A session over UDP holds its random device, its transmitter's sockets and
+// wake-up pipe: a program started meanwhile inherits none of them.
+TEST(SessionOverUDP, EveryDescriptorItOpensClosesOnExec) {
+    const std::vector<vltest::OpenDescriptor> before = vltest::OpenDescriptors();
+    RTPSession session;
+    std::mt19937 rng(std::random_device{}());
+    for (int attempt = 0; attempt < 20 && !session.IsActive(); attempt++) {
+        RTPUDPv4TransmissionParams p;
+        p.SetPortbase(static_cast<uint16_t>(20000 + 2 * (rng() % 10000)));
+        session.Create(ClientParams(), &p, RTPTransmitter::UDPv4Protocol);
+    }
+    ASSERT_TRUE(session.IsActive()) << "no free port pair on 127.0.0.1";
+    const std::vector<vltest::OpenDescriptor> opened =
+        vltest::DescriptorsOpenedBetween(before, vltest::OpenDescriptors());
+    EXPECT_GE(opened.size(), 4u) << "two sockets and a pipe's two ends at least";
+    for (const vltest::OpenDescriptor& d : opened)
+        EXPECT_TRUE(d.closeOnExec) << d.name << " stays open across exec";
 }
 
 // Two sessions on 127.0.0.1 with the IPv4 transmitter and the system clock.

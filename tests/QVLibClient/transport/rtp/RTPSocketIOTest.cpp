@@ -27,6 +27,8 @@
 #include "transport/rtp/RTPUDPv4Transmitter.h"
 #include "transport/rtp/RTPUDPv6Transmitter.h"
 
+#include "support/common/Descriptors.h"
+
 using namespace qvrtp;
 
 namespace {
@@ -295,6 +297,22 @@ TEST_P(TransmitterWait, OwnersWaitOnTheReceiveDescriptorsAndPollOnlyWhatIsReadab
     delete p;
     t->Destroy();
     EXPECT_FALSE(t->GetReceiveDescriptors(&fds[0], &fds[1])) << c.name << ": none once destroyed";
+}
+
+// A program the client starts meanwhile (the browser through xdg-open)
+// inherits none of what a transmitter opens: its sockets nor its wake-up
+// pipe.
+TEST_P(TransmitterWait, EveryDescriptorItOpensClosesOnExec) {
+    const WaitCase& c = GetParam();
+    const std::vector<vltest::OpenDescriptor> before = vltest::OpenDescriptors();
+    std::unique_ptr<RTPTransmitter> t = c.make();
+    if (!t)
+        GTEST_SKIP() << c.name << ": no transmitter on loopback here (no IPv6?)";
+    const std::vector<vltest::OpenDescriptor> opened =
+        vltest::DescriptorsOpenedBetween(before, vltest::OpenDescriptors());
+    EXPECT_FALSE(opened.empty()) << c.name << ": at least its wake-up pipe";
+    for (const vltest::OpenDescriptor& d : opened)
+        EXPECT_TRUE(d.closeOnExec) << c.name << ": " << d.name << " stays open across exec";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,24 +1,20 @@
 #include "kite/platform/linux/UserDefaultsStore.h"
 
 #include "support/common/LogCapture.h"
+#include "support/common/PathState.h"
 #include "support/common/RunCommand.h"
+#include "support/common/RunInChild.h"
 #include "support/common/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <poll.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -34,20 +30,6 @@ std::string readFile(const std::string& path) {
 mode_t modeOf(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
-std::vector<std::string> folderEntries(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string n = e->d_name;
-            if (n != "." && n != "..") {
-                names.push_back(n);
-            }
-        }
-        closedir(d);
-    }
-    return names;
 }
 
 class ScopedEnv {
@@ -181,7 +163,8 @@ TEST(UserDefaultsStore, FileIsPrivateAndReplacedWhole) {
     ASSERT_TRUE(store.synchronize());
     EXPECT_EQ(modeOf(folder), 0700u) << "the store's own folder is brought back to 0700";
     EXPECT_EQ(modeOf(path), 0600u) << "a new file replaces the old one";
-    EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"UserDefaults.plist"}) << "no temporary file is left";
+    EXPECT_EQ(vltest::FolderEntries(folder), std::vector<std::string>{"UserDefaults.plist"})
+        << "no temporary file is left";
 }
 
 TEST(UserDefaultsStore, WritesOnlyWhenChanged) {
@@ -190,7 +173,7 @@ TEST(UserDefaultsStore, WritesOnlyWhenChanged) {
     {
         UserDefaultsStore store(path);
         EXPECT_TRUE(store.synchronize());
-        EXPECT_TRUE(folderEntries(dir.Path()).empty()) << "nothing set, nothing written";
+        EXPECT_TRUE(vltest::FolderEntries(dir.Path()).empty()) << "nothing set, nothing written";
         store.setInteger("n", 1);
         store.remove("n");
         store.remove("never-set");
@@ -300,86 +283,6 @@ TEST(UserDefaultsStore, CorruptFileIsMovedAside) {
     }
 }
 
-namespace {
-
-// What the file system holds at a path, to tell whether anything replaced
-// or changed it: the kind, the mode and the bytes or the link's target.
-std::string pathState(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) {
-        return "missing";
-    }
-    char mode[16];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    if (S_ISLNK(st.st_mode)) {
-        char target[4096];
-        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
-        return "link to " + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
-    }
-    if (S_ISFIFO(st.st_mode)) {
-        return std::string("fifo ") + mode;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        std::string entries;
-        for (const std::string& name : folderEntries(path)) {
-            entries += " " + name;
-        }
-        return std::string("folder ") + mode + entries;
-    }
-    return std::string("file ") + mode + " " + readFile(path);
-}
-
-// Runs `body` in a child process (as nobody, uid 65534, when `asNobody`)
-// and answers what it returned, or "(no answer within 10 s)" when it did not
-// end in time (the child is then killed).
-std::string runInChild(bool asNobody, const std::function<std::string()>& body) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        return "(no pipe)";
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        if (asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            _exit(100);
-        }
-        const std::string answer = body();
-        const ssize_t ignored = ::write(fds[1], answer.data(), answer.size());
-        (void)ignored;
-        _exit(0);
-    }
-    ::close(fds[1]);
-    std::string answer;
-    bool ended = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (child > 0 && std::chrono::steady_clock::now() < deadline) {
-        pollfd pfd{fds[0], POLLIN, 0};
-        if (::poll(&pfd, 1, 100) > 0) {
-            char buffer[4096];
-            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-            if (n <= 0) {
-                ended = true;
-                break;
-            }
-            answer.append(buffer, static_cast<size_t>(n));
-        }
-    }
-    ::close(fds[0]);
-    if (child > 0 && !ended) {
-        ::kill(child, SIGKILL);
-    }
-    int status = 0;
-    if (child > 0) {
-        ::waitpid(child, &status, 0);
-    }
-    if (!ended) {
-        return "(no answer within 10 s)";
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : "(child ended with " + std::to_string(status) + ")";
-}
-
-} // namespace
-
 // A settings file that cannot be read, or a thing that is not a file in its
 // place, is never written over or moved: the store says so once, runs on
 // defaults and keeps new values in memory.
@@ -426,13 +329,13 @@ TEST(UserDefaultsStore, AFileThatCannotBeReadIsLeftAsItIs) {
             // file's own mode stands in its way, as for a user.
             ASSERT_EQ(::chmod(top.Path().c_str(), 0755), 0);
             ASSERT_EQ(::lchown(dir.c_str(), 65534, 65534), 0);
-            for (const std::string& name : folderEntries(dir)) {
+            for (const std::string& name : vltest::FolderEntries(dir)) {
                 ASSERT_EQ(::lchown((dir + "/" + name).c_str(), 65534, 65534), 0);
             }
         }
-        const std::string before = pathState(path);
-        const std::vector<std::string> entriesBefore = folderEntries(dir);
-        const std::string answer = runInChild(asRoot, [&] {
+        const std::string before = vltest::PathState(path);
+        const std::vector<std::string> entriesBefore = vltest::FolderEntries(dir);
+        const std::string answer = vltest::RunInChild(asRoot, [&] {
             vltest::LogCapture log(WARNING);
             std::string seen;
             {
@@ -447,8 +350,8 @@ TEST(UserDefaultsStore, AFileThatCannotBeReadIsLeftAsItIs) {
             return seen + "said " + std::to_string(said) + ", kept " + std::to_string(kept) + "\n" + log.Dump();
         });
         EXPECT_EQ(answer.substr(0, answer.find('\n')), "said 1, kept 1") << answer;
-        EXPECT_EQ(pathState(path), before) << "the thing in the file's place";
-        EXPECT_EQ(folderEntries(dir), entriesBefore) << "nothing made, moved or left beside it";
+        EXPECT_EQ(vltest::PathState(path), before) << "the thing in the file's place";
+        EXPECT_EQ(vltest::FolderEntries(dir), entriesBefore) << "nothing made, moved or left beside it";
         ::chmod(path.c_str(), 0600);
     }
 }
