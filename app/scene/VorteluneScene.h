@@ -471,6 +471,10 @@ public:
     // around a pause, and suspends the native client's controller poll in
     // the states where the scene polls or nothing plays.
     void setGameReadyState(StartGameStage s);
+    // Gives the controller scans of state s to the kite thread (the suspend
+    // set) or to the client's polling thread: never both at once. The caller
+    // holds nativeLock.
+    void handControllerScans(StartGameStage s);
     // The state's name ("NOT_RUNNING", ...); "Unknown state" above 8.
     static const char* getStateName(StartGameStage s);
     // The per-frame session driver and the overlays' update (kite thread,

@@ -386,6 +386,9 @@ void VorteluneScene::BuildGameView(std::unique_ptr<NativeVN>& native, const std:
     nativeSession = native.release();
     // The write scope is held to the end; nothing below reads the lock.
     nativeSession->SetNewFrameAvailableCallback(&VorteluneScene::newFrameAvailableCallback, this);
+    // The client's polling thread scans the controllers from its start; in
+    // this state the kite thread may be the one that does.
+    handControllerScans(state);
     QVLogLine(VERY_IMPORTANT, "CreateGameView: Native game session created");
 }
 

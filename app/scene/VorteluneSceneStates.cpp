@@ -61,15 +61,19 @@ void VorteluneScene::setGameReadyState(StartGameStage s) {
         stateTime = stateNow();
     {
         WORMCritSectScopeRead hold(nativeLock);
-        SessionClient* client = sessionClient();
-        if (client != nullptr && s >= NOT_RUNNING && s <= CHALLENGE_COMPLETE) {
-            if (inSet(s, kSuspendSet))
-                client->SuspendGameControllerPoll();
-            else
-                client->ResumeGameControllerPoll();
-        }
+        handControllerScans(s);
     }
     state = s;
+}
+
+void VorteluneScene::handControllerScans(StartGameStage s) {
+    SessionClient* client = sessionClient();
+    if (client == nullptr || s < NOT_RUNNING || s > CHALLENGE_COMPLETE)
+        return;
+    if (inSet(s, kSuspendSet))
+        client->SuspendGameControllerPoll();
+    else
+        client->ResumeGameControllerPoll();
 }
 
 void VorteluneScene::requestGameStart() {

@@ -231,6 +231,35 @@ private:
     kite2d::Touch m_finger;
 };
 
+// The kite thread scans the controllers while the scene waits for the game,
+// the client's polling thread while it plays: never both, from the moment the
+// session is made (both scanned until the first change of state).
+TEST_F(PageInput, ControllerScansBelongToOneThreadFromTheSessionsStart) {
+    ASSERT_NO_FATAL_FAILURE(startScene());
+    pagePosts(sessionRequest());
+    bool suspended = false;
+    VorteluneScene::StartGameStage at = VorteluneScene::NOT_RUNNING;
+    ASSERT_TRUE(scenetest::RunFramesUntil(
+        [&] {
+            WORMCritSectScopeRead hold(scene->nativeLock);
+            if (scene->nativeSession == nullptr || scene->nativeSession->inputTarget == nullptr)
+                return false;
+            suspended = scene->nativeSession->inputTarget->IsGameControllerPollSuspended();
+            at = scene->state;
+            return true;
+        },
+        10000))
+        << log.Dump();
+    EXPECT_TRUE(suspended) << "the client's thread scans the controllers beside the kite thread in "
+                           << VorteluneScene::getStateName(at);
+    ASSERT_NO_FATAL_FAILURE(connectAndStream());
+    ASSERT_TRUE(waitForState(VorteluneScene::STARTED_RUNNING, 15000)) << scene->state;
+    WORMCritSectScopeRead hold(scene->nativeLock);
+    ASSERT_NE(scene->nativeSession, nullptr);
+    EXPECT_FALSE(scene->nativeSession->inputTarget->IsGameControllerPollSuspended())
+        << "the game runs without controller scans";
+}
+
 TEST_F(PageInput, TypedKeysReachTheGameByTheMapAndEscapePausesIt) {
     ASSERT_NO_FATAL_FAILURE(runGame(8, "map { k.Q -> k.W; k.SPACE -> j1.b.a; }", ""));
     std::string why;
