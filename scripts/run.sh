@@ -5,6 +5,7 @@
 #   scripts/run.sh --play [--seconds N] [--screenshot FILE] [program options...]
 #   scripts/run.sh --headless-demo [SECONDS]
 #   scripts/run.sh --help
+#   scripts/run.sh --build-dir DIR [any of the above]
 #
 # With a display (DISPLAY set) the program runs in the foreground until its
 # window is closed. Without one it runs on a private Xvfb for N seconds
@@ -19,9 +20,12 @@
 # input lines ("server: input p0 k36+": key 36, A, pressed) are printed as
 # they come, and what the server saw at the end.
 # --headless-demo runs the streaming session demo instead (no window).
-# --play, --headless-demo, --seconds and --screenshot may stand anywhere
-# among the options; the problems of a bad command line are said before
-# anything is built.
+# --build-dir DIR runs the programs of a build made before (the tests run
+# the script on theirs): nothing is installed or built, and the screenshot
+# goes to DIR by default.
+# --play, --headless-demo, --seconds, --screenshot and --build-dir may stand
+# anywhere among the options; the problems of a bad command line are said
+# before anything is built. Relative paths are from the checkout's top.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,6 +35,7 @@ usage: scripts/run.sh [--seconds N] [--screenshot FILE] [program options...]
        scripts/run.sh --play [--seconds N] [--screenshot FILE] [program options...]
        scripts/run.sh --headless-demo [SECONDS]
        scripts/run.sh --help
+       scripts/run.sh --build-dir DIR ...   (run an existing build; nothing is installed or built)
 USAGE
 }
 fail() {
@@ -41,7 +46,8 @@ fail() {
 
 mode=window
 seconds=""
-shot=build/vortelune-screenshot.png
+shot=""
+build=""
 args=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -60,6 +66,10 @@ while [ $# -gt 0 ]; do
     --screenshot)
       [ $# -ge 2 ] && [ -n "$2" ] || fail "missing value after --screenshot"
       shot=$2; shift 2 ;;
+    --build-dir)
+      [ $# -ge 2 ] && [ -n "$2" ] || fail "missing value after --build-dir"
+      [ -d "$2" ] || fail "no build folder '$2'"
+      build=$2; shift 2 ;;
     -h|--help)
       usage_text
       echo "(the program's own options: build/app/vortelune --help, once built)"
@@ -74,16 +84,20 @@ if [ "$mode" = demo ] && [ "$seconds" = 0 ]; then
   fail "--headless-demo takes a number of seconds from 1"
 fi
 
-bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+if [ -z "$build" ]; then
+  build=build
+  bash scripts/install-deps.sh
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j "$(nproc)"
+fi
+shot=${shot:-$build/vortelune-screenshot.png}
 
 if [ "$mode" = demo ]; then
-  exec build/tools/headless_session_demo.sh ${seconds:+"$seconds"}
+  exec "$build/tools/headless_session_demo.sh" ${seconds:+"$seconds"}
 fi
 
-program=build/app/vortelune
-[ "$mode" = play ] && program=build/app/vortelune-dev
+program=$build/app/vortelune
+[ "$mode" = play ] && program=$build/app/vortelune-dev
 if [ ! -x "$program" ]; then
   echo "The build made no $program." >&2
   exit 1
@@ -130,7 +144,7 @@ if [ "$mode" = play ]; then
   # a digital joystick).
   stream_seconds=${seconds:-14}
   [ -n "${DISPLAY:-}" ] && [ -z "$seconds" ] && stream_seconds=120
-  build/tools/vl_test_game_server --seconds "$((stream_seconds + 10))" --video 640x360 --audio --hud --input 8 \
+  "$build/tools/vl_test_game_server" --seconds "$((stream_seconds + 10))" --video 640x360 --audio --hud --input 8 \
     >"$workdir/server.log" 2>&1 &
   peer_pid=$!
   listen=$(wait_for_line "$workdir/server.log" '^LISTEN ')

@@ -76,6 +76,8 @@ void ProgramRun::storeSetting(const std::string& key, const std::string& value) 
 void ProgramRun::start(const std::vector<std::string>& arguments, bool withDisplay, const char* program) {
     _pid = fork();
     if (_pid == 0) {
+        if (_asGroup)
+            setpgid(0, 0);
         setenv("HOME", _home.Path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (_home.Path() + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (_home.Path() + "/data").c_str(), 1);
@@ -94,6 +96,10 @@ void ProgramRun::start(const std::vector<std::string>& arguments, bool withDispl
         argv.push_back(nullptr);
         execv(program, argv.data());
         _exit(127);
+    }
+    if (_asGroup && _pid > 0) {
+        setpgid(_pid, _pid); // as the child does: whichever runs first
+        _group = _pid;
     }
 }
 
@@ -123,14 +129,19 @@ int ProgramRun::waitForExit(int limitMs) {
 }
 
 int ProgramRun::stop() {
-    if (_pid <= 0)
-        return _status;
-    kill(_pid, SIGTERM);
-    if (waitForExit(10000) == -1 && _pid > 0) {
-        kill(_pid, SIGKILL);
-        waitpid(_pid, nullptr, 0);
-        _pid = -1;
-        _status = -1;
+    const pid_t target = _group > 0 ? -_group : _pid;
+    if (_pid > 0) {
+        kill(target, SIGTERM);
+        if (waitForExit(10000) == -1 && _pid > 0) {
+            kill(target, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+            _pid = -1;
+            _status = -1;
+        }
+    }
+    if (_group > 0) { // what the script left running
+        kill(-_group, SIGKILL);
+        _group = -1;
     }
     return _status;
 }

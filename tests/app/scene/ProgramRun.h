@@ -39,6 +39,9 @@ public:
 
     // DISPLAY for the next start in place of the test's X server.
     void setDisplay(const std::string& display) { _display = display; }
+    // The next start in a process group of its own, which stop() signals
+    // whole: for a script, whose programs would outlive it.
+    void startAsGroup() { _asGroup = true; }
     const vltest::TempDir& home() const { return _home; }
 
     // Starts `program` with `arguments`; without DISPLAY when !withDisplay.
@@ -56,6 +59,8 @@ public:
     // did not within limitMs (or a signal ended it).
     int waitForExit(int limitMs);
     // SIGTERM, then SIGKILL after 10 s; the exit status (-1 when killed).
+    // A group started with startAsGroup() gets them all, and what is left
+    // of it once the script ended gets SIGKILL.
     int stop();
 
 private:
@@ -63,6 +68,8 @@ private:
 
     vltest::TempDir _home;
     std::string _display;
+    bool _asGroup = false;
+    pid_t _group = -1;
     pid_t _pid = -1;
     int _status = -1;
 };
