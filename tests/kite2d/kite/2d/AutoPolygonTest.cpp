@@ -20,6 +20,7 @@
 #include <cmath>
 #include <fstream>
 #include <iomanip>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -285,6 +286,47 @@ TEST_F(AutoPolygonTest, OutlinesThatAreNotSimpleAreMadeValidThenTriangulated) {
             EXPECT_LT(pixels.uncovered, 0.01 * pixels.expected)
                 << "solid area left out " << pixels.uncovered << " of " << pixels.expected;
         }
+    }
+}
+
+// Outlines GEOS cannot take (a coordinate that is not a number, or is
+// infinite) give an empty mesh and a log line with GEOS's reason; one that
+// encloses nothing gives an empty mesh and says so.
+TEST_F(AutoPolygonTest, DegenerateOutlinesGiveAnEmptyMeshAndALogLine) {
+    const std::string file = Draw("disc", "RGBA");
+    AutoPolygon ap(file);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::string failed = "AUTOPOLYGON: cannot triangulate " + file + ": ";
+    struct Case {
+        const char* name;
+        std::vector<Vec2> outline;
+        std::string logged;
+    } cases[] = {
+        {"not a number first: the ring does not close", {{nan, 0}, {4, 0}, {4, 4}}, failed},
+        {"not a number later", {{0, 0}, {nan, 0}, {4, 4}}, failed},
+        {"an infinite corner", {{0, 0}, {inf, 0}, {4, 4}, {0, 4}}, failed},
+        {"all on one line",
+         {{0, 0}, {2, 0}, {1, 0}, {3, 0}},
+         "AUTOPOLYGON: the outline of " + file + " encloses no area"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vltest::LogCapture logs(NONE);
+        PolygonInfo info;
+        info.triangles = ap.triangulate(c.outline);
+        EXPECT_EQ(info.getTrianglesCount(), 0u);
+        EXPECT_EQ(info.getVertCount(), 0u);
+        EXPECT_EQ(info.triangles.verts, nullptr);
+        EXPECT_EQ(info.triangles.indices, nullptr);
+        bool found = false;
+        for (const std::string& m : logs.Messages()) {
+            const size_t at = m.find(c.logged);
+            // GEOS's reason follows the failure's colon.
+            if (at != std::string::npos && (c.logged != failed || m.size() > at + c.logged.size()))
+                found = true;
+        }
+        EXPECT_TRUE(found) << "no \"" << c.logged << "\" line:\n" << logs.Dump();
     }
 }
 
