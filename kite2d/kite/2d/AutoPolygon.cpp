@@ -478,6 +478,11 @@ TrianglesCommand::Triangles AutoPolygon::triangulate(const std::vector<Vec2>& po
     std::vector<Vec2> corners; // three a triangle, counter-clockwise
     if (!constrainedDelaunay(poly, corners))
         return result;
+    if (corners.empty()) {
+        // All on one line, or nothing left once GEOS made the ring valid.
+        log("AUTOPOLYGON: the outline of %s encloses no area", _filename.c_str());
+        return result;
+    }
 
     std::vector<V3F_C4B_T2F> verts;
     std::vector<unsigned short> indices;

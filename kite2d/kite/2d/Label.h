@@ -36,6 +36,7 @@ class DrawNode;
 class EventListenerCustom;
 class GLProgram;
 class FontAtlas;
+struct FontLetterDefinition;
 class Sprite;
 class SpriteBatchNode;
 
@@ -273,6 +274,11 @@ protected:
     void scaleFontSizeDown(float fontSize);
     void shrinkLabelToContentSize(bool (LabelTextFormatter::*test)() const);
     bool updateQuads();
+    // The part of a letter's glyph (texture rectangle, points) inside the
+    // box's height, all of it without one, and in `top` (when not null) that
+    // part's top in the label: updateQuads draws this part and the letter
+    // handed out shows the same.
+    Rect shownGlyphRect(const LabelLetterInfo& info, const FontLetterDefinition& def, float* top) const;
     void updateLabelLetters();
     void updateLetterSpriteScale(Sprite* sprite);
     void updateBMFontScale();

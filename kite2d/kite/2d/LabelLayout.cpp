@@ -187,22 +187,8 @@ bool Label::updateQuads() {
         if (!info.valid)
             continue;
         const FontLetterDefinition& def = definitions[info.utf32Char];
-        _reusedRect.size.height = def.height;
-        _reusedRect.size.width = def.width;
-        _reusedRect.origin.x = def.U;
-        _reusedRect.origin.y = def.V;
-
-        float py = info.positionY + _layout.letterOffsetY;
-        if (_labelHeight > 0) {
-            if (py > _layout.tailoredTopY) {
-                const float clip = py - _layout.tailoredTopY;
-                _reusedRect.origin.y += clip;
-                _reusedRect.size.height -= clip;
-                py -= clip;
-            }
-            if (py - def.height * _bmfontScale < _layout.tailoredBottomY)
-                _reusedRect.size.height = py < _layout.tailoredBottomY ? 0 : py - _layout.tailoredBottomY;
-        }
+        float py = 0;
+        _reusedRect = shownGlyphRect(info, def, &py);
         const size_t line = static_cast<size_t>(info.lineIndex);
         const float lineOffsetX = line < _layout.linesOffsetX.size() ? _layout.linesOffsetX[line] : 0;
         if (_labelWidth > 0) {
@@ -229,6 +215,24 @@ bool Label::updateQuads() {
         }
     }
     return true;
+}
+
+Rect Label::shownGlyphRect(const LabelLetterInfo& info, const FontLetterDefinition& def, float* top) const {
+    Rect rect(def.U, def.V, def.width, def.height);
+    float py = info.positionY + _layout.letterOffsetY;
+    if (_labelHeight > 0) {
+        if (py > _layout.tailoredTopY) {
+            const float clip = py - _layout.tailoredTopY;
+            rect.origin.y += clip;
+            rect.size.height -= clip;
+            py -= clip;
+        }
+        if (py - def.height * _bmfontScale < _layout.tailoredBottomY)
+            rect.size.height = py < _layout.tailoredBottomY ? 0 : py - _layout.tailoredBottomY;
+    }
+    if (top)
+        *top = py;
+    return rect;
 }
 
 void Label::updateLetterSpriteScale(Sprite* sprite) {
@@ -262,7 +266,9 @@ void Label::updateLabelLetters() {
             letter->setTexture(batch->getTexture());
         }
         if (def.width > 0 && def.height > 0 && batch) {
-            letter->setTextureRect(Rect(def.U, def.V, def.width, def.height), false, Size(def.width, def.height));
+            // A letter the box cuts in part shows only the part drawn.
+            const Rect glyph(def.U, def.V, def.width, def.height);
+            letter->setGlyphPart(glyph, info.atlasIndex >= 0 ? shownGlyphRect(info, def, nullptr) : glyph);
             if (info.atlasIndex >= 0) {
                 letter->setTextureAtlas(batch->getTextureAtlas());
                 letter->setAtlasIndex(info.atlasIndex);
@@ -310,6 +316,7 @@ Sprite* Label::getLetter(int letterIndex) {
         if (letter) {
             // A letter the box clamps or clips away has no quad to drive.
             if (info.atlasIndex >= 0) {
+                letter->setGlyphPart(Rect(def.U, def.V, def.width, def.height), shownGlyphRect(info, def, nullptr));
                 letter->setTextureAtlas(batch->getTextureAtlas());
                 letter->setAtlasIndex(info.atlasIndex);
             }

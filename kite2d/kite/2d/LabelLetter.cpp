@@ -67,6 +67,15 @@ void LabelLetter::updateColor() {
     _textureAtlas->updateQuad(&_quad, _atlasIndex);
 }
 
+void LabelLetter::setGlyphPart(const Rect& glyph, const Rect& part) {
+    // Texture rows run downwards: what the box cut at the top is where the
+    // part starts.
+    const float cutTop = part.origin.y - glyph.origin.y;
+    const float cutBottom = glyph.size.height - cutTop - part.size.height;
+    _unflippedOffsetPositionFromCenter = Vec2(0, (cutBottom - cutTop) / 2);
+    setTextureRect(part, false, glyph.size);
+}
+
 void LabelLetter::setVisible(bool visible) {
     _letterVisible = visible;
     updateColor();

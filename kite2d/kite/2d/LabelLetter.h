@@ -27,6 +27,10 @@ public:
     // RGB, written at the atlas index. Nothing without an atlas.
     void updateColor() override;
     void setVisible(bool visible) override;
+    // Shows `part` of `glyph` (texture rectangles, points), the part the
+    // label's box leaves of it, in its place inside the glyph's box; the
+    // letter's size stays the glyph's.
+    void setGlyphPart(const Rect& glyph, const Rect& part);
     bool isLetterVisible() const { return _letterVisible; }
     // Letters are drawn by their label.
     void draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) override {}

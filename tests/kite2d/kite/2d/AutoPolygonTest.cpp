@@ -2,9 +2,11 @@
 // Debian's own icons: the mesh must be a valid triangulation (no overlaps,
 // positive triangles) covering the solid pixels, with the area shapely gives
 // for the pixel mask grown by the margin and cut to the image, and it must
-// be the outline's constrained Delaunay triangulation (checked by shapely).
-// Non-RGBA images are converted, broken ones refused, and rectangles cut to
-// the image.
+// be the outline's constrained Delaunay triangulation (every inner edge
+// locally Delaunay, in exact arithmetic, on a triangulation shapely finds
+// covers the outline once), an outline that is not simple that of its valid
+// form. Non-RGBA images are converted, broken ones refused, and rectangles
+// cut to the image.
 
 #include "kite/2d/AutoPolygon.h"
 #include "kite/base/Director.h"
@@ -18,7 +20,9 @@
 #include <cmath>
 #include <fstream>
 #include <iomanip>
+#include <limits>
 #include <sstream>
+#include <vector>
 
 using kite2d::AutoPolygon;
 using kite2d::PolygonInfo;
@@ -42,6 +46,20 @@ std::string Python(const std::string& args, std::string* out = nullptr) {
 struct Oracle {
     double sum = 0, unionArea = 0, overlap = 0, uncovered = 0, expected = 0;
     int valid = 0;
+};
+
+// What shapely and exact arithmetic say of a mesh as the constrained
+// Delaunay triangulation of an outline (of its valid form when the outline
+// is not simple).
+struct DelaunayOracle {
+    int triangles = 0;
+    int expected = -1; // without new vertices: n + 2h - 2 for each part
+    int vertices = 0;
+    int steiner = -1; // corners that are not vertices of the (valid) outline
+    double symdiff = -1, overlap = -1;
+    int violations = -1;
+    int repaired = -1; // the outline was not simple
+    std::string text;
 };
 
 class AutoPolygonTest : public ::testing::Test {
@@ -75,6 +93,38 @@ protected:
         std::istringstream in(out);
         in >> o.sum >> o.unionArea >> o.overlap >> o.uncovered >> o.expected >> o.valid;
         return o;
+    }
+
+    // Writes the outline and the mesh's triangles and asks the reference.
+    DelaunayOracle CheckDelaunay(const std::vector<Vec2>& outline, const PolygonInfo& info) {
+        const std::string outlineFile = dir.File("outline.txt");
+        const std::string trisFile = dir.File("delaunay-tris.txt");
+        {
+            std::ofstream f(outlineFile);
+            f << std::setprecision(9);
+            for (const Vec2& p : outline)
+                f << p.x << " " << p.y << "\n";
+            std::ofstream t(trisFile);
+            t << std::setprecision(9);
+            for (int i = 0; i < info.triangles.indexCount; ++i) {
+                const auto& v = info.triangles.verts[info.triangles.indices[i]].vertices;
+                t << v.x << " " << v.y << "\n";
+            }
+        }
+        DelaunayOracle o;
+        EXPECT_EQ(Python("delaunay " + outlineFile + " " + trisFile, &o.text), "");
+        std::istringstream in(o.text);
+        in >> o.triangles >> o.expected >> o.vertices >> o.steiner >> o.symdiff >> o.overlap >> o.violations >>
+            o.repaired;
+        return o;
+    }
+
+    static void ExpectConstrainedDelaunay(const DelaunayOracle& o) {
+        EXPECT_EQ(o.triangles, o.expected) << "n vertices and h holes make n + 2h - 2 triangles";
+        EXPECT_EQ(o.steiner, 0) << "corners that are not outline vertices";
+        EXPECT_LT(o.symdiff, 1e-3) << "the triangles do not cover the outline exactly";
+        EXPECT_LT(o.overlap, 1e-3) << "triangles overlap";
+        EXPECT_EQ(o.violations, 0) << "not the constrained Delaunay triangulation:\n" << o.text;
     }
 
     // Indices in range, every triangle counter-clockwise and not flat,
@@ -150,9 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The mesh is the constrained Delaunay triangulation of the grown outline,
-// checked by shapely on Debian's own icons and on Pillow's shapes: the
-// outline's vertices only, the polygon covered exactly once, and no outline
-// vertex that a triangle's inside sees lies strictly inside its circumcircle.
+// checked on Debian's own icons and on Pillow's shapes: the outline's
+// vertices only, the polygon covered exactly once, edge to edge, and no
+// outline vertex that a triangle's inside sees lies strictly inside its
+// circumcircle (each inner edge locally Delaunay, which is the same).
 struct PictureCase {
     const char* name;
     const char* path; // a Debian file, or empty for a Pillow shape
@@ -170,50 +221,114 @@ TEST_P(AutoPolygonDelaunay, TrianglesAreTheOutlinesConstrainedDelaunayTriangulat
     AutoPolygon ap(file);
     ASSERT_TRUE(ap.isValid()) << file;
     const Rect rect = ap.getRealRect(Rect::ZERO);
-    const std::vector<Vec2> outline =
-        ap.expand(ap.reduce(ap.trace(rect, 0.05f), rect, c.epsilon), rect, c.epsilon);
+    const std::vector<Vec2> outline = ap.expand(ap.reduce(ap.trace(rect, 0.05f), rect, c.epsilon), rect, c.epsilon);
     ASSERT_GE(outline.size(), 6u) << "too simple an outline to tell triangulations apart";
     PolygonInfo info;
     info.triangles = ap.triangulate(outline);
     ExpectWellFormed(info);
-    EXPECT_EQ(AutoPolygon::generatePolygon(file, Rect::ZERO, c.epsilon).getTrianglesCount(),
-              info.getTrianglesCount())
+    EXPECT_EQ(AutoPolygon::generatePolygon(file, Rect::ZERO, c.epsilon).getTrianglesCount(), info.getTrianglesCount())
         << "generateTriangles triangulates the same outline";
 
-    const std::string outlineFile = dir.File("outline.txt");
-    const std::string trisFile = dir.File("delaunay-tris.txt");
-    {
-        std::ofstream f(outlineFile);
-        f << std::setprecision(9);
-        for (const Vec2& p : outline)
-            f << p.x << " " << p.y << "\n";
-        std::ofstream t(trisFile);
-        t << std::setprecision(9);
-        for (int i = 0; i < info.triangles.indexCount; ++i) {
-            const auto& v = info.triangles.verts[info.triangles.indices[i]].vertices;
-            t << v.x << " " << v.y << "\n";
-        }
-    }
-    std::string out;
-    ASSERT_EQ(Python("delaunay " + outlineFile + " " + trisFile, &out), "");
-    std::istringstream in(out);
-    int triangles = 0, vertices = 0, steiner = 0, violations = -1;
-    double symdiff = -1, overlap = -1;
-    in >> triangles >> vertices >> steiner >> symdiff >> overlap >> violations;
-    EXPECT_EQ(triangles, vertices - 2) << "a simple polygon of n vertices has n - 2 triangles";
-    EXPECT_EQ(steiner, 0) << "corners that are not outline vertices";
-    EXPECT_LT(symdiff, 1e-3) << "the triangles do not cover the outline exactly";
-    EXPECT_LT(overlap, 1e-3) << "triangles overlap";
-    EXPECT_EQ(violations, 0) << "not the constrained Delaunay triangulation:\n" << out;
+    const DelaunayOracle o = CheckDelaunay(outline, info);
+    EXPECT_EQ(o.repaired, 0) << "the grown outline is simple";
+    EXPECT_EQ(o.triangles, o.vertices - 2) << "a simple polygon of n vertices has n - 2 triangles";
+    ExpectConstrainedDelaunay(o);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, AutoPolygonDelaunay,
-    ::testing::Values(PictureCase{"debian_logo", "/usr/share/pixmaps/debian-logo.png", "", 1.0f},
-                      PictureCase{"openbox_icon", "/usr/share/pixmaps/openbox.png", "", 1.0f},
-                      PictureCase{"star", "", "star", 0.5f}, PictureCase{"disc", "", "disc", 1.0f},
-                      PictureCase{"ell", "", "ell", 1.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, AutoPolygonDelaunay,
+                         ::testing::Values(PictureCase{"debian_logo", "/usr/share/pixmaps/debian-logo.png", "", 1.0f},
+                                           PictureCase{"openbox_icon", "/usr/share/pixmaps/openbox.png", "", 1.0f},
+                                           PictureCase{"star", "", "star", 0.5f}, PictureCase{"disc", "", "disc", 1.0f},
+                                           PictureCase{"ell", "", "ell", 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An outline that is not simple is made valid by GEOS first, and the mesh is
+// the constrained Delaunay triangulation of that valid form: a traced outline
+// that touches itself where two parts of the picture meet at a corner
+// (without the margin, which would join them), and a ring that crosses
+// itself between vertices, whose crossing point becomes a vertex.
+TEST_F(AutoPolygonTest, OutlinesThatAreNotSimpleAreMadeValidThenTriangulated) {
+    const std::string pinch = Draw("pinch", "RGBA");
+    AutoPolygon ap(pinch);
+    ASSERT_TRUE(ap.isValid());
+    const Rect rect = ap.getRealRect(Rect::ZERO);
+    // A figure of eight (a lemniscate) of 24 vertices, none at the origin
+    // where its ring crosses itself.
+    std::vector<Vec2> eight;
+    for (int k = 0; k < 24; ++k) {
+        const double t = (k + 0.5) * 2 * M_PI / 24;
+        const double d = 1 + std::sin(t) * std::sin(t);
+        eight.emplace_back(float(20 * std::cos(t) / d), float(20 * std::sin(t) * std::cos(t) / d));
+    }
+    struct Case {
+        const char* name;
+        std::vector<Vec2> outline;
+        std::string picture; // whose solid pixels the outline traces
+    } cases[] = {
+        {"the traced outline of two parts meeting at a corner", ap.reduce(ap.trace(rect, 0.05f), rect, 0.5f), pinch},
+        {"a ring crossing itself", eight, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(c.outline.size(), 8u);
+        vltest::LogCapture logs(NONE);
+        PolygonInfo info;
+        info.triangles = ap.triangulate(c.outline);
+        EXPECT_TRUE(logs.Contains("is not simple and is made valid first")) << logs.Dump();
+        ExpectWellFormed(info);
+        const DelaunayOracle o = CheckDelaunay(c.outline, info);
+        EXPECT_EQ(o.repaired, 1) << "shapely finds the outline simple:\n" << o.text;
+        ExpectConstrainedDelaunay(o);
+        if (!c.picture.empty()) {
+            // Both parts are drawn: only the simplification's chords (0.5
+            // points inside the stairs) leave solid pixels out.
+            const Oracle pixels = Check(c.picture, info, 0.0f);
+            EXPECT_LT(pixels.uncovered, 0.01 * pixels.expected)
+                << "solid area left out " << pixels.uncovered << " of " << pixels.expected;
+        }
+    }
+}
+
+// Outlines GEOS cannot take (a coordinate that is not a number, or is
+// infinite) give an empty mesh and a log line with GEOS's reason; one that
+// encloses nothing gives an empty mesh and says so.
+TEST_F(AutoPolygonTest, DegenerateOutlinesGiveAnEmptyMeshAndALogLine) {
+    const std::string file = Draw("disc", "RGBA");
+    AutoPolygon ap(file);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::string failed = "AUTOPOLYGON: cannot triangulate " + file + ": ";
+    struct Case {
+        const char* name;
+        std::vector<Vec2> outline;
+        std::string logged;
+    } cases[] = {
+        {"not a number first: the ring does not close", {{nan, 0}, {4, 0}, {4, 4}}, failed},
+        {"not a number later", {{0, 0}, {nan, 0}, {4, 4}}, failed},
+        {"an infinite corner", {{0, 0}, {inf, 0}, {4, 4}, {0, 4}}, failed},
+        {"all on one line",
+         {{0, 0}, {2, 0}, {1, 0}, {3, 0}},
+         "AUTOPOLYGON: the outline of " + file + " encloses no area"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vltest::LogCapture logs(NONE);
+        PolygonInfo info;
+        info.triangles = ap.triangulate(c.outline);
+        EXPECT_EQ(info.getTrianglesCount(), 0u);
+        EXPECT_EQ(info.getVertCount(), 0u);
+        EXPECT_EQ(info.triangles.verts, nullptr);
+        EXPECT_EQ(info.triangles.indices, nullptr);
+        bool found = false;
+        for (const std::string& m : logs.Messages()) {
+            const size_t at = m.find(c.logged);
+            // GEOS's reason follows the failure's colon.
+            if (at != std::string::npos && (c.logged != failed || m.size() > at + c.logged.size()))
+                found = true;
+        }
+        EXPECT_TRUE(found) << "no \"" << c.logged << "\" line:\n" << logs.Dump();
+    }
+}
 
 TEST_F(AutoPolygonTest, GreyWithAlphaGivesTheSameMeshAsRGBA) {
     const PolygonInfo rgba = AutoPolygon::generatePolygon(Draw("star", "RGBA"), Rect::ZERO, 1.0f);

@@ -441,62 +441,181 @@ TEST_F(LabelTest, LettersOutliveAtlasSwapsAndDriveTheirQuadOfTheNewAtlas) {
     }
 }
 
-// A letter the box clamps away has no quad: its sprite must not write one,
-// neither over a drawn letter's quad nor past the drawn ones.
+// A letter the box leaves out has no quad: its sprite must not write one,
+// neither over a drawn letter's quad nor past the drawn ones. A letter the
+// box cuts in part keeps the quad of the part drawn, and its sprite shows
+// that part only. The atlases' quads are read back after every step.
 TEST_F(LabelTest, ClampedLettersDriveNoQuad) {
+    // The box: cut off sideways (clamped by the letter's centre), or lines
+    // above or below its height (clipped, to no height or in part).
+    struct Box {
+        const char* text;
+        int letters; // the letters that have a glyph, all drawn without the box
+        Label::Overflow overflow;
+        bool wrap;
+        TextVAlignment vAlignment;
+        float width, height;
+        int slack; // how far past the box's right edge a drawn letter may reach
+    };
+    const Box sideways{"one two three four", 15, Label::Overflow::CLAMP, false, TextVAlignment::TOP, 60, 40, 10};
+    // 24-point lines: the box holds the first line and 2 of the 16 rows of
+    // the second line's "t" (or, from the bottom, the last line and the
+    // lowest 2 rows of that "t").
+    const Box below{"one\ntwo\nthree", 11, Label::Overflow::CLAMP, true, TextVAlignment::TOP, 200, 30, 0};
+    const Box above{"one\ntwo\nthree", 11, Label::Overflow::CLAMP, true, TextVAlignment::BOTTOM, 200, 30, 0};
+    Box unclamped = below;
+    unclamped.overflow = Label::Overflow::NONE; // the height clips without CLAMP too
+
     struct Case {
         const char* name;
+        Box box;
+        int letter;
+        bool partly; // the box cuts the letter in part, not away
         bool laidOutUnclampedFirst;
         bool letterBeforeClamping;
     } cases[] = {
-        {"clamped from the start", false, false},
-        {"clamped after an unclamped layout", true, false},
-        {"letter handed out before clamping", true, true},
+        {"clamped from the start", sideways, 17, false, false, false},
+        {"clamped after an unclamped layout", sideways, 17, false, true, false},
+        {"letter handed out before clamping", sideways, 17, false, true, true},
+        {"a line below the box", below, 12, false, false, false},
+        {"a line below the box, letter handed out before", below, 12, false, true, true},
+        {"a line below the box without clamping", unclamped, 12, false, false, false},
+        {"a line above the box", above, 0, false, false, false},
+        {"a line above the box, letter handed out before", above, 0, false, true, true},
+        {"a letter cut by the bottom", below, 4, true, false, false},
+        {"a letter cut by the bottom, handed out before", below, 4, true, true, true},
+        {"a letter cut by the top", above, 4, true, false, false},
+        {"a letter cut by the top, handed out before", above, 4, true, true, true},
     };
+    auto readQuads = [](const Label* label) {
+        std::vector<std::vector<V3F_C4B_T2F_Quad>> quads;
+        for (SpriteBatchNode* batch : label->getBatchNodes()) {
+            TextureAtlas* atlas = batch->getTextureAtlas();
+            const V3F_C4B_T2F_Quad* q = atlas->getQuads();
+            quads.emplace_back(q, q + atlas->getCapacity());
+        }
+        return quads;
+    };
+    auto sameCorner = [](const V3F_C4B_T2F& a, const V3F_C4B_T2F& b, bool colours) {
+        return a.vertices == b.vertices && a.texCoords.u == b.texCoords.u && a.texCoords.v == b.texCoords.v &&
+               (!colours || (a.colors.r == b.colors.r && a.colors.g == b.colors.g && a.colors.b == b.colors.b &&
+                             a.colors.a == b.colors.a));
+    };
+    auto sameQuad = [&](const V3F_C4B_T2F_Quad& a, const V3F_C4B_T2F_Quad& b, bool colours) {
+        return sameCorner(a.tl, b.tl, colours) && sameCorner(a.bl, b.bl, colours) && sameCorner(a.tr, b.tr, colours) &&
+               sameCorner(a.br, b.br, colours);
+    };
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Label* label = Label::createWithTTF("one two three four", kRoboto, 20);
+        const Box& box = c.box;
+        Label* label = Label::createWithTTF(box.text, kRoboto, 20);
         ASSERT_NE(label, nullptr);
         place(label, 100, 300);
+        label->setVerticalAlignment(box.vAlignment);
         Sprite* early = nullptr;
         if (c.laidOutUnclampedFirst) {
             ASSERT_TRUE(frame());
-            EXPECT_EQ(quadCount(label), 15);
+            EXPECT_EQ(quadCount(label), box.letters);
             if (c.letterBeforeClamping) {
-                early = label->getLetter(17);
+                early = label->getLetter(c.letter);
                 ASSERT_NE(early, nullptr);
             }
         }
-        label->setOverflow(Label::Overflow::CLAMP);
-        label->enableWrap(false);
-        label->setDimensions(60, 40);
+        label->setOverflow(box.overflow);
+        label->enableWrap(box.wrap);
+        label->setDimensions(box.width, box.height);
         ASSERT_TRUE(frame());
         const int drawn = quadCount(label);
         ASSERT_GT(drawn, 2);
-        ASSERT_LT(drawn, 15);
+        ASSERT_LT(drawn, box.letters);
         const vltest::PixelBlock before = scene->picture;
-        // Letters are clamped by their centre: one may reach a little past
-        // the 60-point box, none much farther.
-        EXPECT_EQ(CountOff(before, 100 + 60 + 10, 0, 1279, 719, Rgba{0, 0, 0, 255}, 0, nullptr), 0)
-            << "ink past the box";
+        const auto quadsBefore = readQuads(label);
+        const int right = 100 + static_cast<int>(box.width) + box.slack;
+        const int top = 300 + static_cast<int>(box.height);
+        auto inkOutsideTheBox = [&]() {
+            const Rgba black{0, 0, 0, 255};
+            return CountOff(scene->picture, 0, 0, 99, 719, black, 0, nullptr) +
+                   CountOff(scene->picture, right + 1, 0, 1279, 719, black, 0, nullptr) +
+                   CountOff(scene->picture, 100, 0, right, 299, black, 0, nullptr) +
+                   CountOff(scene->picture, 100, top, right, 719, black, 0, nullptr);
+        };
+        EXPECT_EQ(inkOutsideTheBox(), 0) << "ink past the box";
 
-        Sprite* last = label->getLetter(17);
-        ASSERT_NE(last, nullptr) << "a clamped letter is still a letter";
+        Sprite* letter = label->getLetter(c.letter);
+        ASSERT_NE(letter, nullptr) << "a letter the box leaves out is still a letter";
         if (early) {
-            EXPECT_EQ(last, early);
+            EXPECT_EQ(letter, early);
         }
-        EXPECT_EQ(last->getTextureAtlas(), nullptr) << "a clamped letter drives no quad";
-        last->setVisible(false);
-        last->setVisible(true);
-        last->setOpacity(200);
-        last->setPosition(last->getPosition() + Vec2(1, 0));
-        ASSERT_TRUE(frame());
-        EXPECT_EQ(quadCount(label), drawn) << "the clamped letter added a quad";
-        int changed = 0;
-        for (int y = 0; y < 720; ++y)
-            for (int x = 0; x < 1280; ++x)
-                changed += scene->picture.at(x, y).r != before.at(x, y).r;
-        EXPECT_EQ(changed, 0) << "the clamped letter changed the picture";
+        // The letter's own quad, when the box drew part of it.
+        int ownPage = -1, ownIndex = -1;
+        if (c.partly) {
+            ASSERT_NE(letter->getTextureAtlas(), nullptr) << "the part drawn has a quad";
+            for (size_t page = 0; page < label->getBatchNodes().size(); ++page)
+                if (label->getBatchNodes()[page]->getTextureAtlas() == letter->getTextureAtlas())
+                    ownPage = static_cast<int>(page);
+            ASSERT_GE(ownPage, 0) << "the letter's atlas is not one of the label's";
+            ownIndex = static_cast<int>(letter->getAtlasIndex());
+            ASSERT_LT(ownIndex, drawn);
+        } else {
+            EXPECT_EQ(letter->getTextureAtlas(), nullptr) << "a letter the box leaves out drives no quad";
+        }
+
+        // The letter's own steps first, then the label's colour and opacity,
+        // which recolour every quad (and only recolour them).
+        const Vec2 at = letter->getPosition();
+        struct Step {
+            const char* name;
+            std::function<void()> apply;
+            bool movesLetter;
+            bool recolours;
+        } steps[] = {
+            {"letter opacity", [&] { letter->setOpacity(200); }, false, false},
+            {"letter colour", [&] { letter->setColor(Color3B(255, 255, 0)); }, false, false},
+            {"letter hidden", [&] { letter->setVisible(false); }, false, false},
+            {"letter shown", [&] { letter->setVisible(true); }, false, false},
+            {"letter moved", [&] { letter->setPosition(at + Vec2(1, 0)); }, true, false},
+            {"letter moved back", [&] { letter->setPosition(at); }, false, false},
+            {"label opacity", [&] { label->setOpacity(128); }, false, true},
+            {"label colour", [&] { label->setColor(Color3B(0, 255, 255)); }, false, true},
+        };
+        bool recoloured = false;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.apply();
+            recoloured = recoloured || step.recolours;
+            ASSERT_TRUE(frame());
+            ASSERT_EQ(quadCount(label), drawn) << "the letter added a quad";
+            const auto quads = readQuads(label);
+            ASSERT_EQ(quads.size(), quadsBefore.size());
+            for (size_t page = 0; page < quads.size(); ++page) {
+                const size_t n = std::min(quads[page].size(), quadsBefore[page].size());
+                int changed = 0, first = -1;
+                for (size_t i = 0; i < n; ++i) {
+                    const bool own = static_cast<int>(page) == ownPage && static_cast<int>(i) == ownIndex;
+                    if (own && step.movesLetter)
+                        continue;
+                    // Only a drawn quad may take the label's colours; the
+                    // letter's own quad may take its colour, never a new place.
+                    const bool colours = !own && (!recoloured || static_cast<int>(i) >= drawn);
+                    if (!sameQuad(quads[page][i], quadsBefore[page][i], colours)) {
+                        ++changed;
+                        if (first < 0)
+                            first = static_cast<int>(i);
+                    }
+                }
+                EXPECT_EQ(changed, 0) << "quads written on page " << page << ", the first at " << first
+                                      << "; the letter's own is " << ownIndex << " of " << drawn;
+            }
+            EXPECT_EQ(inkOutsideTheBox(), 0) << "the letter drew past the box";
+            if (!c.partly && !recoloured) {
+                int changedPixels = 0;
+                for (int y = 0; y < 720; ++y)
+                    for (int x = 0; x < 1280; ++x)
+                        changedPixels += scene->picture.at(x, y).r != before.at(x, y).r;
+                EXPECT_EQ(changedPixels, 0) << "the letter the box left out changed the picture";
+            }
+        }
         scene->removeChild(label, true);
     }
 }
