@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ftw.h>
+#include <grp.h>
 #include <iterator>
 #include <sstream>
 #include <sys/stat.h>
@@ -73,7 +75,21 @@ void ProgramRun::storeSetting(const std::string& key, const std::string& value) 
     ASSERT_TRUE(vltest::RunCommand(std::string(vltest::kSystemPython) + " -c " + quoted(script), nullptr));
 }
 
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+int giveToNobody(const char* path, const struct stat*, int, struct FTW*) {
+    return ::lchown(path, kNobody, kNobody) == 0 ? 0 : -1;
+}
+
+} // namespace
+
 void ProgramRun::start(const std::vector<std::string>& arguments, bool withDisplay, const char* program) {
+    const bool asNobody = _unprivileged && geteuid() == 0;
+    if (asNobody) {
+        ASSERT_EQ(nftw(_home.Path().c_str(), giveToNobody, 16, FTW_PHYS), 0) << "cannot give the home to nobody";
+    }
     _pid = fork();
     if (_pid == 0) {
         if (_asGroup)
@@ -89,6 +105,10 @@ void ProgramRun::start(const std::vector<std::string>& arguments, bool withDispl
         const std::string logFile = _home.File("out.log");
         if (!freopen(logFile.c_str(), "w", stdout) || !freopen(logFile.c_str(), "a", stderr))
             _exit(126);
+        if (asNobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(125);
+        if (asNobody)
+            unsetenv("XDG_RUNTIME_DIR"); // root's
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program));
         for (const std::string& a : arguments)

@@ -42,6 +42,10 @@ public:
     // The next start in a process group of its own, which stop() signals
     // whole: for a script, whose programs would outlive it.
     void startAsGroup() { _asGroup = true; }
+    // The next start as nobody (uid 65534), who is then given the home and
+    // all in it, when the test runs as root, whom no file mode stops: for a
+    // file its user cannot read. A test run as another user starts as it is.
+    void startUnprivileged() { _unprivileged = true; }
     const vltest::TempDir& home() const { return _home; }
 
     // Starts `program` with `arguments`; without DISPLAY when !withDisplay.
@@ -69,6 +73,7 @@ private:
     vltest::TempDir _home;
     std::string _display;
     bool _asGroup = false;
+    bool _unprivileged = false;
     pid_t _group = -1;
     pid_t _pid = -1;
     int _status = -1;

@@ -7,6 +7,7 @@
 
 #include "ProgramRun.h"
 
+#include "support/common/RunInChild.h"
 #include "support/common/TempDir.h"
 #include "support/http/TestServers.h"
 #include "support/xserver/PrivateXServer.h"
@@ -16,12 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -199,6 +204,139 @@ TEST_F(ProgramTest, TheCommandLineRefusesWhatItDoesNotTakeWithAPlainMessage) {
           "Settings file: " + help.home().Path() + "/config/vortelune/UserDefaults.plist",
           "the desktop keyring (Secret Service), else " + help.home().Path() + "/data/vortelune/protected-settings"})
         EXPECT_NE(text.find(part), std::string::npos) << "expected '" << part << "' in:\n" << text;
+}
+
+// The settings file as a first run writes it, with a view mode set.
+const char* const kStoredSettings =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n"
+    "    <dict>\n"
+    "        <key>DeviceUuid</key>\n"
+    "        <string>3f0c2a57-9b1e-4d6a-8c2f-7e5d4b3a2910</string>\n"
+    "        <key>viewMode</key>\n"
+    "        <string>Maximised</string>\n"
+    "    </dict>\n"
+    "</plist>\n";
+
+// What a run must leave of a settings file: its type and mode, and its
+// bytes (a folder's names).
+std::string fileState(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return "(none)";
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%06o ", static_cast<unsigned>(st.st_mode));
+    std::string state = mode;
+    if (S_ISREG(st.st_mode)) {
+        std::ifstream in(path, std::ios::binary);
+        state += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else if (S_ISDIR(st.st_mode)) {
+        state += shell("ls -A " + quoted(path));
+    }
+    return state;
+}
+
+size_t linesWith(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// Why nobody cannot run the program from this build, or "".
+std::string whyNobodyCannotRun() {
+    if (geteuid() != 0)
+        return "";
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string homes = tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
+    return vltest::RunInChild(true, [&] {
+        for (const std::string& path : {std::string(VL_VORTELUNE_PROGRAM), homes})
+            if (access(path.c_str(), X_OK) != 0)
+                return path + ": " + std::strerror(errno);
+        return std::string();
+    });
+}
+
+// The user's own settings file, with the program run as a user (root reads
+// a file whatever its mode). One that cannot be read is left as it is, byte for byte and mode
+// for mode, with nothing beside it: the program runs on defaults and says
+// so once. One that was read and is corrupt is moved aside with its mode,
+// and a fresh one is written.
+TEST_F(ProgramTest, ASettingsFileItCannotReadIsLeftAsItIsAndACorruptOneMovedAside) {
+    const char* const kept = "; running on defaults, leaving the file as it is";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        std::string logged; // said once at start
+        bool movedAside;
+        bool needsTheUser; // root would read it
+    };
+    auto write = [](const std::string& path, const std::string& text, mode_t mode) {
+        std::ofstream(path, std::ios::binary) << text;
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    };
+    const Case cases[] = {
+        {"no permission to read it", [&](const std::string& p) { write(p, kStoredSettings, 0000); },
+         std::string("cannot be read: Permission denied") + kept, false, true},
+        {"a FIFO nothing writes to", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         std::string("is not a regular file") + kept, false, false},
+        {"a folder",
+         [](const std::string& p) {
+             ASSERT_EQ(mkdir(p.c_str(), 0750), 0);
+             std::ofstream(p + "/notes") << "mine\n";
+         },
+         std::string("is not a regular file") + kept, false, false},
+        {"corrupt: cut short", [&](const std::string& p) { write(p, std::string(kStoredSettings, 200), 0640); },
+         "is corrupt (XML error: ", true, false},
+    };
+    const std::string whyNot = whyNobodyCannotRun();
+    bool leftOut = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsTheUser && !whyNot.empty()) {
+            leftOut = true;
+            continue;
+        }
+        ProgramRun run;
+        const std::string folder = run.home().Path() + "/config/vortelune";
+        const std::string path = folder + "/UserDefaults.plist";
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_NO_FATAL_FAILURE(c.make(path));
+        const std::string before = fileState(path);
+        if (whyNot.empty())
+            run.startUnprivileged();
+        run.start({"--start-address", "ms-appx-web:///testpage.html"});
+        if (programWindow().empty()) {
+            ADD_FAILURE() << "no window:\n" << run.output();
+            continue;
+        }
+        EXPECT_TRUE(run.waitForOutput("Show webview duration", 15000)) << run.output();
+        EXPECT_EQ(run.waitForExit(3000), -1) << "it ended by itself:\n" << run.output();
+        EXPECT_EQ(run.stop(), 0) << run.output();
+
+        const std::string out = run.output();
+        EXPECT_EQ(linesWith(out, "UserDefault: " + path + " " + c.logged), 1u) << out;
+        EXPECT_EQ(linesWith(out, kept), c.movedAside ? 0u : 1u) << out;
+        // Defaults: the stored device id was not read.
+        const std::string line = run.lineWith("New DeviceUuid: ");
+        EXPECT_NE(line, "") << out;
+        const std::string uuid = line.empty() ? "(none)" : line.substr(line.find("New DeviceUuid: ") + 16);
+        if (c.movedAside) {
+            EXPECT_EQ(fileState(path + ".corrupt"), before);
+            const std::string fresh = fileState(path);
+            EXPECT_EQ(fresh.rfind("100600 <?xml", 0), 0u) << fresh;
+            EXPECT_NE(fresh.find("<key>DeviceUuid</key>\n        <string>" + uuid + "</string>"), std::string::npos)
+                << fresh;
+            EXPECT_EQ(shell("ls -A " + quoted(folder)), "UserDefaults.plist\nUserDefaults.plist.corrupt\n");
+        } else {
+            EXPECT_EQ(fileState(path), before);
+            EXPECT_EQ(shell("ls -A " + quoted(folder)), "UserDefaults.plist\n");
+        }
+    }
+    if (leftOut)
+        GTEST_SKIP() << "the file without permission was not tried: nobody cannot run the program here (" << whyNot
+                     << ")";
 }
 
 // Addresses with a host or a path are taken (the bundled pages are shown by
