@@ -6,16 +6,26 @@
 
 #include "support/common/Descriptors.h"
 #include "support/common/LogCapture.h"
+#include "support/common/Loopback.h"
 #include "support/common/ManualTimeProvider.h"
 #include "support/gameserver/GameServerSession.h"
 #include "transport/QVConnection.h"
+#include "transport/rtp/RTCPPacket.h"
+#include "transport/rtp/RTPSessionParams.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
+#include <random>
 #include <set>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -408,6 +418,223 @@ TEST_F(RTPSessionLoopback, AnIdleThreadWakesOnlyForTrafficAndReports) {
     ASSERT_FALSE(taken.empty()) << "no packet handed over after the idle second";
     EXPECT_EQ(taken[0].op, "OnRTPHelloPacket");
     EXPECT_GT(session.GetThreadPasses(), before + idle);
+}
+
+// --- RTCP reports and the stop, through the thread's wait ---
+
+// The other end of a session on loopback: sockets on the session's
+// destination port and the one above it, where the library sends its RTCP
+// reports (the test server's own session would take those).
+class LoopbackPeer {
+public:
+    ~LoopbackPeer() {
+        for (int fd : {m_rtp, m_rtcp})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    // An even pair of its own, with the pair clientOffset above free for the
+    // session to bind.
+    bool Open(int clientOffset) {
+        std::mt19937 pick(std::random_device{}());
+        for (int attempt = 0; attempt < 64 && m_rtcp < 0; ++attempt) {
+            const uint16_t p = static_cast<uint16_t>(20000 + 2 * (pick() % 15000));
+            const int rtp = vltest::BindLoopbackSocket(SOCK_DGRAM, p, nullptr);
+            const int rtcp =
+                rtp < 0 ? -1 : vltest::BindLoopbackSocket(SOCK_DGRAM, static_cast<uint16_t>(p + 1), nullptr);
+            bool clientFree = rtcp >= 0;
+            for (int k = 0; k < 2 && clientFree; ++k) {
+                const int probe =
+                    vltest::BindLoopbackSocket(SOCK_DGRAM, static_cast<uint16_t>(p + clientOffset + k), nullptr);
+                clientFree = probe >= 0;
+                if (probe >= 0)
+                    ::close(probe);
+            }
+            if (clientFree) {
+                m_port = p;
+                m_rtp = rtp;
+                m_rtcp = rtcp;
+                m_clientPort = static_cast<uint16_t>(p + clientOffset);
+                break;
+            }
+            for (int fd : {rtp, rtcp})
+                if (fd >= 0)
+                    ::close(fd);
+        }
+        return m_rtcp >= 0;
+    }
+    uint16_t Port() const { return m_port; }
+    int RTCPSocket() const { return m_rtcp; }
+    // One RTP packet (version 2, in sequence, one source) to the session.
+    bool SendRTP(const Bytes& payload) {
+        ++m_sequence;
+        m_timestamp += 3000;
+        Bytes d = {0x80,
+                   QV_RTP_PAYLOAD_TYPE,
+                   static_cast<uint8_t>(m_sequence >> 8),
+                   static_cast<uint8_t>(m_sequence),
+                   static_cast<uint8_t>(m_timestamp >> 24),
+                   static_cast<uint8_t>(m_timestamp >> 16),
+                   static_cast<uint8_t>(m_timestamp >> 8),
+                   static_cast<uint8_t>(m_timestamp),
+                   0x5E,
+                   0xE5,
+                   0x00,
+                   0x01};
+        d.insert(d.end(), payload.begin(), payload.end());
+        const sockaddr_in to = vltest::LoopbackAddress(m_clientPort);
+        return ::sendto(m_rtp, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+               static_cast<ssize_t>(d.size());
+    }
+    // Reads what waits on the RTCP socket; the number of reports among it:
+    // compound packets led by a sender or receiver report (version 2 in the
+    // system's first-octet layout, type 200 or 201).
+    int TakeReports() {
+        int reports = 0;
+        uint8_t d[2048];
+        for (int i = 0; i < 64; ++i) {
+            const ssize_t n = ::recv(m_rtcp, d, sizeof d, MSG_DONTWAIT);
+            if (n < 0)
+                break;
+            if (n >= 8 && qvrtp::RTCPPacket::VersionOf(d[0]) == 2 && (d[1] == 200 || d[1] == 201))
+                ++reports;
+        }
+        return reports;
+    }
+
+private:
+    int m_rtp = -1;
+    int m_rtcp = -1;
+    uint16_t m_port = 0;
+    uint16_t m_clientPort = 0;
+    uint16_t m_sequence = 0;
+    uint32_t m_timestamp = 0;
+};
+
+// When the library lets reports leave, in seconds from the session's first
+// poll: the first after half the minimum interval (its rule at startup),
+// each next one the minimum after the last, every interval times a random
+// factor in [0.5, 1.5] over e - 3/2. The client's session bandwidth makes
+// the bandwidth term far smaller than the minimum, so the minimum rules.
+struct ReportRule {
+    double minimum = qvrtp::RTPSessionParams().GetMinimumRTCPTransmissionInterval().GetDouble();
+    double Factor(double random) const { return (random + 0.5) / (std::exp(1.0) - 1.5); }
+    double FirstEarliest() const { return minimum / 2 * Factor(0.0); }
+    double FirstLatest() const { return minimum / 2 * Factor(1.0); }
+    // The most reports that can have left by t, and the fewest that must have.
+    int Most(double t) const {
+        return t < FirstEarliest() ? 0 : 1 + static_cast<int>((t - FirstEarliest()) / (minimum * Factor(0.0)));
+    }
+    int Least(double t) const {
+        return t < FirstLatest() ? 0 : 1 + static_cast<int>((t - FirstLatest()) / (minimum * Factor(1.0)));
+    }
+};
+
+// The client's ports sit this far above the peer's.
+constexpr int kPeerOffset = 2;
+
+Bytes HelloPacket() { return StreamPacket(11, 12, Hello12()); }
+
+// Reports leave through the wait at the library's interval, the first one
+// included, whether the thread sleeps until each report (no traffic) or
+// wakes for packets every 20 ms in between. The two sessions run side by
+// side over one window. Counts only, with the rule's widest bounds and a
+// second's slack for the thread's start and wake-up.
+TEST(RTPSessionReports, ReportsLeaveAtTheLibraryIntervalIdleOrBusy) {
+    struct Case {
+        const char* name;
+        bool traffic;
+        LoopbackPeer peer;
+        RecordingReceiver receiver;
+        TestClientSession session;
+        std::vector<double> arrivals; // seconds from just before the threads started
+    };
+    Case cases[2];
+    cases[0].name = "idle";
+    cases[0].traffic = false;
+    cases[1].name = "20 ms traffic";
+    cases[1].traffic = true;
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.peer.Open(kPeerOffset));
+        c.session.SetLocalPortOffset(kPeerOffset);
+        ASSERT_TRUE(c.session.Create(&c.receiver, nullptr, "127.0.0.1", c.peer.Port()));
+    }
+
+    const ReportRule rule;
+    constexpr double kWindow = 12.0;
+    constexpr double kSlack = 1.0;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    for (Case& c : cases)
+        ASSERT_TRUE(c.session.StartThread());
+    auto since = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+
+    Clock::time_point nextPacket = start;
+    for (int i = 0; i < 5000 && since() < kWindow; ++i) {
+        pollfd set[2] = {{cases[0].peer.RTCPSocket(), POLLIN, 0}, {cases[1].peer.RTCPSocket(), POLLIN, 0}};
+        ::poll(set, 2, 10);
+        for (Case& c : cases)
+            for (int n = c.peer.TakeReports(); n > 0; --n)
+                c.arrivals.push_back(since());
+        if (Clock::now() >= nextPacket) {
+            for (Case& c : cases) {
+                if (c.traffic) {
+                    ASSERT_TRUE(c.peer.SendRTP(HelloPacket()));
+                }
+            }
+            nextPacket += milliseconds(20);
+        }
+    }
+    const double end = since();
+
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.session.StopThread();
+        std::ostringstream seen;
+        for (double t : c.arrivals)
+            seen << " " << t;
+        const int count = static_cast<int>(c.arrivals.size());
+        const int firstBy = static_cast<int>(std::count_if(c.arrivals.begin(), c.arrivals.end(),
+                                                           [&](double t) { return t <= rule.FirstLatest() + kSlack; }));
+        EXPECT_GE(firstBy, 1) << "no report by " << rule.FirstLatest() + kSlack << " s; reports at (s):" << seen.str();
+        EXPECT_GE(count, rule.Least(end - kSlack)) << "reports at (s):" << seen.str() << " over " << end << " s";
+        EXPECT_LE(count, rule.Most(end)) << "reports at (s):" << seen.str() << " over " << end << " s";
+        if (c.traffic) {
+            EXPECT_FALSE(c.receiver.Taken().empty()) << "the traffic never reached the receiver";
+        } else {
+            EXPECT_TRUE(c.receiver.Taken().empty());
+        }
+    }
+}
+
+// A stop ends the thread's wait at once, not when the next report falls
+// due seconds later.
+TEST(RTPSessionReports, AStopEndsALongWaitAtOnce) {
+    vltest::LogCapture log;
+    LoopbackPeer peer;
+    ASSERT_TRUE(peer.Open(kPeerOffset));
+    RecordingReceiver receiver;
+    TestClientSession session;
+    session.SetLocalPortOffset(kPeerOffset);
+    ASSERT_TRUE(session.Create(&receiver, nullptr, "127.0.0.1", peer.Port()));
+    ASSERT_TRUE(session.StartThread());
+
+    // The thread has settled into its wait (no pass for 50 ms) with the next
+    // report a second or more away; right after a report it is seconds.
+    milliseconds delay(0);
+    for (int i = 0; i < 100 && delay < milliseconds(1000); ++i) {
+        const uint64_t passes = session.GetThreadPasses();
+        std::this_thread::sleep_for(milliseconds(50));
+        if (session.GetThreadPasses() == passes)
+            delay = session.RTCPDelay();
+    }
+    ASSERT_GE(delay.count(), 1000) << "no long wait to stop";
+
+    const auto before = std::chrono::steady_clock::now();
+    session.StopThread();
+    const auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - before);
+    EXPECT_LT(took.count(), delay.count() / 2) << "the stop waited for the report " << delay.count() << " ms away";
+    EXPECT_TRUE(log.Contains("RTPThread: End"));
 }
 
 } // namespace

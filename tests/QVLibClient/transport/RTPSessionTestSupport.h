@@ -7,6 +7,7 @@
 #include "transport/QVRTPReceiver.h"
 #include "transport/rtp/RTPPacket.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -94,6 +95,12 @@ public:
         SetConnection(connection);
     }
     void MarkStopping() { m_bStop.exchange(1); }
+    // The library's time to the next RTCP report: the thread's wait ends
+    // then unless a packet or a wake-up comes first.
+    std::chrono::milliseconds RTCPDelay() {
+        CritSectScope scope(&m_lock);
+        return std::chrono::milliseconds(static_cast<int64_t>(m_session.GetRTCPDelay().GetDouble() * 1000.0));
+    }
     // AddDestination wants its caller to hold the session lock.
     int Probe(uint32_t ip, int port) {
         CritSectScope scope(&m_lock);
