@@ -68,6 +68,22 @@ function(_vl_missing_targets out)
   set(${out} "${missing_text}" PARENT_SCOPE)
 endfunction()
 
+# vl_add_subfolders([<folder>]): adds every folder right under <folder> (the
+# current source folder by default) that has a CMakeLists.txt, in name
+# order; a folder added later is found at the next build.
+function(vl_add_subfolders)
+  set(top ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARGC GREATER 0)
+    set(top ${ARGV0})
+  endif()
+  file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${top}/*)
+  foreach(d IN LISTS dirs)
+    if(IS_DIRECTORY ${d} AND EXISTS ${d}/CMakeLists.txt)
+      add_subdirectory(${d})
+    endif()
+  endforeach()
+endfunction()
+
 # vl_program_stand_in(<path> <text>): in place of a program this configuration
 # cannot build (a fuzzer, a benchmark), a script at the program's path that
 # fails saying <text>, so that whoever runs the folder's programs (the fuzz
@@ -78,6 +94,14 @@ function(vl_program_stand_in path text)
   file(WRITE ${path} "#!/bin/sh\ncat >&2 <<'EOF'\n${text}\nEOF\nexit 1\n")
   file(CHMOD ${path} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                  WORLD_READ WORLD_EXECUTE)
+endfunction()
+
+# _vl_program_not_built(<name> <path> <reason> <sources>...): a fuzzer or
+# benchmark this configuration cannot build: a target for the folder's
+# settings (never built, as vl_test's) and the stand-in at <path>.
+function(_vl_program_not_built name path reason)
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARGN})
+  vl_program_stand_in(${path} "${name} is not built: ${reason}")
 endfunction()
 
 # vl_drop_program_stand_in(<path>): the program can be built again; its
@@ -183,11 +207,8 @@ function(vl_fuzzer name)
   set(path ${CMAKE_BINARY_DIR}/fuzzers/${name})
   _vl_missing_targets(missing_text ${A_LIBS})
   if(missing_text)
-    # As vl_test's: a target for the folder's settings, never built.
-    add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
-    set(reason "${name} is not built: this configuration makes no ${missing_text}")
-    message(WARNING "${reason}")
-    vl_program_stand_in(${path} "${reason}")
+    message(WARNING "${name} is not built: this configuration makes no ${missing_text}")
+    _vl_program_not_built(${name} ${path} "this configuration makes no ${missing_text}" ${A_SOURCES})
     return()
   endif()
   vl_drop_program_stand_in(${path})

@@ -24,14 +24,7 @@ protected:
         WORMCritSectScopeRead hold(scene->nativeLock);
         return scene->nativeSession != nullptr;
     }
-    // The last "error" the page got, or an empty object.
-    nlohmann::json lastError() const {
-        nlohmann::json error = nlohmann::json::object();
-        for (const nlohmann::json& m : pageMessages())
-            if (m.is_object() && m.value("type", "") == "error")
-                error = m;
-        return error;
-    }
+    nlohmann::json lastError() const { return lastPageMessage("error"); }
 };
 
 TEST_F(ReleaseSession, TheTestCardPlaysAndThePageEndsIt) {

@@ -144,10 +144,7 @@ TEST_F(TestcardSession, ASecondRequestGetsN13AndStopsTheFirst) {
     scene->CreateGameView(L"vortelune://server=127.0.0.1&port=9&authToken=t0ps3cret");
     EXPECT_EQ(scene->state, VorteluneScene::NOT_RUNNING);
     ASSERT_TRUE(waitForPageMessages("error", 1, 5000));
-    nlohmann::json error;
-    for (const nlohmann::json& m : pageMessages())
-        if (m.value("type", "") == "error")
-            error = m;
+    const nlohmann::json error = lastPageMessage("error");
     EXPECT_EQ(error.value("code", ""), "N13") << error.dump();
     EXPECT_EQ(Decoded(error, "message"), "Session request failed") << error.dump();
     EXPECT_EQ(Decoded(error, "debugInfo"), "Session requested while waiting for existing session") << error.dump();
@@ -188,10 +185,7 @@ TEST_F(TestcardSession, ACreationFailureSendsItsCodeAndMessageAndLeavesNoSession
     EXPECT_EQ(scene->state, VorteluneScene::NOT_RUNNING);
     EXPECT_FALSE(sessionPublished());
     ASSERT_TRUE(waitForPageMessages("error", 1, 5000));
-    nlohmann::json error;
-    for (const nlohmann::json& m : pageMessages())
-        if (m.value("type", "") == "error")
-            error = m;
+    const nlohmann::json error = lastPageMessage("error");
     EXPECT_EQ(error.value("code", ""), "N04") << error.dump();
     EXPECT_EQ(Decoded(error, "message"), "Couldn't create reporting target.") << error.dump();
     EXPECT_EQ(Decoded(error, "debugInfo"), "vortelune://nativeCreationError&nativeCreationError=N04") << error.dump();
@@ -213,10 +207,7 @@ TEST_F(TestcardSession, NoPictureWithinTheTimeoutSendsThePageTO1AndEndsTheSessio
     EXPECT_EQ(pageMessageCount("error"), 0) << "an error before the timeout";
     scene->stateClockForTests = [] { return OSA_ReadMillisecondTimer() + 10500; };
     ASSERT_TRUE(waitForPageMessages("error", 1, 5000)) << log.Dump();
-    nlohmann::json error;
-    for (const nlohmann::json& m : pageMessages())
-        if (m.value("type", "") == "error")
-            error = m;
+    const nlohmann::json error = lastPageMessage("error");
     EXPECT_EQ(error.value("code", ""), "TO1") << error.dump();
     EXPECT_EQ(Decoded(error, "message"), "A connection could not be established with the server") << error.dump();
     EXPECT_EQ(Decoded(error, "debugInfo"), "A connection could not be established with the server") << error.dump();

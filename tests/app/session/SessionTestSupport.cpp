@@ -99,6 +99,14 @@ int SessionTest::pageMessageCount(const std::string& type) const {
     return n;
 }
 
+nlohmann::json SessionTest::lastPageMessage(const std::string& type) const {
+    nlohmann::json last = nlohmann::json::object();
+    for (const nlohmann::json& m : pageMessages())
+        if (m.is_object() && m.value("type", "") == type)
+            last = m;
+    return last;
+}
+
 bool SessionTest::waitForPageMessages(const std::string& type, int count, int limitMs) {
     return scenetest::RunFramesUntil([&] { return pageMessageCount(type) >= count; }, limitMs);
 }

@@ -34,6 +34,8 @@ protected:
     std::vector<nlohmann::json> pageMessages() const;
     // How many of them have this "type".
     int pageMessageCount(const std::string& type) const;
+    // The last of them with this "type", or an empty object.
+    nlohmann::json lastPageMessage(const std::string& type) const;
     // The page posts the text a JavaScript expression makes.
     void pagePostsExpression(const std::string& expression);
     // The page posts a command text, as the front end does.
